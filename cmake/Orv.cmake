@@ -1,0 +1,47 @@
+# Helpers shared by every folder's CMakeLists.
+#
+# orv_test(<name> SOURCES ... LIBS ...)
+#   A GoogleTest executable. Built in every build; run by ctest on the host (sanitized)
+#   and on the 64-bit Windows build (under wine). Skipped in the fuzz build.
+# orv_fuzzer(<name> SOURCES ... LIBS ... [SEEDS dir])
+#   A libFuzzer target, built only in the clang fuzz build (ORV_FUZZ).
+
+set(ORV_REALDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/realdata" CACHE PATH "Real game data for tests (optional)")
+
+function(orv_test name)
+  if(ORV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport gmock gtest_main)
+  if(ORV_RUN_TESTS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 300)
+  endif()
+endfunction()
+
+# orv_fuzzer_seeds(<fuzzer name> SOURCES ... LIBS ...)
+#   A program "<fuzzer>-seeds <dir>" that writes seed inputs (the project's own fixtures)
+#   into the fuzzer's corpus folder before the fuzzer runs.
+function(orv_fuzzer name)
+  if(NOT ORV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_property(GLOBAL APPEND PROPERTY ORV_FUZZERS ${name})
+endfunction()
+
+function(orv_fuzzer_seeds name)
+  if(NOT ORV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name}-seeds ${F_SOURCES})
+  target_link_libraries(${name}-seeds PRIVATE ${F_LIBS})
+  set_target_properties(${name}-seeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()

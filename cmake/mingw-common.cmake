@@ -1,0 +1,10 @@
+# The -posix variants: the default mingw g++ 12 has no std::thread / std::mutex.
+set(CMAKE_C_COMPILER ${ORV_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORV_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORV_TRIPLE}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${ORV_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -1,0 +1,51 @@
+// Shared helpers of the project's tests.
+#pragma once
+
+#include "core/WideText.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testing_support {
+
+// A scratch folder that removes itself.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    // The folder (or a file in it) as a WideText path.
+    WideText WPath(std::string_view relative = {}) const;
+    // Writes bytes to a file below the folder, creating sub-folders; returns its path.
+    std::filesystem::path Write(std::string_view relative, std::span<const std::uint8_t> bytes) const;
+    std::filesystem::path Write(std::string_view relative, std::string_view text) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// The real game data folder (../shared/realdata beside the repository), or an empty path
+// when it is absent; tests that need it call GTEST_SKIP() then.
+std::filesystem::path RealDataDir();
+
+// A path of the build machine as the program under test sees it (under wine: Z:\...).
+std::filesystem::path HostPath(std::string_view hostPath);
+
+std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
+std::vector<std::uint8_t> Bytes(std::string_view text);
+
+} // namespace testing_support
+
+// Skips the current test when the real data folder (or a file in it) is absent.
+#define ORV_REQUIRE_REALDATA(relative)                                                        \
+    do {                                                                                       \
+        if (::testing_support::RealDataDir().empty() ||                                        \
+            !std::filesystem::exists(::testing_support::RealDataDir() / (relative)))           \
+            GTEST_SKIP() << "real data absent: " << (relative);                                \
+    } while (0)

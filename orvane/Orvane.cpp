@@ -1,0 +1,17 @@
+// Orvane's entry: module initialisers, the start routine, then the message loop.
+#include "core/ProcessSupport.h"
+#include "core/UiResources.h"
+#include "orvane/shell/MainWindow.h"
+#include "orvane/shell/StartRoutine.h"
+
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    InitProcessSupport();
+    InitUiResources();
+    RunStartUp();
+    if (!gMainWindowHandle)
+        return 1;
+    return RunMessageLoop();
+}

@@ -1,0 +1,14 @@
+// The main window, form "ORV".
+#pragma once
+
+#include <windows.h>
+
+extern HWND gMainWindowHandle;
+
+inline constexpr wchar_t kMainWindowClass[] = L"ORV";
+
+// Creates and shows the main window; its created handler runs inside. False when the
+// window could not be created.
+bool OpenMainWindow();
+// Runs the message loop until the main window is gone; returns the quit code.
+int RunMessageLoop();

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   host build under ASan/UBSan, 64-bit Windows build under wine, 32-bit Windows build compiled,
+#   libFuzzer targets run for a bounded time (FUZZ_SECONDS each, default 30).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+bash scripts/setup.sh || exit 1
+source scripts/wine-env.sh
+trap stop_wine_env EXIT
+
+jobs=$(nproc)
+status=0
+passed=0
+failed=0
+fail() { echo "FAILED: $*"; status=1; }
+
+count_ctest() {  # adds ctest's "N% tests passed, F tests failed out of T" to the totals
+  local line t f
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+  [ -n "$line" ] || return 0
+  f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  passed=$((passed + t - f)); failed=$((failed + f))
+}
+
+configure() {  # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DORV_WERROR=ON "$@" >"$dir.configure.log" 2>&1 \
+    || { cat "$dir.configure.log"; return 1; }
+}
+
+mkdir -p build
+
+echo "== host build (ASan/UBSan)"
+if configure build/host -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON && cmake --build build/host -j"$jobs"; then
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/host -j"$jobs" --output-on-failure 2>&1 | tee build/host.ctest.log
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "host tests"
+  count_ctest build/host.ctest.log
+else
+  fail "host build"
+fi
+
+echo "== x86_64 Windows build, tests under wine"
+if configure build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
+   && cmake --build build/win64 -j"$jobs"; then
+  wine_prefix "$root/build/win64"
+  start_display
+  keep_wine_alive "$root/build/win64"
+  ORV_BUILD_DIR="$root/build/win64" ctest --test-dir build/win64 -j"$jobs" --output-on-failure 2>&1 | tee build/win64.ctest.log
+  [ "${PIPESTATUS[0]}" -eq 0 ] || fail "wine tests"
+  count_ctest build/win64.ctest.log
+  stop_wine_env
+else
+  fail "win64 build"
+fi
+
+echo "== i686 Windows build (compiled, not run: this machine has no 32-bit support)"
+if configure build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"; then
+  cmake --build build/win32 -j"$jobs" || fail "i686 build"
+else
+  fail "i686 configure"
+fi
+
+echo "== fuzz targets (${FUZZ_SECONDS:=30} s each)"
+if configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
+     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/fuzz -j"$jobs"; then
+  while read -r fz; do
+    [ -n "$fz" ] || continue
+    corpus="build/fuzz/corpus/$fz"; mkdir -p "$corpus"
+    [ -x "build/fuzz/bin/$fz-seeds" ] && "build/fuzz/bin/$fz-seeds" "$corpus" >/dev/null
+    if "build/fuzz/bin/$fz" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+         -artifact_prefix="build/fuzz/$fz-" "$corpus" >"build/fuzz/$fz.log" 2>&1; then
+      echo "fuzz $fz: no finding ($(grep -Eo 'Done [0-9]+ runs' "build/fuzz/$fz.log" | tail -1))"
+      passed=$((passed + 1))
+    else
+      tail -40 "build/fuzz/$fz.log"; fail "fuzz $fz"; failed=$((failed + 1))
+    fi
+  done < <(cat build/fuzz/fuzzers.txt 2>/dev/null)
+else
+  fail "fuzz build"
+fi
+
+echo
+echo "all: $passed passed, $failed failed"
+exit $status

@@ -1,0 +1,53 @@
+# Sourced by the scripts: wine prefix per build folder, an Xvfb display when none is set,
+# and one long-lived wine process so that wine's services are not restarted per test.
+# Usage: wine_prefix <build dir>; start_display; keep_wine_alive <build dir>; stop_wine_env
+
+wine_prefix() {
+  export WINEPREFIX="$1/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.orv-ready" ]; then
+    echo "making wine prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    # Chinese UI fonts: map the program's font names to an installed CJK font.
+    local fs='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
+    for f in SimSun 宋体 simsun NSimSun 新宋体; do
+      wine reg add "$fs" /v "$f" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+    done
+    wineserver -w
+    touch "$WINEPREFIX/.orv-ready"
+  fi
+}
+
+ORV_XVFB_PID=""
+start_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local n=91
+    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n+1)); done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    ORV_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+}
+
+ORV_KEEP_FIFO=""
+keep_wine_alive() {
+  ORV_KEEP_FIFO="$1/wine-keep.fifo"
+  rm -f "$ORV_KEEP_FIFO"; mkfifo "$ORV_KEEP_FIFO"
+  wine cmd < "$ORV_KEEP_FIFO" >/dev/null 2>&1 &
+  exec 9>"$ORV_KEEP_FIFO"
+}
+
+stop_wine_env() {
+  if [ -n "$ORV_KEEP_FIFO" ]; then
+    exec 9>&- || true
+    wineserver -w 2>/dev/null || true
+    rm -f "$ORV_KEEP_FIFO"; ORV_KEEP_FIFO=""
+  fi
+  if [ -n "$ORV_XVFB_PID" ]; then
+    kill "$ORV_XVFB_PID" 2>/dev/null || true
+    wait "$ORV_XVFB_PID" 2>/dev/null || true
+    ORV_XVFB_PID=""
+  fi
+}
