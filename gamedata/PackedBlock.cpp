@@ -1,0 +1,159 @@
+#include "PackedBlock.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <zlib.h>
+
+namespace {
+
+std::uint32_t ReadU32(std::span<const std::uint8_t> b)
+{
+    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+}
+
+bool StartsWith(std::span<const std::uint8_t> data, std::string_view prefix)
+{
+    return data.size() >= prefix.size() && std::memcmp(data.data(), prefix.data(), prefix.size()) == 0;
+}
+
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+InflateStatus InflateInto(std::span<const std::uint8_t> zlibStream, std::span<std::uint8_t> out)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return InflateStatus::Corrupt;
+    // zlib counts in uInt: feed and drain in pieces so inputs above 4 GiB stay correct.
+    constexpr std::size_t kStep = std::numeric_limits<uInt>::max();
+    std::size_t inDone = 0, outDone = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        std::size_t inChunk = std::min(zlibStream.size() - inDone, kStep);
+        std::size_t outRoom = std::min(out.size() - outDone, kStep);
+        zs.next_in = const_cast<Bytef*>(zlibStream.data() + inDone);
+        zs.avail_in = uInt(inChunk);
+        // One spare byte beyond the stated size tells "too long" from "exactly right".
+        std::uint8_t spare = 0;
+        bool useSpare = outRoom == 0;
+        zs.next_out = useSpare ? &spare : out.data() + outDone;
+        zs.avail_out = useSpare ? 1 : uInt(outRoom);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        std::size_t usedIn = inChunk - zs.avail_in;
+        std::size_t produced = (useSpare ? 1 : outRoom) - zs.avail_out;
+        inDone += usedIn;
+        if (useSpare && produced > 0) {
+            inflateEnd(&zs);
+            return InflateStatus::SizeMismatch;
+        }
+        outDone += produced;
+        if (rc == Z_BUF_ERROR || (rc == Z_OK && usedIn == 0 && produced == 0)) {
+            inflateEnd(&zs);
+            // No progress: the input ran out before the stream ended.
+            return outDone < out.size() ? InflateStatus::Corrupt : InflateStatus::SizeMismatch;
+        }
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        return InflateStatus::Corrupt;
+    return outDone == out.size() ? InflateStatus::Ok : InflateStatus::SizeMismatch;
+}
+
+InflateResult InflateExact(std::span<const std::uint8_t> zlibStream, std::uint64_t expectedSize)
+{
+    InflateResult r;
+    if (expectedSize == 0) {
+        r.status = InflateStatus::BadSize;
+        return r;
+    }
+    // Deflate expands at most ~1032:1; a stated size beyond that is a lie, not a reason to allocate.
+    if (expectedSize > std::uint64_t(zlibStream.size()) * 1032 + 64) {
+        r.status = InflateStatus::SizeMismatch;
+        return r;
+    }
+    r.bytes.resize(std::size_t(expectedSize));
+    r.status = InflateInto(zlibStream, r.bytes);
+    if (!r.Ok())
+        r.bytes.clear();
+    return r;
+}
+
+InflateResult DecompressPackedBlock(std::span<const std::uint8_t> block)
+{
+    InflateResult r;
+    if (block.size() < 8) {
+        r.status = InflateStatus::Truncated;
+        return r;
+    }
+    if (std::memcmp(block.data(), kPackedBlockMarker, 4) != 0) {
+        r.status = InflateStatus::BadMarker;
+        return r;
+    }
+    return InflateExact(block.subspan(8), ReadU32(block.subspan(4)));
+}
+
+std::vector<std::uint8_t> MakePackedBlock(std::span<const std::uint8_t> stored)
+{
+    std::vector<std::uint8_t> block(std::begin(kPackedBlockMarker), std::end(kPackedBlockMarker));
+    block.insert(block.end(), stored.begin(), stored.end());
+    return block;
+}
+
+UnpackResult UnpackEntryData(std::vector<std::uint8_t>& data, std::string_view extension, bool inspect)
+{
+    static constexpr std::string_view kNifMagic = "Gamebryo File Fo";
+    UnpackResult out;
+    bool packed = true;
+    if (inspect) {
+        std::string e = LowerAscii(extension);
+        auto dropStoredName = [&](std::size_t n) { data.erase(data.begin(), data.begin() + std::ptrdiff_t(n + 1)); };
+        if (e == "nif") {
+            if (StartsWith(data, kNifMagic)) {
+                packed = false;
+            } else {
+                std::size_t n = data.empty() ? 0 : data[0];
+                if (n >= 4 && n < data.size() &&
+                    LowerAscii(std::string_view(reinterpret_cast<const char*>(data.data()) + n - 3, 4)) == ".nif")
+                    dropStoredName(n);
+                packed = !StartsWith(data, kNifMagic);
+            }
+        } else if (e == "dds") {
+            if (StartsWith(data, "DDS")) {
+                packed = false;
+            } else {
+                std::size_t n = data.empty() ? 0 : data[0];
+                if (n >= 1 && n < data.size()) {
+                    std::string_view name(reinterpret_cast<const char*>(data.data()) + 1, n);
+                    name = name.substr(0, name.find('\0'));
+                    if (name.size() >= 4 && LowerAscii(name.substr(name.size() - 4)) == ".dds")
+                        dropStoredName(n);
+                }
+            }
+        } else if (e == "png") {
+            packed = !StartsWith(data, "\x89PNG\r\n\x1A\n");
+        } else if (e == "wav" || e == "xwm") {
+            packed = !StartsWith(data, "RIFF");
+        } else {
+            packed = false;
+        }
+    }
+    std::uint32_t stated = data.size() >= 4 ? ReadU32(data) : 0;
+    if (!packed || stated < 1 || stated > kMaxUnpackedEntrySize) {
+        out.result.bytes = data;  // as stored
+        return out;
+    }
+    out.packed = true;
+    out.result = InflateExact(std::span(data).subspan(4), stated);
+    return out;
+}
