@@ -105,8 +105,10 @@ InflateResult DecompressPackedBlock(std::span<const std::uint8_t> block)
 
 std::vector<std::uint8_t> MakePackedBlock(std::span<const std::uint8_t> stored)
 {
-    std::vector<std::uint8_t> block(std::begin(kPackedBlockMarker), std::end(kPackedBlockMarker));
-    block.insert(block.end(), stored.begin(), stored.end());
+    std::vector<std::uint8_t> block(sizeof kPackedBlockMarker + stored.size());
+    std::memcpy(block.data(), kPackedBlockMarker, sizeof kPackedBlockMarker);
+    if (!stored.empty())
+        std::memcpy(block.data() + sizeof kPackedBlockMarker, stored.data(), stored.size());
     return block;
 }
 
