@@ -4,7 +4,7 @@
 
 wine_prefix() {
   export WINEPREFIX="$1/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.orv-ready" ]; then
+  if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.orv-ready2" ]; then
     echo "making wine prefix $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
@@ -14,8 +14,10 @@ wine_prefix() {
     for f in SimSun 宋体 simsun NSimSun 新宋体; do
       wine reg add "$fs" /v "$f" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
     done
+    # No window manager runs on Xvfb: let wine draw captions and frames itself.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.orv-ready"
+    touch "$WINEPREFIX/.orv-ready2"
   fi
 }
 
