@@ -71,7 +71,7 @@ int RunStartUpIn(const WideText& runFolder)
     gSettings.Parse(ReadFileBytesWide(gSettingsPath));
     gProgramCodePage = ProgramCodePageFromSettings();
     gUnicodeUi = true;
-    gExeFiles = FindFilesInTree(runFolder, W(u"*.exe"), true);
+    gExeFiles = FindFilesInTree(runFolder, W(u"*.exe"));
     InstallUnicodeControls({}, false, true, true, true);
     OpenMainWindow();
     return 0;

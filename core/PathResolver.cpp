@@ -1,0 +1,124 @@
+#include "PathResolver.h"
+
+#include "PathHelpers.h"
+
+#include <algorithm>
+#include <filesystem>
+
+PathResolver gPathResolver;
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(FsPathOf(path), ec);
+}
+
+// Windows drops trailing dots and blanks from a path part, so ". ." or "..." may walk up
+// like "..".
+bool IsUpwardPart(std::string_view part)
+{
+    return std::count(part.begin(), part.end(), '.') >= 2 &&
+           part.find_first_not_of(". ") == std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::string> ContainedRelativePath(std::string_view path)
+{
+    if (!path.empty() && path.front() == '\\')
+        path.remove_prefix(1);
+    if (path.empty())
+        return std::string();
+    if (path.front() == '\\' || path.front() == '/' || path.find(':') != std::string_view::npos)
+        return {};
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (IsUpwardPart(path.substr(start, end - start)))
+            return std::nullopt;
+        start = end + 1;
+    }
+    return std::string(path);
+}
+
+std::size_t PathResolver::SetRoots(std::vector<std::string> roots)
+{
+    roots_ = std::move(roots);
+    subFolders_.clear();
+    parents_.clear();
+    for (const auto& root : roots_) {
+        ListSubFolders(root, subFolders_, true, true);
+        // The last "\" before the root's own trailing one ends its parent.
+        auto slash = root.size() < 2 ? std::string::npos : root.rfind('\\', root.size() - 2);
+        if (slash != std::string::npos)
+            parents_.push_back(root.substr(0, slash + 1));
+    }
+    return roots_.size();
+}
+
+std::size_t PathResolver::AddRoot(std::string folder)
+{
+    roots_.push_back(std::move(folder));
+    return roots_.size();
+}
+
+std::size_t PathResolver::RemoveRoot(std::size_t index)
+{
+    if (index >= 1 && index <= roots_.size())
+        roots_.erase(roots_.begin() + std::ptrdiff_t(index - 1));
+    return roots_.size();
+}
+
+std::string PathResolver::FindRootOf(std::string_view name) const
+{
+    std::string plain(name);
+    std::erase(plain, '*');
+    auto relative = ContainedRelativePath(plain);
+    if (!relative)
+        return {};
+    std::string found;
+    for (const auto& root : roots_) {
+        if (Exists(root + *relative))
+            found = root;
+    }
+    return found;
+}
+
+std::string PathResolver::Resolve(std::string_view path, bool wider) const
+{
+    auto relative = ContainedRelativePath(path);
+    if (!relative)
+        return {};
+    auto firstIn = [&](const std::vector<std::string>& folders) -> std::string {
+        for (const auto& folder : folders) {
+            if (Exists(folder + *relative))
+                return folder + *relative;
+        }
+        return {};
+    };
+    std::string found = firstIn(roots_);
+    if (found.empty() && wider) {
+        found = firstIn(subFolders_);
+        if (found.empty())
+            found = firstIn(parents_);
+    }
+    return found;
+}
+
+std::size_t PathResolver::ListSubFolders(std::string_view folder, std::vector<std::string>& out, bool prefix,
+                                         bool trailing)
+{
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(FsPathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (!it->is_directory(typeEc))
+            continue;
+        out.push_back((prefix ? std::string(folder) : std::string()) + PathTextOf(it->path().filename()) +
+                      (trailing ? "\\" : ""));
+    }
+    return out.size();
+}
