@@ -39,12 +39,20 @@ keep_wine_alive() {
   rm -f "$ORV_KEEP_FIFO"; mkfifo "$ORV_KEEP_FIFO"
   wine cmd < "$ORV_KEEP_FIFO" >/dev/null 2>&1 &
   exec 9>"$ORV_KEEP_FIFO"
+  # Wait until wine's background services run, started here with their output on
+  # /dev/null: started from inside ctest they would hold its output pipe open.
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  for _ in $(seq 100); do
+    pgrep -f 'winedevice.exe' >/dev/null && break
+    sleep 0.2
+  done
+  sleep 1
 }
 
 stop_wine_env() {
   if [ -n "$ORV_KEEP_FIFO" ]; then
     exec 9>&- || true
-    wineserver -w 2>/dev/null || true
+    timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
     rm -f "$ORV_KEEP_FIFO"; ORV_KEEP_FIFO=""
   fi
   if [ -n "$ORV_XVFB_PID" ]; then
