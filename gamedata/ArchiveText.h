@@ -1,0 +1,26 @@
+// Texts of archive paths: "\"-separated, compared after the 8-bit lower-casing that the
+// archives' own tools use (A to Z only; a byte of 0x80 or more starts a two-byte character
+// whose second byte is left alone).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+[[nodiscard]] std::string LowerArchiveText(std::string_view text);
+
+// Every "\" ends a component (which may be empty); the text after the last "\" is a
+// component only when it is not empty.
+[[nodiscard]] std::vector<std::string_view> SplitArchivePath(std::string_view path, char separator = '\\');
+
+// The text after the last "\" (all of it when there is none).
+[[nodiscard]] std::string_view NameOfPath(std::string_view path);
+// The text before the last "\" (empty when there is none).
+[[nodiscard]] std::string_view FolderOfPath(std::string_view path);
+// One leading "\" dropped, then the text after the first "\" (the text itself when none follows).
+[[nodiscard]] std::string_view StripFirstComponent(std::string_view path);
+// The text before the first "\" (all of it when there is none).
+[[nodiscard]] std::string_view FirstComponent(std::string_view path);
+// The text after the last "." (empty when there is none).
+[[nodiscard]] std::string_view ExtensionOfName(std::string_view name);
