@@ -1,0 +1,4 @@
+#include "UiState.h"
+
+std::atomic<bool> gShuttingDown{false};
+UiFont gUiFont;

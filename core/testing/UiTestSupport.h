@@ -1,0 +1,38 @@
+// A visible top-level window to hold the controls of a UI test, and message pumping.
+#pragma once
+#ifdef _WIN32
+#include "core/NativeWindows.h"
+#include "core/UiResources.h"
+
+#include <windows.h>
+
+namespace testing_support {
+
+// Runs the messages waiting for this thread (paints, posted notifications).
+inline void PumpMessages()
+{
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Hidden: controls answer their messages all the same, and the display server need not map it.
+class TestHostWindow {
+public:
+    explicit TestHostWindow(int width = 640, int height = 480)
+    {
+        if (!gDefaultControlFont)
+            InitUiResources();
+        window_ = CreateTopLevelWindow({.text = W(u"UI test"), .x = 10, .y = 10, .width = width, .height = height,
+                                        .hidden = true, .windowProc = HoverTrackingWindowProc});
+    }
+    HWND Get() const { return window_.Get(); }
+
+private:
+    UniqueWindow window_;
+};
+
+} // namespace testing_support
+#endif
