@@ -1,0 +1,27 @@
+#include "PluginHost.h"
+
+std::string FormatWalkProgress(const WalkProgress& p)
+{
+    return std::to_string(p.rangeStart + p.q) + "/" + std::to_string(p.fileLength) + "[" + std::string(p.label) +
+           " = " + std::to_string(p.q) + "/" + std::to_string(p.rangeLength) + "][" + std::to_string(p.count) + "]";
+}
+
+FileStamp PluginReaderHost::StatFile(const std::string& path)
+{
+    return StatPluginFile(path);
+}
+
+bool PluginReaderHost::ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& into)
+{
+    return ReadPluginFile(path, into);
+}
+
+bool PluginReaderHost::AskUnknownSignature(const std::string& gbkText)
+{
+    return AskYesNoGbk(gbkText);
+}
+
+void PluginReaderHost::ShowHeaderProblem(const std::string& gbkText)
+{
+    ShowOkGbk(gbkText);
+}

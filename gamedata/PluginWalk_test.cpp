@@ -1,0 +1,354 @@
+#include "PluginReader.h"
+
+#include "gamedata/testing/FakePluginHost.h"
+#include "gamedata/testing/PluginWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace plugin_writer;
+using plugin_testing::FakePluginHost;
+
+namespace {
+
+constexpr const char* kPath = "Data\\Walk.esp";
+
+struct Walk {
+    FakePluginHost host;
+    PluginReader reader{&host};
+    PluginCache cache;
+
+    explicit Walk(Bytes bytes)
+    {
+        host.Put(kPath, std::move(bytes));
+        std::string path = kPath;
+        reader.Open(path);
+    }
+
+    std::int32_t Find(const std::string& types)
+    {
+        std::vector<std::string> unused;
+        return reader.FindRecords(types, unused, false, cache, true);
+    }
+
+    // Record type -> count over every cached group.
+    std::map<std::string, int> Counts() const
+    {
+        std::map<std::string, int> out;
+        for (std::int32_t i = 1; i <= cache.GroupCount(); ++i)
+            for (std::int32_t j = 1; j <= cache.GroupRecordCount(i); ++j)
+                ++out[cache.GroupRecordType(i, j)];
+        return out;
+    }
+
+    // The records of the first cached group.
+    const RecordGroup& First() const { return cache.Group(1); }
+};
+
+Bytes ArmoPlugin(Layout l, std::initializer_list<std::span<const std::uint8_t>> records)
+{
+    Bytes body;
+    for (auto r : records)
+        body.insert(body.end(), r.begin(), r.end());
+    return Plugin(l, {}, {TopGroup(l, "ARMO", body)});
+}
+
+const Bytes kItem = ItemData("Item", "Item name", 7);
+
+} // namespace
+
+TEST(PluginWalk, ReadsWantedGroupsIntoTheCacheForBothHeaderWidths)
+{
+    for (bool shortHeaders : {false, true}) {
+        SCOPED_TRACE(shortHeaders ? "20-byte headers" : "24-byte headers");
+        Layout l{shortHeaders};
+        Walk w(SamplePlugin(l));
+        EXPECT_EQ(w.Find("ARMO|WEAP"), 0);
+        EXPECT_EQ(w.reader.ScanState(), 2);
+        ASSERT_EQ(w.cache.GroupCount(), 2);
+        EXPECT_TRUE(w.cache.IsLoaded());
+        EXPECT_EQ(w.cache.GroupName(1), "ARMO");
+        ASSERT_EQ(w.cache.GroupRecordCount(1), 2);
+        PluginRecord plain = w.cache.GroupRecord(1, 1);
+        PluginRecord packed = w.cache.GroupRecord(1, 2);
+        EXPECT_EQ(plain.GetFormId(), 0x01000801u);
+        EXPECT_EQ(plain.EditorId(), "ArmorA");
+        EXPECT_EQ(plain.VersionBytes().size(), shortHeaders ? 4u : 8u);
+        EXPECT_EQ(plain.SubrecordPosition(1), 7);
+        EXPECT_EQ(packed.EditorId(), "ArmorB");
+        EXPECT_TRUE(packed.CompressedFlag());
+        EXPECT_EQ(packed.ItemValue(kGameSkyrim), 20);
+        EXPECT_EQ(packed.SubrecordPosition(1), 7);
+        EXPECT_EQ(w.reader.GetBytesRange(packed.GetDataOffset(), packed.GetDataSize()).size(),
+                  std::size_t(packed.GetDataSize()));
+        // The group's offset is the position of its label, as is every record's group start.
+        EXPECT_EQ(w.reader.GetBytesRange(w.First().GetOffset(), 4), (Bytes{'A', 'R', 'M', 'O'}));
+        EXPECT_EQ(plain.GroupStart(), w.First().GetOffset());
+        EXPECT_NE(w.host.log.find("> Type : NPC_ > Skip 3 <-\r\n"), std::string::npos);
+        EXPECT_NE(w.host.log.find("> Type : ARMO > Enter -> Find the number (2)\r\n"), std::string::npos);
+    }
+}
+
+TEST(PluginWalk, WildcardReadsEveryGroupAndNpcListReadsPlacedActorsOfCells)
+{
+    for (bool shortHeaders : {false, true}) {
+        Layout l{shortHeaders};
+        Walk all(SamplePlugin(l));
+        all.Find("*");
+        EXPECT_EQ(all.Counts(), (std::map<std::string, int>{
+                                    {"ARMO", 2}, {"WEAP", 1}, {"NPC_", 1}, {"CELL", 1}, {"ACHR", 2}, {"REFR", 1}}));
+
+        Walk npcs(SamplePlugin(l));
+        npcs.Find("NPC_");
+        ASSERT_EQ(npcs.cache.GroupCount(), 2);
+        EXPECT_EQ(npcs.cache.GroupName(2), "CELL");
+        ASSERT_EQ(npcs.cache.GroupRecordCount(2), 2);
+        PluginRecord achr = npcs.cache.GroupRecord(2, 2);
+        EXPECT_EQ(achr.GetType(), "ACHR");
+        EXPECT_EQ(achr.GetFormId(), 0x01000903u);
+        EXPECT_EQ(achr.NameBytes(), U32Bytes(0x01000804));
+        EXPECT_EQ(npcs.reader.GetBytesRange(achr.GetDataOffset(), 4), (Bytes{'E', 'D', 'I', 'D'}));
+    }
+}
+
+TEST(PluginWalk, AGroupAlreadyCachedIsNotReadAgain)
+{
+    Walk w(SamplePlugin({}));
+    w.Find("ARMO");
+    w.host.log.clear();
+    w.Find("ARMO|WEAP");
+    EXPECT_NE(w.host.log.find("> Type : ARMO > Enter -> Cache Exist.\r\n"), std::string::npos);
+    EXPECT_EQ(w.cache.GroupCount(), 2);
+    // The same list again after a full walk does nothing at all.
+    w.host.log.clear();
+    w.Find("ARMO|WEAP");
+    EXPECT_TRUE(w.host.log.empty());
+}
+
+TEST(PluginWalk, RecordDataAndSubrecordsAreCheckedAgainstTheirBounds)
+{
+    Layout l;
+    Bytes sixBytes = Sub("DATA", Bytes{});
+    Bytes pastEnd = Sub("DATA", Bytes{1, 2, 3});
+    pastEnd[4] = 200;  // claims 200 bytes of the 3 there
+    Bytes cutHeader = Cat({kItem, Bytes{'D', 'A', 'T', 'A', 1}});
+    struct Case {
+        const char* name;
+        Bytes data;
+        int records;
+    } cases[] = {
+        {"six bytes with one empty known subrecord", sixBytes, 1},
+        {"five bytes", Bytes{'D', 'A', 'T', 'A', 0}, 0},
+        {"subrecord running past the record data", Cat({SubZ("EDID", "x"), pastEnd}), 0},
+        {"subrecord header cut short", cutHeader, 0},
+        {"invalid signature", Cat({kItem, Bytes{'d', 'a', 't', 'a', 0, 0}}), 0},
+    };
+    for (const Case& c : cases) {
+        Walk w(ArmoPlugin(l, {Record(l, "ARMO", 0x800, c.data), Record(l, "ARMO", 0x801, kItem)}));
+        w.Find("ARMO");
+        ASSERT_EQ(w.cache.GroupCount(), 1) << c.name;
+        EXPECT_EQ(w.First().RecordCount(), c.records + 1) << c.name;
+        EXPECT_EQ(w.First().RecordFormId(c.records + 1), 0x801u) << c.name << ": the next record is still read";
+    }
+}
+
+TEST(PluginWalk, CompressedRecordsMustInflateToExactlyTheirStatedSize)
+{
+    Layout l;
+    Bytes good = Compress(kItem);
+    auto withStated = [&](std::uint32_t stated) {
+        Bytes b = good;
+        PatchU32(b, 0, stated);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes stored;
+        bool read;
+    } cases[] = {
+        {"right size", good, true},
+        {"stated size 0", withStated(0), false},
+        {"stated size 1", withStated(1), false},
+        {"stated size one too large", withStated(std::uint32_t(kItem.size() + 1)), false},
+        {"stated size one too small", withStated(std::uint32_t(kItem.size() - 1)), false},
+        {"stated size huge", withStated(0xFFFFFFF0), false},
+        {"stream cut short", Bytes(good.begin(), good.end() - 6), false},
+        {"no stream", Bytes{1, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Bytes rec = Record(l, "ARMO", 0x800, c.stored, 0x40000);
+        Walk w(ArmoPlugin(l, {rec, Record(l, "ARMO", 0x801, kItem)}));
+        w.Find("ARMO");
+        EXPECT_EQ(w.First().RecordCount(), c.read ? 2 : 1) << c.name;
+        EXPECT_EQ(w.First().RecordFormId(w.First().RecordCount()), 0x801u) << c.name;
+    }
+}
+
+TEST(PluginWalk, XxxxFollowedByNavmeshEndsTheRecord)
+{
+    Layout l;
+    Bytes data = Cat({SubZ("EDID", "Nav"), SubU32("XXXX", 70000), Sub("NVNM", Bytes{}), Bytes(40, 0xEE)});
+    Walk w(Plugin(l, {}, {TopGroup(l, "NAVM", Cat({Record(l, "NAVM", 0x900, data), Record(l, "NAVM", 0x901, kItem)}))}));
+    w.Find("NAVM");
+    ASSERT_EQ(w.First().RecordCount(), 2);
+    PluginRecord nav = w.First().GetRecord(1);
+    EXPECT_EQ(nav.SubrecordCount(), 2);
+    EXPECT_TRUE(nav.SubrecordIs(2, "XXXX"));
+    EXPECT_EQ(w.First().RecordFormId(2), 0x901u);
+}
+
+TEST(PluginWalk, AnUnknownSignatureIsAskedAboutOnceAndYesKeepsIt)
+{
+    Layout l;
+    Bytes odd = Cat({kItem, Sub("ZZZ1", Bytes{1, 2})});
+    Bytes plugin = ArmoPlugin(l, {Record(l, "ARMO", 0x800, odd), Record(l, "ARMO", 0x801, odd)});
+    Walk w(plugin);
+    w.host.answerYes = true;
+    w.Find("ARMO");
+    ASSERT_EQ(w.host.questions.size(), 1u);
+    EXPECT_NE(w.host.questions[0].find("ZZZ1\r\nSize: 2"), std::string::npos);
+    EXPECT_EQ(w.First().RecordCount(), 2);
+    EXPECT_EQ(w.reader.ConfirmedSignatures(), (std::vector<std::uint32_t>{SignatureOf("ZZZ1")}));
+    EXPECT_EQ(w.First().GetRecord(2).FindSubrecord("ZZZ1"), 4);
+}
+
+TEST(PluginWalk, NoRejectsTheRecordAndHostileFilesCannotFloodTheUser)
+{
+    Layout l;
+    Bytes odd = Cat({kItem, Sub("ZZZ1", Bytes{1, 2})});
+    Walk no(ArmoPlugin(l, {Record(l, "ARMO", 0x800, odd), Record(l, "ARMO", 0x801, odd), Record(l, "ARMO", 0x802, kItem)}));
+    no.Find("ARMO");
+    EXPECT_EQ(no.host.questions.size(), 1u);
+    EXPECT_EQ(no.First().RecordCount(), 1);
+    EXPECT_TRUE(no.reader.ConfirmedSignatures().empty());
+
+    Bytes body;
+    for (int i = 0; i < 300; ++i) {
+        std::string sig = "Q" + std::to_string(100 + i);
+        Bytes r = Record(l, "ARMO", std::uint32_t(0x1000 + i), Cat({kItem, Sub(sig, Bytes{1})}));
+        body.insert(body.end(), r.begin(), r.end());
+    }
+    Walk flood(Plugin(l, {}, {TopGroup(l, "ARMO", body)}));
+    flood.host.answerYes = true;
+    flood.Find("ARMO");
+    EXPECT_LE(flood.host.questions.size(), 8u);
+}
+
+TEST(PluginWalk, BrokenGroupsEndTheWalkWithoutLoopingOrCrashing)
+{
+    Layout l;
+    Bytes item = Record(l, "ARMO", 0x801, kItem);
+    auto withGroupSize = [&](Bytes plugin, std::size_t grupAt, std::uint32_t size) {
+        PatchU32(plugin, grupAt + 4, size);
+        return plugin;
+    };
+    Bytes header = HeaderRecord(l, {});
+    const std::size_t top = header.size();
+    Bytes nested = ArmoPlugin(l, {Group(l, 0x1234, 1, item)});
+    const std::size_t inner = top + l.HeaderSize();
+    Bytes deep = item;
+    for (int i = 0; i < 200; ++i)
+        deep = Group(l, 0x1234, 1, deep);
+    struct Case {
+        const char* name;
+        Bytes plugin;
+    } cases[] = {
+        {"top-level group of size 0", withGroupSize(ArmoPlugin(l, {item}), top, 0)},
+        {"top-level group of size 4", withGroupSize(ArmoPlugin(l, {item}), top, 4)},
+        {"top-level group larger than the file", withGroupSize(ArmoPlugin(l, {item}), top, 0x7FFFFFF0)},
+        {"top-level group of negative size", withGroupSize(ArmoPlugin(l, {item}), top, 0xFFFFFFF0)},
+        {"nested group of size 0", withGroupSize(nested, inner, 0)},
+        {"nested group holding only its header", withGroupSize(nested, inner, l.HeaderSize())},
+        {"nested group past its parent", withGroupSize(nested, inner, 0x7FFFFFF0)},
+        {"nested groups 200 deep", ArmoPlugin(l, {deep})},
+        {"record larger than its group", withGroupSize(ArmoPlugin(l, {item}), top + l.HeaderSize(), 0x7FFFFFF0)},
+    };
+    for (const Case& c : cases) {
+        Walk w(c.plugin);  // opening runs the types-only walk over the same groups
+        EXPECT_EQ(w.Find("*"), 0) << c.name;
+        EXPECT_EQ(w.reader.ScanState(), 2) << c.name;
+    }
+}
+
+TEST(PluginWalk, EveryTruncationOfAFileIsWalkedSafely)
+{
+    for (bool shortHeaders : {false, true}) {
+        Bytes whole = SamplePlugin({shortHeaders});
+        FakePluginHost host;
+        PluginReader reader(&host);
+        for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+            std::string path = "Data\\Cut" + std::to_string(cut) + ".esp";
+            host.Put(path, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut)));
+            reader.Open(path);
+            PluginCache cache;
+            std::vector<std::string> unused;
+            reader.FindRecords("*", unused, false, cache, true);
+            PluginCache npcs;
+            reader.FindRecords("NPC_", unused, false, npcs, true);
+        }
+    }
+}
+
+TEST(PluginWalk, ShutdownStopsTheWalkAndLeavesNoHalfReadGroup)
+{
+    Walk logStop(SamplePlugin({}));
+    logStop.host.shutdownAfterLogWrites = 1;
+    EXPECT_EQ(logStop.Find("ARMO"), 0);
+    EXPECT_EQ(logStop.reader.ScanState(), 0);
+
+    Walk closing(SamplePlugin({}));
+    closing.host.closeAfterProgress = 0;
+    closing.Find("ARMO");
+    EXPECT_EQ(closing.cache.GroupCount(), 0);
+    EXPECT_EQ(closing.reader.ScanState(), 0);
+    EXPECT_NE(closing.host.lastProgress.find("[ARMO = "), std::string::npos);
+}
+
+TEST(PluginWalk, AGroupWithAnInvalidLabelIsSkippedByteByByte)
+{
+    Layout l;
+    Bytes bad = Group(l, 0x01020304, 0, Record(l, "ARMO", 0x801, kItem));
+    Walk w(Plugin(l, {}, {bad, TopGroup(l, "WEAP", Record(l, "WEAP", 0x802, kItem))}));
+    w.Find("WEAP");
+    EXPECT_NE(w.host.log.find(" > Skip 2 <-\r\n"), std::string::npos);
+    EXPECT_EQ(w.Counts(), (std::map<std::string, int>{{"WEAP", 1}}));
+}
+
+TEST(PluginReaderAccess, ArmourAddonsAreFoundInTheBytesByFormId)
+{
+    Layout l;
+    Bytes arma = Cat({SubZ("EDID", "AddonA"), Sub("BOD2", Bytes(8, 0)), SubZ("MOD2", "m\\a.nif"),
+                      SubZ("MOD3", "f\\a.nif"), Sub("DNAM", Bytes(12, 0)), Bytes(16, 0)});
+    Bytes decoy = Cat({SubZ("EDID", "xxARMA"), Bytes(20, 0)});
+    Walk w(Plugin(l, {}, {TopGroup(l, "ARMA", Cat({Record(l, "ARMA", 0x10, decoy), Record(l, "ARMA", 0x20, arma),
+                                                   Record(l, "ARMA", 0x30, arma, 0, true)}))}));
+    ArmorAddonInfo info;
+    ASSERT_TRUE(w.reader.ReadArmorAddon(0x20, info));
+    EXPECT_EQ(info, (ArmorAddonInfo{0x20, "AddonA", "m\\a.nif", "f\\a.nif", "", ""}));
+    ASSERT_TRUE(w.reader.ReadArmorAddon(0x30, info));
+    EXPECT_EQ(info, (ArmorAddonInfo{0x30, "", "", "", "", ""}));
+    info.editorId = "kept";
+    EXPECT_FALSE(w.reader.ReadArmorAddon(0x40, info));
+    EXPECT_EQ(info.editorId, "kept");
+}
+
+TEST(PluginReaderAccess, RecordListOperationsWorkOnTheLastRangeRead)
+{
+    Layout l;
+    Walk w(ArmoPlugin(l, {Record(l, "ARMO", 0x800, kItem), Record(l, "ARMO", 0x801, kItem)}));
+    PluginRecord out;
+    out.SetType("OLD");
+    EXPECT_EQ(w.reader.GetRecordByFormId(0x800, out), 0);
+    EXPECT_EQ(out.GetType(), "OLD");
+    std::vector<PluginRecord> list(1);
+    EXPECT_EQ(w.reader.CollectRecordsOfType("ARMO", false, list), 1);
+    PluginCache scratch;
+    w.Find("ARMO");  // moves the records into the cache
+    EXPECT_EQ(w.reader.RecordCount(), 0);
+    const auto start = w.cache.Group(1).GetOffset();
+    EXPECT_EQ(w.reader.ReadGroupRecords(start, std::int64_t(w.reader.FileLength()) - start + 1, SignatureOf("ARMO")), 2);
+    EXPECT_EQ(w.reader.GetRecordByFormId(0x801, out), 2);
+    EXPECT_EQ(out.GetFormId(), 0x801u);
+    EXPECT_EQ(w.reader.CollectRecordsOfType("ARMO", true, list), 3);
+}
