@@ -1,20 +1,31 @@
 #include "core/FileDialog.h"
+#include "core/testing/TestSupport.h"
 #include "core/testing/UiTestSupport.h"
 
+#include <dlgs.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
+using testing_support::TempDir;
 using testing_support::TestHostWindow;
 
-// Cancels every dialog box that this thread activates, so the modal dialogs return.
-class DialogCanceller {
+// Answers every dialog box this thread activates, so the modal dialogs return: with Cancel,
+// or with OK after typing gAnswer into the file name box when one is set.
+class DialogAnswerer {
 public:
-    DialogCanceller() { hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId()); }
-    ~DialogCanceller() { UnhookWindowsHookEx(hook_); }
-    DialogCanceller(const DialogCanceller&) = delete;
-    DialogCanceller& operator=(const DialogCanceller&) = delete;
+    DialogAnswerer() { hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId()); }
+    ~DialogAnswerer()
+    {
+        UnhookWindowsHookEx(hook_);
+        answer.clear();
+    }
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
     static inline int activations = 0;
+    static inline std::wstring answer;
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
@@ -25,7 +36,13 @@ private:
             GetClassNameW(window, className, 64);
             if (std::wstring(className) == L"#32770") {
                 ++activations;
-                PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                HWND nameBox = GetDlgItem(window, cmb13) ? GetDlgItem(window, cmb13) : GetDlgItem(window, edt1);
+                if (!answer.empty() && nameBox) {
+                    SetWindowTextW(nameBox, answer.c_str());
+                    PostMessageW(window, WM_COMMAND, IDOK, 0);
+                } else {
+                    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                }
             }
         }
         return CallNextHookEx(nullptr, code, wp, lp);
@@ -39,11 +56,27 @@ TEST(FileDialog, CancelledSaveReturnsFalseAndKeepsTheOfferedName)
     FileDialog dialog;
     dialog.Setup(W(u"Save equip code"), W(u"TXT|*.txt"), 1, W(u"C:\\"), W(u"C:\\代码\\装备.txt"), W(u"txt"), 0);
     EXPECT_EQ(dialog.FileName(), W(u"C:\\代码\\装备.txt"));  // the set-up keeps the folder
-    DialogCanceller canceller;
-    int before = DialogCanceller::activations;
+    DialogAnswerer answerer;
+    int before = DialogAnswerer::activations;
     EXPECT_FALSE(dialog.ShowSave(host.Get()));
-    EXPECT_GT(DialogCanceller::activations, before);
+    EXPECT_GT(DialogAnswerer::activations, before);
     EXPECT_EQ(dialog.FileName(), W(u"装备.txt"));  // the show offered only the name
+}
+
+TEST(FileDialog, ChosenPathComesBackAndOnlyItsNameIsOfferedNext)
+{
+    TempDir dir;
+    TestHostWindow host;
+    FileDialog dialog;
+    dialog.Setup(W(u"Game Music"), W(u"TXT|*.txt|All files|*.*"), 1, dir.WPath(), W(u""), W(u"txt"), 0);
+    DialogAnswerer answerer;
+    DialogAnswerer::answer = dir.WPath("音乐.txt").WStr();
+    ASSERT_TRUE(dialog.ShowSave(host.Get()));
+    EXPECT_EQ(dialog.FileName(), dir.WPath("音乐.txt"));
+
+    DialogAnswerer::answer.clear();
+    EXPECT_FALSE(dialog.ShowSave(host.Get()));
+    EXPECT_EQ(dialog.FileName(), W(u"音乐.txt"));
 }
 
 TEST(FileDialog, FlagsOnlyGrowAndLongNamesAreCut)
@@ -63,6 +96,15 @@ TEST(FileDialog, SharedDialogsStartEmpty)
 {
     for (const auto& d : gFileDialogs)
         EXPECT_EQ(d.FileName(), W(u""));
+}
+
+TEST(ChooseFolder, CancelGivesAnEmptyText)
+{
+    TestHostWindow host;
+    DialogAnswerer answerer;
+    int before = DialogAnswerer::activations;
+    EXPECT_EQ(ChooseFolder(W(u"选择文件夹 Choose a folder"), host.Get()), W(u""));
+    EXPECT_GT(DialogAnswerer::activations, before);
 }
 
 } // namespace
