@@ -54,13 +54,26 @@ TEST(WriteBytesToFile, AppliesTheGivenAttributes)
     EXPECT_EQ(info->size, 1u);
 }
 
+// The first dialog box of this process: tests of other processes show dialogs at the same time.
+HWND FindOwnDialog()
+{
+    for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
+         box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(box, &process);
+        if (process == GetCurrentProcessId())
+            return box;
+    }
+    return nullptr;
+}
+
 // Presses a button of the first message box this process shows.
 class BoxPresser {
 public:
     explicit BoxPresser(int button)
         : thread_([this, button] {
               for (int i = 0; i < 500 && !done_; ++i) {
-                  HWND box = FindWindowW(L"#32770", nullptr);
+                  HWND box = FindOwnDialog();
                   if (box) {
                       PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
                       return;
