@@ -45,6 +45,25 @@ TEST(ImageList, IconsFromIcoBytesShowTheirColours)
     EXPECT_TRUE(list.GetIcon(1, ILD_NORMAL));
 }
 
+TEST(ImageList, ReplaceRemoveAndDuplicate)
+{
+    ImageList list;
+    ASSERT_TRUE(list.Create(16, 16));
+    list.AddIcon(IconFromIcoBytes(SolidIcoBytes(0, 0, 255)));
+    list.AddIcon(IconFromIcoBytes(SolidIcoBytes(0, 200, 0)));
+    EXPECT_TRUE(list.ReplaceIcon(0, IconFromIcoBytes(SolidIcoBytes(200, 0, 0)).Get()));
+    EXPECT_EQ(DrawnCentre(list, 0), RGB(0, 0, 200));
+
+    ImageList copy = list.Duplicate();
+    ASSERT_NE(copy.Handle(), nullptr);
+    EXPECT_NE(copy.Handle(), list.Handle());
+    EXPECT_TRUE(list.Remove(0));
+    EXPECT_EQ(list.ImageCount(), 1);
+    EXPECT_EQ(DrawnCentre(list, 0), RGB(0, 200, 0));
+    EXPECT_EQ(copy.ImageCount(), 2);  // the copy is a list of its own
+    EXPECT_EQ(DrawnCentre(copy, 0), RGB(0, 0, 200));
+}
+
 TEST(ImageList, BadIcoBytesGiveNoIcon)
 {
     auto bytes = SolidIcoBytes(0, 0, 255);

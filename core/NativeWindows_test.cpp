@@ -130,6 +130,19 @@ TEST(WindowCalls, MoveBoundsAndMonitorFit)
     EXPECT_EQ(LowWord(0x12345678), 0x5678u);
 }
 
+TEST(WindowCalls, FocusMovesBetweenControlsOfAShownWindow)
+{
+    UniqueWindow shown = CreateTopLevelWindow({.text = W(u"焦点 Focus"), .windowProc = HoverTrackingWindowProc});
+    HWND first = CreateEditBox(shown.Get(), 1);
+    HWND second = CreateEditBox(shown.Get(), 2, {.y = 30});
+    BringWindowToFront(shown.Get());
+    EXPECT_TRUE(ForceFocus(first));
+    EXPECT_EQ(GetFocus(), first);
+    EXPECT_TRUE(ForceFocus(second));
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_FALSE(ForceFocus(second));  // it had the focus already
+}
+
 TEST(ShowStatusText, RightTextIsRightAlignedAndShutdownShowsNothing)
 {
     TestHostWindow host;
