@@ -3,6 +3,7 @@
 // opened last first, so it wins when two hold the same path.
 #pragma once
 
+#include "ArchiveKind.h"
 #include "Ba2Reader.h"
 #include "BsaReader.h"
 
@@ -12,9 +13,6 @@
 #include <string_view>
 #include <vector>
 
-// Archive kinds: Fallout 4 uses BA2, the other games BSA.
-inline constexpr int kArchiveBsa = 0;
-inline constexpr int kArchiveBa2 = 1;
 
 // What a lookup reads of the entry: nothing, its bytes as stored (BSA: a stored name and
 // packed data included; BA2 entries always come unpacked), or its file contents.

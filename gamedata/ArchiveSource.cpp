@@ -165,6 +165,15 @@ bool SequentialReader::Bytes(std::size_t count, std::string& out)
     return true;
 }
 
+const std::uint8_t* SequentialReader::Take(std::size_t count)
+{
+    if (!Ensure(count))
+        return nullptr;
+    const auto* p = block_.data() + std::size_t(pos_ - blockStart_);
+    pos_ += count;
+    return p;
+}
+
 bool SequentialReader::Text(std::string& out)
 {
     out.clear();

@@ -44,6 +44,8 @@ public:
     [[nodiscard]] bool U32(std::uint32_t& v);
     [[nodiscard]] bool U64(std::uint64_t& v);
     [[nodiscard]] bool Bytes(std::size_t count, std::string& out);
+    // The next count bytes, valid until the next read; nullptr at the end of the source.
+    [[nodiscard]] const std::uint8_t* Take(std::size_t count);
     // A zero-terminated text; the zero is consumed, not stored. False at the end of the source.
     [[nodiscard]] bool Text(std::string& out);
 

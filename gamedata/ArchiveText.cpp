@@ -1,15 +1,48 @@
 #include "ArchiveText.h"
 
+
+namespace {
+
+// Calls emit(byte) for each byte of the lower-cased text.
+template <typename Emit>
+void ForEachLowered(std::string_view text, Emit emit)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            emit(c);
+            if (++i < text.size())
+                emit(static_cast<unsigned char>(text[i]));
+        } else {
+            emit(c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c);
+        }
+    }
+}
+
+} // namespace
+
+bool LowerArchiveTextEquals(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    std::size_t at = 0;
+    bool same = true;
+    ForEachLowered(text, [&](unsigned char c) { same = same && static_cast<unsigned char>(lower[at++]) == c; });
+    return same;
+}
+
+std::uint64_t LowerArchiveTextHash(std::string_view text)
+{
+    std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
+    ForEachLowered(text, [&](unsigned char c) { h = (h ^ c) * 0x100000001B3ull; });
+    return h;
+}
+
 std::string LowerArchiveText(std::string_view text)
 {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const auto c = static_cast<unsigned char>(out[i]);
-        if (c >= 0x80)
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            out[i] = char(c + ('a' - 'A'));
-    }
+    std::string out;
+    out.reserve(text.size());
+    ForEachLowered(text, [&](unsigned char c) { out += char(c); });
     return out;
 }
 

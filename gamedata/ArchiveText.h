@@ -9,6 +9,10 @@
 #include <vector>
 
 [[nodiscard]] std::string LowerArchiveText(std::string_view text);
+// Whether LowerArchiveText(text) equals lower, without building the lower-case copy.
+[[nodiscard]] bool LowerArchiveTextEquals(std::string_view text, std::string_view lower);
+// A 64-bit hash of LowerArchiveText(text), for name indexes.
+[[nodiscard]] std::uint64_t LowerArchiveTextHash(std::string_view text);
 
 // Every "\" ends a component (which may be empty); the text after the last "\" is a
 // component only when it is not empty.

@@ -5,6 +5,7 @@
 #include "PackedBlock.h"
 #include "core/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -45,7 +46,10 @@ void Ba2Reader::Reset()
     type_.clear();
     version_ = 0;
     names_.clear();
-    entries_.clear();
+    headSize_ = 0;
+    heads_.clear();
+    chunks_.clear();
+    entryChunks_.clear();
     nameIndex_.clear();
 }
 
@@ -79,29 +83,31 @@ ArchiveStatus Ba2Reader::ReadRecords()
         return ArchiveFailure(ArchiveError::Truncated, "BA2 name table lies outside the file");
 
     SequentialReader in(*source_, kHeaderSize);
-    entries_.resize(std::size_t(count));
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        Ba2FileEntry& entry = entries_[i];
-        std::string headText;
-        if (!in.Bytes(std::size_t(headSize), headText))
+    headSize_ = std::size_t(headSize);
+    heads_.resize(std::size_t(count) * headSize_);
+    entryChunks_.resize(std::size_t(count));
+    chunks_.reserve(std::size_t(count));
+    for (std::size_t i = 0; i < std::size_t(count); ++i) {
+        const std::uint8_t* head = in.Take(headSize_);
+        if (!head)
             return ArchiveFailure(ArchiveError::Truncated, "BA2 file records end early (entry " + std::to_string(i + 1) + ")");
-        entry.head.assign(headText.begin(), headText.end());
-        const std::uint8_t chunkCount = entry.head[13];
-        const auto lengthField = std::int16_t(LoadU16(entry.head.data() + 14));
+        std::memcpy(heads_.data() + i * headSize_, head, headSize_);
+        const std::uint8_t chunkCount = head[13];
+        const auto lengthField = std::int16_t(LoadU16(head + 14));
         const std::int32_t recordLength = lengthField + (IsGeneral(type_) ? 4 : 0);
         if (recordLength < 16)
             return ArchiveFailure(ArchiveError::Corrupt,
                                   "BA2 entry " + std::to_string(i + 1) + " has chunk records of " +
                                       std::to_string(recordLength) + " bytes");
+        entryChunks_[i] = {std::uint32_t(chunks_.size()), chunkCount};
         for (std::uint8_t k = 0; k < chunkCount; ++k) {
-            std::string record;
-            if (!in.Bytes(std::size_t(recordLength), record))
+            const std::uint8_t* p = in.Take(std::size_t(recordLength));
+            if (!p)
                 return ArchiveFailure(ArchiveError::Truncated, "BA2 chunk records end early (entry " + std::to_string(i + 1) + ")");
-            const auto* p = reinterpret_cast<const std::uint8_t*>(record.data());
             if (recordLength >= 20 && LoadU32(p + recordLength - 4) != kChunkSentinel)
                 return ArchiveFailure(ArchiveError::Corrupt,
                                       "BA2 chunk record of entry " + std::to_string(i + 1) + " lacks its end marker");
-            entry.chunks.push_back({LoadU64(p), std::int32_t(LoadU32(p + 8)), std::int32_t(LoadU32(p + 12))});
+            chunks_.push_back({LoadU64(p), std::int32_t(LoadU32(p + 8)), std::int32_t(LoadU32(p + 12))});
         }
     }
     return ReadNames(std::uint64_t(tableOffset), count);
@@ -111,16 +117,16 @@ ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count
 {
     SequentialReader in(*source_, tableOffset);
     names_.reserve(std::size_t(count));
-    nameIndex_.reserve(std::size_t(count));
     for (std::int32_t i = 1; i <= count; ++i) {
         std::uint16_t length = 0;
-        std::string name;
-        if (!in.U16(length) || length == 0 || !in.Bytes(length, name))
+        const std::uint8_t* bytes = nullptr;
+        if (!in.U16(length) || length == 0 || !(bytes = in.Take(length)))
             return ArchiveFailure(ArchiveError::Truncated, "BA2 name table ends early (entry " + std::to_string(i) + ")");
-        name.resize(std::min(name.size(), name.find('\0')));
-        nameIndex_.try_emplace(LowerArchiveText(name), i);
-        names_.push_back(std::move(name));
+        std::string_view name(reinterpret_cast<const char*>(bytes), length);
+        name = name.substr(0, name.find('\0'));
+        names_.emplace_back(name);
     }
+    BuildNameIndex();
     return {};
 }
 
@@ -139,16 +145,48 @@ std::string Ba2Reader::PathText() const
     return WideToCodePage(path_, 0);
 }
 
+void Ba2Reader::BuildNameIndex()
+{
+    std::size_t slots = 16;
+    while (slots < names_.size() * 2)
+        slots *= 2;
+    nameIndex_.assign(slots, {0, 0});
+    for (std::int32_t i = 1; i <= FileCount(); ++i) {
+        const std::string& name = Name(i);
+        const std::uint64_t hash = LowerArchiveTextHash(name);
+        for (std::size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            auto& slot = nameIndex_[at];
+            if (slot.second == 0) {
+                slot = {hash, i};
+                break;
+            }
+            if (slot.first == hash && LowerArchiveTextEquals(Name(slot.second), LowerArchiveText(name)))
+                break;  // an earlier entry of the same name keeps the slot
+        }
+    }
+}
+
+std::int32_t Ba2Reader::IndexOfName(std::string_view name) const
+{
+    if (nameIndex_.empty())
+        return 0;
+    const std::string lower = LowerArchiveText(name);
+    const std::uint64_t hash = LowerArchiveTextHash(name);
+    const std::size_t mask = nameIndex_.size() - 1;
+    for (std::size_t at = hash & mask; nameIndex_[at].second != 0; at = (at + 1) & mask)
+        if (nameIndex_[at].first == hash && LowerArchiveTextEquals(Name(nameIndex_[at].second), lower))
+            return nameIndex_[at].second;
+    return 0;
+}
+
 std::int32_t Ba2Reader::FindByName(std::string_view name, bool retry, std::string* storedName) const
 {
-    auto it = nameIndex_.find(LowerArchiveText(name));
-    if (it == nameIndex_.end() && retry)
-        it = nameIndex_.find(LowerArchiveText(StripFirstComponent(name)));
-    if (it == nameIndex_.end())
-        return 0;
-    if (storedName)
-        *storedName = Name(it->second);
-    return it->second;
+    std::int32_t index = IndexOfName(name);
+    if (index == 0 && retry)
+        index = IndexOfName(StripFirstComponent(name));
+    if (index != 0 && storedName)
+        *storedName = Name(index);
+    return index;
 }
 
 EntryBytes Ba2Reader::Extract(std::int32_t index)
@@ -158,16 +196,15 @@ EntryBytes Ba2Reader::Extract(std::int32_t index)
         out.status = ArchiveFailure(ArchiveError::NotFound, "no such entry");
         return out;
     }
-    const Ba2FileEntry& entry = Entry(index);
     const bool texture = !IsGeneral(type_);
     const auto fail = [&](ArchiveError error, const std::string& why) {
         out.bytes.clear();
         out.status = ArchiveFailure(error, "entry \"" + Name(index) + "\": " + why);
         return out;
     };
-    const auto header = texture ? BuildDdsHeader(entry.head) : std::nullopt;
+    const auto header = texture ? BuildDdsHeader(RecordHead(index)) : std::nullopt;
     std::uint64_t total = header ? header->size() : 0;
-    for (const Ba2Chunk& c : entry.chunks)
+    for (const Ba2Chunk& c : Chunks(index))
         total += std::uint64_t(std::max(c.unpackedSize, 0));
     if (total > source_->Size() * 1032 + 4096)
         return fail(ArchiveError::Corrupt, "its stated size cannot come from this archive");
@@ -175,7 +212,7 @@ EntryBytes Ba2Reader::Extract(std::int32_t index)
     if (header)
         out.bytes.assign(header->begin(), header->end());
     std::vector<std::uint8_t> stored;
-    for (const Ba2Chunk& c : entry.chunks) {
+    for (const Ba2Chunk& c : Chunks(index)) {
         if (c.packedSize < 0 || c.unpackedSize < 0)
             return fail(ArchiveError::Corrupt, "a chunk has a negative size");
         if (texture && c.unpackedSize == 0)

@@ -13,18 +13,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <span>
+#include <utility>
 #include <vector>
 
 struct Ba2Chunk {
     std::uint64_t offset = 0;
     std::int32_t packedSize = 0;    // above 0: zlib data of that many bytes
     std::int32_t unpackedSize = 0;
-};
-
-struct Ba2FileEntry {
-    std::vector<std::uint8_t> head;  // 16 bytes (GNRL) or 24 (DX10)
-    std::vector<Ba2Chunk> chunks;
 };
 
 class Ba2Reader {
@@ -43,8 +39,16 @@ public:
     const std::string& Name(std::int32_t index) const { return names_[std::size_t(index - 1)]; }
     WideText NameText(std::int32_t index) const;
     std::string Extension(std::int32_t index) const;
-    const std::vector<std::uint8_t>& RecordHead(std::int32_t index) const { return entries_[std::size_t(index - 1)].head; }
-    const Ba2FileEntry& Entry(std::int32_t index) const { return entries_[std::size_t(index - 1)]; }
+    // The record head: 16 bytes (GNRL) or 24 (DX10).
+    std::span<const std::uint8_t> RecordHead(std::int32_t index) const
+    {
+        return std::span(heads_).subspan(std::size_t(index - 1) * headSize_, headSize_);
+    }
+    std::span<const Ba2Chunk> Chunks(std::int32_t index) const
+    {
+        const auto [first, count] = entryChunks_[std::size_t(index - 1)];
+        return std::span(chunks_).subspan(first, count);
+    }
     // The entry's contents (DX10 textures with their DDS header); a failure for an index
     // out of range, a chunk outside the file or a chunk that does not inflate.
     EntryBytes Extract(std::int32_t index);
@@ -59,12 +63,19 @@ public:
 private:
     ArchiveStatus ReadRecords();
     ArchiveStatus ReadNames(std::uint64_t tableOffset, std::int32_t count);
+    std::int32_t IndexOfName(std::string_view name) const;
+    void BuildNameIndex();
 
     std::unique_ptr<ArchiveSource> source_;
     WideText path_;
     std::string type_;
     std::uint32_t version_ = 0;
     std::vector<std::string> names_;
-    std::vector<Ba2FileEntry> entries_;
-    std::unordered_map<std::string, std::int32_t> nameIndex_;  // lower-case name -> first index
+    std::size_t headSize_ = 0;
+    std::vector<std::uint8_t> heads_;  // every entry's record head, one after another
+    std::vector<Ba2Chunk> chunks_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entryChunks_;  // first chunk and count per entry
+    // Open-addressing table of (hash of the lower-case name, index); index 0 marks a free
+    // slot. Holds the first entry of each name only.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> nameIndex_;
 };

@@ -51,7 +51,6 @@ void BsaReader::Reset()
     source_.reset();
     folders_.clear();
     files_.clear();
-    lowerFileNames_.clear();
     folderOfFile_.clear();
     open_ = false;
     path_ = WideText();
@@ -121,12 +120,9 @@ ArchiveStatus BsaReader::ParseDirectory()
             folder.fileNumbers.push_back(std::int32_t(files_.size()));
         }
     }
-    lowerFileNames_.reserve(files_.size());
-    for (BsaFileRecord& file : files_) {
+    for (BsaFileRecord& file : files_)
         if (!in.Text(file.name))
             return truncated("file name");
-        lowerFileNames_.push_back(LowerArchiveText(file.name));
-    }
     for (std::size_t f = 0; f < folders_.size(); ++f)
         tree_.AddPath(folders_[f].name, FolderValue(std::uint32_t(f + 1)));
     return {};
@@ -141,7 +137,7 @@ std::uint32_t BsaReader::FolderNumberOfNode(std::int32_t node) const
 std::int32_t BsaReader::FindFileInFolder(const BsaFolderRecord& folder, std::string_view lowerName) const
 {
     for (std::int32_t number : folder.fileNumbers)
-        if (lowerFileNames_[std::size_t(number - 1)] == lowerName)
+        if (LowerArchiveTextEquals(files_[std::size_t(number - 1)].name, lowerName))
             return number;
     return 0;
 }
@@ -228,7 +224,7 @@ std::vector<std::vector<std::uint8_t>> BsaReader::ReadFolderFiles(std::string_vi
         if (LowerArchiveText(f.name) != folder)
             continue;
         for (std::int32_t number : f.fileNumbers)
-            if (lowerFileNames_[std::size_t(number - 1)] == name)
+            if (LowerArchiveTextEquals(files_[std::size_t(number - 1)].name, name))
                 out.push_back(ReadStored(number).bytes);
     }
     return out;

@@ -100,7 +100,6 @@ private:
     std::unique_ptr<ArchiveSource> source_;
     std::vector<BsaFolderRecord> folders_;
     std::vector<BsaFileRecord> files_;
-    std::vector<std::string> lowerFileNames_;
     std::vector<std::int32_t> folderOfFile_;  // 1-based folder number per file
     std::uint32_t flags_ = 0;
     std::uint32_t version_ = 0;

@@ -3,6 +3,8 @@
 // touches the system directly, so it runs (and is tested) on any host.
 #pragma once
 
+#include "ArchiveKind.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +30,6 @@ struct WalkProgress {
 };
 [[nodiscard]] std::string FormatWalkProgress(const WalkProgress& p);
 
-enum ArchiveKind : int { kArchiveBsa = 0, kArchiveBa2 = 1 };
 
 // Where STRINGS tables inside archives come from; the archive side fills it in. Every
 // contents handed back is the entry's unpacked contents.

@@ -1,0 +1,210 @@
+// Archive reader benchmark (not a test): run from a host Release build.
+//   (a) open and index archives of 100,000 entries, against reading their directory bytes;
+//   (b) extract every entry of a 1 GB zlib-packed BSA, against inflating the same blocks
+//       from memory with zlib on one core.
+// Usage: archive_benchmark <scratch folder, e.g. /tmp/orv-bench> [a|b]
+#include "gamedata/Ba2Reader.h"
+#include "gamedata/BsaReader.h"
+#include "gamedata/testing/ArchiveWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Best(int runs, const std::function<void()>& work)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i)
+        best = std::min(best, Seconds(work));
+    return best;
+}
+
+void Save(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+WideText Wide(const std::filesystem::path& p) { return WideText(p.u16string()); }
+
+// Reads [0, end) of the file the way the reader gets its bytes (one positioned read).
+void ReadPrefix(const std::filesystem::path& path, std::uint64_t end)
+{
+    auto source = OpenArchiveFile(Wide(path));
+    std::vector<std::uint8_t> bytes;
+    if (!source || !source->ReadRange(0, end, bytes))
+        std::abort();
+}
+
+void OpenAndIndex(const std::filesystem::path& dir)
+{
+    constexpr int kEntries = 100000;
+    std::vector<BsaFixtureEntry> bsaEntries;
+    std::vector<Ba2GeneralEntry> ba2Entries;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string folder = "meshes\\set" + std::to_string(i / 100) + "\\parts";
+        const std::string name = "Item_" + std::to_string(i) + ".nif";
+        std::vector<std::uint8_t> data(64, std::uint8_t(i));
+        bsaEntries.push_back({folder, name, data, false});
+        ba2Entries.push_back({folder + "\\" + name, data, false});
+    }
+    const auto bsa = WriteBsa(bsaEntries, {104, 0x3});
+    const auto ba2 = WriteBa2General(ba2Entries);
+    Save(dir / "index.bsa", bsa.bytes);
+    Save(dir / "index.ba2", ba2.bytes);
+
+    // BSA directory: up to the first entry's data; BA2: its records, then its name table.
+    const std::uint64_t bsaDirectory = LoadU32(bsa.bytes.data() + bsa.fileRecordOffsets[0] + 12);
+    const std::uint64_t ba2Records = LoadU64(ba2.bytes.data() + ba2.chunkRecordOffsets[0]);
+    const std::uint64_t ba2Names = ba2.bytes.size() - LoadU64(ba2.bytes.data() + 16);
+
+    const double bsaRead = Best(7, [&] { ReadPrefix(dir / "index.bsa", bsaDirectory); });
+    const double bsaOpen = Best(7, [&] {
+        BsaReader reader;
+        if (!reader.Open(Wide(dir / "index.bsa")).Ok() || reader.FileRecords().size() != kEntries)
+            std::abort();
+    });
+    const double ba2Read = Best(7, [&] {
+        ReadPrefix(dir / "index.ba2", ba2Records);
+        auto source = OpenArchiveFile(Wide(dir / "index.ba2"));
+        std::vector<std::uint8_t> names;
+        if (!source->ReadRange(source->Size() - ba2Names, ba2Names, names))
+            std::abort();
+    });
+    const double ba2Open = Best(7, [&] {
+        Ba2Reader reader;
+        if (!reader.Open(Wide(dir / "index.ba2")).Ok() || reader.FileCount() != kEntries)
+            std::abort();
+    });
+    std::printf("(a) open and index, %d entries (best of 7)\n", kEntries);
+    std::printf("    BSA: directory %.1f MB, read %.2f ms, open+index %.2f ms, ratio %.1fx\n", bsaDirectory / 1e6,
+                bsaRead * 1e3, bsaOpen * 1e3, bsaOpen / bsaRead);
+    std::printf("    BA2: directory %.1f MB, read %.2f ms, open+index %.2f ms, ratio %.1fx\n",
+                (ba2Records + ba2Names) / 1e6, ba2Read * 1e3, ba2Open * 1e3, ba2Open / ba2Read);
+}
+
+// Text of words from a small vocabulary: packs about 3:1, like game data files.
+std::vector<std::uint8_t> EntryText(std::mt19937& rng, std::size_t size)
+{
+    static const char* kWords[] = {"mesh ", "texture ", "normal ", "bone ", "vertex ", "alpha ", "skin ", "node ",
+                                   "shader ", "0.125 ", "-3.5 ", "42 ", "\r\n", "iron ", "steel ", "glass "};
+    std::vector<std::uint8_t> out;
+    out.reserve(size + 16);
+    while (out.size() < size) {
+        const char* w = kWords[rng() % std::size(kWords)];
+        out.insert(out.end(), w, w + std::strlen(w));
+        if (rng() % 7 == 0)
+            out.push_back(std::uint8_t('a' + rng() % 26));
+    }
+    out.resize(size);
+    return out;
+}
+
+// A v104 BSA packed by default, written entry by entry so the data never sits in memory
+// whole: the directory first with empty sizes, the data, then the sizes and offsets.
+std::uint64_t WritePackedBsa(const std::filesystem::path& path, int entries, std::size_t entrySize)
+{
+    std::vector<BsaFixtureEntry> layout;
+    for (int i = 0; i < entries; ++i)
+        layout.push_back({"data\\set" + std::to_string(i / 100), "e" + std::to_string(i) + ".bin", {}, false});
+    auto fixture = WriteBsa(layout, {104, 0x7});  // empty entries: the directory, then 12 bytes each
+    const std::uint64_t directoryEnd = LoadU32(fixture.bytes.data() + fixture.fileRecordOffsets[0] + 12);
+    fixture.bytes.resize(directoryEnd);
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    std::fwrite(fixture.bytes.data(), 1, fixture.bytes.size(), f);
+    std::mt19937 rng(7);
+    std::uint64_t at = directoryEnd;
+    for (int i = 0; i < entries; ++i) {
+        const auto plain = EntryText(rng, entrySize);
+        const auto z = DeflateBytes(plain, 1);
+        std::vector<std::uint8_t> stored(4);
+        StoreU32(stored, 0, std::uint32_t(plain.size()));
+        stored.insert(stored.end(), z.begin(), z.end());
+        std::fwrite(stored.data(), 1, stored.size(), f);
+        StoreU32(fixture.bytes, fixture.fileRecordOffsets[std::size_t(i)] + 8, std::uint32_t(stored.size()));
+        StoreU32(fixture.bytes, fixture.fileRecordOffsets[std::size_t(i)] + 12, std::uint32_t(at));
+        at += stored.size();
+    }
+    std::fseek(f, 0, SEEK_SET);
+    std::fwrite(fixture.bytes.data(), 1, fixture.bytes.size(), f);
+    std::fclose(f);
+    return at;
+}
+
+void ExtractAll(const std::filesystem::path& dir)
+{
+    constexpr int kEntries = 100000;
+    const auto path = dir / "packed.bsa";
+    std::uint64_t size = 0;
+    if (std::filesystem::exists(path))
+        size = std::filesystem::file_size(path);
+    else
+        size = WritePackedBsa(path, kEntries, 38000);
+
+    BsaReader reader;
+    if (!reader.Open(Wide(path)).Ok())
+        std::abort();
+    // The limit: the same zlib blocks, already in memory, inflated into one reused buffer.
+    std::vector<std::vector<std::uint8_t>> blocks;
+    blocks.reserve(kEntries);
+    for (std::int32_t n = 1; n <= kEntries; ++n)
+        blocks.push_back(reader.ReadStored(n).bytes);
+    std::uint64_t unpacked = 0;
+    std::vector<std::uint8_t> out;
+    const double limit = Best(3, [&] {
+        unpacked = 0;
+        for (const auto& b : blocks) {
+            uLongf n = LoadU32(b.data());
+            out.resize(n);
+            if (uncompress(out.data(), &n, b.data() + 4, uLong(b.size() - 4)) != Z_OK)
+                std::abort();
+            unpacked += n;
+        }
+    });
+    blocks = {};
+    const double ours = Best(3, [&] {
+        for (std::int32_t n = 1; n <= kEntries; ++n)
+            if (!reader.Extract(n).Ok())
+                std::abort();
+    });
+    std::printf("(b) extract all, %d entries, archive %.2f GB, unpacked %.2f GB (best of 3)\n", kEntries, size / 1e9,
+                unpacked / 1e9);
+    std::printf("    zlib inflate from memory %.2f s (%.0f MB/s); BsaReader::Extract %.2f s (%.0f MB/s); speed %.2f of the limit\n",
+                limit, unpacked / limit / 1e6, ours, unpacked / ours / 1e6, limit / ours);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: archive_benchmark <scratch folder>\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    const std::string only = argc > 2 ? argv[2] : "";
+    std::filesystem::create_directories(dir);
+    if (only.empty() || only == "a")
+        OpenAndIndex(dir);
+    if (only.empty() || only == "b")
+        ExtractAll(dir);
+    return 0;
+}
