@@ -161,8 +161,12 @@ std::int32_t BsaReader::FindFile(std::string_view path, bool tryVariants, std::s
         found = FindInFolderNumber(FolderNumberOfNode(node), name);
     } else if (tryVariants) {
         node = tree_.FindPath(StripFirstComponent(folder));
-        if (tree_.IsValidNode(node))
-            found = FindInFolderNumber(FolderNumberOfNode(node), name);
+        if (tree_.IsValidNode(node)) {
+            const std::uint32_t k = FolderNumberOfNode(node);
+            if (k < 1 || k > folders_.size())
+                return 0;  // the stripped path names a node that is no folder of the archive
+            found = FindInFolderNumber(k, name);
+        }
         if (found == 0) {
             for (const std::string& top : tree_.RootChildNames()) {
                 node = tree_.FindPath(top + "\\" + folder);
