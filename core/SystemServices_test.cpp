@@ -54,31 +54,18 @@ TEST(WriteBytesToFile, AppliesTheGivenAttributes)
     EXPECT_EQ(info->size, 1u);
 }
 
-// The first dialog box of this process: tests of other processes show dialogs at the same time.
-HWND FindOwnDialog()
-{
-    for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); box;
-         box = FindWindowExW(nullptr, box, L"#32770", nullptr)) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(box, &process);
-        if (process == GetCurrentProcessId())
-            return box;
-    }
-    return nullptr;
-}
-
-// Presses a button of the first message box this process shows.
+// Presses a button of the message box that the constructing thread shows next. Other test
+// programs show their own dialogs on the same desktop, so only this thread's windows count.
 class BoxPresser {
 public:
     explicit BoxPresser(int button)
-        : thread_([this, button] {
-              for (int i = 0; i < 500 && !done_; ++i) {
-                  HWND box = FindOwnDialog();
-                  if (box) {
+        : owner_(GetCurrentThreadId()), thread_([this, button] {
+              while (!done_) {
+                  HWND box = nullptr;
+                  EnumThreadWindows(owner_, FindBox, reinterpret_cast<LPARAM>(&box));
+                  if (box)
                       PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-                      return;
-                  }
-                  Sleep(10);
+                  Sleep(20);
               }
           })
     {
@@ -90,6 +77,16 @@ public:
     }
 
 private:
+    static BOOL CALLBACK FindBox(HWND window, LPARAM found)
+    {
+        wchar_t name[16]{};
+        GetClassNameW(window, name, 16);
+        if (std::wstring_view(name) != L"#32770")
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    DWORD owner_;
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
