@@ -4,6 +4,7 @@
 #include "RecordSignatures.h"
 
 #include "core/CodePage.h"
+#include "core/PathHelpers.h"
 #include "core/WideText.h"
 
 std::vector<PluginCache> gPluginCaches;
@@ -156,12 +157,6 @@ std::string LowerPathText(std::string_view text)
             out[i] = char(c - 'A' + 'a');
     }
     return out;
-}
-
-std::string_view FileNameOfPath(std::string_view path)
-{
-    std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 std::int32_t FindOrAddPluginCache(std::string_view path, bool clearIfChanged, bool addIfMissing,

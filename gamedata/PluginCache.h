@@ -109,5 +109,3 @@ std::int32_t FindRecordByFormId(std::int32_t c, std::string_view type, std::uint
 // Lower-cases "A"-"Z" only; in a double-byte program code page (932, 936, 949, 950) the byte
 // after a lead byte is passed over, as it belongs to the same character.
 [[nodiscard]] std::string LowerPathText(std::string_view text);
-// The text after the last "\" (or "/"), the whole text when there is none.
-[[nodiscard]] std::string_view FileNameOfPath(std::string_view path);

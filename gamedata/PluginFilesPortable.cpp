@@ -3,25 +3,17 @@
 
 #include "PluginHost.h"
 
+#include "core/PathHelpers.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 
-namespace {
-
-std::filesystem::path HostPath(std::string path)
-{
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return std::filesystem::path(path);
-}
-
-} // namespace
-
 FileStamp StatPluginFile(const std::string& path)
 {
     std::error_code ec;
-    auto p = HostPath(path);
+    auto p = FsPathOf(path);
     auto size = std::filesystem::file_size(p, ec);
     if (ec)
         return {};
@@ -33,7 +25,7 @@ FileStamp StatPluginFile(const std::string& path)
 
 bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(HostPath(path).c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(FsPathOf(path).c_str(), "rb"), &std::fclose);
     if (!f || std::fseek(f.get(), 0, SEEK_END) != 0)
         return false;
     long size = std::ftell(f.get());

@@ -2,6 +2,7 @@
 #include "PluginHost.h"
 
 #include "core/CodePage.h"
+#include "core/PathHelpers.h"
 #include "core/UniqueHandle.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace {
 
 std::wstring WidePath(const std::string& path)
 {
-    return CodePageToWide(path, 0).WStr();
+    return FsPathOf(path).wstring();
 }
 
 } // namespace

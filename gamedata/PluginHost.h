@@ -30,7 +30,6 @@ struct WalkProgress {
 };
 [[nodiscard]] std::string FormatWalkProgress(const WalkProgress& p);
 
-
 // Where STRINGS tables inside archives come from; the archive side fills it in. Every
 // contents handed back is the entry's unpacked contents.
 class StringsArchiveLookup {
@@ -77,7 +76,7 @@ public:
 };
 
 // The file-system side, one version per platform (paths are 8-bit texts in the system code
-// page; on other hosts "\" is taken as "/").
+// page, read as core's FsPathOf reads them).
 [[nodiscard]] FileStamp StatPluginFile(const std::string& path);
 [[nodiscard]] bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into);
 // Message boxes, one version per platform (elsewhere: nothing shown, No).

@@ -1,5 +1,7 @@
 #include "PluginReader.h"
 
+#include "core/PathHelpers.h"
+
 #include "PluginBytes.h"
 
 #include "core/WideText.h"
@@ -101,7 +103,7 @@ std::int64_t PluginReader::Open(std::string& path)
     }
     stamp_ = now;
     isHeaderRecord_ = file_->size() >= 4 && U32(file_->data()) == SignatureOf("TES4");
-    problemText_ = "\r\n\r\n\xce\xca\xcc\xe2\xb2\xe5\xbc\xfe\xa3\xba " + std::string(FileNameOfPath(path_)) + " ";
+    problemText_ = "\r\n\r\n\xce\xca\xcc\xe2\xb2\xe5\xbc\xfe\xa3\xba " + FileNameOfPath(path_) + " ";
     HeaderParse parse = ParsePluginHeader(*file_);
     if (parse.status != HeaderStatus::Ok) {
         // Not a plug-in, or its header is cut short: nothing of it, nor of the previous file, stays.

@@ -1,6 +1,8 @@
 // The STRINGS side of PluginReader: finding and loading the tables of plug-ins and games.
 #include "PluginReader.h"
 
+#include "core/PathHelpers.h"
+
 #include <array>
 
 namespace {
@@ -35,7 +37,7 @@ std::vector<std::uint8_t> PluginReader::FindStrings(const std::string& pluginPat
     PluginPathParts parts = SplitPluginPath(pluginPath);
     std::string candidate;
     for (std::string_view suffix : suffixes) {
-        candidate = parts.folder + "Strings\\" + parts.base + std::string(suffix);
+        candidate = parts.folder + "\\Strings\\" + parts.base + std::string(suffix);
         if (host_->StatFile(candidate).exists)
             break;  // else the last one is taken untested
     }
@@ -45,7 +47,7 @@ std::vector<std::uint8_t> PluginReader::FindStrings(const std::string& pluginPat
     if (!loose.empty()) {
         if (log && !Log("> Loaded : ", kLogBlack))
             Log(candidate + "\r\n", kLogBlack);
-        looseName = std::string(FileNameOfPath(candidate));
+        looseName = FileNameOfPath(candidate);
     }
     if (StringsArchiveLookup* archives = host_->Archives()) {
         for (std::string_view suffix : archiveSuffixes) {

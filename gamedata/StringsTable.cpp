@@ -2,6 +2,8 @@
 
 #include "PluginBytes.h"
 
+#include "core/PathHelpers.h"
+
 #include <algorithm>
 #include <array>
 
@@ -65,9 +67,5 @@ std::span<const std::string_view> SkyrimStringsSuffixes(std::uint32_t programCod
 
 PluginPathParts SplitPluginPath(std::string_view path)
 {
-    std::size_t slash = path.find_last_of("\\/");
-    std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    std::string_view name = path.substr(nameStart);
-    std::size_t dot = name.find_last_of('.');
-    return {std::string(path.substr(0, nameStart)), std::string(name.substr(0, dot))};
+    return {ParentFolder(path), StripExtension(FileNameOfPath(path))};
 }

@@ -41,7 +41,7 @@ StringsParse ParseStringsTable(std::span<const std::uint8_t> bytes, StringTable&
 // Suffixes of the loose Skyrim table, in the order tried (936 also tries the Chinese names).
 [[nodiscard]] std::span<const std::string_view> SkyrimStringsSuffixes(std::uint32_t programCodePage);
 
-// Candidate pieces of a plug-in path: its folder (with the trailing "\") and its name
+// Candidate pieces of a plug-in path: its folder (without the trailing "\") and its name
 // without the extension.
 struct PluginPathParts {
     std::string folder;

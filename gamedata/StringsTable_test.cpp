@@ -1,6 +1,9 @@
+#include "ArchiveStringsLookup.h"
 #include "PluginReader.h"
 #include "StringsTable.h"
 
+#include "core/testing/TestSupport.h"
+#include "gamedata/testing/ArchiveWriter.h"
 #include "gamedata/testing/FakePluginHost.h"
 #include "gamedata/testing/PluginWriter.h"
 
@@ -68,7 +71,7 @@ TEST(StringsTable, DamagedTablesGiveOnlyTheEntriesTheyHold)
 TEST(StringsTable, NamesComeFromThePluginPath)
 {
     PluginPathParts p = SplitPluginPath("C:\\Game\\Data\\My.Mod.esp");
-    EXPECT_EQ(p.folder, "C:\\Game\\Data\\");
+    EXPECT_EQ(p.folder, "C:\\Game\\Data");
     EXPECT_EQ(p.base, "My.Mod");
     EXPECT_EQ(SkyrimStringsSuffixes(936).front(), "_chinese.STRINGS");
     EXPECT_EQ(SkyrimStringsSuffixes(1252).front(), "_cn.STRINGS");
@@ -191,4 +194,22 @@ TEST(PluginStrings, LocalizedPluginNamesResolveThroughItsCache)
         EXPECT_EQ(name(3, 0), "Bow name");
         EXPECT_EQ(name(4, 0), "FULL:0001A2B3");
     }
+}
+
+TEST(PluginStrings, GameStringsOfAPackedInterfaceArchiveAreReadUnpacked)
+{
+    testing_support::TempDir dir;
+    const std::string data = dir.Path().string() + "\\Data\\";
+    const Bytes table = StringsFile({{7, "Packed name"}});
+    // 0x7: names stored and every entry packed, as the games ship their interface archives.
+    dir.Write("Data/Skyrim - Interface.bsa", WriteBsa({{"strings", "skyrim_english.strings", table}}, {104, 0x7}).bytes);
+    GameArchivesStringsLookup archives;
+    PluginReaderHost host;
+    host.gameId = "Skyrim";
+    host.dataFolder = data;
+    host.archives = &archives;
+    PluginReader reader(&host);
+    reader.LoadGameStrings("Skyrim");
+    EXPECT_TRUE(reader.GameStringsLoaded("Skyrim"));
+    EXPECT_EQ(reader.LookupGameString(7, 2), T("Packed name"));
 }
