@@ -135,13 +135,6 @@ bool SequentialReader::Ensure(std::size_t count)
     return true;
 }
 
-#define ORV_SEQ_READ(width, load)                                  \
-    if (!Ensure(width))                                            \
-        return false;                                              \
-    v = load(block_.data() + std::size_t(pos_ - blockStart_));     \
-    pos_ += width;                                                 \
-    return true
-
 bool SequentialReader::U8(std::uint8_t& v)
 {
     if (!Ensure(1))
@@ -150,10 +143,14 @@ bool SequentialReader::U8(std::uint8_t& v)
     ++pos_;
     return true;
 }
-bool SequentialReader::U16(std::uint16_t& v) { ORV_SEQ_READ(2, LoadU16); }
-bool SequentialReader::U32(std::uint32_t& v) { ORV_SEQ_READ(4, LoadU32); }
-bool SequentialReader::U64(std::uint64_t& v) { ORV_SEQ_READ(8, LoadU64); }
-#undef ORV_SEQ_READ
+bool SequentialReader::U16(std::uint16_t& v)
+{
+    const std::uint8_t* p = Take(2);
+    if (!p)
+        return false;
+    v = LoadU16(p);
+    return true;
+}
 
 bool SequentialReader::Bytes(std::size_t count, std::string& out)
 {
@@ -183,7 +180,8 @@ bool SequentialReader::Text(std::string& out)
         const std::size_t at = std::size_t(pos_ - blockStart_);
         const auto* begin = block_.data() + at;
         const auto* end = block_.data() + block_.size();
-        const auto* zero = std::find(begin, end, std::uint8_t(0));
+        const auto* found = static_cast<const std::uint8_t*>(std::memchr(begin, 0, std::size_t(end - begin)));
+        const auto* zero = found ? found : end;
         out.append(reinterpret_cast<const char*>(begin), std::size_t(zero - begin));
         pos_ += std::uint64_t(zero - begin);
         if (zero != end) {

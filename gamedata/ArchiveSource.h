@@ -41,8 +41,6 @@ public:
     std::uint64_t Position() const { return pos_; }
     [[nodiscard]] bool U8(std::uint8_t& v);
     [[nodiscard]] bool U16(std::uint16_t& v);
-    [[nodiscard]] bool U32(std::uint32_t& v);
-    [[nodiscard]] bool U64(std::uint64_t& v);
     [[nodiscard]] bool Bytes(std::size_t count, std::string& out);
     // The next count bytes, valid until the next read; nullptr at the end of the source.
     [[nodiscard]] const std::uint8_t* Take(std::size_t count);

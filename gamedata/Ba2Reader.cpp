@@ -45,7 +45,8 @@ void Ba2Reader::Reset()
     path_ = WideText();
     type_.clear();
     version_ = 0;
-    names_.clear();
+    nameBytes_.clear();
+    nameSpans_.clear();
     headSize_ = 0;
     heads_.clear();
     chunks_.clear();
@@ -116,7 +117,7 @@ ArchiveStatus Ba2Reader::ReadRecords()
 ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count)
 {
     SequentialReader in(*source_, tableOffset);
-    names_.reserve(std::size_t(count));
+    nameSpans_.reserve(std::size_t(count));
     for (std::int32_t i = 1; i <= count; ++i) {
         std::uint16_t length = 0;
         const std::uint8_t* bytes = nullptr;
@@ -124,7 +125,8 @@ ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count
             return ArchiveFailure(ArchiveError::Truncated, "BA2 name table ends early (entry " + std::to_string(i) + ")");
         std::string_view name(reinterpret_cast<const char*>(bytes), length);
         name = name.substr(0, name.find('\0'));
-        names_.emplace_back(name);
+        nameSpans_.emplace_back(nameBytes_.size(), name.size());
+        nameBytes_.append(name);
     }
     BuildNameIndex();
     return {};
@@ -148,19 +150,20 @@ std::string Ba2Reader::PathText() const
 void Ba2Reader::BuildNameIndex()
 {
     std::size_t slots = 16;
-    while (slots < names_.size() * 2)
+    while (slots < nameSpans_.size() * 2)
         slots *= 2;
     nameIndex_.assign(slots, {0, 0});
     for (std::int32_t i = 1; i <= FileCount(); ++i) {
-        const std::string& name = Name(i);
+        const std::string_view name = Name(i);
         const std::uint64_t hash = LowerArchiveTextHash(name);
+        const auto tag = std::uint32_t(hash >> 32);
         for (std::size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
             auto& slot = nameIndex_[at];
             if (slot.second == 0) {
-                slot = {hash, i};
+                slot = {tag, i};
                 break;
             }
-            if (slot.first == hash && LowerArchiveTextEquals(Name(slot.second), LowerArchiveText(name)))
+            if (slot.first == tag && LowerArchiveTextEquals(Name(slot.second), LowerArchiveText(name)))
                 break;  // an earlier entry of the same name keeps the slot
         }
     }
@@ -172,9 +175,10 @@ std::int32_t Ba2Reader::IndexOfName(std::string_view name) const
         return 0;
     const std::string lower = LowerArchiveText(name);
     const std::uint64_t hash = LowerArchiveTextHash(name);
+    const auto tag = std::uint32_t(hash >> 32);
     const std::size_t mask = nameIndex_.size() - 1;
     for (std::size_t at = hash & mask; nameIndex_[at].second != 0; at = (at + 1) & mask)
-        if (nameIndex_[at].first == hash && LowerArchiveTextEquals(Name(nameIndex_[at].second), lower))
+        if (nameIndex_[at].first == tag && LowerArchiveTextEquals(Name(nameIndex_[at].second), lower))
             return nameIndex_[at].second;
     return 0;
 }
@@ -185,7 +189,7 @@ std::int32_t Ba2Reader::FindByName(std::string_view name, bool retry, std::strin
     if (index == 0 && retry)
         index = IndexOfName(StripFirstComponent(name));
     if (index != 0 && storedName)
-        *storedName = Name(index);
+        *storedName = std::string(Name(index));
     return index;
 }
 
@@ -199,7 +203,7 @@ EntryBytes Ba2Reader::Extract(std::int32_t index)
     const bool texture = !IsGeneral(type_);
     const auto fail = [&](ArchiveError error, const std::string& why) {
         out.bytes.clear();
-        out.status = ArchiveFailure(error, "entry \"" + Name(index) + "\": " + why);
+        out.status = ArchiveFailure(error, "entry \"" + std::string(Name(index)) + "\": " + why);
         return out;
     };
     const auto header = texture ? BuildDdsHeader(RecordHead(index)) : std::nullopt;

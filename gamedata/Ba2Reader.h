@@ -31,12 +31,16 @@ public:
     void Reset();
 
     bool IsOpen() const { return source_ != nullptr; }
-    std::int32_t FileCount() const { return std::int32_t(names_.size()); }
+    std::int32_t FileCount() const { return std::int32_t(nameSpans_.size()); }
     const std::string& ArchiveType() const { return type_; }
     std::uint32_t Version() const { return version_; }
     int IsValidIndex(std::int32_t index) const { return index >= 1 && index <= FileCount() ? 1 : 0; }
     // Indexes below are 1-based and valid (IsValidIndex).
-    const std::string& Name(std::int32_t index) const { return names_[std::size_t(index - 1)]; }
+    std::string_view Name(std::int32_t index) const
+    {
+        const auto [offset, length] = nameSpans_[std::size_t(index - 1)];
+        return std::string_view(nameBytes_).substr(offset, length);
+    }
     WideText NameText(std::int32_t index) const;
     std::string Extension(std::int32_t index) const;
     // The record head: 16 bytes (GNRL) or 24 (DX10).
@@ -70,12 +74,13 @@ private:
     WideText path_;
     std::string type_;
     std::uint32_t version_ = 0;
-    std::vector<std::string> names_;
+    std::string nameBytes_;  // every name, one after another
+    std::vector<std::pair<std::size_t, std::size_t>> nameSpans_;  // offset and length per entry
     std::size_t headSize_ = 0;
     std::vector<std::uint8_t> heads_;  // every entry's record head, one after another
     std::vector<Ba2Chunk> chunks_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entryChunks_;  // first chunk and count per entry
-    // Open-addressing table of (hash of the lower-case name, index); index 0 marks a free
-    // slot. Holds the first entry of each name only.
-    std::vector<std::pair<std::uint64_t, std::int32_t>> nameIndex_;
+    // Open-addressing table of (high half of the lower-case name's hash, index), placed by
+    // the low half; index 0 marks a free slot. Holds the first entry of each name only.
+    std::vector<std::pair<std::uint32_t, std::int32_t>> nameIndex_;
 };

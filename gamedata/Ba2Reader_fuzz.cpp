@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::int32_t count = std::min(reader.FileCount(), 64);
     for (std::int32_t n = 1; n <= count; ++n) {
-        reader.FindByName("data\\" + reader.Name(n), true);
+        reader.FindByName(std::string("data\\").append(reader.Name(n)), true);
         (void)reader.Extension(n);
         (void)reader.Extract(n);
     }

@@ -97,8 +97,12 @@ ArchiveStatus BsaReader::ParseDirectory()
     };
     folders_.resize(headerFolderCount_);
     for (BsaFolderRecord& folder : folders_) {
-        if (!in.U64(folder.nameHash) || !in.U32(folder.fileCount) || !in.U32(folder.offset))
+        const std::uint8_t* record = in.Take(kRecordSize);
+        if (!record)
             return truncated("folder record");
+        folder.nameHash = LoadU64(record);
+        folder.fileCount = LoadU32(record + 8);
+        folder.offset = LoadU32(record + 12);
     }
     if (std::uint64_t(headerFileCount_) * kRecordSize <= size)
         files_.reserve(headerFileCount_);
@@ -112,10 +116,10 @@ ArchiveStatus BsaReader::ParseDirectory()
             return truncated("file records");
         folder.fileNumbers.reserve(folder.fileCount);
         for (std::uint32_t i = 0; i < folder.fileCount; ++i) {
-            BsaFileRecord file;
-            if (!in.U64(file.nameHash) || !in.U32(file.size) || !in.U32(file.offset))
+            const std::uint8_t* record = in.Take(kRecordSize);
+            if (!record)
                 return truncated("file record");
-            files_.push_back(std::move(file));
+            files_.push_back({LoadU64(record), LoadU32(record + 8), LoadU32(record + 12), {}});
             folderOfFile_.push_back(std::int32_t(f + 1));
             folder.fileNumbers.push_back(std::int32_t(files_.size()));
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 inline std::map<std::string, std::filesystem::path> SourcesBeside(const std::filesystem::path& archive)
 {
@@ -20,9 +21,9 @@ inline std::map<std::string, std::filesystem::path> SourcesBeside(const std::fil
     return out;
 }
 
-inline std::string LowerFileName(const std::string& archivePath)
+inline std::string LowerFileName(std::string_view archivePath)
 {
-    std::string name = archivePath.substr(archivePath.find_last_of("\\/") + 1);
+    std::string name(archivePath.substr(archivePath.find_last_of("\\/") + 1));
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return name;
 }
