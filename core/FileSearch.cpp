@@ -5,6 +5,10 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,6 +49,20 @@ WideText Join(const WideText& folder, std::u16string_view name)
 
 enum class EntryKind { Folder, File };
 
+// Symbolic links and junctions: following them could walk in a circle.
+bool IsLink(const fs::directory_entry& entry)
+{
+    std::error_code ec;
+    if (entry.is_symlink(ec))
+        return true;
+#ifdef _WIN32
+    DWORD attributes = GetFileAttributesW(entry.path().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    return false;
+#endif
+}
+
 // Names of the folder's entries of one kind, in the order the system lists them.
 std::vector<std::u16string> ListEntries(const WideText& folder, EntryKind kind)
 {
@@ -53,7 +71,7 @@ std::vector<std::u16string> ListEntries(const WideText& folder, EntryKind kind)
     for (fs::directory_iterator it(FsPathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         bool isFolder = it->is_directory(typeEc);
-        if (kind == EntryKind::Folder ? (isFolder && !it->is_symlink(typeEc)) : !isFolder)
+        if (kind == EntryKind::Folder ? (isFolder && !IsLink(*it)) : !isFolder)
             names.push_back(it->path().filename().u16string());
     }
     return names;

@@ -104,3 +104,19 @@ TEST(FolderExists, AcceptsADriveRoot)
 #endif
 
 } // namespace
+
+#ifndef _WIN32
+namespace {
+
+TEST(FileSearch, LinkedFoldersAreNotFollowed)
+{
+    TempDir dir;
+    dir.Write("a/file.exe", "x");
+    std::filesystem::create_directory_symlink(dir.Path(), dir.Path() / "a" / "loop");  // a loop back to the top
+    auto got = FindFilesInTree(dir.WPath(), W(u"*.exe"));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].Str().substr(dir.WPath().Str().size()), u"\\a\\file.exe");
+}
+
+} // namespace
+#endif
