@@ -109,8 +109,9 @@ TEST(DdsHeader, FormsByDxgiFormat)
     const Case cases[] = {
         {71, 0x00021007, "DXT1", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
         {77, 0x00021007, "DXT5", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
-        {74, 0x00021007, "DXT5", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
-        {98, 0x00021007, "DXT5", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {74, 0x00021007, "DXT3", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {72, 0x00021007, "DXT1", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {98, 0x00021007, "DX10", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
         {83, 0x00081007, "ATI2", 0x4, 24, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}, 0, 0x00100000},
         {87, 0x0000100F, "\0\0\0\0", 0x41, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0x00001000, 0},
     };
@@ -137,6 +138,13 @@ TEST(DdsHeader, FormsByDxgiFormat)
             EXPECT_EQ(U32At(b, 92 + std::size_t(m) * 4), c.masks[m]) << int(c.format) << " mask " << m;
         EXPECT_EQ(U32At(b, 108), c.caps) << int(c.format);
         EXPECT_EQ(U32At(b, 112), c.caps2) << int(c.format);
+        const bool extended = c.format == 98;
+        ASSERT_EQ(b.size(), extended ? 148u : 128u) << int(c.format);
+        if (extended) {
+            EXPECT_EQ(U32At(b, 128), 98u);  // DXGI format
+            EXPECT_EQ(U32At(b, 132), 3u);   // 2D texture
+            EXPECT_EQ(U32At(b, 140), 1u);   // array size
+        }
     }
     std::vector<std::uint8_t> shortHead(16, 0);
     EXPECT_FALSE(BuildDdsHeader(shortHead));
@@ -236,12 +244,13 @@ TEST(Ba2ReaderRealData, ExtractsAndMatchesSources)
                 continue;
             const auto want = ReadAll(source->second);
             if (reader.ArchiveType() == "DX10") {
-                // The source's own header: 128 bytes, or 148 with the DX10 extension.
-                ASSERT_GE(got.bytes.size(), 128u);
+                // Each header is 128 bytes, or 148 with the DX10 extension.
+                ASSERT_GE(got.bytes.size(), 148u);
                 ASSERT_GE(want.size(), 148u);
                 const std::size_t sourceHeader = std::memcmp(want.data() + 84, "DX10", 4) == 0 ? 148 : 128;
+                const std::size_t gotHeader = std::memcmp(got.bytes.data() + 84, "DX10", 4) == 0 ? 148 : 128;
                 EXPECT_EQ(std::memcmp(got.bytes.data(), "DDS ", 4), 0);
-                EXPECT_EQ(std::vector<std::uint8_t>(got.bytes.begin() + 128, got.bytes.end()),
+                EXPECT_EQ(std::vector<std::uint8_t>(got.bytes.begin() + std::ptrdiff_t(gotHeader), got.bytes.end()),
                           std::vector<std::uint8_t>(want.begin() + std::ptrdiff_t(sourceHeader), want.end()));
             } else {
                 EXPECT_EQ(got.bytes, want) << reader.Name(n);
@@ -261,7 +270,7 @@ TEST(Ba2ReaderRealData, TextureDataEqualsSourceAfterItsHeader)
         {"testing-plugins/Fallout 4/Data/Blank - Textures.ba2", "testing-plugins/Fallout 4/Data/Blank.dds", 128, 0x31545844},
         {"archives/bsa-rs/fo4_chunk_test/in.ba2", "archives/bsa-rs/fo4_chunk_test/test.dds", 128, 0x31545844},
         {"archives/bsa-rs/fo4_cubemap_test/in.ba2", "archives/bsa-rs/fo4_cubemap_test/blacksky_e.dds", 128, 0x35545844},
-        {"archives/bsa-rs/fo4_dds_test/in.ba2", "archives/bsa-rs/fo4_dds_test/Fence006_1K_Roughness.dds", 148, 0x35545844},
+        {"archives/bsa-rs/fo4_dds_test/in.ba2", "archives/bsa-rs/fo4_dds_test/Fence006_1K_Roughness.dds", 148, 0x30315844},
     };
     for (const Case& c : cases) {
         ORV_REQUIRE_REALDATA(c.archive);
@@ -276,8 +285,13 @@ TEST(Ba2ReaderRealData, TextureDataEqualsSourceAfterItsHeader)
         EXPECT_EQ(U32At(got.bytes, 12), U32At(want, 12)) << c.archive;  // height
         EXPECT_EQ(U32At(got.bytes, 16), U32At(want, 16)) << c.archive;  // width
         EXPECT_EQ(U32At(got.bytes, 28), U32At(want, 28)) << c.archive;  // mips
-        EXPECT_EQ(got.bytes.size() - 128, want.size() - c.sourceHeader) << c.archive;
-        EXPECT_TRUE(std::equal(got.bytes.begin() + 128, got.bytes.end(), want.begin() + std::ptrdiff_t(c.sourceHeader)))
+        // The rebuilt header has the source's size: the BC7 one carries the DX10 extension too.
+        EXPECT_EQ(got.bytes.size(), want.size()) << c.archive;
+        if (c.sourceHeader == 148) {
+            EXPECT_EQ(U32At(got.bytes, 128), U32At(want, 128)) << c.archive;  // DXGI format
+        }
+        EXPECT_TRUE(std::equal(got.bytes.begin() + std::ptrdiff_t(c.sourceHeader), got.bytes.end(),
+                               want.begin() + std::ptrdiff_t(c.sourceHeader)))
             << c.archive;
     }
 }

@@ -6,15 +6,17 @@
 
 namespace {
 
-enum class DdsForm { Dxt1, Dxt5, Ati2, Rgba32 };
+enum class DdsForm { Dxt1, Dxt3, Dxt5, Ati2, Rgba32, Dx10 };
 
 DdsForm FormOfFormat(std::uint8_t dxgiFormat)
 {
     switch (dxgiFormat) {
-    case 71: return DdsForm::Dxt1;    // BC1_UNORM
-    case 83: return DdsForm::Ati2;    // BC5_UNORM
-    case 87: return DdsForm::Rgba32;  // B8G8R8A8_UNORM
-    default: return DdsForm::Dxt5;    // BC3_UNORM (77) and everything not tabled
+    case 71: case 72: return DdsForm::Dxt1;  // BC1 (UNORM, SRGB)
+    case 74: case 75: return DdsForm::Dxt3;  // BC2
+    case 77: case 78: return DdsForm::Dxt5;  // BC3
+    case 83: return DdsForm::Ati2;           // BC5_UNORM
+    case 87: return DdsForm::Rgba32;         // B8G8R8A8_UNORM
+    default: return DdsForm::Dx10;           // BC7 and the rest: the extension names the format
     }
 }
 
@@ -35,7 +37,7 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
     const std::uint32_t mips = head[20];
     const DdsForm form = FormOfFormat(head[21]);
 
-    DdsHeader h{};
+    DdsHeader h(form == DdsForm::Dx10 ? 148 : 128, 0);
     std::memcpy(h.data(), "DDS ", 4);
     Put32(h, 4, 124);
     Put32(h, 12, height);
@@ -44,11 +46,20 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
     Put32(h, 76, 32);
     switch (form) {
     case DdsForm::Dxt1:
+    case DdsForm::Dxt3:
     case DdsForm::Dxt5:
+    case DdsForm::Dx10:
         Put32(h, 8, 0x00021007);
         Put32(h, 80, 0x4);
-        std::memcpy(h.data() + 84, form == DdsForm::Dxt1 ? "DXT1" : "DXT5", 4);
+        std::memcpy(h.data() + 84,
+                    form == DdsForm::Dxt1 ? "DXT1" : form == DdsForm::Dxt3 ? "DXT3" : form == DdsForm::Dxt5 ? "DXT5" : "DX10",
+                    4);
         Put32(h, 108, 0x00401008);
+        if (form == DdsForm::Dx10) {
+            Put32(h, 128, head[21]);  // DXGI format
+            Put32(h, 132, 3);         // a 2D texture
+            Put32(h, 140, 1);         // array size
+        }
         break;
     case DdsForm::Ati2:
         Put32(h, 8, 0x00081007);
