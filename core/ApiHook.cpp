@@ -1,30 +1,10 @@
 #include "ApiHook.h"
 
 #include "CodePage.h"
-#include "CodePatchLength.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-std::size_t JumpPatchSize() { return sizeof(void*) == 8 ? 14 : 5; }
-
-std::vector<std::uint8_t> MakeJumpPatch(std::uintptr_t target, std::uintptr_t replacement, std::size_t length)
-{
-    std::vector<std::uint8_t> patch;
-    if (sizeof(void*) == 8) {
-        patch = {0xFF, 0x25, 0, 0, 0, 0};  // jmp [rip+0]: the address follows the instruction
-        for (int i = 0; i < 8; ++i)
-            patch.push_back(std::uint8_t(std::uint64_t(replacement) >> (8 * i)));
-    } else {
-        std::uint32_t displacement = std::uint32_t(replacement) - std::uint32_t(target + 5);  // wraps modulo 2^32
-        patch = {0xE9};
-        for (int i = 0; i < 4; ++i)
-            patch.push_back(std::uint8_t(displacement >> (8 * i)));
-    }
-    patch.resize(std::max(length, patch.size()), 0xCC);
-    return patch;
-}
 
 bool ApiHook::HookExport(std::string_view module, std::string_view exportName, const void* replacement)
 {
@@ -51,13 +31,14 @@ bool ApiHook::HookAddress(void* target, const void* replacement)
     if (!VirtualQuery(code, &region, sizeof(region)) || region.State != MEM_COMMIT)
         return false;
     auto regionEnd = static_cast<std::uint8_t*>(region.BaseAddress) + region.RegionSize;
-    std::span<const std::uint8_t> prologue(code, std::min<std::size_t>(JumpPatchSize() + 15, regionEnd - code));
-    auto length = PatchableLength(prologue, JumpPatchSize(), sizeof(void*) == 8 ? CodeMode::X64 : CodeMode::X86);
+    const std::size_t jumpSize = JumpPatchSize(kNativeCodeMode);
+    std::span<const std::uint8_t> prologue(code, std::min<std::size_t>(jumpSize + 15, regionEnd - code));
+    auto length = PatchableLength(prologue, jumpSize, kNativeCodeMode);
     if (!length)
         return false;
     saved_.assign(code, code + *length);
     patch_ = MakeJumpPatch(reinterpret_cast<std::uintptr_t>(target), reinterpret_cast<std::uintptr_t>(replacement),
-                           *length);
+                           *length, kNativeCodeMode);
     target_ = code;
     if (!WriteCode(patch_) || std::memcmp(code, patch_.data(), patch_.size()) != 0) {
         WriteCode(saved_);

@@ -8,6 +8,8 @@
 // decoder does not know, is refused and left alone.
 #pragma once
 #ifdef _WIN32
+#include "CodePatchLength.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -46,9 +48,6 @@ private:
     std::vector<std::uint8_t> patch_;
 };
 
-// The jump bytes from target to replacement, padded with int3 to length (at least the
-// jump's own size: 5 bytes in the 32-bit build, 14 in the 64-bit one).
-[[nodiscard]] std::vector<std::uint8_t> MakeJumpPatch(std::uintptr_t target, std::uintptr_t replacement,
-                                                      std::size_t length);
-[[nodiscard]] std::size_t JumpPatchSize();
+// The kind of code this build runs.
+inline constexpr CodeMode kNativeCodeMode = sizeof(void*) == 8 ? CodeMode::X64 : CodeMode::X86;
 #endif

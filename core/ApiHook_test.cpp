@@ -52,7 +52,7 @@ TEST(ApiHook, HooksAFunctionOfThisProgramAndPutsEverythingBack)
     ApiHook hook;
     gHookUnderTest = &hook;
     ASSERT_TRUE(hook.HookAddress(target, reinterpret_cast<const void*>(&SlowSumPlusThousand)));
-    EXPECT_GE(hook.PatchBytes().size(), JumpPatchSize());
+    EXPECT_GE(hook.PatchBytes().size(), JumpPatchSize(kNativeCodeMode));
     EXPECT_EQ(BytesAt(target, hook.PatchBytes().size()), hook.PatchBytes());
     EXPECT_EQ(hook.SavedBytes(), BytesAt(original.data(), hook.SavedBytes().size()));
     EXPECT_EQ(ProtectionAt(target), protection);  // writable only while the bytes are written
@@ -138,20 +138,6 @@ TEST(ApiHook, HooksAFunctionOfASystemDll)
     DrawTextA(dc, "abc", -1, &rect, DT_CALCRECT);
     EXPECT_EQ(gDrawCalls, 1);
     DeleteDC(dc);
-}
-
-TEST(MakeJumpPatch, JumpsToTheReplacementAndPadsWithInt3)
-{
-#ifdef _WIN64
-    auto patch = MakeJumpPatch(0x7FF800001000, 0x140001234, 16);
-    EXPECT_EQ(patch, (std::vector<std::uint8_t>{0xFF, 0x25, 0, 0, 0, 0, 0x34, 0x12, 0, 0x40, 1, 0, 0, 0, 0xCC, 0xCC}));
-#else
-    // A replacement below the target: the displacement wraps modulo 2^32.
-    auto patch = MakeJumpPatch(0x77001000, 0x00401000, 6);
-    std::uint32_t d = 0x00401000u - 0x77001005u;
-    EXPECT_EQ(patch, (std::vector<std::uint8_t>{0xE9, std::uint8_t(d), std::uint8_t(d >> 8), std::uint8_t(d >> 16),
-                                                std::uint8_t(d >> 24), 0xCC}));
-#endif
 }
 
 } // namespace

@@ -165,3 +165,22 @@ std::optional<std::size_t> PatchableLength(std::span<const std::uint8_t> code, s
     }
     return covered;
 }
+
+std::vector<std::uint8_t> MakeJumpPatch(std::uint64_t target, std::uint64_t replacement, std::size_t length,
+                                        CodeMode mode)
+{
+    std::vector<std::uint8_t> patch;
+    if (mode == CodeMode::X64) {
+        patch = {0xFF, 0x25, 0, 0, 0, 0};  // jmp [rip+0]: the address follows the instruction
+        for (int i = 0; i < 8; ++i)
+            patch.push_back(std::uint8_t(replacement >> (8 * i)));
+    } else {
+        std::uint32_t displacement = std::uint32_t(replacement) - std::uint32_t(target + 5);
+        patch = {0xE9};
+        for (int i = 0; i < 4; ++i)
+            patch.push_back(std::uint8_t(displacement >> (8 * i)));
+    }
+    if (length > patch.size())
+        patch.resize(length, 0xCC);
+    return patch;
+}

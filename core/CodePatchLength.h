@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 enum class CodeMode { X86, X64 };
 
@@ -21,3 +22,9 @@ struct DecodedInstruction {
 // an unknown instruction comes first or the function ends (ret, jmp, ...) before needed.
 [[nodiscard]] std::optional<std::size_t> PatchableLength(std::span<const std::uint8_t> code, std::size_t needed,
                                                          CodeMode mode);
+
+// The jump from target to replacement, padded with int3 to length: a 5-byte relative jump
+// (displacement modulo 2^32) for 32-bit code, an absolute 14-byte jump for 64-bit code.
+[[nodiscard]] std::vector<std::uint8_t> MakeJumpPatch(std::uint64_t target, std::uint64_t replacement,
+                                                      std::size_t length, CodeMode mode);
+[[nodiscard]] constexpr std::size_t JumpPatchSize(CodeMode mode) { return mode == CodeMode::X64 ? 14 : 5; }

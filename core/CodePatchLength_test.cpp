@@ -57,4 +57,15 @@ TEST(DecodeInstruction, MarksFlowEnds)
     EXPECT_EQ(call->length, 6u);
 }
 
+TEST(MakeJumpPatch, JumpsToTheReplacementAndPadsWithInt3)
+{
+    EXPECT_EQ(MakeJumpPatch(0x7FF800001000, 0x140001234, 16, CodeMode::X64),
+              (std::vector<std::uint8_t>{0xFF, 0x25, 0, 0, 0, 0, 0x34, 0x12, 0, 0x40, 1, 0, 0, 0, 0xCC, 0xCC}));
+    EXPECT_EQ(MakeJumpPatch(0x00401000, 0x77001000, 5, CodeMode::X86),
+              (std::vector<std::uint8_t>{0xE9, 0xFB, 0xFF, 0xBF, 0x76}));
+    // A replacement below the target: the displacement wraps modulo 2^32.
+    EXPECT_EQ(MakeJumpPatch(0x77001000, 0x00401000, 6, CodeMode::X86),
+              (std::vector<std::uint8_t>{0xE9, 0xFB, 0xFF, 0x3F, 0x89, 0xCC}));
+}
+
 } // namespace
