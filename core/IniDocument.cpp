@@ -1,6 +1,7 @@
 #include "IniDocument.h"
 
 #include "CodePage.h"
+#include "FileIo.h"
 
 IniDocument gSettings;
 
@@ -287,3 +288,5 @@ void WriteSetting(std::string_view section, std::string_view key, std::string_vi
 {
     gSettings.SetValue(section, key, value);
 }
+
+bool SaveSettingsFile(const WideText& path) { return WriteFileBytesAtomic(path, gSettings.ToBytes(false)); }

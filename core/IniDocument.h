@@ -83,3 +83,6 @@ extern IniDocument gSettings;
 [[nodiscard]] std::string ReadSetting(std::string_view section, std::string_view key,
                                       std::string_view defaultValue = {});
 void WriteSetting(std::string_view section, std::string_view key, std::string_view value);
+// Writes gSettings whole (UTF-8 mark, CR LF lines) over the settings file: a temporary file
+// beside it replaces the old one only when the write succeeded. False when it failed.
+[[nodiscard]] bool SaveSettingsFile(const WideText& path);

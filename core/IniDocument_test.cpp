@@ -136,4 +136,17 @@ TEST(Settings, ReadAndWriteGoToTheOneDocument)
     gSettings.Parse({});
 }
 
+TEST(Settings, SaveWritesTheWholeDocumentOrReportsFailure)
+{
+    testing_support::TempDir dir;
+    dir.Write("Orvane.ini", std::string_view("[Old]\r\nkept=1\r\n"));
+    gSettings.Parse(Bytes("[System]\nCodePage=936\r\n\r\n[Window]\r\nSite=1,2\r\n"));
+    ASSERT_TRUE(SaveSettingsFile(dir.WPath("Orvane.ini")));
+    EXPECT_EQ(Text(testing_support::ReadAll(dir.Path() / "Orvane.ini")),
+              "\xEF\xBB\xBF[System]\nCodePage=936\r\n[Window]\r\nSite=1,2\r\n");
+    // A save that cannot be written says so.
+    EXPECT_FALSE(SaveSettingsFile(dir.WPath("missing-folder/Orvane.ini")));
+    gSettings.Parse({});
+}
+
 } // namespace
