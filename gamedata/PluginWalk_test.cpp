@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace plugin_writer;
@@ -351,4 +352,23 @@ TEST(PluginReaderAccess, RecordListOperationsWorkOnTheLastRangeRead)
     EXPECT_EQ(w.reader.GetRecordByFormId(0x801, out), 2);
     EXPECT_EQ(out.GetFormId(), 0x801u);
     EXPECT_EQ(w.reader.CollectRecordsOfType("ARMO", true, list), 3);
+}
+
+TEST(PluginWalk, CachedRecordsOutliveTheFileTheyWereReadFrom)
+{
+    for (const char* types : {"*", "ARMO"}) {
+        Walk w(SamplePlugin({}));
+        w.Find(types);
+        // The next file reuses the reader's buffer unless records still share it.
+        Bytes other = SamplePlugin({true});
+        std::fill(other.begin() + 200, other.end(), std::uint8_t(0x5A));
+        w.host.Put("Data\\Other.esp", other);
+        std::string path = "Data\\Other.esp";
+        w.reader.Open(path);
+        w.reader.Reset();
+        std::int32_t armo = w.cache.GroupIndexByName("ARMO");
+        ASSERT_GT(armo, 0) << types;
+        EXPECT_EQ(w.cache.Group(armo).At(1).EditorId(), "ArmorA") << types;
+        EXPECT_EQ(w.cache.Group(armo).At(2).EditorId(), "ArmorB") << types;
+    }
 }
