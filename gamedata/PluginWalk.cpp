@@ -339,30 +339,41 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t 
 bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos, PluginRecord& record,
                                   const SharedBytes& block, std::uint64_t blockOffset)
 {
-    record.SetSharedData(block);
+    // The first pass checks the record and counts its subrecords (asking about unknown
+    // signatures); the second stores them into a list of the right size.
     const std::size_t len = data.size();
-    std::size_t k = 0;  // 0-based; entry positions are 1-based
-    while (k < len) {
-        if (len - k < 6)
-            return false;  // a subrecord header cut short
-        const std::uint32_t s = U32(data.data() + k);
-        const std::uint16_t size = U16(data.data() + k + 4);
-        if (s == kXxxx || accepted_.Contains(s)) {
-            if (size > len - k - 6)
-                return false;  // the subrecord runs past the record data
-            record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), size,
-                                      std::uint32_t(blockOffset + k + 6));
-            k += 6 + std::size_t(size);
-            // "XXXX" announces a subrecord too large for its u16 size; a navigation mesh
-            // behind it ends the record here.
-            if (s == kXxxx && len - k >= 4 && U32(data.data() + k) == kNvnm)
-                break;
-            continue;
+    std::size_t count = 0;
+    auto walk = [&](bool store) {
+        std::size_t k = 0;  // 0-based; entry positions are 1-based
+        while (k < len) {
+            if (len - k < 6)
+                return false;  // a subrecord header cut short
+            const std::uint32_t s = U32(data.data() + k);
+            const std::uint16_t size = U16(data.data() + k + 4);
+            if (s == kXxxx || accepted_.Contains(s)) {
+                if (size > len - k - 6)
+                    return false;  // the subrecord runs past the record data
+                if (store)
+                    record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), size,
+                                              std::uint32_t(blockOffset + k + 6));
+                ++count;
+                k += 6 + std::size_t(size);
+                // "XXXX" announces a subrecord too large for its u16 size; a navigation mesh
+                // behind it ends the record here.
+                if (s == kXxxx && len - k >= 4 && U32(data.data() + k) == kNvnm)
+                    break;
+                continue;
+            }
+            if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1)))
+                return false;
         }
-        if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1)))
-            return false;
-    }
-    return true;
+        return true;
+    };
+    if (!walk(false))
+        return false;
+    record.ReserveSubrecords(count);
+    record.SetSharedData(block);
+    return walk(true);
 }
 
 bool PluginReader::DecideUnknownSignature(std::uint32_t signature, std::uint16_t size, std::int64_t dataPos,
