@@ -167,24 +167,26 @@ std::vector<std::uint8_t> PluginReader::LookupGameString(std::uint32_t id, std::
 void PluginReader::OpenCache(PluginCache& cache)
 {
     cache.Open(path_, header_, host_->StatFile(path_));
+    struct GameTables {
+        std::string_view id;
+        std::string_view mainMaster;
+        bool& loaded;
+        StringTable& table1;
+        StringTable& table2;
+    };
     const std::string game = host_->CurrentGameId();
-    const std::string name = LowerPathText(FileNameOfPath(path_));
-    if (game == kSkyrim) {
-        if (name == "skyrim.esm") {
-            if (!skyrimLoaded_)
-                LoadGameStrings(kSkyrim);
-            cache.SetStringTables(skyrimStrings1_, skyrimStrings2_);
+    for (const GameTables& g : {GameTables{kSkyrim, "skyrim.esm", skyrimLoaded_, skyrimStrings1_, skyrimStrings2_},
+                                GameTables{kFallout4, "fallout4.esm", fallout4Loaded_, fallout4Strings1_,
+                                           fallout4Strings2_}}) {
+        if (game != g.id)
+            continue;
+        if (LowerPathText(FileNameOfPath(path_)) == g.mainMaster) {
+            // The game's main master is named by the game's own tables.
+            if (!g.loaded)
+                LoadGameStrings(g.id);
+            cache.SetStringTables(g.table1, g.table2);
         } else {
-            LoadPluginStrings(kSkyrim);
-            cache.SetStringTables(pluginStringsFile_, pluginStringsArchive_);
-        }
-    } else if (game == kFallout4) {
-        if (name == "fallout4.esm") {
-            if (!fallout4Loaded_)
-                LoadGameStrings(kFallout4);
-            cache.SetStringTables(fallout4Strings1_, fallout4Strings2_);
-        } else {
-            LoadPluginStrings(kFallout4);
+            LoadPluginStrings(g.id);
             cache.SetStringTables(pluginStringsFile_, pluginStringsArchive_);
         }
     }

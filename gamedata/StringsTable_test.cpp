@@ -213,3 +213,16 @@ TEST(PluginStrings, GameStringsOfAPackedInterfaceArchiveAreReadUnpacked)
     EXPECT_TRUE(reader.GameStringsLoaded("Skyrim"));
     EXPECT_EQ(reader.LookupGameString(7, 2), T("Packed name"));
 }
+
+TEST(PluginStrings, TheGamesMainMasterGetsTheGameTables)
+{
+    Strings s("Fallout4");
+    s.host.Put("Data\\Strings\\Fallout4_en.STRINGS", StringsFile({{9, "Game text"}}));
+    s.OpenPlugin("Data\\Fallout4.esm", SamplePlugin({}));
+    PluginCache cache;
+    std::vector<std::string> unused;
+    s.reader.FindRecords("ARMO", unused, false, cache, true);
+    EXPECT_TRUE(s.reader.GameStringsLoaded("Fallout4"));
+    EXPECT_EQ(cache.LookupString(9, 1, s.reader), T("Game text"));
+    EXPECT_TRUE(s.reader.PluginStringsFile().empty());
+}
