@@ -148,6 +148,23 @@ TEST(DdsHeader, FormsByDxgiFormat)
     }
     std::vector<std::uint8_t> shortHead(16, 0);
     EXPECT_FALSE(BuildDdsHeader(shortHead));
+
+    // A cube map (bit 0 of head byte 22) announces its six faces, in both header kinds.
+    for (std::uint8_t format : {std::uint8_t(77), std::uint8_t(98)}) {
+        std::vector<std::uint8_t> head(24, 0);
+        std::memcpy(head.data() + 4, "dds", 4);
+        head[21] = format;
+        head[22] = 0x01;
+        head[23] = 0x08;
+        auto h = BuildDdsHeader(head);
+        ASSERT_TRUE(h);
+        std::vector<std::uint8_t> b(h->begin(), h->end());
+        EXPECT_EQ(U32At(b, 108), 0x00401008u) << int(format);
+        EXPECT_EQ(U32At(b, 112), 0x0000FE00u) << int(format);
+        if (format == 98) {
+            EXPECT_EQ(U32At(b, 136), 0x4u);  // texture cube
+        }
+    }
 }
 
 TEST(Ba2Reader, RefusesDamagedArchives)
@@ -285,6 +302,8 @@ TEST(Ba2ReaderRealData, TextureDataEqualsSourceAfterItsHeader)
         EXPECT_EQ(U32At(got.bytes, 12), U32At(want, 12)) << c.archive;  // height
         EXPECT_EQ(U32At(got.bytes, 16), U32At(want, 16)) << c.archive;  // width
         EXPECT_EQ(U32At(got.bytes, 28), U32At(want, 28)) << c.archive;  // mips
+        EXPECT_EQ(U32At(got.bytes, 108), U32At(want, 108)) << c.archive;  // caps
+        EXPECT_EQ(U32At(got.bytes, 112), U32At(want, 112)) << c.archive;  // caps 2: cube map faces
         // The rebuilt header has the source's size: the BC7 one carries the DX10 extension too.
         EXPECT_EQ(got.bytes.size(), want.size()) << c.archive;
         if (c.sourceHeader == 148) {

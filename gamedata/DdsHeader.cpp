@@ -36,6 +36,9 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
     const std::uint32_t width = LoadU16(head.data() + 18);
     const std::uint32_t mips = head[20];
     const DdsForm form = FormOfFormat(head[21]);
+    // Bit 0 of head byte 22 marks a cube map: its data holds six faces, which the header
+    // must announce or a viewer reads one face and leftover bytes.
+    const bool cubemap = (head[22] & 1) != 0;
 
     DdsHeader h(form == DdsForm::Dx10 ? 148 : 128, 0);
     std::memcpy(h.data(), "DDS ", 4);
@@ -56,9 +59,10 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
                     4);
         Put32(h, 108, 0x00401008);
         if (form == DdsForm::Dx10) {
-            Put32(h, 128, head[21]);  // DXGI format
-            Put32(h, 132, 3);         // a 2D texture
-            Put32(h, 140, 1);         // array size
+            Put32(h, 128, head[21]);             // DXGI format
+            Put32(h, 132, 3);                    // a 2D texture
+            Put32(h, 136, cubemap ? 0x4 : 0);    // texture cube
+            Put32(h, 140, 1);                    // array size
         }
         break;
     case DdsForm::Ati2:
@@ -82,6 +86,10 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
         Put32(h, 104, 0xFF000000);
         Put32(h, 108, 0x00001000);
         break;
+    }
+    if (cubemap) {
+        Put32(h, 108, LoadU32(h.data() + 108) | 0x8);  // complex
+        Put32(h, 112, LoadU32(h.data() + 112) | 0xFE00);  // cube map with all six faces
     }
     return h;
 }
