@@ -48,7 +48,10 @@ if configure build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$roo
   wine_prefix "$root/build/win64"
   start_display
   keep_wine_alive "$root/build/win64"
-  ORV_BUILD_DIR="$root/build/win64" ctest --test-dir build/win64 -j"$jobs" --output-on-failure 2>&1 | tee build/win64.ctest.log
+  # Now and then (about one run in fifteen here) wine fails to start a test program at all:
+  # it exits at once with no output. A second try tells that apart from a failing test.
+  ORV_BUILD_DIR="$root/build/win64" ctest --test-dir build/win64 -j"$jobs" --output-on-failure \
+    --repeat until-pass:2 2>&1 | tee build/win64.ctest.log
   [ "${PIPESTATUS[0]}" -eq 0 ] || fail "wine tests"
   count_ctest build/win64.ctest.log
   stop_wine_env
