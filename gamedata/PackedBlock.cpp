@@ -1,5 +1,8 @@
 #include "PackedBlock.h"
 
+#include "ArchiveText.h"
+#include "LittleEndian.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -9,23 +12,9 @@
 
 namespace {
 
-std::uint32_t ReadU32(std::span<const std::uint8_t> b)
-{
-    return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
-}
-
 bool StartsWith(std::span<const std::uint8_t> data, std::string_view prefix)
 {
     return data.size() >= prefix.size() && std::memcmp(data.data(), prefix.data(), prefix.size()) == 0;
-}
-
-std::string LowerAscii(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
 }
 
 } // namespace
@@ -100,7 +89,7 @@ InflateResult DecompressPackedBlock(std::span<const std::uint8_t> block)
         r.status = InflateStatus::BadMarker;
         return r;
     }
-    return InflateExact(block.subspan(8), ReadU32(block.subspan(4)));
+    return InflateExact(block.subspan(8), LoadU32(block.data() + 4));
 }
 
 std::vector<std::uint8_t> MakePackedBlock(std::span<const std::uint8_t> stored)
@@ -118,7 +107,7 @@ UnpackResult UnpackEntryData(std::vector<std::uint8_t>& data, std::string_view e
     UnpackResult out;
     bool packed = true;
     if (inspect) {
-        std::string e = LowerAscii(extension);
+        std::string e = LowerArchiveText(extension);
         auto dropStoredName = [&](std::size_t n) { data.erase(data.begin(), data.begin() + std::ptrdiff_t(n + 1)); };
         if (e == "nif") {
             if (StartsWith(data, kNifMagic)) {
@@ -126,7 +115,7 @@ UnpackResult UnpackEntryData(std::vector<std::uint8_t>& data, std::string_view e
             } else {
                 std::size_t n = data.empty() ? 0 : data[0];
                 if (n >= 4 && n < data.size() &&
-                    LowerAscii(std::string_view(reinterpret_cast<const char*>(data.data()) + n - 3, 4)) == ".nif")
+                    LowerArchiveText(std::string_view(reinterpret_cast<const char*>(data.data()) + n - 3, 4)) == ".nif")
                     dropStoredName(n);
                 packed = !StartsWith(data, kNifMagic);
             }
@@ -138,7 +127,7 @@ UnpackResult UnpackEntryData(std::vector<std::uint8_t>& data, std::string_view e
                 if (n >= 1 && n < data.size()) {
                     std::string_view name(reinterpret_cast<const char*>(data.data()) + 1, n);
                     name = name.substr(0, name.find('\0'));
-                    if (name.size() >= 4 && LowerAscii(name.substr(name.size() - 4)) == ".dds")
+                    if (name.size() >= 4 && LowerArchiveText(name.substr(name.size() - 4)) == ".dds")
                         dropStoredName(n);
                 }
             }
@@ -150,7 +139,7 @@ UnpackResult UnpackEntryData(std::vector<std::uint8_t>& data, std::string_view e
             packed = false;
         }
     }
-    std::uint32_t stated = data.size() >= 4 ? ReadU32(data) : 0;
+    std::uint32_t stated = data.size() >= 4 ? LoadU32(data.data()) : 0;
     if (!packed || stated < 1 || stated > kMaxUnpackedEntrySize) {
         out.result.bytes = data;  // as stored
         return out;

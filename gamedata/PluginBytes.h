@@ -1,26 +1,18 @@
 // Little-endian reads for the plug-in readers. Callers check the bounds first.
 #pragma once
 
+#include "LittleEndian.h"
+
 #include <cstdint>
 #include <cstring>
 #include <span>
 
 namespace plugin_bytes {
 
-inline std::uint16_t U16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] | p[1] << 8);
-}
-
-inline std::uint32_t U32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
 // The u32 at offset, or 0 when fewer than four bytes are there.
 inline std::uint32_t U32At(std::span<const std::uint8_t> b, std::uint64_t offset)
 {
-    return offset <= b.size() && b.size() - offset >= 4 ? U32(b.data() + offset) : 0;
+    return offset <= b.size() && b.size() - offset >= 4 ? LoadU32(b.data() + offset) : 0;
 }
 
 inline bool HasBytes(std::span<const std::uint8_t> b, std::uint64_t offset, std::uint64_t count)

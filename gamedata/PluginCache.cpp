@@ -1,5 +1,6 @@
 #include "PluginCache.h"
 
+#include "ArchiveText.h"
 #include "PluginReader.h"
 #include "RecordSignatures.h"
 
@@ -144,28 +145,13 @@ std::string FormatHex64(std::uint64_t value, std::int32_t width, bool cut)
     return WideToUtf8(Int64ToHexWide(value, width, cut));
 }
 
-std::string LowerPathText(std::string_view text)
-{
-    std::uint32_t cp = gProgramCodePage;
-    bool doubleByte = cp == 932 || cp == 936 || cp == 949 || cp == 950;
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto c = std::uint8_t(out[i]);
-        if (doubleByte && c >= 0x81 && c != 0xFF)
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            out[i] = char(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::int32_t FindOrAddPluginCache(std::string_view path, bool clearIfChanged, bool addIfMissing,
                                   PluginReaderHost& host)
 {
-    std::string wanted = LowerPathText(path);
+    std::string wanted = LowerArchiveText(path);
     for (std::size_t i = 0; i < gPluginCaches.size(); ++i) {
         PluginCache& cache = gPluginCaches[i];
-        if (LowerPathText(cache.GetPath()) != wanted)
+        if (LowerArchiveText(cache.GetPath()) != wanted)
             continue;
         if (clearIfChanged && cache.ChangedOnDisk(host.StatFile(cache.GetPath())))
             cache.Clear();
@@ -221,9 +207,9 @@ std::int32_t FindFormIdMasterCache(std::int32_t c, std::uint32_t formId)
     std::size_t k = (formId >> 24 & 0xFF) + 1;
     if (k > masters.size())
         return 0;
-    std::string master = LowerPathText(masters[k - 1]);
+    std::string master = LowerArchiveText(masters[k - 1]);
     for (std::size_t i = 0; i < gPluginCaches.size(); ++i)
-        if (LowerPathText(FileNameOfPath(gPluginCaches[i].GetPath())) == master)
+        if (LowerArchiveText(FileNameOfPath(gPluginCaches[i].GetPath())) == master)
             return std::int32_t(i + 1);
     return 0;
 }

@@ -106,6 +106,3 @@ std::int32_t FindOrAddPluginCache(std::string_view path, bool clearIfChanged, bo
 std::int32_t FindRecordByFormId(std::int32_t c, std::string_view type, std::uint32_t formId, PluginRecord& out);
 [[nodiscard]] std::int32_t FindFormIdMasterCache(std::int32_t c, std::uint32_t formId);
 
-// Lower-cases "A"-"Z" only; in a double-byte program code page (932, 936, 949, 950) the byte
-// after a lead byte is passed over, as it belongs to the same character.
-[[nodiscard]] std::string LowerPathText(std::string_view text);

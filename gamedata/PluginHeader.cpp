@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-using plugin_bytes::U16;
-using plugin_bytes::U32;
 
 namespace {
 
@@ -22,8 +20,8 @@ void ParseHeaderSubrecords(std::span<const std::uint8_t> data, HeaderParse& out)
     std::size_t pos = 0;
     // Signature and size need six bytes; a shorter tail is not a subrecord.
     while (data.size() - pos >= 6) {
-        std::uint32_t sig = U32(data.data() + pos);
-        std::uint16_t size = U16(data.data() + pos + 4);
+        std::uint32_t sig = LoadU32(data.data() + pos);
+        std::uint16_t size = LoadU16(data.data() + pos + 4);
         std::size_t at = pos + 6;
         std::size_t left = data.size() - at;
         if (sig == SignatureOf("ONAM") && size == 0) {
@@ -34,7 +32,7 @@ void ParseHeaderSubrecords(std::span<const std::uint8_t> data, HeaderParse& out)
             // The first four data bytes, whatever the size field says.
             if (left < 4)
                 return;
-            (sig == SignatureOf("INTV") ? h.intv : h.incc) = U32(data.data() + at);
+            (sig == SignatureOf("INTV") ? h.intv : h.incc) = LoadU32(data.data() + at);
             pos = at + 4;
             continue;
         }
@@ -63,20 +61,20 @@ void ParseHeaderSubrecords(std::span<const std::uint8_t> data, HeaderParse& out)
 HeaderParse ParsePluginHeader(std::span<const std::uint8_t> file)
 {
     HeaderParse out;
-    if (file.size() < 4 || U32(file.data()) != SignatureOf("TES4"))
+    if (file.size() < 4 || LoadU32(file.data()) != SignatureOf("TES4"))
         return out;
     out.status = HeaderStatus::Truncated;
     if (file.size() < 24)
         return out;  // too short for either record header with data behind it
     PluginHeader& h = out.header;
-    h.dataSize = U32(file.data() + 4);
-    h.flags = U32(file.data() + 8);
-    h.formId = U32(file.data() + 12);
-    h.versionControl = U32(file.data() + 16);
-    out.shortRecordHeaders = U32(file.data() + 20) == SignatureOf("HEDR");
+    h.dataSize = LoadU32(file.data() + 4);
+    h.flags = LoadU32(file.data() + 8);
+    h.formId = LoadU32(file.data() + 12);
+    h.versionControl = LoadU32(file.data() + 16);
+    out.shortRecordHeaders = LoadU32(file.data() + 20) == SignatureOf("HEDR");
     std::size_t dataStart = RecordHeaderSize(out.shortRecordHeaders);
     if (!out.shortRecordHeaders)
-        h.extraWord = U32(file.data() + 20);
+        h.extraWord = LoadU32(file.data() + 20);
     if (!plugin_bytes::HasBytes(file, dataStart, h.dataSize))
         return out;
     ParseHeaderSubrecords(file.subspan(dataStart, h.dataSize), out);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 
-using plugin_bytes::U32;
 
 PluginReader gPluginReader;
 
@@ -102,7 +101,7 @@ std::int64_t PluginReader::Open(std::string& path)
         return 0;
     }
     stamp_ = now;
-    isHeaderRecord_ = file_->size() >= 4 && U32(file_->data()) == SignatureOf("TES4");
+    isHeaderRecord_ = file_->size() >= 4 && LoadU32(file_->data()) == SignatureOf("TES4");
     problemText_ = "\r\n\r\n\xce\xca\xcc\xe2\xb2\xe5\xbc\xfe\xa3\xba " + FileNameOfPath(path_) + " ";
     HeaderParse parse = ParsePluginHeader(*file_);
     if (parse.status != HeaderStatus::Ok) {
@@ -204,8 +203,8 @@ bool PluginReader::ReadArmorAddon(std::uint32_t formId, ArmorAddonInfo& out) con
             from = found + 4;
             continue;
         }
-        std::uint32_t id = U32(b.data() + found + 12);
-        std::uint32_t size = U32(b.data() + found + 4);
+        std::uint32_t id = LoadU32(b.data() + found + 12);
+        std::uint32_t size = LoadU32(b.data() + found + 4);
         if (id != formId || size == 0) {
             from = found + (id == formId ? 8 : 4);
             continue;
@@ -218,7 +217,7 @@ bool PluginReader::ReadArmorAddon(std::uint32_t formId, ArmorAddonInfo& out) con
         const auto len = std::int64_t(data.size());
         std::int64_t k = 0;  // 0-based
         while (k + 15 < len) {
-            const std::uint32_t s = U32(data.data() + k);
+            const std::uint32_t s = LoadU32(data.data() + k);
             std::string* text = s == SignatureOf("EDID")   ? &info.editorId
                                 : s == SignatureOf("MOD2") ? &info.mod2
                                 : s == SignatureOf("MOD3") ? &info.mod3
@@ -233,7 +232,7 @@ bool PluginReader::ReadArmorAddon(std::uint32_t formId, ArmorAddonInfo& out) con
                 k += (end - start) + 1;
             } else if (s == SignatureOf("BOD2") || s == SignatureOf("DNAM") || s == SignatureOf("MO2T") ||
                        s == SignatureOf("MO3T") || s == SignatureOf("MO4T") || s == SignatureOf("MO5T")) {
-                k += 6 + plugin_bytes::U16(data.data() + k + 4);
+                k += 6 + LoadU16(data.data() + k + 4);
             } else {
                 ++k;
             }

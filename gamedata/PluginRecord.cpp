@@ -7,8 +7,6 @@
 #include <bit>
 #include <cstring>
 
-using plugin_bytes::U16;
-using plugin_bytes::U32;
 
 void PluginRecord::Clear()
 {
@@ -130,13 +128,13 @@ std::int32_t PluginRecord::ItemValue(std::int32_t gameCode) const
         at = 16;
     }
     auto d = Field("DATA", minSize);
-    return d ? std::int32_t(U32(d->data() + at)) : 0;
+    return d ? std::int32_t(LoadU32(d->data() + at)) : 0;
 }
 
 float PluginRecord::ItemWeight() const
 {
     auto d = Field("DATA", 8);
-    return d ? std::bit_cast<float>(U32(d->data() + 4)) : 0.0f;
+    return d ? std::bit_cast<float>(LoadU32(d->data() + 4)) : 0.0f;
 }
 
 std::int32_t PluginRecord::WeaponDamage(std::int32_t gameCode) const
@@ -153,13 +151,13 @@ std::int32_t PluginRecord::WeaponDamage(std::int32_t gameCode) const
     default: return 0;
     }
     auto d = Field("DATA", l.minSize);
-    return d ? std::int32_t(U16(d->data() + l.at)) : 0;
+    return d ? std::int32_t(LoadU16(d->data() + l.at)) : 0;
 }
 
 std::int32_t PluginRecord::ArmorRating() const
 {
     auto d = Field("DNAM", 4);
-    return d ? std::int32_t(U32(d->data())) : 0;
+    return d ? std::int32_t(LoadU32(d->data())) : 0;
 }
 
 std::uint32_t PluginRecord::BipedFlags(std::int32_t gameCode) const
@@ -168,13 +166,13 @@ std::uint32_t PluginRecord::BipedFlags(std::int32_t gameCode) const
     if (gameCode == kGameSkyrim)
         sig = FindSubrecord("BOD2") > 0 ? "BOD2" : "BODT";
     auto d = Field(sig, 4);
-    return d ? U32(d->data()) : 0;
+    return d ? LoadU32(d->data()) : 0;
 }
 
 std::int32_t PluginRecord::ActorBaseFlags() const
 {
     auto d = Field("ACBS", 2);
-    return d ? std::int32_t(std::int16_t(U16(d->data()))) : 0;
+    return d ? std::int32_t(std::int16_t(LoadU16(d->data()))) : 0;
 }
 
 std::vector<std::uint8_t> PluginRecord::ModelPath(bool optionA, bool optionB) const

@@ -1,6 +1,8 @@
 // The STRINGS side of PluginReader: finding and loading the tables of plug-ins and games.
 #include "PluginReader.h"
 
+#include "ArchiveText.h"
+
 #include "core/PathHelpers.h"
 
 #include <array>
@@ -180,7 +182,7 @@ void PluginReader::OpenCache(PluginCache& cache)
                                            fallout4Strings2_}}) {
         if (game != g.id)
             continue;
-        if (LowerPathText(FileNameOfPath(path_)) == g.mainMaster) {
+        if (LowerArchiveText(FileNameOfPath(path_)) == g.mainMaster) {
             // The game's main master is named by the game's own tables.
             if (!g.loaded)
                 LoadGameStrings(g.id);

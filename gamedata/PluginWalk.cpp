@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <string_view>
 
-using plugin_bytes::U16;
-using plugin_bytes::U32;
 
 namespace {
 
@@ -101,7 +99,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
                 return 0;
             continue;
         }
-        const auto size = std::int32_t(U32(bytes.data() + found + 4));
+        const auto size = std::int32_t(LoadU32(bytes.data() + found + 4));
         t = g + 8;
         if (size < 0)
             continue;
@@ -184,11 +182,11 @@ std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std:
     while (pos >= 1 && pos < end) {
         if (end - pos < 4)
             break;
-        const std::uint32_t s = U32(b + pos);
+        const std::uint32_t s = LoadU32(b + pos);
         if (s == label || (s != kGrup && IsSignature(s))) {
             if (end - pos < 8)
                 break;
-            const auto size = std::int32_t(U32(b + pos + 4));
+            const auto size = std::int32_t(LoadU32(b + pos + 4));
             const std::int64_t at = pos;
             pos += 8;
             if (size > 0) {
@@ -196,12 +194,12 @@ std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std:
                 if (dataPos > end) {
                     pos = at + 1;  // the record header runs past the range
                 } else {
-                    lastFlags = U32(b + at + 8);
+                    lastFlags = LoadU32(b + at + 8);
                     if (std::int64_t(size) > end - dataPos) {
                         // Data past the range: not a record header after all, so its
                         // "header" may still hold the start of a real record.
                         pos = at + 1;
-                    } else if (ReadRecord(src, dataPos, size, s, U32(b + at + 12), work, count, lastFlags,
+                    } else if (ReadRecord(src, dataPos, size, s, LoadU32(b + at + 12), work, count, lastFlags,
                                           std::span(b + at + 16, std::size_t(versionLength)))) {
                         work.GroupStart(start);
                         records_.push_back(std::move(work));
@@ -217,7 +215,7 @@ std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std:
             if (end - pos < 8)
                 break;
             const std::int64_t grup = pos;
-            const auto size = std::int32_t(U32(b + pos + 4));
+            const auto size = std::int32_t(LoadU32(b + pos + 4));
             pos += 8;
             if (size > 8) {
                 // A nested group never reaches past its parent.
@@ -273,11 +271,11 @@ void PluginReader::ReadCellChildrenFrom(const Source& src, std::int64_t start, s
         const auto at = std::int64_t(found);  // 0-based in the range
         std::int64_t next = at + 1;
         if (len - at >= header) {
-            const auto size = std::int64_t(U32(range.data() + at + 4));
+            const auto size = std::int64_t(LoadU32(range.data() + at + 4));
             const std::int64_t dataAt = at + header;
-            lastFlags = U32(range.data() + at + 8);
+            lastFlags = LoadU32(range.data() + at + 8);
             if (size <= len - dataAt) {
-                if (ReadRecord(src, start + dataAt, size, kAchr, U32(range.data() + at + 12), work, count,
+                if (ReadRecord(src, start + dataAt, size, kAchr, LoadU32(range.data() + at + 12), work, count,
                                lastFlags, range.subspan(std::size_t(at + 16), std::size_t(header - 16)))) {
                     work.GroupStart(start);
                     records_.push_back(std::move(work));
@@ -312,7 +310,7 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t 
         if (data.size() < 4)
             return false;
         // The stated size must be plausible and the stream must give exactly that many bytes.
-        std::uint32_t stated = U32(data.data());
+        std::uint32_t stated = LoadU32(data.data());
         if (stated < 2 || stated > kMaxUnpackedEntrySize)
             return false;
         InflateResult inflated = InflateExact(data.subspan(4), stated);
@@ -348,8 +346,8 @@ bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64
         while (k < len) {
             if (len - k < 6)
                 return false;  // a subrecord header cut short
-            const std::uint32_t s = U32(data.data() + k);
-            const std::uint16_t size = U16(data.data() + k + 4);
+            const std::uint32_t s = LoadU32(data.data() + k);
+            const std::uint16_t size = LoadU16(data.data() + k + 4);
             if (s == kXxxx || accepted_.Contains(s)) {
                 if (size > len - k - 6)
                     return false;  // the subrecord runs past the record data
@@ -360,7 +358,7 @@ bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64
                 k += 6 + std::size_t(size);
                 // "XXXX" announces a subrecord too large for its u16 size; a navigation mesh
                 // behind it ends the record here.
-                if (s == kXxxx && len - k >= 4 && U32(data.data() + k) == kNvnm)
+                if (s == kXxxx && len - k >= 4 && LoadU32(data.data() + k) == kNvnm)
                     break;
                 continue;
             }

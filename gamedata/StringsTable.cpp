@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 
-using plugin_bytes::U32;
 
 StringsParse ParseStringsTable(std::span<const std::uint8_t> bytes, StringTable& table)
 {
@@ -16,8 +15,8 @@ StringsParse ParseStringsTable(std::span<const std::uint8_t> bytes, StringTable&
         out.status = StringsStatus::Truncated;
         return out;
     }
-    std::uint64_t count = U32(bytes.data());
-    std::uint64_t dataSize = U32(bytes.data() + 4);
+    std::uint64_t count = LoadU32(bytes.data());
+    std::uint64_t dataSize = LoadU32(bytes.data() + 4);
     std::uint64_t present = (bytes.size() - 8) / 8;
     if (count > present) {
         out.status = StringsStatus::Truncated;
@@ -32,14 +31,14 @@ StringsParse ParseStringsTable(std::span<const std::uint8_t> bytes, StringTable&
     table.reserve(table.size() + std::size_t(count));
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint8_t* e = bytes.data() + 8 + i * 8;
-        std::uint32_t offset = U32(e + 4);
+        std::uint32_t offset = LoadU32(e + 4);
         if (offset >= data.size()) {
             ++out.skipped;
             continue;
         }
         auto from = data.begin() + std::ptrdiff_t(offset);
         auto end = std::find(from, data.end(), std::uint8_t(0));
-        table.push_back({U32(e), std::vector<std::uint8_t>(from, end)});
+        table.push_back({LoadU32(e), std::vector<std::uint8_t>(from, end)});
         ++out.added;
     }
     if (out.skipped > 0 && out.status == StringsStatus::Ok)

@@ -155,7 +155,7 @@ double Limit(std::span<const std::uint8_t> file, const std::vector<std::pair<std
     }
     for (auto [at, size] : packed) {
         auto data = file.subspan(at, size);
-        std::uint32_t stated = plugin_bytes::U32(data.data());
+        std::uint32_t stated = LoadU32(data.data());
         InflateResult r = InflateExact(data.subspan(4), stated);
         sum += r.bytes.size();
     }
@@ -168,13 +168,13 @@ void FindPacked(std::span<const std::uint8_t> f, std::size_t at, std::size_t end
                 std::vector<std::pair<std::size_t, std::size_t>>& out)
 {
     while (at + header <= end) {
-        std::uint32_t size = plugin_bytes::U32(f.data() + at + 4);
+        std::uint32_t size = LoadU32(f.data() + at + 4);
         if (std::memcmp(f.data() + at, "GRUP", 4) == 0) {
             FindPacked(f, at + header, at + size, header, out);
             at += size;
             continue;
         }
-        if (plugin_bytes::U32(f.data() + at + 8) & 0x40000)
+        if (LoadU32(f.data() + at + 8) & 0x40000)
             out.emplace_back(at + header, size);
         at += header + size;
     }
