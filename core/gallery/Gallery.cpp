@@ -1,14 +1,14 @@
 // A window with one of each control the toolkit makes, filled with Chinese and English
 // texts, to look at the controls as a user sees them. A test program, not a product.
-#include "core/ImageList.h"
-#include "core/ListView.h"
-#include "core/NativeWindows.h"
-#include "core/RichEdit.h"
-#include "core/StatusArea.h"
-#include "core/Toolbar.h"
-#include "core/TreeView.h"
-#include "core/UiResources.h"
-#include "core/WindowBase.h"
+#include "core/ui/ImageList.h"
+#include "core/ui/ListView.h"
+#include "core/ui/NativeWindows.h"
+#include "core/ui/RichEdit.h"
+#include "core/ui/StatusArea.h"
+#include "core/ui/Toolbar.h"
+#include "core/ui/TreeView.h"
+#include "core/ui/UiResources.h"
+#include "core/ui/WindowBase.h"
 #include "core/testing/IcoFixture.h"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/FileIo.h"
+#include "core/files/FileIo.h"
 
 #include <atomic>
 #include <chrono>

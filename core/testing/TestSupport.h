@@ -1,7 +1,7 @@
 // Shared helpers of the project's tests.
 #pragma once
 
-#include "core/WideText.h"
+#include "core/text/WideText.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,8 +1,8 @@
 // A visible top-level window to hold the controls of a UI test, and message pumping.
 #pragma once
 #ifdef _WIN32
-#include "core/NativeWindows.h"
-#include "core/UiResources.h"
+#include "core/ui/NativeWindows.h"
+#include "core/ui/UiResources.h"
 
 #include <windows.h>
 

@@ -3,8 +3,8 @@
 //   (b) extract every entry of a 1 GB zlib-packed BSA, against inflating the same blocks
 //       from memory with zlib on one core.
 // Usage: archive_benchmark <scratch folder, e.g. /tmp/orv-bench> [a|b]
-#include "gamedata/Ba2Reader.h"
-#include "gamedata/BsaReader.h"
+#include "gamedata/archive/Ba2Reader.h"
+#include "gamedata/archive/BsaReader.h"
 #include "gamedata/testing/ArchiveWriter.h"
 
 #include <zlib.h>

@@ -5,9 +5,9 @@
 // and the peak memory of the scan against the file's size.
 //
 //   plugin_bench [megabytes=300] [folder=temp]
-#include "gamedata/PackedBlock.h"
-#include "gamedata/PluginBytes.h"
-#include "gamedata/PluginReader.h"
+#include "gamedata/archive/PackedBlock.h"
+#include "gamedata/plugin/PluginBytes.h"
+#include "gamedata/plugin/PluginReader.h"
 #include "gamedata/testing/PluginWriter.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // questions answered from a script.
 #pragma once
 
-#include "gamedata/PluginHost.h"
+#include "gamedata/plugin/PluginHost.h"
 
 #include <map>
 #include <string>

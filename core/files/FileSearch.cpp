@@ -1,0 +1,124 @@
+#include "FileSearch.h"
+
+#include "core/text/CodePage.h"
+#include "PathHelpers.h"
+
+#include <filesystem>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+bool WildcardMatch(std::u16string_view name, std::u16string_view pattern)
+{
+    if (pattern == u"*.*")  // the system's "every name", dotless names included
+        return true;
+    std::size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || Fold(pattern[p]) == Fold(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+WideText Join(const WideText& folder, std::u16string_view name)
+{
+    std::u16string text = folder.Str();
+    text += u'\\';
+    text += name;
+    return WideText(text);
+}
+
+enum class EntryKind { Folder, File };
+
+// Symbolic links and junctions: following them could walk in a circle.
+bool IsLink(const fs::directory_entry& entry)
+{
+    std::error_code ec;
+    if (entry.is_symlink(ec))
+        return true;
+#ifdef _WIN32
+    DWORD attributes = GetFileAttributesW(entry.path().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    return false;
+#endif
+}
+
+// Names of the folder's entries of one kind, in the order the system lists them.
+std::vector<std::u16string> ListEntries(const WideText& folder, EntryKind kind)
+{
+    std::vector<std::u16string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(FsPathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        bool isFolder = it->is_directory(typeEc);
+        if (kind == EntryKind::Folder ? (isFolder && !IsLink(*it)) : !isFolder)
+            names.push_back(it->path().filename().u16string());
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<WideText> FindFilesInTree(const WideText& folder, const WideText& pattern)
+{
+    if (folder.View().empty() || !FolderExists(folder))
+        return {};
+    std::vector<WideText> folders{WideText(folder.View())};
+    for (std::size_t i = 0; i < folders.size(); ++i) {  // the list grows while it is walked
+        for (const auto& name : ListEntries(folders[i], EntryKind::Folder))
+            folders.push_back(Join(folders[i], name));
+    }
+    if (pattern.View().empty())
+        return folders;
+    std::vector<WideText> files;
+    for (const auto& dir : folders) {
+        for (const auto& name : ListEntries(dir, EntryKind::File)) {
+            if (WildcardMatch(name, pattern.View()))
+                files.push_back(Join(dir, name));
+        }
+    }
+    return files;
+}
+
+bool FolderExists(const WideText& path)
+{
+    std::u16string_view text = path.View();
+    if (text.empty())
+        return false;
+    std::error_code ec;
+    if (fs::is_directory(FsPathOf(path), ec))
+        return true;
+    // A case-sensitive file system (the host build) still finds the folder by any case.
+    while (text.size() > 1 && text.back() == u'\\')
+        text.remove_suffix(1);
+    auto slash = text.rfind(u'\\');
+    std::u16string_view name = slash == std::u16string_view::npos ? text : text.substr(slash + 1);
+    WideText parent(slash == std::u16string_view::npos ? u"." : text.substr(0, slash + 1));
+    for (const auto& entry : ListEntries(parent, EntryKind::Folder)) {
+        if (PathTextEqual(entry, name))
+            return true;
+    }
+    return false;
+}
+
+bool FolderExists(std::string_view path) { return FolderExists(CodePageToWide(path, 0)); }

@@ -1,0 +1,19 @@
+// Recursive file search and the folder check it starts with.
+#pragma once
+
+#include "core/text/WideText.h"
+
+#include <string_view>
+#include <vector>
+
+// The folder and every folder below it, breadth first; with a pattern (wildcards * and ?,
+// case ignored, "*.*" matching every name) the files matching it in those folders instead,
+// folder by folder in that order. Each path is folder + "\" + name, the folder used as given.
+// An empty or missing folder gives an empty list. Linked folders are not followed (a link
+// loop would never end).
+[[nodiscard]] std::vector<WideText> FindFilesInTree(const WideText& folder, const WideText& pattern);
+
+// True when the path names a folder; case is ignored, and a drive root or a trailing "\"
+// counts like the plain folder.
+[[nodiscard]] bool FolderExists(const WideText& path);
+[[nodiscard]] bool FolderExists(std::string_view path);  // system code page

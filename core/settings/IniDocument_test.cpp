@@ -1,0 +1,152 @@
+#include "IniDocument.h"
+
+#include "core/testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::Bytes;
+
+std::string Text(const std::vector<std::uint8_t>& b) { return {b.begin(), b.end()}; }
+
+IniDocument Parsed(std::string_view text)
+{
+    IniDocument d;
+    d.Parse(Bytes(text));
+    return d;
+}
+
+TEST(IniParse, HeaderFirstGivesEmptyNamelessSectionAndSavesWithMark)
+{
+    for (std::string_view file : {"[System]\r\nCodePage=936\r\n", "\xEF\xBB\xBF[System]\r\nCodePage=936"}) {
+        IniDocument d = Parsed(file);
+        ASSERT_EQ(d.SectionCount(), 2);
+        EXPECT_EQ(d.SectionName(1), "");
+        EXPECT_EQ(d.SectionLineCount(1), 0);
+        EXPECT_EQ(d.GetValue("System", "CodePage", "x"), "936");
+        EXPECT_EQ(Text(d.ToBytes(false)), "\xEF\xBB\xBF[System]\r\nCodePage=936\r\n");
+    }
+}
+
+TEST(IniParse, LinesSurviveVerbatimBlankLinesDrop)
+{
+    IniDocument d = Parsed("top line\r\n\r\n[A]\r\n; comment\r\nno equals\r\n  k = v\r\n\r\n[B]\r\nx=1\r\n");
+    EXPECT_EQ(Text(d.ToBytes(true)), "top line\r\n[A]\r\n; comment\r\nno equals\r\n  k = v\r\n[B]\r\nx=1\r\n");
+    EXPECT_EQ(d.GetValue("A", "k", "def"), "def");  // a blank before "=" is no key line
+}
+
+TEST(IniParse, HeaderShapes)
+{
+    IniDocument d = Parsed("[ a b ]\r\n [C]\r\n[D] \r\n[]\r\nk=v\r\n");
+    ASSERT_EQ(d.SectionCount(), 3);
+    EXPECT_EQ(d.SectionName(2), " a b ");
+    EXPECT_EQ(d.SectionLine(2, 1), " [C]");
+    EXPECT_EQ(d.SectionLine(2, 2), "[D] ");
+    EXPECT_EQ(d.SectionName(3), "");
+    EXPECT_EQ(d.SectionLine(3, 1), "k=v");
+}
+
+TEST(IniParse, LfOnlyFileIsOneLongLine)
+{
+    IniDocument d = Parsed("a=1\nb=2\n");
+    ASSERT_EQ(d.SectionCount(), 1);
+    EXPECT_EQ(d.SectionLineCount(1), 1);
+    EXPECT_EQ(d.GetValueAt(1, "a", ""), "1\nb=2\n");
+    EXPECT_EQ(d.GetValueAt(1, "b", "none"), "none");
+}
+
+TEST(IniParse, NulEndsALineEarlyAndEmptyFilesGiveNoSections)
+{
+    IniDocument d;
+    d.Parse(std::vector<std::uint8_t>{'k', '=', 'v', 0, 'z', '\r', '\n'});
+    EXPECT_EQ(d.SectionLine(1, 1), "k=v");
+    EXPECT_EQ(Parsed("").SectionCount(), 0);
+    EXPECT_EQ(Parsed("\xEF\xBB\xBF").SectionCount(), 0);
+    EXPECT_EQ(Text(Parsed("\xEF\xBB\xBF").ToBytes(false)), "\xEF\xBB\xBF");
+}
+
+TEST(IniValues, FirstSectionFirstKeyExactCase)
+{
+    IniDocument d = Parsed("[S]\r\nk=1\r\nk=2\r\nempty=\r\nblank= \r\n[S]\r\nk=3\r\nj=4\r\n");
+    EXPECT_EQ(d.GetValue("S", "k", ""), "1");
+    EXPECT_EQ(d.GetValue("S", "j", "dflt"), "dflt");
+    EXPECT_EQ(d.GetValue("s", "k", "dflt"), "dflt");
+    EXPECT_EQ(d.GetValue("S", "K", "dflt"), "dflt");
+    EXPECT_EQ(d.GetValue("S", "empty", "dflt"), "dflt");
+    EXPECT_EQ(d.GetValue("S", "blank", "dflt"), " ");
+    d.SetValue("S", "k", "9");
+    d.SetValue("S", "new", "n");
+    d.SetValue("T", "t", "x");
+    EXPECT_EQ(Text(d.ToBytes(true)),
+              "[S]\r\nk=9\r\nk=2\r\nempty=\r\nblank= \r\nnew=n\r\n[S]\r\nk=3\r\nj=4\r\n[T]\r\nt=x\r\n");
+    EXPECT_EQ(d.HasKey("S", "new"), 1);
+    EXPECT_EQ(d.DeleteKey("S", "new"), 1);
+    EXPECT_EQ(d.DeleteKey("S", "new"), 0);
+    EXPECT_EQ(d.DeleteKey("Z", "k"), 0);
+}
+
+TEST(IniValues, IntegersAndUtf8)
+{
+    IniDocument d = Parsed("[N]\r\nhex=0x1F\r\nneg=-5\r\nword=abc\r\nempty=\r\nmix=12ab\r\nutf=\xE4\xB8\xAD\r\n");
+    EXPECT_EQ(d.GetIntAt(2, "hex", 7), 31);
+    EXPECT_EQ(d.GetIntAt(2, "neg", 7), -5);
+    EXPECT_EQ(d.GetIntAt(2, "word", 7), 0);
+    EXPECT_EQ(d.GetIntAt(2, "empty", 7), 7);
+    EXPECT_EQ(d.GetIntAt(2, "mix", 7), 12);
+    EXPECT_EQ(d.GetIntAt(9, "hex", 7), 7);
+    EXPECT_EQ(d.GetUtf8ValueAt(2, "utf", W(u"d")), WideText(u"\u4E2D", true));
+    EXPECT_EQ(d.GetUtf8ValueAt(2, "none", W(u"d")), W(u"d"));
+    EXPECT_EQ(ParseIntText("0xFFFFFFFF"), -1);
+    EXPECT_EQ(ParseIntText(""), 0);
+}
+
+TEST(IniSections, IndexedAccessIsBoundedAndCopies)
+{
+    IniDocument d = Parsed("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");  // sections: nameless, A, B
+    IniSection a = d.Section(2);
+    a.AddLine("z=3");
+    EXPECT_EQ(d.SectionLineCount(2), 1);  // Section hands out a copy
+    d.SetSection(2, a);
+    EXPECT_EQ(d.SectionLine(2, 2), "z=3");
+    EXPECT_EQ(d.ReplaceSectionLineText(2, "z=3", "z=4"), 2);
+    EXPECT_EQ(d.ReplaceSectionLine(2, 5, "q"), 0);
+    EXPECT_EQ(d.DeleteSection(0), 0);
+    EXPECT_EQ(d.DeleteSection(4), 0);
+    EXPECT_EQ(d.SectionLine(7, 1), "");
+    d.SetSectionLine(7, 1, "ignored");
+    d.AddSectionLine(7, "ignored");
+    EXPECT_EQ(d.DeleteSection(3), 1);
+    EXPECT_EQ(d.SectionCount(), 2);
+    IniSection s = IniDocument::NewSection("N", "k", "v");
+    EXPECT_EQ(s.ToText(), "[N]\r\nk=v\r\n");
+    EXPECT_EQ(s.DeleteLine(2), 0);
+    EXPECT_EQ(s.DeleteLine(1), 1);
+    EXPECT_EQ(s.LineCount(), 0);
+}
+
+TEST(Settings, ReadAndWriteGoToTheOneDocument)
+{
+    gSettings.Parse(Bytes("[System]\r\nCodePage=936\r\n"));
+    EXPECT_EQ(ReadSetting("System", "CodePage"), "936");
+    EXPECT_EQ(ReadSetting("System", "Missing"), "");
+    EXPECT_EQ(ReadSetting("System", "Missing", "d"), "d");
+    WriteSetting("Window", "Site", "1,2");
+    EXPECT_EQ(ReadSetting("Window", "Site"), "1,2");
+    gSettings.Parse({});
+}
+
+TEST(Settings, SaveWritesTheWholeDocumentOrReportsFailure)
+{
+    testing_support::TempDir dir;
+    dir.Write("Orvane.ini", std::string_view("[Old]\r\nkept=1\r\n"));
+    gSettings.Parse(Bytes("[System]\nCodePage=936\r\n\r\n[Window]\r\nSite=1,2\r\n"));
+    ASSERT_TRUE(SaveSettingsFile(dir.WPath("Orvane.ini")));
+    EXPECT_EQ(Text(testing_support::ReadAll(dir.Path() / "Orvane.ini")),
+              "\xEF\xBB\xBF[System]\nCodePage=936\r\n[Window]\r\nSite=1,2\r\n");
+    // A save that cannot be written says so.
+    EXPECT_FALSE(SaveSettingsFile(dir.WPath("missing-folder/Orvane.ini")));
+    gSettings.Parse({});
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// The main window's status strip: two coloured texts, one at (4, 4) and one right-aligned
+// 4 pixels from the right edge and 4 from the top.
+#pragma once
+#ifdef _WIN32
+#include "core/text/WideText.h"
+#include "WindowBase.h"
+
+#include <windows.h>
+
+class StatusArea : public WindowBase {
+public:
+    bool Create(HWND parent, int controlId, int x, int y, int width, int height);
+    // UI thread only; other threads go through ShowStatusText.
+    void SetText(bool leftSlot, const WideText& text, COLORREF colour);
+    const WideText& Text(bool leftSlot) const { return slots_[leftSlot ? 0 : 1].text; }
+    COLORREF Colour(bool leftSlot) const { return slots_[leftSlot ? 0 : 1].colour; }
+    // Where the right-aligned text starts: client width - text width - 4.
+    [[nodiscard]] int RightTextLeft() const;
+
+protected:
+    void OnPaint(HDC dc) override;
+    std::optional<LRESULT> OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    struct Slot {
+        WideText text{};
+        COLORREF colour = 0;
+    };
+    Slot slots_[2];
+    HFONT font_ = nullptr;
+};
+
+// The status area of the main window, set by the window that creates it.
+extern StatusArea* gStatusArea;
+
+// Shows a status text from any thread (the scan worker calls it too): 1 and nothing shown
+// once the program is shutting down, else 0.
+int ShowStatusText(const WideText& text, COLORREF colour, bool leftSlot);
+#endif

@@ -1,0 +1,240 @@
+#include "Ba2Reader.h"
+
+#include "ArchiveText.h"
+#include "DdsHeader.h"
+#include "PackedBlock.h"
+#include "core/text/CodePage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kHeaderSize = 24;
+constexpr std::uint32_t kChunkSentinel = 0xBAADF00D;
+
+bool IsGeneral(const std::string& type) { return type == "GNRL"; }
+
+} // namespace
+
+ArchiveStatus Ba2Reader::Open(const WideText& path)
+{
+    Reset();
+    auto source = OpenArchiveFile(path);
+    if (!source)
+        return ArchiveFailure(ArchiveError::CannotOpen, "cannot open the archive file");
+    return Open(std::move(source), path);
+}
+
+ArchiveStatus Ba2Reader::Open(std::unique_ptr<ArchiveSource> source, const WideText& path)
+{
+    Reset();
+    source_ = std::move(source);
+    ArchiveStatus status = ReadRecords();
+    if (!status.Ok()) {
+        Reset();
+        return status;
+    }
+    path_ = path;
+    return status;
+}
+
+void Ba2Reader::Reset()
+{
+    source_.reset();
+    path_ = WideText();
+    type_.clear();
+    version_ = 0;
+    nameBytes_.clear();
+    nameSpans_.clear();
+    headSize_ = 0;
+    heads_.clear();
+    chunks_.clear();
+    entryChunks_.clear();
+    nameIndex_.clear();
+}
+
+ArchiveStatus Ba2Reader::ReadRecords()
+{
+    const std::uint64_t size = source_->Size();
+    std::uint8_t head[kHeaderSize]{};
+    if (size < 4 || !source_->ReadAt(0, std::span(head, 4)) || std::memcmp(head, "BTDX", 4) != 0)
+        return ArchiveFailure(ArchiveError::NotThisFormat, "not a BA2 archive (no \"BTDX\" signature)");
+    if (size < kHeaderSize || !source_->ReadAt(0, head))
+        return ArchiveFailure(ArchiveError::Truncated, "BA2 header is truncated");
+    version_ = LoadU32(head + 4);
+    if (version_ != 1 && version_ != 7 && version_ != 8)
+        return ArchiveFailure(ArchiveError::UnsupportedVersion,
+                              "BA2 version " + std::to_string(version_) + " is not supported (only 1, 7 and 8)");
+    type_.assign(reinterpret_cast<const char*>(head + 8), 4);
+    if (type_ != "GNRL" && type_ != "DX10") {
+        std::string shown;
+        for (char c : type_)
+            shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+        return ArchiveFailure(ArchiveError::UnsupportedVersion, "BA2 archive type \"" + shown + "\" is not supported");
+    }
+    const auto count = std::int32_t(LoadU32(head + 12));
+    const auto tableOffset = std::int64_t(LoadU64(head + 16));
+    const std::uint64_t headSize = IsGeneral(type_) ? 16 : 24;
+    if (count <= 0)
+        return ArchiveFailure(ArchiveError::Corrupt, "BA2 archive holds no entries");
+    if (std::uint64_t(count) * headSize > size - kHeaderSize)
+        return ArchiveFailure(ArchiveError::Truncated, "BA2 entry count exceeds the file");
+    if (tableOffset < std::int64_t(kHeaderSize) || std::uint64_t(tableOffset) >= size)
+        return ArchiveFailure(ArchiveError::Truncated, "BA2 name table lies outside the file");
+
+    SequentialReader in(*source_, kHeaderSize);
+    headSize_ = std::size_t(headSize);
+    heads_.resize(std::size_t(count) * headSize_);
+    entryChunks_.resize(std::size_t(count));
+    chunks_.reserve(std::size_t(count));
+    for (std::size_t i = 0; i < std::size_t(count); ++i) {
+        const std::uint8_t* head = in.Take(headSize_);
+        if (!head)
+            return ArchiveFailure(ArchiveError::Truncated, "BA2 file records end early (entry " + std::to_string(i + 1) + ")");
+        std::memcpy(heads_.data() + i * headSize_, head, headSize_);
+        const std::uint8_t chunkCount = head[13];
+        const auto lengthField = std::int16_t(LoadU16(head + 14));
+        const std::int32_t recordLength = lengthField + (IsGeneral(type_) ? 4 : 0);
+        if (recordLength < 16)
+            return ArchiveFailure(ArchiveError::Corrupt,
+                                  "BA2 entry " + std::to_string(i + 1) + " has chunk records of " +
+                                      std::to_string(recordLength) + " bytes");
+        entryChunks_[i] = {std::uint32_t(chunks_.size()), chunkCount};
+        for (std::uint8_t k = 0; k < chunkCount; ++k) {
+            const std::uint8_t* p = in.Take(std::size_t(recordLength));
+            if (!p)
+                return ArchiveFailure(ArchiveError::Truncated, "BA2 chunk records end early (entry " + std::to_string(i + 1) + ")");
+            if (recordLength >= 20 && LoadU32(p + recordLength - 4) != kChunkSentinel)
+                return ArchiveFailure(ArchiveError::Corrupt,
+                                      "BA2 chunk record of entry " + std::to_string(i + 1) + " lacks its end marker");
+            chunks_.push_back({LoadU64(p), std::int32_t(LoadU32(p + 8)), std::int32_t(LoadU32(p + 12))});
+        }
+    }
+    return ReadNames(std::uint64_t(tableOffset), count);
+}
+
+ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count)
+{
+    SequentialReader in(*source_, tableOffset);
+    nameSpans_.reserve(std::size_t(count));
+    for (std::int32_t i = 1; i <= count; ++i) {
+        std::uint16_t length = 0;
+        const std::uint8_t* bytes = nullptr;
+        if (!in.U16(length) || length == 0 || !(bytes = in.Take(length)))
+            return ArchiveFailure(ArchiveError::Truncated, "BA2 name table ends early (entry " + std::to_string(i) + ")");
+        std::string_view name(reinterpret_cast<const char*>(bytes), length);
+        name = name.substr(0, name.find('\0'));
+        nameSpans_.emplace_back(nameBytes_.size(), name.size());
+        nameBytes_.append(name);
+    }
+    BuildNameIndex();
+    return {};
+}
+
+WideText Ba2Reader::NameText(std::int32_t index) const
+{
+    return CodePageToWide(Name(index), 65001);
+}
+
+std::string Ba2Reader::Extension(std::int32_t index) const
+{
+    return std::string(ExtensionOfName(Name(index)));
+}
+
+std::string Ba2Reader::PathText() const
+{
+    return WideToCodePage(path_, 0);
+}
+
+void Ba2Reader::BuildNameIndex()
+{
+    std::size_t slots = 16;
+    while (slots < nameSpans_.size() * 2)
+        slots *= 2;
+    nameIndex_.assign(slots, {0, 0});
+    for (std::int32_t i = 1; i <= FileCount(); ++i) {
+        const std::string_view name = Name(i);
+        const std::uint64_t hash = LowerArchiveTextHash(name);
+        const auto tag = std::uint32_t(hash >> 32);
+        for (std::size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            auto& slot = nameIndex_[at];
+            if (slot.second == 0) {
+                slot = {tag, i};
+                break;
+            }
+            if (slot.first == tag && LowerArchiveTextEquals(Name(slot.second), LowerArchiveText(name)))
+                break;  // an earlier entry of the same name keeps the slot
+        }
+    }
+}
+
+std::int32_t Ba2Reader::IndexOfName(std::string_view name) const
+{
+    if (nameIndex_.empty())
+        return 0;
+    const std::string lower = LowerArchiveText(name);
+    const std::uint64_t hash = LowerArchiveTextHash(name);
+    const auto tag = std::uint32_t(hash >> 32);
+    const std::size_t mask = nameIndex_.size() - 1;
+    for (std::size_t at = hash & mask; nameIndex_[at].second != 0; at = (at + 1) & mask)
+        if (nameIndex_[at].first == tag && LowerArchiveTextEquals(Name(nameIndex_[at].second), lower))
+            return nameIndex_[at].second;
+    return 0;
+}
+
+std::int32_t Ba2Reader::FindByName(std::string_view name, bool retry, std::string* storedName) const
+{
+    std::int32_t index = IndexOfName(name);
+    if (index == 0 && retry)
+        index = IndexOfName(StripFirstComponent(name));
+    if (index != 0 && storedName)
+        *storedName = std::string(Name(index));
+    return index;
+}
+
+EntryBytes Ba2Reader::Extract(std::int32_t index)
+{
+    EntryBytes out;
+    if (!IsOpen() || !IsValidIndex(index)) {
+        out.status = ArchiveFailure(ArchiveError::NotFound, "no such entry");
+        return out;
+    }
+    const bool texture = !IsGeneral(type_);
+    const auto fail = [&](ArchiveError error, const std::string& why) {
+        out.bytes.clear();
+        out.status = ArchiveFailure(error, "entry \"" + std::string(Name(index)) + "\": " + why);
+        return out;
+    };
+    const auto header = texture ? BuildDdsHeader(RecordHead(index)) : std::nullopt;
+    std::uint64_t total = header ? header->size() : 0;
+    for (const Ba2Chunk& c : Chunks(index))
+        total += std::uint64_t(std::max(c.unpackedSize, 0));
+    if (total > source_->Size() * 1032 + 4096)
+        return fail(ArchiveError::Corrupt, "its stated size cannot come from this archive");
+    out.bytes.reserve(std::size_t(total));
+    if (header)
+        out.bytes.assign(header->begin(), header->end());
+    std::vector<std::uint8_t> stored;
+    for (const Ba2Chunk& c : Chunks(index)) {
+        if (c.packedSize < 0 || c.unpackedSize < 0)
+            return fail(ArchiveError::Corrupt, "a chunk has a negative size");
+        if (texture && c.unpackedSize == 0)
+            return fail(ArchiveError::Corrupt, "a texture chunk is empty");
+        if (c.packedSize == 0) {
+            if (!source_->ReadRange(c.offset, std::uint64_t(c.unpackedSize), stored))
+                return fail(ArchiveError::Truncated, "a chunk lies past the end of the archive");
+            out.bytes.insert(out.bytes.end(), stored.begin(), stored.end());
+            continue;
+        }
+        if (c.unpackedSize == 0)
+            return fail(ArchiveError::Corrupt, "a packed chunk states no unpacked size");
+        if (!source_->ReadRange(c.offset, std::uint64_t(c.packedSize), stored))
+            return fail(ArchiveError::Truncated, "a chunk lies past the end of the archive");
+        const std::size_t at = out.bytes.size();
+        out.bytes.resize(at + std::size_t(c.unpackedSize));
+        if (InflateInto(stored, std::span(out.bytes).subspan(at)) != InflateStatus::Ok)
+            return fail(ArchiveError::BadCompression, "a chunk does not inflate to its stated size");
+    }
+    return out;
+}

@@ -1,0 +1,339 @@
+#include "Ba2Reader.h"
+
+#include "core/files/FileIo.h"
+#include "core/testing/TestSupport.h"
+#include "DdsHeader.h"
+#include "gamedata/testing/ArchiveWriter.h"
+#include "gamedata/testing/RealArchiveFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::ReadAll;
+
+ArchiveStatus OpenBytes(Ba2Reader& reader, std::vector<std::uint8_t> bytes)
+{
+    return reader.Open(std::make_unique<MemoryArchiveSource>(std::move(bytes)), W(u"mem.ba2"));
+}
+
+std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) { return LoadU32(b.data() + at); }
+
+TEST(Ba2Reader, GeneralEntriesPackedAndStored)
+{
+    std::vector<Ba2GeneralEntry> entries;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back({"Meshes\\Set" + std::to_string(i % 7) + "\\Item" + std::to_string(i) + ".nif",
+                           Bytes(std::string(std::size_t(i * 13 + 1), char('a' + i % 26))), i % 2 == 0});
+    entries.push_back({"strings\\\xE4\xB8\xAD\xE6\x96\x87_cn.STRINGS", Bytes("chinese"), true});
+    entries.push_back({"empty.txt", {}, false});
+    for (std::uint32_t version : {1u, 7u, 8u}) {
+        Ba2Reader reader;
+        ASSERT_TRUE(OpenBytes(reader, WriteBa2General(entries, version).bytes).Ok()) << version;
+        ASSERT_EQ(reader.FileCount(), std::int32_t(entries.size()));
+        EXPECT_EQ(reader.ArchiveType(), "GNRL");
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            std::string stored;
+            const std::int32_t n = reader.FindByName(entries[i].name, false, &stored);
+            ASSERT_EQ(n, std::int32_t(i + 1)) << entries[i].name;
+            EXPECT_EQ(stored, entries[i].name);
+            EntryBytes got = reader.Extract(n);
+            ASSERT_TRUE(got.Ok()) << got.status.message;
+            EXPECT_EQ(got.bytes, entries[i].data) << entries[i].name;
+        }
+        const std::int32_t cn = reader.FindByName("STRINGS\\\xE4\xB8\xAD\xE6\x96\x87_CN.strings", false);
+        ASSERT_NE(cn, 0);
+        EXPECT_EQ(reader.NameText(cn), W(u"strings\\中文_cn.STRINGS"));
+        EXPECT_EQ(reader.Extension(cn), "STRINGS");
+    }
+}
+
+TEST(Ba2Reader, FindByNameMatchesWholeNamesAndRetriesWithoutFirstFolder)
+{
+    Ba2Reader reader;
+    ASSERT_TRUE(OpenBytes(reader, WriteBa2General({{"textures\\a.dds", Bytes("A")},
+                                                   {"textures\\xa.dds", Bytes("XA")},
+                                                   {"textures\\a.dds", Bytes("second")}})
+                                      .bytes)
+                    .Ok());
+    struct Case { const char* name; bool retry; std::int32_t want; };
+    const Case cases[] = {
+        {"Textures\\A.dds", false, 1},  // first of two equal names
+        {"Data\\Textures\\A.dds", true, 1},
+        {"Data\\Textures\\A.dds", false, 0},
+        {"textures\\xa.dds", false, 2},
+        {"a.dds", false, 0},
+        {"textures\\a.dd", false, 0},
+        {"", true, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reader.FindByName(c.name, c.retry), c.want) << c.name;
+}
+
+TEST(Ba2Reader, TexturesGetTheirDdsHeader)
+{
+    const std::vector<std::uint8_t> mip0(512, 0x11), mip1(128, 0x22);
+    Ba2TextureEntry dxt1{"textures\\a.dds", 1024, 512, 11, 71, {mip0, mip1}};
+    Ba2TextureEntry stored{"textures\\b.dds", 4, 4, 1, 77, {mip1}, false};
+    Ba2TextureEntry notDds{"textures\\c.dds", 4, 4, 1, 71, {mip1}, true, "png"};
+    Ba2Reader reader;
+    ASSERT_TRUE(OpenBytes(reader, WriteBa2Textures({dxt1, stored, notDds}).bytes).Ok());
+    EXPECT_EQ(reader.ArchiveType(), "DX10");
+
+    EntryBytes a = reader.Extract(1);
+    ASSERT_TRUE(a.Ok()) << a.status.message;
+    ASSERT_EQ(a.bytes.size(), 128 + mip0.size() + mip1.size());
+    const std::uint32_t want[] = {0x20534444, 124, 0x00021007, 1024, 512, 0, 0, 11};
+    for (std::size_t i = 0; i < std::size(want); ++i)
+        EXPECT_EQ(U32At(a.bytes, i * 4), want[i]) << "word " << i;
+    EXPECT_EQ(std::string(a.bytes.begin() + 84, a.bytes.begin() + 88), "DXT1");
+    EXPECT_TRUE(std::equal(mip0.begin(), mip0.end(), a.bytes.begin() + 128));
+    EXPECT_TRUE(std::equal(mip1.begin(), mip1.end(), a.bytes.begin() + 128 + 512));
+
+    EntryBytes b = reader.Extract(2);  // a chunk stored without packing reads unchanged
+    ASSERT_TRUE(b.Ok()) << b.status.message;
+    EXPECT_EQ(b.bytes.size(), 128 + mip1.size());
+
+    EntryBytes c = reader.Extract(3);
+    ASSERT_TRUE(c.Ok());
+    EXPECT_EQ(c.bytes, mip1);  // no header for another extension
+}
+
+TEST(DdsHeader, FormsByDxgiFormat)
+{
+    struct Case { std::uint8_t format; std::uint32_t flags; const char* fourCc; std::uint32_t pfFlags;
+                  std::uint32_t bits; std::uint32_t masks[4]; std::uint32_t caps; std::uint32_t caps2; };
+    const Case cases[] = {
+        {71, 0x00021007, "DXT1", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {77, 0x00021007, "DXT5", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {74, 0x00021007, "DXT3", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {72, 0x00021007, "DXT1", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {98, 0x00021007, "DX10", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
+        {83, 0x00081007, "ATI2", 0x4, 24, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}, 0, 0x00100000},
+        {87, 0x0000100F, "\0\0\0\0", 0x41, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0x00001000, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> head(24, 0);
+        std::memcpy(head.data() + 4, "dds", 4);
+        StoreU16(head, 16, 600);
+        StoreU16(head, 18, 800);
+        head[20] = 10;
+        head[21] = c.format;
+        auto h = BuildDdsHeader(head);
+        ASSERT_TRUE(h) << int(c.format);
+        std::vector<std::uint8_t> b(h->begin(), h->end());
+        EXPECT_EQ(U32At(b, 8), c.flags) << int(c.format);
+        EXPECT_EQ(U32At(b, 12), 600u);
+        EXPECT_EQ(U32At(b, 16), 800u);
+        EXPECT_EQ(U32At(b, 20), 0u);
+        EXPECT_EQ(U32At(b, 28), 10u);
+        EXPECT_EQ(U32At(b, 76), 32u);
+        EXPECT_EQ(U32At(b, 80), c.pfFlags) << int(c.format);
+        EXPECT_EQ(std::memcmp(b.data() + 84, c.fourCc, 4), 0) << int(c.format);
+        EXPECT_EQ(U32At(b, 88), c.bits) << int(c.format);
+        for (int m = 0; m < 4; ++m)
+            EXPECT_EQ(U32At(b, 92 + std::size_t(m) * 4), c.masks[m]) << int(c.format) << " mask " << m;
+        EXPECT_EQ(U32At(b, 108), c.caps) << int(c.format);
+        EXPECT_EQ(U32At(b, 112), c.caps2) << int(c.format);
+        const bool extended = c.format == 98;
+        ASSERT_EQ(b.size(), extended ? 148u : 128u) << int(c.format);
+        if (extended) {
+            EXPECT_EQ(U32At(b, 128), 98u);  // DXGI format
+            EXPECT_EQ(U32At(b, 132), 3u);   // 2D texture
+            EXPECT_EQ(U32At(b, 140), 1u);   // array size
+        }
+    }
+    std::vector<std::uint8_t> shortHead(16, 0);
+    EXPECT_FALSE(BuildDdsHeader(shortHead));
+
+    // A cube map (bit 0 of head byte 22) announces its six faces, in both header kinds.
+    for (std::uint8_t format : {std::uint8_t(77), std::uint8_t(98)}) {
+        std::vector<std::uint8_t> head(24, 0);
+        std::memcpy(head.data() + 4, "dds", 4);
+        head[21] = format;
+        head[22] = 0x01;
+        head[23] = 0x08;
+        auto h = BuildDdsHeader(head);
+        ASSERT_TRUE(h);
+        std::vector<std::uint8_t> b(h->begin(), h->end());
+        EXPECT_EQ(U32At(b, 108), 0x00401008u) << int(format);
+        EXPECT_EQ(U32At(b, 112), 0x0000FE00u) << int(format);
+        if (format == 98) {
+            EXPECT_EQ(U32At(b, 136), 0x4u);  // texture cube
+        }
+    }
+}
+
+TEST(Ba2Reader, RefusesDamagedArchives)
+{
+    const auto good = WriteBa2General({{"a.txt", Bytes("A")}, {"b.txt", Bytes("B")}});
+    struct Case { const char* what; std::uint64_t at; std::uint32_t value; ArchiveError want; const char* text; };
+    const Case cases[] = {
+        {"signature", 0, 0x48414C42, ArchiveError::NotThisFormat, "BTDX"},
+        {"version", 4, 2, ArchiveError::UnsupportedVersion, "version 2"},
+        {"type", 8, 0x48414C42, ArchiveError::UnsupportedVersion, "BLAH"},
+        {"no entries", 12, 0, ArchiveError::Corrupt, "no entries"},
+        {"negative count", 12, 0xFFFFFFFF, ArchiveError::Corrupt, "no entries"},
+        {"huge count", 12, 0x7FFFFFFF, ArchiveError::Truncated, "count"},
+        {"name table past the end", 16, 0x7FFFFFF0, ArchiveError::Truncated, "name table"},
+        {"name table inside the header", 16, 4, ArchiveError::Truncated, "name table"},
+        {"chunk record length", 24 + 12, 0xCCCC0100, ArchiveError::Corrupt, "chunk records"},
+        {"end marker", good.chunkRecordOffsets[0] + 16, 0x12345678, ArchiveError::Corrupt, "end marker"},
+    };
+    for (const Case& c : cases) {
+        auto bytes = good.bytes;
+        StoreU32(bytes, c.at, c.value);
+        Ba2Reader reader;
+        ArchiveStatus s = OpenBytes(reader, bytes);
+        EXPECT_EQ(s.error, c.want) << c.what << ": " << s.message;
+        EXPECT_NE(s.message.find(c.text), std::string::npos) << c.what << ": " << s.message;
+        EXPECT_FALSE(reader.IsOpen());
+    }
+    for (std::size_t cut = 0; cut < good.bytes.size(); ++cut) {
+        Ba2Reader reader;
+        EXPECT_FALSE(OpenBytes(reader, {good.bytes.begin(), good.bytes.begin() + std::ptrdiff_t(cut)}).Ok()) << cut;
+    }
+}
+
+TEST(Ba2Reader, DamagedChunksFailTheWholeEntry)
+{
+    auto fixture = WriteBa2General({{"ok.txt", Bytes("fine, fine, fine")},
+                                    {"past.txt", Bytes("past the end")},
+                                    {"bad.txt", Bytes("bad bad bad bad bad bad")},
+                                    {"negative.txt", Bytes("neg"), false},
+                                    {"liar.txt", Bytes("liar liar liar"), true}});
+    auto& b = fixture.bytes;
+    const auto chunk = [&](std::size_t i) { return fixture.chunkRecordOffsets[i]; };
+    StoreU64(b, chunk(1), b.size() - 2);
+    b[LoadU64(b.data() + chunk(2)) + 4] ^= 0x5A;
+    StoreU32(b, chunk(3) + 12, 0xFFFFFFF0);
+    StoreU32(b, chunk(4) + 12, 0x7FFFFFFF);
+    Ba2Reader reader;
+    ASSERT_TRUE(OpenBytes(reader, b).Ok());
+    const ArchiveError want[] = {ArchiveError::None, ArchiveError::Truncated, ArchiveError::BadCompression,
+                                 ArchiveError::Corrupt, ArchiveError::Corrupt};
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        EntryBytes got = reader.Extract(i);
+        EXPECT_EQ(got.status.error, want[i - 1]) << reader.Name(i) << ": " << got.status.message;
+        if (!got.Ok()) {
+            EXPECT_TRUE(got.bytes.empty());
+        }
+    }
+    EXPECT_EQ(reader.Extract(0).status.error, ArchiveError::NotFound);
+    EXPECT_EQ(reader.Extract(6).status.error, ArchiveError::NotFound);
+}
+
+// Real archives: every entry extracts and equals its source beside the archive; textures
+// carry the rebuilt header and then exactly the source's data after its own header.
+TEST(Ba2ReaderRealData, ExtractsAndMatchesSources)
+{
+    struct Case { const char* file; std::int32_t entries; std::size_t compared; };
+    const Case cases[] = {
+        {"testing-plugins/Fallout 4/Data/Blank - Main.ba2", 1, 0},
+        {"testing-plugins/Fallout 4/Data/Blank - Textures.ba2", 1, 1},
+        {"archives/bsa-rs/fo4_compression_test/normal.ba2", 19, 19},
+        {"archives/bsa-rs/fo4_chunk_test/in.ba2", 1, 1},
+        {"archives/bsa-rs/fo4_cubemap_test/in.ba2", 1, 1},
+        {"archives/bsa-rs/fo4_dds_test/in.ba2", 1, 1},
+        {"archives/bsa-rs/fo4_next_gen_test/gnrl_v7.ba2", 2, 2},
+        {"archives/bsa-rs/fo4_next_gen_test/gnrl_v8.ba2", 2, 2},
+        {"archives/bsa-rs/fo4_next_gen_test/dx10_v7.ba2", 1, 1},
+        {"archives/bsa-rs/fo4_next_gen_test/dx10_v8.ba2", 1, 1},
+    };
+    for (const Case& c : cases) {
+        ORV_REQUIRE_REALDATA(c.file);
+        const auto path = testing_support::RealDataDir() / c.file;
+        Ba2Reader reader;
+        ArchiveStatus s = reader.Open(FromFsPath(path));
+        ASSERT_TRUE(s.Ok()) << c.file << ": " << s.message;
+        ASSERT_EQ(reader.FileCount(), c.entries) << c.file;
+        const auto sources = SourcesBeside(path);
+        std::size_t compared = 0;
+        for (std::int32_t n = 1; n <= reader.FileCount(); ++n) {
+            EXPECT_EQ(reader.FindByName(reader.Name(n), false), n);
+            EntryBytes got = reader.Extract(n);
+            ASSERT_TRUE(got.Ok()) << c.file << " " << reader.Name(n) << ": " << got.status.message;
+            const auto source = sources.find(LowerFileName(reader.Name(n)));
+            if (source == sources.end())
+                continue;
+            const auto want = ReadAll(source->second);
+            if (reader.ArchiveType() == "DX10") {
+                // Each header is 128 bytes, or 148 with the DX10 extension.
+                ASSERT_GE(got.bytes.size(), 148u);
+                ASSERT_GE(want.size(), 148u);
+                const std::size_t sourceHeader = std::memcmp(want.data() + 84, "DX10", 4) == 0 ? 148 : 128;
+                const std::size_t gotHeader = std::memcmp(got.bytes.data() + 84, "DX10", 4) == 0 ? 148 : 128;
+                EXPECT_EQ(std::memcmp(got.bytes.data(), "DDS ", 4), 0);
+                EXPECT_EQ(std::vector<std::uint8_t>(got.bytes.begin() + std::ptrdiff_t(gotHeader), got.bytes.end()),
+                          std::vector<std::uint8_t>(want.begin() + std::ptrdiff_t(sourceHeader), want.end()));
+            } else {
+                EXPECT_EQ(got.bytes, want) << reader.Name(n);
+            }
+            ++compared;
+        }
+        EXPECT_EQ(compared, c.compared) << c.file;
+    }
+}
+
+// The texture sources whose names differ from the entry's: the data after each source's own
+// header (128 bytes, or 148 with the DX10 extension) equals the data after the rebuilt one.
+TEST(Ba2ReaderRealData, TextureDataEqualsSourceAfterItsHeader)
+{
+    struct Case { const char* archive; const char* source; std::size_t sourceHeader; std::uint32_t fourCc; };
+    const Case cases[] = {
+        {"testing-plugins/Fallout 4/Data/Blank - Textures.ba2", "testing-plugins/Fallout 4/Data/Blank.dds", 128, 0x31545844},
+        {"archives/bsa-rs/fo4_chunk_test/in.ba2", "archives/bsa-rs/fo4_chunk_test/test.dds", 128, 0x31545844},
+        {"archives/bsa-rs/fo4_cubemap_test/in.ba2", "archives/bsa-rs/fo4_cubemap_test/blacksky_e.dds", 128, 0x35545844},
+        {"archives/bsa-rs/fo4_dds_test/in.ba2", "archives/bsa-rs/fo4_dds_test/Fence006_1K_Roughness.dds", 148, 0x30315844},
+    };
+    for (const Case& c : cases) {
+        ORV_REQUIRE_REALDATA(c.archive);
+        ORV_REQUIRE_REALDATA(c.source);
+        Ba2Reader reader;
+        ASSERT_TRUE(reader.Open(FromFsPath(testing_support::RealDataDir() / c.archive)).Ok()) << c.archive;
+        EntryBytes got = reader.Extract(1);
+        ASSERT_TRUE(got.Ok()) << got.status.message;
+        const auto want = ReadAll(testing_support::RealDataDir() / c.source);
+        ASSERT_GT(want.size(), c.sourceHeader);
+        EXPECT_EQ(U32At(got.bytes, 84), c.fourCc) << c.archive;
+        EXPECT_EQ(U32At(got.bytes, 12), U32At(want, 12)) << c.archive;  // height
+        EXPECT_EQ(U32At(got.bytes, 16), U32At(want, 16)) << c.archive;  // width
+        EXPECT_EQ(U32At(got.bytes, 28), U32At(want, 28)) << c.archive;  // mips
+        EXPECT_EQ(U32At(got.bytes, 108), U32At(want, 108)) << c.archive;  // caps
+        EXPECT_EQ(U32At(got.bytes, 112), U32At(want, 112)) << c.archive;  // caps 2: cube map faces
+        // The rebuilt header has the source's size: the BC7 one carries the DX10 extension too.
+        EXPECT_EQ(got.bytes.size(), want.size()) << c.archive;
+        if (c.sourceHeader == 148) {
+            EXPECT_EQ(U32At(got.bytes, 128), U32At(want, 128)) << c.archive;  // DXGI format
+        }
+        EXPECT_TRUE(std::equal(got.bytes.begin() + std::ptrdiff_t(c.sourceHeader), got.bytes.end(),
+                               want.begin() + std::ptrdiff_t(c.sourceHeader)))
+            << c.archive;
+    }
+}
+
+TEST(Ba2ReaderRealData, DamagedArchivesGiveClearErrors)
+{
+    struct Case { const char* file; ArchiveError want; };
+    const Case cases[] = {
+        {"archives/bsa-rs/fo4_invalid_test/invalid_magic.ba2", ArchiveError::NotThisFormat},
+        {"archives/bsa-rs/fo4_invalid_test/invalid_format.ba2", ArchiveError::UnsupportedVersion},
+        {"archives/bsa-rs/fo4_invalid_test/invalid_version.ba2", ArchiveError::UnsupportedVersion},
+        {"archives/bsa-rs/fo4_invalid_test/invalid_size.ba2", ArchiveError::Corrupt},
+        {"archives/bsa-rs/fo4_invalid_test/invalid_sentinel.ba2", ArchiveError::Corrupt},
+        {"archives/bsa-rs/fo4_invalid_test/invalid_exhausted.ba2", ArchiveError::Truncated},
+        {"archives/bsa-rs/tes4_compression_test/test_104.bsa", ArchiveError::NotThisFormat},
+    };
+    for (const Case& c : cases) {
+        ORV_REQUIRE_REALDATA(c.file);
+        Ba2Reader reader;
+        ArchiveStatus s = reader.Open(FromFsPath(testing_support::RealDataDir() / c.file));
+        EXPECT_EQ(s.error, c.want) << c.file << ": " << s.message;
+        EXPECT_FALSE(s.message.empty());
+    }
+}
+
+} // namespace

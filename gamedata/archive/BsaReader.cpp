@@ -1,0 +1,299 @@
+#include "BsaReader.h"
+
+#include "ArchiveText.h"
+#include "PackedBlock.h"
+#include "core/text/CodePage.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 36;
+constexpr std::uint32_t kRecordSize = 16;
+
+std::vector<std::uint8_t> FolderValue(std::uint32_t number)
+{
+    return {std::uint8_t(number), std::uint8_t(number >> 8), std::uint8_t(number >> 16), std::uint8_t(number >> 24)};
+}
+
+std::string EntryLabel(const BsaReader& reader, std::int32_t fileNumber)
+{
+    return "entry \"" + reader.FullName(fileNumber) + "\"";
+}
+
+} // namespace
+
+ArchiveStatus BsaReader::Open(const WideText& path)
+{
+    Reset();
+    auto source = OpenArchiveFile(path);
+    if (!source)
+        return ArchiveFailure(ArchiveError::CannotOpen, "cannot open the archive file");
+    return Open(std::move(source), path);
+}
+
+ArchiveStatus BsaReader::Open(std::unique_ptr<ArchiveSource> source, const WideText& path)
+{
+    Reset();
+    source_ = std::move(source);
+    ArchiveStatus status = ParseDirectory();
+    if (!status.Ok()) {
+        Reset();
+        return status;
+    }
+    path_ = path;
+    open_ = true;
+    return status;
+}
+
+void BsaReader::Reset()
+{
+    source_.reset();
+    folders_.clear();
+    files_.clear();
+    folderOfFile_.clear();
+    open_ = false;
+    path_ = WideText();
+    tree_.Reset();
+}
+
+std::string BsaReader::GetPath() const
+{
+    return WideToCodePage(path_, 0);
+}
+
+ArchiveStatus BsaReader::ParseDirectory()
+{
+    const std::uint64_t size = source_->Size();
+    std::uint8_t head[kHeaderSize]{};
+    if (size < 4 || !source_->ReadAt(0, std::span(head, 4)))
+        return ArchiveFailure(ArchiveError::NotThisFormat, "not a BSA archive (file too short)");
+    if (LoadU32(head) == 0x100)
+        return ArchiveFailure(ArchiveError::UnsupportedVersion,
+                              "BSA archive of the oldest layout (signature 0x100) is not supported");
+    if (std::memcmp(head, "BSA\0", 4) != 0)
+        return ArchiveFailure(ArchiveError::NotThisFormat, "not a BSA archive (no \"BSA\" signature)");
+    if (size < kHeaderSize || !source_->ReadAt(0, head))
+        return ArchiveFailure(ArchiveError::Truncated, "BSA header is truncated");
+    version_ = LoadU32(head + 4);
+    if (version_ != 103 && version_ != 104)
+        return ArchiveFailure(ArchiveError::UnsupportedVersion,
+                              "BSA version " + std::to_string(version_) + " is not supported (only 103 and 104)");
+    if (LoadU32(head + 8) != kHeaderSize)
+        return ArchiveFailure(ArchiveError::Corrupt, "BSA folder records do not follow the header");
+    flags_ = LoadU32(head + 12);
+    if ((flags_ & 3) != 3)
+        return ArchiveFailure(ArchiveError::UnsupportedVersion, "BSA archive without stored folder and file names");
+    headerFolderCount_ = LoadU32(head + 16);
+    headerFileCount_ = LoadU32(head + 20);
+    if (std::uint64_t(headerFolderCount_) * kRecordSize > size - kHeaderSize)
+        return ArchiveFailure(ArchiveError::Truncated, "BSA folder count exceeds the file");
+
+    SequentialReader in(*source_, kHeaderSize);
+    const auto truncated = [&](const char* what) {
+        return ArchiveFailure(ArchiveError::Truncated,
+                              std::string("BSA directory ends early (") + what + " at offset " +
+                                  std::to_string(in.Position()) + ")");
+    };
+    folders_.resize(headerFolderCount_);
+    for (BsaFolderRecord& folder : folders_) {
+        const std::uint8_t* record = in.Take(kRecordSize);
+        if (!record)
+            return truncated("folder record");
+        folder.nameHash = LoadU64(record);
+        folder.fileCount = LoadU32(record + 8);
+        folder.offset = LoadU32(record + 12);
+    }
+    if (std::uint64_t(headerFileCount_) * kRecordSize <= size)
+        files_.reserve(headerFileCount_);
+    for (std::size_t f = 0; f < folders_.size(); ++f) {
+        BsaFolderRecord& folder = folders_[f];
+        std::string name;
+        if (!in.U8(folder.nameLength) || !in.Bytes(folder.nameLength, name))
+            return truncated("folder name");
+        folder.name = name.substr(0, name.find('\0'));
+        if (std::uint64_t(folder.fileCount) * kRecordSize > size - in.Position())
+            return truncated("file records");
+        folder.fileNumbers.reserve(folder.fileCount);
+        for (std::uint32_t i = 0; i < folder.fileCount; ++i) {
+            const std::uint8_t* record = in.Take(kRecordSize);
+            if (!record)
+                return truncated("file record");
+            files_.push_back({LoadU64(record), LoadU32(record + 8), LoadU32(record + 12), {}});
+            folderOfFile_.push_back(std::int32_t(f + 1));
+            folder.fileNumbers.push_back(std::int32_t(files_.size()));
+        }
+    }
+    for (BsaFileRecord& file : files_)
+        if (!in.Text(file.name))
+            return truncated("file name");
+    for (std::size_t f = 0; f < folders_.size(); ++f)
+        tree_.AddPath(folders_[f].name, FolderValue(std::uint32_t(f + 1)));
+    return {};
+}
+
+std::uint32_t BsaReader::FolderNumberOfNode(std::int32_t node) const
+{
+    const auto& value = tree_.NodeValue(node);
+    return value.size() >= 4 ? LoadU32(value.data()) : 0;
+}
+
+std::int32_t BsaReader::FindFileInFolder(const BsaFolderRecord& folder, std::string_view lowerName) const
+{
+    for (std::int32_t number : folder.fileNumbers)
+        if (LowerArchiveTextEquals(files_[std::size_t(number - 1)].name, lowerName))
+            return number;
+    return 0;
+}
+
+std::int32_t BsaReader::FindInFolderNumber(std::uint32_t folderNumber, std::string_view lowerName) const
+{
+    if (folderNumber < 1 || folderNumber > folders_.size())
+        return 0;
+    return FindFileInFolder(folders_[folderNumber - 1], lowerName);
+}
+
+std::int32_t BsaReader::FindFile(std::string_view path, bool tryVariants, std::string* fullName, BsaFileRecord* record)
+{
+    if (!open_)
+        return 0;
+    const std::string folder = LowerArchiveText(FolderOfPath(path));
+    const std::string name = LowerArchiveText(NameOfPath(path));
+    std::int32_t found = 0;
+    std::int32_t node = tree_.FindPath(folder);
+    if (tree_.IsValidNode(node)) {
+        found = FindInFolderNumber(FolderNumberOfNode(node), name);
+    } else if (tryVariants) {
+        node = tree_.FindPath(StripFirstComponent(folder));
+        if (tree_.IsValidNode(node)) {
+            const std::uint32_t k = FolderNumberOfNode(node);
+            if (k < 1 || k > folders_.size())
+                return 0;  // the stripped path names a node that is no folder of the archive
+            found = FindInFolderNumber(k, name);
+        }
+        if (found == 0) {
+            for (const std::string& top : tree_.RootChildNames()) {
+                node = tree_.FindPath(top + "\\" + folder);
+                if (tree_.IsValidNode(node) && (found = FindInFolderNumber(FolderNumberOfNode(node), name)) != 0)
+                    break;
+            }
+        }
+    }
+    if (found == 0)
+        return 0;
+    if (fullName)
+        *fullName = folders_[std::size_t(folderOfFile_[std::size_t(found - 1)] - 1)].name + "\\" + name;
+    if (record)
+        *record = files_[std::size_t(found - 1)];
+    return found;
+}
+
+std::int32_t BsaReader::ListFolder(std::string_view folderPath, BsaFolderRecord* record,
+                                   std::vector<std::string>* childNames, std::string* parentName)
+{
+    if (!open_)
+        return 0;
+    const std::int32_t node = tree_.FindPath(folderPath);
+    if (!tree_.IsValidNode(node))
+        return 0;
+    const std::uint32_t k = FolderNumberOfNode(node);
+    if (record && k >= 1 && k <= folders_.size())
+        *record = folders_[k - 1];
+    if (childNames) {
+        childNames->clear();
+        for (std::int32_t child : tree_.NodeChildren(node))
+            childNames->push_back(tree_.NodeName(child));
+    }
+    const std::int32_t parent = tree_.NodeParent(node);
+    if (parentName && tree_.IsValidNode(parent))
+        *parentName = tree_.NodeName(parent);
+    return node;
+}
+
+std::vector<std::uint8_t> BsaReader::ReadFileByPath(std::string_view path)
+{
+    const std::string folder = LowerArchiveText(FolderOfPath(path));
+    const std::string name = LowerArchiveText(NameOfPath(path));
+    for (const BsaFolderRecord& f : folders_) {
+        if (LowerArchiveText(f.name) != folder)
+            continue;
+        const std::int32_t number = FindFileInFolder(f, name);
+        return number == 0 ? std::vector<std::uint8_t>{} : ReadStored(number).bytes;
+    }
+    return {};
+}
+
+std::vector<std::vector<std::uint8_t>> BsaReader::ReadFolderFiles(std::string_view path)
+{
+    const std::string folder = LowerArchiveText(FolderOfPath(path));
+    const std::string name = LowerArchiveText(NameOfPath(path));
+    std::vector<std::vector<std::uint8_t>> out;
+    for (const BsaFolderRecord& f : folders_) {
+        if (LowerArchiveText(f.name) != folder)
+            continue;
+        for (std::int32_t number : f.fileNumbers)
+            if (LowerArchiveTextEquals(files_[std::size_t(number - 1)].name, name))
+                out.push_back(ReadStored(number).bytes);
+    }
+    return out;
+}
+
+std::string BsaReader::FullName(std::int32_t fileNumber) const
+{
+    if (fileNumber < 1 || std::size_t(fileNumber) > files_.size())
+        return {};
+    return folders_[std::size_t(folderOfFile_[std::size_t(fileNumber - 1)] - 1)].name + "\\" +
+           files_[std::size_t(fileNumber - 1)].name;
+}
+
+EntryBytes BsaReader::ReadStored(std::int32_t fileNumber)
+{
+    EntryBytes out;
+    if (!open_ || fileNumber < 1 || std::size_t(fileNumber) > files_.size()) {
+        out.status = ArchiveFailure(ArchiveError::NotFound, "no such entry");
+        return out;
+    }
+    const BsaFileRecord& file = files_[std::size_t(fileNumber - 1)];
+    if (!source_->ReadRange(file.offset, file.size & kBsaSizeMask, out.bytes))
+        out.status = ArchiveFailure(ArchiveError::Truncated, EntryLabel(*this, fileNumber) + " lies past the end of the archive");
+    return out;
+}
+
+EntryBytes BsaReader::Extract(std::int32_t fileNumber)
+{
+    EntryBytes out = ReadStored(fileNumber);
+    if (!out.Ok())
+        return out;
+    const auto fail = [&](ArchiveError error, const std::string& why) {
+        out.bytes.clear();
+        out.status = ArchiveFailure(error, EntryLabel(*this, fileNumber) + ": " + why);
+        return out;
+    };
+    std::span<const std::uint8_t> data = out.bytes;
+    if (version_ == 104 && (flags_ & kBsaEmbeddedNames)) {
+        if (data.empty() || std::size_t(data[0]) + 1 > data.size())
+            return fail(ArchiveError::Corrupt, "its embedded name is longer than its data");
+        data = data.subspan(std::size_t(data[0]) + 1);
+    }
+    const bool packed = ((flags_ & kBsaCompressedByDefault) != 0) !=
+                        ((files_[std::size_t(fileNumber - 1)].size & kBsaToggleCompression) != 0);
+    if (!packed) {
+        std::vector<std::uint8_t> plain(data.begin(), data.end());
+        out.bytes = std::move(plain);
+        return out;
+    }
+    if ((flags_ & kBsaXboxArchive) && (flags_ & kBsaXboxCompressed))
+        return fail(ArchiveError::BadCompression, "XMem-compressed entries (Xbox archives) are not supported");
+    if (data.size() < 4)
+        return fail(ArchiveError::Truncated, "packed data shorter than its size field");
+    const std::uint32_t unpackedSize = LoadU32(data.data());
+    if (unpackedSize == 0) {
+        out.bytes.clear();  // a packed empty file
+        return out;
+    }
+    InflateResult inflated = InflateExact(data.subspan(4), unpackedSize);
+    if (!inflated.Ok())
+        return fail(ArchiveError::BadCompression, "packed data does not inflate to its stated size");
+    out.bytes = std::move(inflated.bytes);
+    return out;
+}

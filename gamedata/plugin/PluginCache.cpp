@@ -1,0 +1,215 @@
+#include "PluginCache.h"
+
+#include "gamedata/archive/ArchiveText.h"
+#include "PluginReader.h"
+#include "RecordSignatures.h"
+
+#include "core/text/CodePage.h"
+#include "core/files/PathHelpers.h"
+#include "core/text/WideText.h"
+
+std::vector<PluginCache> gPluginCaches;
+
+std::int32_t RecordGroup::GetRecords(std::vector<PluginRecord>& out) const
+{
+    out = records_;
+    return RecordCount();
+}
+
+std::int32_t RecordGroup::FindRecordSubrecord(std::int32_t i, std::string_view signature) const
+{
+    return At(i).FindSubrecord(signature, 1);
+}
+
+std::vector<std::uint8_t> RecordGroup::RecordSubrecordData(std::int32_t i, std::int32_t entry) const
+{
+    return At(i).SubrecordData(entry);
+}
+
+void PluginCache::Clear()
+{
+    loaded_ = false;
+    path_.clear();
+    stamp_.size = 0;
+    groups_.clear();
+}
+
+void PluginCache::Open(std::string_view path, const PluginHeader& header, const FileStamp& now)
+{
+    path_ = path;
+    stamp_ = now;
+    header_ = header;
+    types_ = SplitText(header.recordTypes, "|");
+    loaded_ = true;
+}
+
+void PluginCache::SetStringTables(StringTable table1, StringTable table2)
+{
+    table1_ = std::move(table1);
+    table2_ = std::move(table2);
+}
+
+bool PluginCache::ChangedOnDisk(const FileStamp& now) const
+{
+    return now.exists != stamp_.exists || now.writeTime != stamp_.writeTime || now.size != stamp_.size;
+}
+
+std::int32_t PluginCache::AddGroup(std::string_view type, std::int64_t offset, std::vector<PluginRecord> records)
+{
+    RecordGroup& g = groups_.emplace_back();
+    g.SetName(type);
+    g.SetOffset(offset);
+    g.SetRecords(std::move(records));
+    return GroupCount();
+}
+
+std::int32_t PluginCache::GetGroupByName(std::string_view type, RecordGroup& out) const
+{
+    std::int32_t i = GroupIndexByName(type);
+    if (i > 0)
+        out = Group(i);
+    return i;
+}
+
+std::int32_t PluginCache::GroupIndexByOffset(std::int64_t offset) const
+{
+    for (std::size_t i = 0; i < groups_.size(); ++i)
+        if (groups_[i].GetOffset() == offset)
+            return std::int32_t(i + 1);
+    return 0;
+}
+
+std::int32_t PluginCache::GroupIndexByName(std::string_view type) const
+{
+    for (std::size_t i = 0; i < groups_.size(); ++i)
+        if (groups_[i].Name() == type)
+            return std::int32_t(i + 1);
+    return 0;
+}
+
+std::int32_t PluginCache::TypeIndex(std::string_view type) const
+{
+    return IndexOfText(types_, type);
+}
+
+bool PluginCache::NeedsScan(const std::vector<std::string>& types) const
+{
+    if (!loaded_)
+        return true;
+    for (const std::string& t : types)
+        if (GroupIndexByName(t) == 0 && TypeIndex(t) > 0)
+            return true;
+    return false;
+}
+
+bool PluginCache::GetGroupRecord(std::string_view type, std::int32_t j, PluginRecord& out) const
+{
+    std::int32_t i = GroupIndexByName(type);
+    if (i == 0)
+        return false;
+    out = Group(i).GetRecord(j);
+    return true;
+}
+
+std::int32_t PluginCache::GroupRecordCountByName(std::string_view type) const
+{
+    std::int32_t i = GroupIndexByName(type);
+    return i > 0 ? Group(i).RecordCount() : 0;
+}
+
+std::vector<std::uint8_t> PluginCache::LookupString(std::uint32_t id, std::int32_t choice,
+                                                    const PluginReader& game) const
+{
+    if (choice != 2)
+        if (const auto* text = FindString(table1_, id))
+            return *text;
+    if (choice != 1)
+        if (const auto* text = FindString(table2_, id))
+            return *text;
+    std::vector<std::uint8_t> answer = game.LookupGameString(id, choice);
+    const std::uint8_t idBytes[4] = {std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(id >> 16),
+                                     std::uint8_t(id >> 24)};
+    if (answer != std::vector<std::uint8_t>(std::begin(idBytes), std::end(idBytes)))
+        return answer;
+    std::string text = "FULL:" + FormatHex64(std::uint64_t(std::int64_t(std::int32_t(id))), 8, true);
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::uint8_t> PluginCache::LookupString(std::uint32_t id, std::int32_t choice) const
+{
+    return LookupString(id, choice, gPluginReader);
+}
+
+std::string FormatHex64(std::uint64_t value, std::int32_t width, bool cut)
+{
+    return WideToUtf8(Int64ToHexWide(value, width, cut));
+}
+
+std::int32_t FindOrAddPluginCache(std::string_view path, bool clearIfChanged, bool addIfMissing,
+                                  PluginReaderHost& host)
+{
+    std::string wanted = LowerArchiveText(path);
+    for (std::size_t i = 0; i < gPluginCaches.size(); ++i) {
+        PluginCache& cache = gPluginCaches[i];
+        if (LowerArchiveText(cache.GetPath()) != wanted)
+            continue;
+        if (clearIfChanged && cache.ChangedOnDisk(host.StatFile(cache.GetPath())))
+            cache.Clear();
+        return std::int32_t(i + 1);
+    }
+    if (!addIfMissing)
+        return 0;
+    gPluginCaches.emplace_back();
+    return std::int32_t(gPluginCaches.size());
+}
+
+namespace {
+
+bool FindInCache(const PluginCache& cache, std::string_view type, std::uint32_t formId, PluginRecord& out)
+{
+    for (std::int32_t i = 1; i <= cache.GroupCount(); ++i) {
+        const RecordGroup& g = cache.Group(i);
+        if (g.Name() != type)
+            continue;
+        for (std::int32_t j = 1; j <= g.RecordCount(); ++j)
+            if (g.RecordFormId(j) == formId) {
+                out = g.GetRecord(j);
+                return true;
+            }
+    }
+    return false;
+}
+
+bool ValidCacheIndex(std::int32_t c)
+{
+    return c >= 1 && std::size_t(c) <= gPluginCaches.size();
+}
+
+} // namespace
+
+std::int32_t FindRecordByFormId(std::int32_t c, std::string_view type, std::uint32_t formId, PluginRecord& out)
+{
+    if (!ValidCacheIndex(c))
+        return 0;
+    if (FindInCache(gPluginCaches[std::size_t(c - 1)], type, formId, out))
+        return 1;
+    std::int32_t m = FindFormIdMasterCache(c, formId);
+    if (ValidCacheIndex(m) && FindInCache(gPluginCaches[std::size_t(m - 1)], type, formId, out))
+        return 1;
+    return 0;
+}
+
+std::int32_t FindFormIdMasterCache(std::int32_t c, std::uint32_t formId)
+{
+    if (!ValidCacheIndex(c))
+        return 0;
+    std::vector<std::string> masters = SplitText(gPluginCaches[std::size_t(c - 1)].Header().masters, "\r\n");
+    std::size_t k = (formId >> 24 & 0xFF) + 1;
+    if (k > masters.size())
+        return 0;
+    std::string master = LowerArchiveText(masters[k - 1]);
+    for (std::size_t i = 0; i < gPluginCaches.size(); ++i)
+        if (LowerArchiveText(FileNameOfPath(gPluginCaches[i].GetPath())) == master)
+            return std::int32_t(i + 1);
+    return 0;
+}

@@ -1,0 +1,45 @@
+// The file side of the plug-in reader on hosts other than Windows (the host build and its tests).
+#ifndef _WIN32
+
+#include "PluginHost.h"
+
+#include "core/files/PathHelpers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+FileStamp StatPluginFile(const std::string& path)
+{
+    std::error_code ec;
+    auto p = FsPathOf(path);
+    auto size = std::filesystem::file_size(p, ec);
+    if (ec)
+        return {};
+    auto time = std::filesystem::last_write_time(p, ec);
+    if (ec)
+        return {};
+    return {true, std::int64_t(size), std::int64_t(time.time_since_epoch().count())};
+}
+
+bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(FsPathOf(path).c_str(), "rb"), &std::fclose);
+    if (!f || std::fseek(f.get(), 0, SEEK_END) != 0)
+        return false;
+    long size = std::ftell(f.get());
+    if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0)
+        return false;
+    into.resize(std::size_t(size));
+    return std::fread(into.data(), 1, into.size(), f.get()) == into.size();
+}
+
+bool AskYesNoGbk(const std::string&)
+{
+    return false;
+}
+
+void ShowOkGbk(const std::string&) {}
+
+#endif

@@ -1,0 +1,395 @@
+// The group and record walk of PluginReader: finds a plug-in's groups, reads the records of
+// the wanted ones (inflating compressed data) and hands them to the plug-in's cache.
+//
+// The walks search the bytes for group and record signatures rather than following the
+// structure strictly, and step one byte on where nothing fits. Every size is checked
+// against the bytes of the range it lies in: a record, subrecord or group never reads past
+// its parent, and every step moves forward.
+#include "PluginReader.h"
+
+#include "gamedata/archive/PackedBlock.h"
+#include "PluginBytes.h"
+
+#include "core/text/WideText.h"
+
+#include <algorithm>
+#include <string_view>
+
+
+namespace {
+
+constexpr std::uint32_t kGrup = SignatureOf("GRUP");
+constexpr std::uint32_t kXxxx = SignatureOf("XXXX");
+constexpr std::uint32_t kNvnm = SignatureOf("NVNM");
+constexpr std::uint32_t kAchr = SignatureOf("ACHR");
+constexpr std::uint32_t kCell = SignatureOf("CELL");
+// Real plug-ins nest groups about five deep; deeper ones are skipped, not followed.
+constexpr int kMaxGroupDepth = 32;
+// Questions about unknown subrecord signatures per walk; unanswered ones reject their records.
+constexpr int kMaxQuestionsPerWalk = 8;
+// Progress is shown every ten records, and at least every MiB of bytes stepped over.
+constexpr std::int64_t kProgressBytes = 1 << 20;
+
+// 0-based index of the next occurrence of the four bytes at or after from, or npos.
+std::size_t FindSignature(std::span<const std::uint8_t> bytes, std::size_t from, std::uint32_t signature)
+{
+    if (from >= bytes.size())
+        return std::string_view::npos;
+    std::string_view hay(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string needle = SignatureText(signature);
+    return hay.find(needle, from);
+}
+
+} // namespace
+
+struct PluginReader::Source {
+    std::span<const std::uint8_t> file;  // the whole file
+    SharedBytes block;                   // the bytes that records share: file[base, base + block->size())
+    std::uint64_t base = 0;
+};
+
+std::string FormatHexText(std::uint64_t value, bool zeroPad, std::int32_t width)
+{
+    return zeroPad ? FormatHex64(value, width, false) : FormatHex64(value, 0, false);
+}
+
+bool PluginReader::Log(std::string_view text, std::uint32_t colour)
+{
+    return host_->WriteScanLog(text, colour);
+}
+
+bool PluginReader::Progress(std::int64_t start, std::int64_t q, std::int64_t length, std::uint32_t label,
+                            std::int32_t count, std::uint32_t colour)
+{
+    std::string labelText = SignatureText(label);
+    return host_->ShowProgress({start, q, length, FileLength(), labelText, count, colour});
+}
+
+std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<std::string>& outTypes,
+                                       bool typesOnly, PluginCache& cache, bool scan)
+{
+    if (scanState_ == 2 && typeList == lastTypeList_)
+        return RecordCount();
+    records_.clear();
+    lastTypeList_ = typeList;
+    std::vector<std::string> wanted = SplitText(typeList, "|");
+    bool wildcard = wanted.size() == 1 && wanted[0] == "*";
+    if (!typesOnly) {
+        if (!scan)
+            return 0;
+        if (Log("\r\n> File : " + path_ + "\r\n", kLogBlack))
+            return 0;
+        if (!cache.IsLoaded())
+            OpenCache(cache);
+    }
+    questionsLeft_ = kMaxQuestionsPerWalk;
+    std::span<const std::uint8_t> bytes = Bytes();
+    const std::int64_t n = std::int64_t(bytes.size());
+    std::int64_t t = 1;
+    while (t >= 1 && t < n) {
+        std::size_t found = FindSignature(bytes, std::size_t(t - 1), kGrup);
+        if (found == std::string_view::npos)
+            break;
+        const std::int64_t g = std::int64_t(found) + 1;
+        const std::uint32_t label = plugin_bytes::U32At(bytes, found + 8);
+        const std::string labelText = SignatureText(label);
+        if (!IsSignature(label)) {
+            t = g + 1;
+            if (!typesOnly && Log("> Type : " + labelText + " > Skip 2 <-\r\n", kLogBlack))
+                return 0;
+            continue;
+        }
+        const auto size = std::int32_t(LoadU32(bytes.data() + found + 4));
+        t = g + 8;
+        if (size < 0)
+            continue;
+        // A size below 1 would search the same "GRUP" again: always move past it.
+        const std::int64_t next = std::max<std::int64_t>(g + size, g + 1);
+        if (typesOnly) {
+            outTypes.push_back(labelText);
+            t = next;
+            continue;
+        }
+        bool listed = IndexOfText(wanted, labelText) > 0;
+        bool cellChildren = label == kCell && IndexOfText(wanted, "NPC_") > 0;
+        if (!wildcard && !listed && !cellChildren) {
+            t = next;
+            if (Log("> Type : " + labelText + " > Skip 3 <-\r\n", kLogBlack))
+                return 0;
+            continue;
+        }
+        if (Log("> Type : " + labelText + " > Enter ->", kLogBlack))
+            return 0;
+        if (cache.IsLoaded() && cache.GroupIndexByOffset(t) > 0) {
+            t = next;
+            if (Log(" Cache Exist.\r\n", kLogGreen))
+                return 0;
+            continue;
+        }
+        const std::int64_t length = std::int64_t(size) - 8;
+        Source src{bytes, file_, 0};
+        if (!wildcard && length > 0) {
+            // A filtered walk keeps only the group's own bytes alive, not the whole file.
+            auto from = std::size_t(t - 1);
+            auto to = std::size_t(std::min<std::int64_t>(t - 1 + length, n));
+            src.block = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin() + std::ptrdiff_t(from),
+                                                                         bytes.begin() + std::ptrdiff_t(to));
+            src.base = from;
+        }
+        bool closing = false;
+        std::int32_t count = 0;
+        if (wildcard || listed)
+            count = ReadRange(src, t, length, label, 0, closing);
+        else
+            ReadCellChildrenFrom(src, t, length, count, closing);
+        if (closing) {
+            records_.clear();  // a group cut short is not cached as if it were whole
+            return 0;
+        }
+        cache.AddGroup(labelText, t, std::move(records_));
+        records_.clear();
+        t = next;
+        if (Log(" Find the number (" + std::to_string(count) + ")\r\n", kLogOrange))
+            return 0;
+    }
+    scanState_ = typesOnly ? 0 : 2;
+    if (!typesOnly)
+        host_->ClearStatus();
+    return RecordCount();
+}
+
+std::int32_t PluginReader::ReadGroupRecords(std::int64_t start, std::int64_t length, std::uint32_t label)
+{
+    bool closing = false;
+    questionsLeft_ = kMaxQuestionsPerWalk;
+    return ReadRange(Source{Bytes(), file_, 0}, start, length, label, 0, closing);
+}
+
+std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std::int64_t length,
+                                     std::uint32_t label, int depth, bool& closing)
+{
+    const std::int64_t n = std::int64_t(src.file.size());
+    const std::int64_t end = std::min(start + std::max<std::int64_t>(length, 0), n + 1);
+    const std::int64_t header = RecordHeaderSize(shortHeaders_);
+    const std::int64_t versionLength = header - 16;
+    const std::uint8_t* b = src.file.data() - 1;  // b[pos] is the byte at 1-based pos
+    std::int32_t count = 0;
+    std::int32_t shownCount = -1;
+    std::int64_t shownPos = start;
+    std::uint32_t lastFlags = 0;
+    PluginRecord work;
+    std::int64_t pos = start;
+    while (pos >= 1 && pos < end) {
+        if (end - pos < 4)
+            break;
+        const std::uint32_t s = LoadU32(b + pos);
+        if (s == label || (s != kGrup && IsSignature(s))) {
+            if (end - pos < 8)
+                break;
+            const auto size = std::int32_t(LoadU32(b + pos + 4));
+            const std::int64_t at = pos;
+            pos += 8;
+            if (size > 0) {
+                const std::int64_t dataPos = at + header;
+                if (dataPos > end) {
+                    pos = at + 1;  // the record header runs past the range
+                } else {
+                    lastFlags = LoadU32(b + at + 8);
+                    if (std::int64_t(size) > end - dataPos) {
+                        // Data past the range: not a record header after all, so its
+                        // "header" may still hold the start of a real record.
+                        pos = at + 1;
+                    } else if (ReadRecord(src, dataPos, size, s, LoadU32(b + at + 12), work, count, lastFlags,
+                                          std::span(b + at + 16, std::size_t(versionLength)))) {
+                        work.GroupStart(start);
+                        records_.push_back(std::move(work));
+                        work.Clear();
+                        pos = dataPos + size;
+                    } else {
+                        work.Clear();
+                        pos = dataPos + 1;
+                    }
+                }
+            }
+        } else if (s == kGrup) {
+            if (end - pos < 8)
+                break;
+            const std::int64_t grup = pos;
+            const auto size = std::int32_t(LoadU32(b + pos + 4));
+            pos += 8;
+            if (size > 8) {
+                // A nested group never reaches past its parent.
+                const std::int64_t groupEnd = std::min<std::int64_t>(grup + size, end);
+                if (depth < kMaxGroupDepth)
+                    count += ReadRange(src, grup + header, groupEnd - (grup + header), label, depth + 1, closing);
+                if (closing)
+                    return count;
+                pos = std::max(groupEnd, pos);
+            }
+        } else {
+            ++pos;
+        }
+        if ((count % 10 == 0 && count != shownCount) || pos - shownPos >= kProgressBytes) {
+            shownCount = count;
+            shownPos = pos;
+            if (Progress(start, pos - start + 1, length, label, count,
+                         (lastFlags & kRecordCompressed) != 0 ? kLogGreen : kLogOrange)) {
+                closing = true;
+                return count;
+            }
+        }
+    }
+    return count;
+}
+
+std::int32_t PluginReader::ReadCellChildren(std::int64_t start, std::int64_t length, std::uint32_t label)
+{
+    if (label != kCell)
+        return 0;
+    bool closing = false;
+    std::int32_t count = 0;
+    questionsLeft_ = kMaxQuestionsPerWalk;
+    ReadCellChildrenFrom(Source{Bytes(), file_, 0}, start, length, count, closing);
+    return count;
+}
+
+void PluginReader::ReadCellChildrenFrom(const Source& src, std::int64_t start, std::int64_t length,
+                                        std::int32_t& count, bool& closing)
+{
+    const std::int64_t n = std::int64_t(src.file.size());
+    if (start < 1 || start > n || length <= 0)
+        return;
+    auto range = src.file.subspan(std::size_t(start - 1),
+                                  std::size_t(std::min<std::int64_t>(length, n - start + 1)));
+    const std::int64_t header = RecordHeaderSize(shortHeaders_);
+    const std::int64_t len = std::int64_t(range.size());
+    std::int32_t shownCount = -1;
+    std::uint32_t lastFlags = 0;
+    PluginRecord work;
+    std::size_t found = FindSignature(range, 0, kAchr);
+    while (found != std::string_view::npos) {
+        const auto at = std::int64_t(found);  // 0-based in the range
+        std::int64_t next = at + 1;
+        if (len - at >= header) {
+            const auto size = std::int64_t(LoadU32(range.data() + at + 4));
+            const std::int64_t dataAt = at + header;
+            lastFlags = LoadU32(range.data() + at + 8);
+            if (size <= len - dataAt) {
+                if (ReadRecord(src, start + dataAt, size, kAchr, LoadU32(range.data() + at + 12), work, count,
+                               lastFlags, range.subspan(std::size_t(at + 16), std::size_t(header - 16)))) {
+                    work.GroupStart(start);
+                    records_.push_back(std::move(work));
+                    next = dataAt + size;
+                } else {
+                    next = dataAt + 1;
+                }
+                work.Clear();
+            }
+        }
+        found = FindSignature(range, std::size_t(next), kAchr);
+        if (count % 10 == 0 && count != shownCount) {
+            shownCount = count;
+            if (Progress(start, next + 1, length, kCell, count,
+                         (lastFlags & kRecordCompressed) != 0 ? kLogGreen : kStatusCell)) {
+                closing = true;
+                return;
+            }
+        }
+    }
+}
+
+bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t size, std::uint32_t type,
+                              std::uint32_t formId, PluginRecord& record, std::int32_t& count, std::uint32_t flags,
+                              std::span<const std::uint8_t> version)
+{
+    // Callers have checked that the data lies inside the file.
+    std::span<const std::uint8_t> data = src.file.subspan(std::size_t(pos - 1), std::size_t(size));
+    SharedBytes block = src.block;
+    std::uint64_t blockOffset = std::uint64_t(pos - 1) - src.base;
+    if ((flags & kRecordCompressed) != 0) {
+        if (data.size() < 4)
+            return false;
+        // The stated size must be plausible and the stream must give exactly that many bytes.
+        std::uint32_t stated = LoadU32(data.data());
+        if (stated < 2 || stated > kMaxUnpackedEntrySize)
+            return false;
+        InflateResult inflated = InflateExact(data.subspan(4), stated);
+        if (!inflated.Ok())
+            return false;
+        block = std::make_shared<const std::vector<std::uint8_t>>(std::move(inflated.bytes));
+        blockOffset = 0;
+        data = *block;
+    }
+    if (data.size() <= 5)
+        return false;
+    record.SetType(SignatureText(type));
+    record.SetFormId(formId);
+    record.SetDataOffset(pos);
+    record.SetDataSize(size);
+    record.Flags(flags);
+    record.VersionBytes(version);
+    if (!ReadSubrecords(data, pos, record, block, blockOffset))
+        return false;
+    ++count;
+    return true;
+}
+
+bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos, PluginRecord& record,
+                                  const SharedBytes& block, std::uint64_t blockOffset)
+{
+    // The first pass checks the record and counts its subrecords (asking about unknown
+    // signatures); the second stores them into a list of the right size.
+    const std::size_t len = data.size();
+    std::size_t count = 0;
+    auto walk = [&](bool store) {
+        std::size_t k = 0;  // 0-based; entry positions are 1-based
+        while (k < len) {
+            if (len - k < 6)
+                return false;  // a subrecord header cut short
+            const std::uint32_t s = LoadU32(data.data() + k);
+            const std::uint16_t size = LoadU16(data.data() + k + 4);
+            if (s == kXxxx || accepted_.Contains(s)) {
+                if (size > len - k - 6)
+                    return false;  // the subrecord runs past the record data
+                if (store)
+                    record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), size,
+                                              std::uint32_t(blockOffset + k + 6));
+                ++count;
+                k += 6 + std::size_t(size);
+                // "XXXX" announces a subrecord too large for its u16 size; a navigation mesh
+                // behind it ends the record here.
+                if (s == kXxxx && len - k >= 4 && LoadU32(data.data() + k) == kNvnm)
+                    break;
+                continue;
+            }
+            if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1)))
+                return false;
+        }
+        return true;
+    };
+    if (!walk(false))
+        return false;
+    record.ReserveSubrecords(count);
+    record.SetSharedData(block);
+    return walk(true);
+}
+
+bool PluginReader::DecideUnknownSignature(std::uint32_t signature, std::uint16_t size, std::int64_t dataPos,
+                                          std::int64_t k)
+{
+    if (declined_.Contains(signature) || questionsLeft_ <= 0)
+        return false;
+    --questionsLeft_;
+    std::string text = "Undefined node, whether confirmed that this is a real node?\r\n" + SignatureText(signature) +
+                       "\r\nSize: " + std::to_string(size) + problemText_ + "\r\n\xce\xbb\xd6\xc3: " +
+                       FormatHexText(std::uint64_t(dataPos), true, 8) + " + " + FormatHexText(std::uint64_t(k), true, 8);
+    if (host_->AskUnknownSignature(text)) {
+        confirmed_.push_back(signature);
+        accepted_.Add(signature);
+        return true;
+    }
+    // No: records holding it are rejected, and this walk asks nothing more.
+    declined_.Add(signature);
+    questionsLeft_ = 0;
+    return false;
+}
