@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Writes every program's screenshots under Xvfb into build/screenshots/ (or the folder given).
+# Each program's shots are in scripts/shots/<program>.sh, which call
+#   shot <name> <seconds> <program.exe under build/win64> [arguments...]
+# to start the program, wait, grab the screen and close it.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+out=${1:-$root/build/screenshots}
+mkdir -p "$out"
+bash scripts/setup.sh || exit 1
+source scripts/wine-env.sh
+mkdir -p build
+if [ ! -f build/win64/build.ninja ]; then
+  cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null || exit 1
+fi
+cmake --build build/win64 -j"$(nproc)" >/dev/null || exit 1
+wine_prefix "$root/build/win64"
+trap stop_wine_env EXIT
+unset DISPLAY
+start_display
+keep_wine_alive "$root/build/win64"
+# Scratch files the shots make (fixtures, settings) go here.
+SHOT_SCRATCH=$(mktemp -d)
+
+shot() {  # name seconds exe args...
+  local name=$1 seconds=$2 exe=$3; shift 3
+  wine "$root/build/win64/$exe" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep "$seconds"
+  import -window root "$out/$name.png" && echo "wrote $out/$name.png"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  wineserver -k 2>/dev/null; sleep 1
+  keep_wine_alive "$root/build/win64"
+}
+
+for f in scripts/shots/*.sh; do
+  [ -f "$f" ] && source "$f"
+done
+rm -rf "$SHOT_SCRATCH"
