@@ -1,6 +1,6 @@
 // Orvane's entry: module initialisers, the start routine, then the message loop.
-#include "core/ProcessSupport.h"
-#include "core/UiResources.h"
+#include "core/native/ProcessSupport.h"
+#include "core/ui/UiResources.h"
 #include "orvane/shell/MainWindow.h"
 #include "orvane/shell/StartRoutine.h"
 

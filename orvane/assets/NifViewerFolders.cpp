@@ -1,6 +1,6 @@
 #include "NifViewerFolders.h"
 
-#include "core/Registry.h"
+#include "core/files/Registry.h"
 
 #include <algorithm>
 #include <windows.h>

@@ -1,13 +1,13 @@
 #include "GameTable.h"
 
-#include "core/CodePage.h"
-#include "core/FileInfo.h"
-#include "core/IniDocument.h"
-#include "core/PathHelpers.h"
-#include "core/Registry.h"
-#include "gamedata/ArchiveSet.h"
-#include "gamedata/ArchiveText.h"
-#include "gamedata/GamePathSet.h"
+#include "core/text/CodePage.h"
+#include "core/files/FileInfo.h"
+#include "core/settings/IniDocument.h"
+#include "core/files/PathHelpers.h"
+#include "core/files/Registry.h"
+#include "gamedata/archive/ArchiveSet.h"
+#include "gamedata/archive/ArchiveText.h"
+#include "gamedata/game/GamePathSet.h"
 #include "orvane/assets/NifViewerFolders.h"
 
 #include <array>

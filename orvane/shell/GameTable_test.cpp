@@ -1,11 +1,11 @@
 #include "orvane/shell/GameTable.h"
 
-#include "core/CodePage.h"
-#include "core/FileInfo.h"
-#include "core/IniDocument.h"
+#include "core/text/CodePage.h"
+#include "core/files/FileInfo.h"
+#include "core/settings/IniDocument.h"
 #include "core/testing/TestSupport.h"
-#include "gamedata/ArchiveSet.h"
-#include "gamedata/GamePathSet.h"
+#include "gamedata/archive/ArchiveSet.h"
+#include "gamedata/game/GamePathSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "StartRoutine.h"
 
 #include "MainWindow.h"
-#include "core/CodePage.h"
-#include "core/FileIo.h"
-#include "core/FileSearch.h"
-#include "core/IniDocument.h"
-#include "core/UnicodeControls.h"
+#include "core/text/CodePage.h"
+#include "core/files/FileIo.h"
+#include "core/files/FileSearch.h"
+#include "core/settings/IniDocument.h"
+#include "core/native/UnicodeControls.h"
 
 #include <windows.h>
 

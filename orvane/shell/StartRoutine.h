@@ -2,7 +2,7 @@
 // window opens.
 #pragma once
 
-#include "core/WideText.h"
+#include "core/text/WideText.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "orvane/shell/StartRoutine.h"
 
-#include "core/CodePage.h"
-#include "core/IniDocument.h"
+#include "core/text/CodePage.h"
+#include "core/settings/IniDocument.h"
 #include "core/testing/TestSupport.h"
 #include "orvane/shell/MainWindow.h"
 
