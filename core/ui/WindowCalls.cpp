@@ -1,5 +1,6 @@
 #include "WindowCalls.h"
 
+#include "MonitorPlacement.h"
 #include "core/text/CodePage.h"
 
 #include <algorithm>
@@ -125,26 +126,10 @@ bool BringWindowToFront(HWND window)
 
 bool FitWindowToMonitor(HWND window, bool shrink)
 {
-    RECT rect = GetWindowRectCopy(window);
-    LONG width = rect.right - rect.left;
-    LONG height = rect.bottom - rect.top;
     MonitorRects m = GetMonitorRects(MonitorOfWindow(window));
-    const RECT& work = m.work;
-    if (shrink) {
-        width = std::min(width, work.right - work.left);
-        height = std::min(height, work.bottom - work.top);
-    }
-    LONG left = rect.left;
-    LONG top = rect.top;
-    if (work.right < rect.right)
-        left = work.right - width;
-    if (left < work.left)
-        left = work.left;
-    if (work.bottom < rect.bottom)
-        top = work.bottom - height;
-    if (top < work.top)
-        top = work.top;
-    return MoveWindow(window, left, top, width, height, TRUE) != FALSE;
+    const RECT placed = PlaceRectInside(GetWindowRectCopy(window), m.work, shrink);
+    return MoveWindow(window, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
+                      TRUE) != FALSE;
 }
 
 HMONITOR MonitorOfWindow(HWND window, DWORD flags) { return MonitorFromWindow(window, flags); }
