@@ -1,6 +1,28 @@
 #include "MainWindow.h"
 
-HWND gMainWindowHandle = nullptr;
+#include "Seams.h"
+
+// Filled in by the window's creation; until then the shell's handlers do nothing.
+HMENU MenuOfItem(int) { return nullptr; }
+bool MenuItemChecked(int) { return false; }
+void SetMenuItemChecked(int, bool) {}
+int CheckedRecordAction() { return kMenuTryToOpen; }
+void CheckRecordAction(int) {}
+void LayoutMainWindow() {}
+void PlaceListArrowButtons(HWND, bool, int) {}
+void OnGameTabChanged() {}
+void SetViewMode(int) {}
+void OnOptionCheckBoxClick(HWND, int) {}
+void OnToolsToolbarClick(HWND, int) {}
+void OnGameToolbarClick(HWND, int) {}
+void OnSaveToolbarClick(HWND, int) {}
+void ApplyMainWindowFonts() {}
+bool SaveMainWindowState() { return true; }
+LRESULT ShellMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return gMainWindowPrevProc ? CallWindowProcW(gMainWindowPrevProc, hwnd, msg, wp, lp)
+                               : DefWindowProcW(hwnd, msg, wp, lp);
+}
 
 namespace {
 

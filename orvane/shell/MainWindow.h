@@ -1,9 +1,9 @@
 // The main window, form "ORV".
 #pragma once
 
-#include <windows.h>
+#include "MainForm.h"
 
-extern HWND gMainWindowHandle;
+#include <windows.h>
 
 inline constexpr wchar_t kMainWindowClass[] = L"ORV";
 

@@ -1,0 +1,87 @@
+#include "Seams.h"
+
+#include "MainForm.h"
+
+#include <map>
+
+Seams gSeams;
+
+namespace {
+
+std::map<std::string, int, std::less<>>& CallCounts()
+{
+    static std::map<std::string, int, std::less<>> counts;
+    return counts;
+}
+
+void Count(const char* member) { ++CallCounts()[member]; }
+
+} // namespace
+
+void ResetSeams()
+{
+    CallCounts().clear();
+    Seams& s = gSeams;
+    s.LoadPluginList = [] { Count("LoadPluginList"); };
+    s.MainWindowProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return ShellMainWindowProc(h, m, w, l); };
+    s.OnRecordTypeTabChanged = [] { Count("OnRecordTypeTabChanged"); };
+    s.BuildRecordTypeTable = [] { Count("BuildRecordTypeTable"); };
+    s.BuildInsertCommandTable = [] { Count("BuildInsertCommandTable"); };
+    s.BuildBodySlotTables = [] { Count("BuildBodySlotTables"); };
+    s.WriteRunningLog = [](std::string_view) { Count("WriteRunningLog"); };
+    s.StopScanAndWait = [] { Count("StopScanAndWait"); };
+
+    s.BuildCodesForType = [](std::string_view, std::uint32_t, bool, bool, bool, std::uint32_t) {
+        Count("BuildCodesForType");
+        return WideText{};
+    };
+    s.CommandMaskOfType = [](std::string_view) {
+        Count("CommandMaskOfType");
+        return std::uint32_t{0};
+    };
+    s.RunRecordAction = [](std::uint32_t, bool, bool) {
+        Count("RunRecordAction");
+        return 0;
+    };
+    s.UpdateBatchCodeFiles = [] { Count("UpdateBatchCodeFiles"); };
+    s.SaveCodeText = [](HWND, const WideText&, bool) { Count("SaveCodeText"); };
+    s.RefreshCodeFileLists = [] { Count("RefreshCodeFileLists"); };
+    s.ExportCodesOfPlugins = [] { Count("ExportCodesOfPlugins"); };
+
+    s.MusicSetViewMode = [](int) { Count("MusicSetViewMode"); };
+    s.MusicClose = [] { Count("MusicClose"); };
+    s.MusicDeviceCount = [] {
+        Count("MusicDeviceCount");
+        return 0;
+    };
+    s.MusicDeviceName = [](int) {
+        Count("MusicDeviceName");
+        return std::string();
+    };
+    s.SetMusicVolume = [](std::uint32_t, bool) {
+        Count("SetMusicVolume");
+        return 0;
+    };
+    s.OnFilesDropped = [](int, int, const WideText&, const WideText&) {
+        Count("OnFilesDropped");
+        return 0;
+    };
+    s.OnMusicAnimationTimer = [] { Count("OnMusicAnimationTimer"); };
+    s.ClearGameMusicDialogFile = [] { Count("ClearGameMusicDialogFile"); };
+    s.FindExternalTool = [](std::string_view, WideText*) {
+        Count("FindExternalTool");
+        return false;
+    };
+    s.HideDetailPanel = [] { Count("HideDetailPanel"); };
+}
+
+int PlaceholderCallCount(std::string_view member)
+{
+    auto it = CallCounts().find(member);
+    return it == CallCounts().end() ? 0 : it->second;
+}
+
+namespace {
+// The table holds its placeholders before any code runs.
+const bool kSeamsReady = (ResetSeams(), true);
+} // namespace
