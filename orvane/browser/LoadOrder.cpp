@@ -1,0 +1,308 @@
+#include "orvane/browser/LoadOrder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+namespace {
+
+std::vector<std::string> MasterNames(const PluginHeader& header)
+{
+    std::vector<std::string> names;
+    std::string_view text = header.masters;
+    while (!text.empty()) {
+        std::size_t end = text.find("\r\n");
+        names.emplace_back(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 2);
+    }
+    return names;
+}
+
+std::string_view Extension(std::string_view name)
+{
+    std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+}
+
+LoadOrderEntry MakeEntry(std::string name, LoadOrderEntryKind kind, std::string info)
+{
+    LoadOrderEntry entry;
+    entry.name = std::move(name);
+    entry.kind = kind;
+    entry.info = std::move(info);
+    return entry;
+}
+
+class Resolver {
+public:
+    Resolver(const LoadOrderOptions& options, PluginHeaderSource& files, const LogSink& log)
+        : options_(options), files_(files), log_(log), master_(GameMasterName(options.gameId)),
+          lowerMaster_(LowerPluginName(master_))
+    {
+    }
+
+    std::vector<LoadOrderEntry> Run(const PluginsTxt& file)
+    {
+        std::vector<LoadOrderEntry> current;
+        for (const PluginsTxtLine& line : file.lines) {
+            if (line.kind != PluginsTxtLineKind::Active)
+                continue;
+            if (LowerPluginName(line.name) == lowerMaster_ || !files_.Exists(line.name))
+                continue;
+            current.push_back(MakeEntry(line.name, LoadOrderEntryKind::Plugin, ""));
+        }
+        Say({{"> Exclude invalid : ESM/ESP -> Complete\r\n"}});
+
+        // Every pass either inserts a (plug-in, master) pair it never inserted before or
+        // ends; a pair coming back means a master chain leads round to its own start.
+        std::set<std::pair<std::string, std::string>> inserted;
+        const std::size_t passLimit = current.size() * current.size() + 2;
+        for (std::size_t pass = 0; pass < passLimit; ++pass) {
+            bool cycle = false;
+            std::size_t insertions = Pass(current, true, inserted, cycle);
+            if (insertions == 0 || cycle)
+                break;
+        }
+        bool noCycleCheck = false;
+        Pass(current, false, inserted, noCycleCheck);
+        if (options_.loadsByFileTime)
+            CheckFileTimes(current);
+        for (LoadOrderEntry& entry : current)
+            entry.light = options_.lightPlugins && entry.kind != LoadOrderEntryKind::GameMaster &&
+                          IsLightPlugin(entry.name, entry.header.flags);
+        NumberLoadOrder(current);
+        return current;
+    }
+
+private:
+    void Say(std::initializer_list<LogPiece> pieces)
+    {
+        if (log_)
+            for (const LogPiece& piece : pieces)
+                log_(piece);
+    }
+
+    void ReadOnce(LoadOrderEntry& entry)
+    {
+        std::string lower = LowerPluginName(entry.name);
+        auto it = headers_.find(lower);
+        if (it == headers_.end())
+            it = headers_.emplace(lower, files_.Read(entry.name)).first;
+        if (it->second) {
+            entry.header = it->second->header;
+            entry.writeTime = it->second->writeTime;
+            entry.read = true;
+            if (entry.kind == LoadOrderEntryKind::MissingMaster)
+                entry.kind = LoadOrderEntryKind::Plugin;
+            entry.info = PluginInfoText(entry.header);
+        }
+    }
+
+    std::size_t Pass(std::vector<LoadOrderEntry>& current, bool checkMasters,
+                     std::set<std::pair<std::string, std::string>>& inserted, bool& cycle)
+    {
+        std::vector<LoadOrderEntry> next;
+        next.push_back(MakeEntry(master_, LoadOrderEntryKind::GameMaster, "[ALL]"));
+        std::set<std::string> present{lowerMaster_};
+        std::size_t insertions = 0;
+        for (LoadOrderEntry& entry : current) {
+            std::string lower = LowerPluginName(entry.name);
+            if (present.contains(lower))
+                continue;
+            if (entry.kind != LoadOrderEntryKind::GameMaster)
+                ReadOnce(entry);
+            if (checkMasters) {
+                for (const std::string& master : MasterNames(entry.header)) {
+                    std::string lowerM = LowerPluginName(master);
+                    if (master.empty() || present.contains(lowerM))
+                        continue;
+                    if (lowerM == lower) {
+                        if (selfLogged_.insert(lower).second)
+                            Say({{"> Plugin = Master file !!! : ", kLoaderOrange},
+                                 {entry.name, kLoaderViolet},
+                                 {" -> "},
+                                 {master + "\r\n", kLoaderRed}});
+                        continue;
+                    }
+                    if (!inserted.insert({lower, lowerM}).second) {
+                        std::vector<std::string> chain = CycleFrom(master, entry.name);
+                        if (!chain.empty()) {
+                            ReportCycle(chain);
+                            cycle = true;
+                        }
+                    } else {
+                        Say({{"> Missing master file : "},
+                             {entry.name, kLoaderViolet},
+                             {" -> "},
+                             {master + "\r\n", kLoaderRed}});
+                    }
+                    next.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
+                    present.insert(lowerM);
+                    ++insertions;
+                }
+            }
+            present.insert(lower);
+            next.push_back(std::move(entry));
+        }
+        current = std::move(next);
+        return insertions;
+    }
+
+    // The master chain from `from` back to `to` (both included), through headers already
+    // read; empty when there is none.
+    std::vector<std::string> CycleFrom(const std::string& from, const std::string& to)
+    {
+        std::vector<std::string> path;
+        std::set<std::string> visited;
+        const std::string target = LowerPluginName(to);
+        std::function<bool(const std::string&)> walk = [&](const std::string& name) {
+            std::string lower = LowerPluginName(name);
+            path.push_back(name);
+            if (lower == target)
+                return true;
+            if (visited.insert(lower).second) {
+                auto it = headers_.find(lower);
+                if (it != headers_.end() && it->second)
+                    for (const std::string& master : MasterNames(it->second->header))
+                        if (!master.empty() && LowerPluginName(master) != lower && walk(master))
+                            return true;
+            }
+            path.pop_back();
+            return false;
+        };
+        if (!walk(from))
+            return {};
+        path.insert(path.begin(), to);
+        return path;
+    }
+
+    void ReportCycle(const std::vector<std::string>& chain)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < chain.size(); ++i)
+            text += (i ? " -> " : "") + chain[i];
+        Say({{"> Circular masters : ", kLoaderRed}, {text, kLoaderViolet}, {"\r\n", kLoaderRed}});
+    }
+
+    // Older games load by file time, masters first: only say so when the list disagrees.
+    void CheckFileTimes(const std::vector<LoadOrderEntry>& entries)
+    {
+        std::vector<const LoadOrderEntry*> read;
+        for (const LoadOrderEntry& entry : entries)
+            if (entry.read)
+                read.push_back(&entry);
+        std::vector<const LoadOrderEntry*> byTime = read;
+        std::stable_sort(byTime.begin(), byTime.end(), [](const LoadOrderEntry* a, const LoadOrderEntry* b) {
+            bool am = a->header.flags & kHeaderMaster, bm = b->header.flags & kHeaderMaster;
+            if (am != bm)
+                return am;
+            return a->writeTime < b->writeTime;
+        });
+        if (byTime != read)
+            Say({{"> The game loads plug-ins by file time (masters first): their times do not follow "
+                  "plugins.txt; no file time was changed.\r\n",
+                  kLoaderOrange}});
+    }
+
+    const LoadOrderOptions& options_;
+    PluginHeaderSource& files_;
+    const LogSink& log_;
+    std::string master_;
+    std::string lowerMaster_;
+    std::map<std::string, std::optional<PluginFileInfo>> headers_;
+    std::set<std::string> selfLogged_;
+};
+
+} // namespace
+
+std::string GameMasterName(std::string_view gameId)
+{
+    return std::string(gameId) + ".esm";
+}
+
+LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool starFormat)
+{
+    LoadOrderOptions options;
+    options.gameId = std::string(gameId);
+    // Skyrim's star format is the Special Edition's; the original edition has no light plug-ins.
+    options.lightPlugins = gameId == "Fallout4" || (gameId == "Skyrim" && starFormat);
+    options.loadsByFileTime = gameId == "Oblivion" || gameId == "Fallout3" || gameId == "FalloutNV";
+    return options;
+}
+
+std::vector<LoadOrderEntry> BuildLoadOrder(const PluginsTxt& file, const LoadOrderOptions& options,
+                                           PluginHeaderSource& files, const LogSink& log)
+{
+    return Resolver(options, files, log).Run(file);
+}
+
+bool IsLightPlugin(std::string_view name, std::uint32_t headerFlags)
+{
+    std::string ext = LowerPluginName(Extension(name));
+    if (ext == "esl")
+        return true;
+    return (headerFlags & kHeaderLight) && (ext == "esp" || ext == "esm");
+}
+
+std::string FullIndexText(std::uint32_t index)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", index & 0xFF);
+    return text;
+}
+
+std::string LightIndexText(std::uint32_t lightIndex)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "FE%03X", lightIndex & 0xFFF);
+    return text;
+}
+
+void NumberLoadOrder(std::vector<LoadOrderEntry>& entries)
+{
+    std::uint32_t full = 0, light = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        LoadOrderEntry& entry = entries[i];
+        entry.indexText = entry.light ? LightIndexText(light++) : FullIndexText(full++);
+        entry.numText = std::to_string(i);
+    }
+}
+
+std::optional<std::uint32_t> LoadOrderFormId(std::string_view indexText, std::uint32_t formId)
+{
+    auto hex = [](std::string_view text) -> std::optional<std::uint32_t> {
+        std::uint32_t value = 0;
+        for (char c : text) {
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0)
+                return std::nullopt;
+            value = value * 16 + std::uint32_t(digit);
+        }
+        return value;
+    };
+    if (indexText.size() == 2)
+        if (auto index = hex(indexText))
+            return (*index << 24) | (formId & 0xFFFFFF);
+    if (indexText.size() == 5 && indexText.starts_with("FE"))
+        if (auto light = hex(indexText.substr(2)))
+            return 0xFE000000u | (*light << 12) | (formId & 0xFFF);
+    return std::nullopt;
+}
+
+std::vector<std::string> OtherPluginNames(std::span<const std::string> found, std::span<const LoadOrderEntry> loadOrder)
+{
+    std::set<std::string> taken;
+    for (const LoadOrderEntry& entry : loadOrder)
+        taken.insert(LowerPluginName(entry.name));
+    std::vector<std::string> others;
+    for (const std::string& name : found)
+        if (!taken.contains(LowerPluginName(name)))
+            others.push_back(name);
+    return others;
+}
+
+std::string PluginInfoText(const PluginHeader& header)
+{
+    return header.typeLetters;
+}

@@ -1,0 +1,105 @@
+// The load order built from plugins.txt and the plug-in files: missing masters put before
+// the first plug-in that needs them, load-order indexes (light plug-ins share index FE),
+// and the other plug-ins found on disk. Portable: files come through PluginHeaderSource.
+#pragma once
+
+#include "gamedata/plugin/PluginHeader.h"
+#include "orvane/browser/PluginsTxt.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Scan-log colours of the loader.
+inline constexpr std::uint32_t kLoaderBlack = 0;
+inline constexpr std::uint32_t kLoaderRed = 0x0000FF;
+inline constexpr std::uint32_t kLoaderGreen = 0x008000;
+inline constexpr std::uint32_t kLoaderOrange = 0x0080FF;
+inline constexpr std::uint32_t kLoaderViolet = 0xFF0090;
+
+inline constexpr std::uint32_t kHeaderLight = 0x200;
+
+// One coloured piece of the scan log (8-bit text in the system code page).
+struct LogPiece {
+    std::string text;
+    std::uint32_t colour = kLoaderBlack;
+    bool strike = false;
+    friend bool operator==(const LogPiece&, const LogPiece&) = default;
+};
+using LogSink = std::function<void(const LogPiece&)>;
+
+struct PluginFileInfo {
+    PluginHeader header;
+    std::int64_t writeTime = 0;
+};
+
+// Where plug-in files are; names are 8-bit texts.
+class PluginHeaderSource {
+public:
+    virtual ~PluginHeaderSource() = default;
+    // Whether a search folder holds the file.
+    virtual bool Exists(const std::string& name) = 0;
+    // The header (with its group types) of the file in the folder that holds it; nothing
+    // when it cannot be read.
+    virtual std::optional<PluginFileInfo> Read(const std::string& name) = 0;
+};
+
+enum class LoadOrderEntryKind { GameMaster, Plugin, MissingMaster };
+
+struct LoadOrderEntry {
+    std::string name;
+    LoadOrderEntryKind kind = LoadOrderEntryKind::Plugin;
+    PluginHeader header;
+    bool read = false;  // the header came from the file
+    bool light = false;
+    std::int64_t writeTime = 0;
+    // What columns "0x", "Num" and "info" show.
+    std::string indexText;
+    std::string numText;
+    std::string info;
+};
+
+struct LoadOrderOptions {
+    std::string gameId;  // "Fallout4", "Skyrim", ...
+    // Light plug-ins (.esl, or header flag 0x200) exist: Fallout 4 and Skyrim SE.
+    bool lightPlugins = false;
+    // The game loads by file time (Oblivion, Fallout 3, New Vegas): a disagreement with the
+    // list is only reported.
+    bool loadsByFileTime = false;
+};
+
+[[nodiscard]] std::string GameMasterName(std::string_view gameId);
+[[nodiscard]] LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool starFormat);
+
+// plugins.txt's active names (comments, the game master, files no folder holds dropped),
+// then the master passes, the final order pass and the index columns. Entries are in load
+// order, game master first. Each header is read once.
+[[nodiscard]] std::vector<LoadOrderEntry> BuildLoadOrder(const PluginsTxt& file, const LoadOrderOptions& options,
+                                                         PluginHeaderSource& files, const LogSink& log);
+
+// Whether the plug-in is light: a ".esl" name, or flag 0x200 on an .esp or .esm.
+[[nodiscard]] bool IsLightPlugin(std::string_view name, std::uint32_t headerFlags);
+
+// Writes "0x" and "Num" of every entry: full plug-ins count 00, 01, ... (two digits, only the
+// last two past 255), light ones "FE" + a three-digit light index; "Num" is the position.
+void NumberLoadOrder(std::vector<LoadOrderEntry>& entries);
+// Index text of a full plug-in: two upper-case hex digits, the last two kept.
+[[nodiscard]] std::string FullIndexText(std::uint32_t index);
+[[nodiscard]] std::string LightIndexText(std::uint32_t lightIndex);
+
+// A plug-in's own FormID as the load order numbers it, from the "0x" column: "0A" gives
+// 0x0Axxxxxx, "FE001" 0xFE001xxx. Nothing for any other column text.
+[[nodiscard]] std::optional<std::uint32_t> LoadOrderFormId(std::string_view indexText, std::uint32_t formId);
+
+// The names found on disk (one per search folder holding it) less those of the load order,
+// in found order.
+[[nodiscard]] std::vector<std::string> OtherPluginNames(std::span<const std::string> found,
+                                                        std::span<const LoadOrderEntry> loadOrder);
+
+// The "info" column of a plug-in: its group types' letters.
+[[nodiscard]] std::string PluginInfoText(const PluginHeader& header);

@@ -1,0 +1,15 @@
+// The summary of a selected plug-in that the scan log shows: size, kind, author,
+// description and masters, one under another.
+#pragma once
+
+#include "gamedata/plugin/PluginHeader.h"
+#include "orvane/browser/LoadOrder.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// sizeText: the file size as the system formats it ("1.50 KB"). A size of 0 (no folder
+// holds the file, or it cannot be read) gives the failure line.
+[[nodiscard]] std::vector<LogPiece> ComposePluginSummary(std::int64_t size, std::string_view sizeText,
+                                                         const PluginHeader& header);

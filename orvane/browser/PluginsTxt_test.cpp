@@ -1,0 +1,169 @@
+#include "orvane/browser/LoadOrder.h"
+#include "orvane/browser/PluginsTxt.h"
+
+#include "core/testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using testing_support::Bytes;
+using testing_support::RealDataDir;
+
+namespace {
+
+// Every named file is on disk except those listed as missing.
+std::function<bool(const std::string&)> OnDiskExcept(std::set<std::string> missing = {})
+{
+    return [missing](const std::string& lower) { return !missing.contains(lower); };
+}
+
+std::vector<std::string> ActiveNames(const PluginsTxt& file, std::string_view master)
+{
+    std::vector<std::string> names{std::string(master)};
+    for (const PluginsTxtLine& line : file.lines)
+        if (line.kind == PluginsTxtLineKind::Active && LowerPluginName(line.name) != LowerPluginName(master))
+            names.push_back(line.name);
+    return names;
+}
+
+std::string WithCrLf(const std::vector<std::uint8_t>& bytes)
+{
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        if (b == '\n' && (out.empty() || out.back() != '\r'))
+            out += '\r';
+        out += char(b);
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += "\r\n";
+    return out;
+}
+
+std::string Compose(const std::string& text, std::vector<std::string> order, bool starGame = false,
+                    std::set<std::string> missing = {}, std::string_view master = "Skyrim.esm")
+{
+    PluginsTxt file = ParsePluginsTxt(Bytes(text), starGame);
+    return ComposePluginsTxt(file, order, master, OnDiskExcept(std::move(missing)));
+}
+
+} // namespace
+
+TEST(PluginsTxtRead, EndsAtFirstZeroAndDropsOneCrBeforeEachLf)
+{
+    PluginsTxt file = ParsePluginsTxt(Bytes(std::string("# c\r\nA.esp\r\n\r\nB.esm\0C.esp\n", 22)), false);
+    ASSERT_EQ(file.lines.size(), 4u);
+    EXPECT_EQ(file.lines[0].kind, PluginsTxtLineKind::Comment);
+    EXPECT_EQ(file.lines[1].name, "A.esp");
+    EXPECT_EQ(file.lines[2].kind, PluginsTxtLineKind::Blank);
+    EXPECT_EQ(file.lines[3].name, "B.esm");
+    EXPECT_FALSE(file.star);
+    EXPECT_EQ(ParsePluginsTxt(Bytes("A.esp"), false).lines.size(), ParsePluginsTxt(Bytes("A.esp\n"), false).lines.size());
+}
+
+TEST(PluginsTxtRead, StarFormatMakesOnlyStarLinesActive)
+{
+    struct Case {
+        std::string text;
+        bool starGame;
+        std::vector<PluginsTxtLineKind> kinds;
+    } cases[] = {
+        {"*A.esp\nB.esp\n", false, {PluginsTxtLineKind::Active, PluginsTxtLineKind::Inactive}},
+        {"A.esp\nB.esp\n", true, {PluginsTxtLineKind::Inactive, PluginsTxtLineKind::Inactive}},  // Fallout 4
+        {"A.esp\nB.esp\n", false, {PluginsTxtLineKind::Active, PluginsTxtLineKind::Active}},
+    };
+    for (const Case& c : cases) {
+        PluginsTxt file = ParsePluginsTxt(Bytes(c.text), c.starGame);
+        std::vector<PluginsTxtLineKind> kinds;
+        for (const auto& line : file.lines)
+            kinds.push_back(line.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.text;
+    }
+}
+
+TEST(PluginsTxtWrite, UnchangedRealOrdersComeBackWithCrLf)
+{
+    struct Case {
+        const char* file;
+        const char* master;
+        bool starGame;
+        std::size_t lines, active;
+    } cases[] = {
+        {"loadorders/sse-1024-lines-plugins.txt", "Skyrim.esm", false, 1024, 967},
+        {"loadorders/fo4-plugins.txt", "Fallout4.esm", true, 81, 0},
+        {"loadorders/mo2-profile/plugins.txt", "Skyrim.esm", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        if (RealDataDir().empty() || !std::filesystem::exists(RealDataDir() / c.file))
+            GTEST_SKIP() << "real data absent: " << c.file;
+        auto bytes = testing_support::ReadAll(RealDataDir() / c.file);
+        PluginsTxt file = ParsePluginsTxt(bytes, c.starGame);
+        EXPECT_TRUE(file.star) << c.file;
+        auto order = ActiveNames(file, c.master);
+        if (c.lines) {
+            EXPECT_EQ(file.lines.size(), c.lines);
+        }
+        if (c.active) {
+            EXPECT_EQ(order.size() - 1, c.active);
+        }
+        EXPECT_EQ(ComposePluginsTxt(file, order, c.master, OnDiskExcept()), WithCrLf(bytes)) << c.file;
+    }
+}
+
+TEST(PluginsTxtWrite, RealSkyrimSeMoveAndTakeOutKeepInactiveLinesInPlace)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    auto bytes = testing_support::ReadAll(RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
+    PluginsTxt file = ParsePluginsTxt(bytes, false);
+    auto order = ActiveNames(file, "Skyrim.esm");
+    // Take out the first active plug-in and move the second after the third.
+    std::string out = order[1];
+    order.erase(order.begin() + 1);
+    std::swap(order[1], order[2]);
+    std::string text = ComposePluginsTxt(file, order, "Skyrim.esm", OnDiskExcept());
+    EXPECT_TRUE(text.starts_with(out + "\r\n*" + order[1] + "\r\n*" + order[2] + "\r\n")) << text.substr(0, 200);
+    // Every inactive line is still there, once.
+    for (const PluginsTxtLine& line : file.lines) {
+        if (line.kind == PluginsTxtLineKind::Inactive) {
+            EXPECT_NE(text.find("\n" + line.raw + "\r\n"), std::string::npos) << line.raw;
+        }
+    }
+    EXPECT_EQ(text.size(), WithCrLf(bytes).size() - 1);  // one "*" fewer
+}
+
+TEST(PluginsTxtWrite, EditsTable)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> order;
+        bool starGame;
+        std::set<std::string> missing;
+        std::string expected;
+    } cases[] = {
+        {"move in plain format", "Skyrim.esm\nA.esp\nB.esp\nC.esp\n", {"Skyrim.esm", "B.esp", "A.esp", "C.esp"}, false, {},
+         "Skyrim.esm\r\nB.esp\r\nA.esp\r\nC.esp\r\n"},
+        {"plain take-out drops the line", "A.esp\nB.esp\n", {"Skyrim.esm", "B.esp"}, false, {}, "Skyrim.esm\r\nB.esp\r\n"},
+        {"star take-out leaves an inactive line", "*A.esp\n*B.esp\n", {"Skyrim.esm", "B.esp"}, false, {},
+         "A.esp\r\n*B.esp\r\n"},
+        {"comments and missing names follow their line", "# top\n*A.esp\n*Gone.esp\n# after B\n*B.esp\n",
+         {"Skyrim.esm", "B.esp", "A.esp"}, false, {"gone.esp"}, "# top\r\n*B.esp\r\n*A.esp\r\n*Gone.esp\r\n# after B\r\n"},
+        {"added plug-in takes its inactive line's place", "*A.esp\nB.esp\n", {"Skyrim.esm", "A.esp", "B.esp"}, false, {},
+         "*A.esp\r\n*B.esp\r\n"},
+        {"star game master only when named", "*Skyrim.esm\n*A.esp\n", {"Skyrim.esm", "A.esp"}, false, {},
+         "*Skyrim.esm\r\n*A.esp\r\n"},
+        {"plain always names the game master", "A.esp\n", {"Skyrim.esm", "A.esp"}, false, {}, "Skyrim.esm\r\nA.esp\r\n"},
+        {"a name listed twice is written once", "A.esp\na.ESP\nB.esp\n", {"Skyrim.esm", "B.esp", "A.esp"}, false, {},
+         "Skyrim.esm\r\nB.esp\r\nA.esp\r\n"},
+        {"missing file", "", {"Skyrim.esm", "A.esp"}, false, {}, "Skyrim.esm\r\nA.esp\r\n"},
+        {"fallout 4 without stars", "A.esp\n", {"Skyrim.esm", "A.esp"}, true, {}, "*A.esp\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Compose(c.text, c.order, c.starGame, c.missing), c.expected) << c.what;
+}
+
+TEST(PluginsTxtBackup, NamesHaveNoLeadingZeros)
+{
+    EXPECT_EQ(BackupFileName(2016, 3, 5, 9, 7, 3), "2016-3-5-9-7-3.txt");
+    EXPECT_EQ(BackupFileName(2026, 12, 31, 23, 59, 0), "2026-12-31-23-59-0.txt");
+}
