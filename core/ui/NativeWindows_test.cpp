@@ -158,6 +158,14 @@ TEST(ShowStatusText, RightTextIsRightAlignedAndShutdownShowsNothing)
     EXPECT_GT(left, 200);
     EXPECT_LT(left, 400 - 4);
 
+    // The window text is what the area shows, so screen readers and other programs see it.
+    wchar_t buffer[64]{};
+    EXPECT_EQ(SendMessageW(area.Handle(), WM_GETTEXTLENGTH, 0, 0), 14);
+    EXPECT_EQ(GetWindowTextW(area.Handle(), buffer, 64), 14);
+    EXPECT_EQ(std::wstring(buffer), L"\u5de6\t\u626b\u63cf\u4e2d Scanning");
+    EXPECT_EQ(SendMessageW(area.Handle(), WM_GETTEXT, 3, reinterpret_cast<LPARAM>(buffer)), 2);
+    EXPECT_EQ(std::wstring(buffer), L"\u5de6\t");
+
     gShuttingDown = true;
     EXPECT_EQ(ShowStatusText(W(u"late"), 0, false), 1);
     gShuttingDown = false;

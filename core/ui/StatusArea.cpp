@@ -4,6 +4,9 @@
 #include "UiResources.h"
 #include "UiState.h"
 
+#include <algorithm>
+#include <string>
+
 StatusArea* gStatusArea = nullptr;
 
 namespace {
@@ -57,6 +60,15 @@ void StatusArea::OnPaint(HDC dc)
     }
 }
 
+std::wstring StatusArea::ShownText() const
+{
+    std::wstring left = slots_[0].text.WStr();
+    std::wstring right = slots_[1].text.WStr();
+    if (!left.empty() && !right.empty())
+        return left + L"\t" + right;
+    return left + right;
+}
+
 std::optional<LRESULT> StatusArea::OnMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
@@ -72,6 +84,19 @@ std::optional<LRESULT> StatusArea::OnMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_);
+    // The area keeps no window text of its own; screen readers and tests read what it shows.
+    case WM_GETTEXTLENGTH:
+        return LRESULT(ShownText().size());
+    case WM_GETTEXT: {
+        auto* out = reinterpret_cast<wchar_t*>(lp);
+        if (!out || wp == 0)
+            return 0;
+        std::wstring text = ShownText();
+        size_t n = std::min(text.size(), size_t(wp) - 1);
+        text.copy(out, n);
+        out[n] = L'\0';
+        return LRESULT(n);
+    }
     default:
         return std::nullopt;
     }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 class StatusArea : public WindowBase {
 public:
     bool Create(HWND parent, int controlId, int x, int y, int width, int height);
@@ -16,6 +18,8 @@ public:
     COLORREF Colour(bool leftSlot) const { return slots_[leftSlot ? 0 : 1].colour; }
     // Where the right-aligned text starts: client width - text width - 4.
     [[nodiscard]] int RightTextLeft() const;
+    // What WM_GETTEXT answers: the left text, a TAB when both are shown, the right text.
+    [[nodiscard]] std::wstring ShownText() const;
 
 protected:
     void OnPaint(HDC dc) override;
