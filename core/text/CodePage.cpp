@@ -297,6 +297,16 @@ std::string ChooseUiText(std::string_view english, std::string_view simplified, 
     return std::string(english);
 }
 
+std::u16string ChooseUiText16(std::u16string_view english, std::u16string_view simplified,
+                              std::u16string_view traditional)
+{
+    if (gUnicodeUi && gProgramCodePage == 936)
+        return std::u16string(simplified);
+    if (gUnicodeUi && gProgramCodePage == 950)
+        return std::u16string(traditional);
+    return std::u16string(english);
+}
+
 WideText ChooseUiTextWide(std::string_view english, std::string_view chinese)
 {
     if (gProgramCodePage == 936)

@@ -52,6 +52,9 @@ extern bool gUnicodeUi;
 
 [[nodiscard]] std::string ChooseUiText(std::string_view english, std::string_view simplified,
                                        std::string_view traditional);
+// The same choice for texts kept as UTF-16 (tables whose Chinese texts need no conversion).
+[[nodiscard]] std::u16string ChooseUiText16(std::u16string_view english, std::u16string_view simplified,
+                                            std::u16string_view traditional);
 // chinese is GBK; the Traditional form is made from it.
 [[nodiscard]] WideText ChooseUiTextWide(std::string_view english, std::string_view chinese);
 [[nodiscard]] WideText ToTraditionalChinese(const WideText& w, std::uint32_t locale = 2052);

@@ -189,13 +189,18 @@ bool ValidCacheIndex(std::int32_t c)
 
 std::int32_t FindRecordByFormId(std::int32_t c, std::string_view type, std::uint32_t formId, PluginRecord& out)
 {
+    return FindRecordCacheByFormId(c, type, formId, out) != 0 ? 1 : 0;
+}
+
+std::int32_t FindRecordCacheByFormId(std::int32_t c, std::string_view type, std::uint32_t formId, PluginRecord& out)
+{
     if (!ValidCacheIndex(c))
         return 0;
     if (FindInCache(gPluginCaches[std::size_t(c - 1)], type, formId, out))
-        return 1;
+        return c;
     std::int32_t m = FindFormIdMasterCache(c, formId);
     if (ValidCacheIndex(m) && FindInCache(gPluginCaches[std::size_t(m - 1)], type, formId, out))
-        return 1;
+        return m;
     return 0;
 }
 

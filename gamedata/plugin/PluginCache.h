@@ -104,5 +104,8 @@ std::int32_t FindOrAddPluginCache(std::string_view path, bool clearIfChanged, bo
 // 1 and out replaced when the record is in cache c or in the master that formId's top
 // byte names; 0 with out unchanged otherwise.
 std::int32_t FindRecordByFormId(std::int32_t c, std::string_view type, std::uint32_t formId, PluginRecord& out);
+// The same search; the 1-based index of the cache that held the record (its string tables
+// name it), 0 when none did.
+std::int32_t FindRecordCacheByFormId(std::int32_t c, std::string_view type, std::uint32_t formId, PluginRecord& out);
 [[nodiscard]] std::int32_t FindFormIdMasterCache(std::int32_t c, std::uint32_t formId);
 
