@@ -1,0 +1,154 @@
+#include "orvane/codegen/CodeText.h"
+
+#include "orvane/codegen/ConsoleCodeBuilder.h"
+
+#include "core/text/CodePage.h"
+#include "gamedata/plugin/PluginCache.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace {
+
+struct LabelRow {
+    std::uint32_t bit;
+    const char16_t* simplified;
+    const char16_t* traditional;
+};
+
+constexpr std::array<LabelRow, 12> kLabels = {{
+    {kCmdAdd, u"添加项目 = ", u"添加項目 = "},
+    {kCmdEquip, u"装备项目 = ", u"裝備項目 = "},
+    {kCmdRemove, u"移除项目 = ", u"移除項目 = "},
+    {kCmdPlaceatme, u"创建项目 = ", u"創建項目 = "},
+    {kCmdSetAV, u"设定属性 = ", u"設定屬性 = "},
+    {kCmdSetAC, u"设定技能等级 = ", u"設定技能等級 = "},
+    {kCmdModpcs, u"修改技能等级 = ", u"修改技能等級 = "},
+    {kCmdModpca, u"修改属性 = ", u"修改屬性 = "},
+    {kCmdForceAV, u"强制属性 = ", u"強制屬性 = "},
+    {kCmdMoveTo, u"移动到已创建对象 = ", u"移動到已創建角色 = "},
+    {kCmdSetEssential, u"置重要性 = ", u"設置重要"},
+    {kCmdPrid, u"选中目标对象 = ", u"選中目標對象 = "},
+}};
+
+std::u16string Lower16(std::u16string_view s)
+{
+    std::u16string out(s);
+    for (char16_t& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    return out;
+}
+
+} // namespace
+
+std::u16string CommandMenuLabel(std::uint32_t bit)
+{
+    for (const LabelRow& row : kLabels)
+        if (row.bit == bit)
+            return ChooseUiText16(u"", row.simplified, row.traditional);
+    return {};
+}
+
+std::u16string CodeDestinationSuffix(std::u16string_view code, std::int32_t page, std::u16string_view page3Caption)
+{
+    std::u16string out(code);
+    if (page == 3)
+        return out + u" -> [" + std::u16string(page3Caption) + u"]";
+    if (page == 2)
+        return out + u"\t" + ChooseUiText16(u" -> [Batch Code]", u" -> 默认编辑", u"默認編輯");
+    return out + u"\t" + ChooseUiText16(u" -> [Console]", u" -> 复制到剪辑板", u" -> 復制到剪輯板");
+}
+
+std::u16string BatCommandForFile(std::u16string_view fileName, std::u16string_view title)
+{
+    std::size_t slash = fileName.rfind(u'\\');
+    std::u16string name = Lower16(slash == std::u16string_view::npos ? fileName : fileName.substr(slash + 1));
+    std::size_t lastDot = name.rfind(u'.');
+    std::u16string line = name;
+    if (lastDot != std::u16string::npos && name.substr(lastDot + 1) == u"txt")
+        line = u"bat " + name.substr(0, name.find(u'.'));
+    if (!title.empty())
+        line += u"   ;" + std::u16string(title);
+    return line;
+}
+
+std::u16string PridExtraText(std::u16string_view fileText)
+{
+    std::u16string out;
+    out.reserve(fileText.size() + 1);
+    for (std::size_t i = 0; i < fileText.size(); ++i) {
+        out += fileText[i];
+        if (fileText[i] == u'\r' && i + 1 < fileText.size() && fileText[i + 1] == u'\n')
+            ++i;
+    }
+    if (!out.empty() && out.back() != u'\r')
+        out += u'\r';
+    return out;
+}
+
+std::string OwningFileOfFormId(std::string_view formIdHex, std::int32_t cacheIndex)
+{
+    if (cacheIndex < 1 || cacheIndex > std::int32_t(gPluginCaches.size()))
+        return {};
+    const PluginCache& cache = gPluginCaches[std::size_t(cacheIndex - 1)];
+    std::vector<std::string> masters = SplitMasterNames(cache.Header().masters);
+    std::uint32_t top = HexTextToInt64(formIdHex.substr(0, 2), nullptr, false);
+    if (top < masters.size())
+        return masters[top];
+    std::string path = cache.GetPath();
+    std::size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::u16string> RaisedAmount(std::u16string_view digits, std::string_view amount)
+{
+    constexpr std::uint64_t kMax = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    auto parse = [&](auto text) -> std::optional<std::uint64_t> {
+        std::uint64_t v = 0;
+        bool any = false;
+        for (auto c : text) {
+            if (c == ' ' && !any)
+                continue;
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            std::uint64_t d = std::uint64_t(c - '0');
+            if (v > (kMax - d) / 10)
+                return std::nullopt;
+            v = v * 10 + d;
+            any = true;
+        }
+        return any ? std::optional<std::uint64_t>(v) : std::nullopt;
+    };
+    auto have = parse(digits);
+    auto add = parse(amount);
+    if (!have || !add || *have > kMax - *add)
+        return std::nullopt;
+    std::string sum = std::to_string(*have + *add);
+    return std::u16string(sum.begin(), sum.end());
+}
+
+void BatchCodeBuffer::Add(std::string_view file, std::string_view code, std::u16string_view name, bool appendName)
+{
+    std::u16string header = CodePageToWideBare("#" + std::string(file) + "\r\n", 0).Str();
+    std::u16string line = CodePageToWideBare(code, 0).Str();
+    if (appendName)
+        line += u"   ;" + std::u16string(name.substr(0, name.find(u'\0')));
+    line += u"\r\n";
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.header == header; });
+    if (group == groups_.end())
+        group = groups_.insert(groups_.end(), Group{std::move(header), {}});
+    group->lines.push_back(std::move(line));
+}
+
+std::u16string BatchCodeBuffer::Text() const
+{
+    std::u16string out;
+    for (const Group& g : groups_) {
+        out += g.header;
+        for (auto it = g.lines.rbegin(); it != g.lines.rend(); ++it)
+            out += *it;
+    }
+    return out;
+}
