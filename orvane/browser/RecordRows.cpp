@@ -198,7 +198,7 @@ std::string OwnerIndexText(std::uint32_t formId, const std::vector<std::string>&
 }
 
 std::vector<std::string> MasterLoadOrderIndexes(const std::vector<std::string>& masters, std::string_view gameId,
-                                                const std::vector<LoadOrderEntry>& loadOrder)
+                                                const std::vector<LoadOrderPair>& loadOrder)
 {
     std::string gameMaster = Lower(gameId) + ".esm";
     std::vector<std::string> out;
@@ -209,7 +209,7 @@ std::vector<std::string> MasterLoadOrderIndexes(const std::vector<std::string>& 
         if (name == gameMaster) {
             index = "00";
         } else {
-            for (const LoadOrderEntry& e : loadOrder)
+            for (const LoadOrderPair& e : loadOrder)
                 if (Lower(e.name) == name) {
                     index = e.index;
                     break;

@@ -61,7 +61,7 @@ void CountRecordType(std::vector<TypeCount>& counts, std::string_view type, std:
                                          std::string_view ownIndex);
 
 // One row of the load-order list as the scan reads it.
-struct LoadOrderEntry {
+struct LoadOrderPair {
     std::string index;  // "0x" column
     std::string name;   // "MOD Name" column
 };
@@ -69,7 +69,7 @@ struct LoadOrderEntry {
 // name (case ignored), else "--".
 [[nodiscard]] std::vector<std::string> MasterLoadOrderIndexes(const std::vector<std::string>& masters,
                                                               std::string_view gameId,
-                                                              const std::vector<LoadOrderEntry>& loadOrder);
+                                                              const std::vector<LoadOrderPair>& loadOrder);
 // The master names of a header text (each followed by CR LF).
 [[nodiscard]] std::vector<std::string> SplitMasterNames(std::string_view masters);
 

@@ -60,7 +60,7 @@ TEST(LoadOrderFormId, TopByteNamesAMasterOrThePluginItself)
 
 TEST(MasterIndexes, GameMasterIsZeroOthersFromTheLoadOrder)
 {
-    std::vector<LoadOrderEntry> order{{"03", "Mod.esp"}, {"02", "Dawnguard.esm"}, {"01", "Skyrim.esm"},
+    std::vector<LoadOrderPair> order{{"03", "Mod.esp"}, {"02", "Dawnguard.esm"}, {"01", "Skyrim.esm"},
                                       {"04", "dawnguard.esm"}};
     EXPECT_EQ(MasterLoadOrderIndexes({"Skyrim.esm", "DAWNGUARD.ESM", "Missing.esp"}, "Skyrim", order),
               (std::vector<std::string>{"00", "02", "--"}));

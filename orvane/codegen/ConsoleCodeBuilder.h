@@ -49,7 +49,6 @@ struct CodeParts {
     std::string amount;    // empty, or a blank and the amount
 };
 
-using LoadOrderPair = LoadOrderEntry;
 
 struct CodeBuildOptions {
     std::string typeList;  // empty (every type) or types joined by "|"
