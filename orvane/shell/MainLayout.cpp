@@ -1,0 +1,287 @@
+#include "MainForm.h"
+#include "MainWindowParts.h"
+#include "core/ui/ListView.h"
+#include "core/ui/StatusArea.h"
+#include "core/ui/Toolbar.h"
+#include "core/ui/WindowCalls.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct Box {
+    int x, y, w, h;
+};
+
+Box BoxOf(HWND h)
+{
+    RECT r{};
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+int Left(HWND h) { return BoxOf(h).x; }
+int Top(HWND h) { return BoxOf(h).y; }
+int Width(HWND h) { return BoxOf(h).w; }
+int Height(HWND h) { return BoxOf(h).h; }
+int Bottom(HWND h) { return Top(h) + Height(h); }
+
+// Coordinates are worked out in floating point and cut toward zero when applied; a
+// placement without width or height keeps what the control has.
+void Place(HWND h, double x, double y, std::optional<double> w = std::nullopt, std::optional<double> hh = std::nullopt)
+{
+    if (!h)
+        return;
+    Box b = BoxOf(h);
+    int width = w ? int(std::trunc(*w)) : b.w;
+    int height = hh ? int(std::trunc(*hh)) : b.h;
+    SetWindowPos(h, nullptr, int(std::trunc(x)), int(std::trunc(y)), width < 0 ? 0 : width, height < 0 ? 0 : height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int ClientWidth(HWND h)
+{
+    RECT r{};
+    GetClientRect(h, &r);
+    return r.right;
+}
+
+int ClientHeight(HWND h)
+{
+    RECT r{};
+    GetClientRect(h, &r);
+    return r.bottom;
+}
+
+bool Visible(HWND h) { return h && (GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+int ColumnWidth(HWND list, int c) { return ListViewGetColumnWidth(list, c); }
+void SetColumnWidth(HWND list, int c, double w) { ListViewSetColumnWidth(list, c, int(std::trunc(w))); }
+
+int ColumnsWidthExcept(HWND list, std::initializer_list<int> columns)
+{
+    int sum = 0;
+    for (int c : columns)
+        sum += ColumnWidth(list, c);
+    return sum;
+}
+
+void StretchRecordColumn(HWND list)
+{
+    SetColumnWidth(list, 3, ClientWidth(list) - ColumnsWidthExcept(list, {0, 1, 2, 4, 5, 6}));
+}
+
+void SplitTwoColumns(HWND list)
+{
+    int half = ClientWidth(list) / 2;
+    SetColumnWidth(list, 0, half);
+    SetColumnWidth(list, 1, ClientWidth(list) - ColumnWidth(list, 0));
+}
+
+void LayoutMainWindowAs(bool easy, int w, int h)
+{
+    const double W = w, H = h, E = H - 40;
+    const double ratio = gSplitterRatio;  // a 32-bit float, as the figures depend on it
+    MainForm& f = gForm;
+    (void)H;
+    Place(f.GameTabs, 8, 8, easy ? W - 16 : W / 2 - 8, 30);
+
+    const bool otherShown = Visible(gOtherPluginList);
+    HWND B = otherShown ? f.OtherPluginPanel : f.LoadOrderPanel;
+    HWND L = otherShown ? gOtherPluginList : gLoadOrderList;
+    const bool R = Visible(f.TypeCodeBox) || Visible(f.RecordList) || Visible(f.TypeRecordList);
+    double BH = R ? E * ratio - 38 : (easy ? E - 57 : E - 38);
+    Place(B, 8, 36, easy ? W - 16 : W / 2 - 8, BH);
+    Place(L, 1, 1, ClientWidth(B) - 2, ClientHeight(B) - 2);
+    {
+        int rest = ClientWidth(L) - ColumnsWidthExcept(L, {2, 3, 4}) - 20;
+        int col1 = rest / 2;
+        SetColumnWidth(L, 1, col1);
+        SetColumnWidth(L, 0, rest - col1);
+    }
+    const Box b = BoxOf(B);
+    Place(f.FrameLineBottom, 8, b.y + b.h - 1, b.w, 1);
+    Place(f.FrameLineLeft, 8, b.y, 1, b.h);
+    Place(f.FrameLineRight, b.w + 7, b.y, 1, b.h);
+    Place(f.PageButton, ClientWidth(L) + 9 - Width(f.PageButton),
+          Top(f.LoadOrderPanel) + ListViewRowTop(f.RowHeightReferenceList, 0) + 1);
+
+    const double D = b.y + b.h + 8;
+    const double F = E * (1 - ratio) - 26;
+    const double RW = easy ? W - 16 : W / 2 - 8;
+    Place(f.RecordList, 8, D, RW, F);
+    StretchRecordColumn(f.RecordList);
+    Place(f.TypeRecordList, 8, D, RW, F);
+    {
+        HWND t = f.TypeRecordList;
+        if (ColumnWidth(t, 3) > 1) {
+            if (ColumnWidth(t, 2) - ClientWidth(t) / 2.0 > 1e-7)
+                SetColumnWidth(t, 2, 100);
+            StretchRecordColumn(t);
+        } else if (ColumnWidth(t, 4) < 3) {
+            SetColumnWidth(t, 2, ClientWidth(t) - ColumnsWidthExcept(t, {0, 1, 3, 4, 5, 6}));
+        } else {
+            SetColumnWidth(t, 4, ClientWidth(t) - ColumnsWidthExcept(t, {0, 1, 2, 3, 5, 6}));
+        }
+    }
+    if (easy)
+        Place(f.TypeCodeBox, 8, D, W - 16, Height(f.RecordList));
+    else
+        Place(f.TypeCodeBox, 8, D, W / 2 - 8, F);
+    Place(f.RecordTypeTabs, 8, easy ? Bottom(f.RecordList) - 1 : D + F - 1, RW, 30);
+
+    if (easy) {
+        Place(f.CodeFileAutoList, W + 8, b.y, 0, 0);
+    } else {
+        Place(f.CodeFileAutoList, b.w + 16, b.y, (W - b.w - 32) / 2, E * ratio - 38);
+        SplitTwoColumns(f.CodeFileAutoList);
+    }
+    Place(f.CodeFileSplitter, Left(f.CodeFileAutoList) - 8, Bottom(f.CodeFileAutoList), 8, 8);
+    if (easy) {
+        Place(f.CodeFileOtherList, W + 8, b.y, 0, 0);
+    } else {
+        Place(f.CodeFileOtherList, Left(f.CodeFileAutoList) + Width(f.CodeFileAutoList) + 8, b.y,
+              (W - b.w - 32) / 2, Height(f.CodeFileAutoList));
+        SplitTwoColumns(f.CodeFileOtherList);
+    }
+
+    const double T = Bottom(f.CodeFileOtherList);
+    if (easy)
+        Place(f.ScanLogBox, W + 8, T + 8, 0, E - T - 30);
+    else
+        Place(f.ScanLogBox, W / 2 + 8, T + 8, W / 2 - 16, E - T - 29);
+    const Box P = BoxOf(f.ScanLogBox);
+    for (HWND same : {f.BatchCodeEditor, f.SecondCodeBox, gNodeInfoTree})
+        Place(same, P.x, P.y, P.w, P.h);
+
+    const int resourceLeft = Left(f.CodeFileAutoList);
+    if (!easy || Visible(gResourceTree)) {
+        Place(f.ResourceList, resourceLeft, P.y, P.w, P.h / 2.0);
+        const Box rl = BoxOf(f.ResourceList);
+        Place(f.ResourceSeparator, rl.x + 1, rl.y + rl.h - 1, rl.w - 2, 2);
+        Place(gResourceTree, resourceLeft, rl.y + rl.h, rl.w, P.h - rl.h);
+    }
+    if (!easy || !Visible(gResourceTree))
+        Place(f.ResourceList, resourceLeft, P.y, P.w, P.h);
+    SetColumnWidth(f.ResourceList, 3, ClientWidth(f.ResourceList) - ColumnsWidthExcept(f.ResourceList, {0, 1, 2, 4}));
+
+    if (easy)
+        Place(f.ScanProgressBar, 8, P.y + P.h, W - 16);
+    else
+        Place(f.ScanProgressBar, P.x, P.y + P.h, P.w);
+    if (easy)
+        Place(f.StatusArea, 8, P.y + P.h + 4, W - 16);
+    else
+        Place(f.StatusArea, P.x, P.y + P.h + 4, P.w);
+    if (f.StatusArea)
+        InvalidateRect(f.StatusArea, nullptr, TRUE);  // the right text keeps to the right edge
+
+    const int K = 22 * ToolbarButtonCount(gSaveToolbar);
+    Place(f.DetailTabs, P.x, P.y + P.h - 1, P.w - K - 12, 30);
+    Place(gSaveToolbar, W - 12 - K, P.y + P.h + 1, K + 12, 24);
+
+    for (int i = 2; i <= 3; ++i)
+        Place(gOptionButtons[size_t(i - 1)], (i - 2) * 134 + 8, E + 8, 133, 26);
+
+    const int M = ToolbarButtonCount(gToolsToolbar);
+    if (easy)
+        Place(gToolsToolbar, W - 98, 8, 98, 26);
+    else
+        Place(gToolsToolbar, W - 8 - 90.0 * M, 8, 90.0 * M + 8, 26);
+    const int G = ToolbarButtonCount(gGameToolbar);
+    Place(gGameToolbar, W - 8 - 90.0 * G, E + 8, 90.0 * G + 8, 26);
+    for (HWND bar : {gToolsToolbar, gGameToolbar})
+        if (bar)
+            ToolbarSetButtonSize(bar, 90, 26, false);
+
+    Place(f.MusicNoteArea, P.x, easy ? 8 : 12);
+    Place(f.MusicCanvas1, Left(f.MusicNoteArea) + 24, Top(f.MusicNoteArea) - 2);
+    Place(f.MusicCanvas2, Left(f.MusicCanvas1), Top(f.MusicCanvas1));
+
+    if (Visible(f.OtherPluginPanel))
+        PlaceListArrowButtons(gOtherPluginList, false, 0);
+    else
+        PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
+}
+
+} // namespace
+
+void LayoutMainWindowEasy(int w, int h) { LayoutMainWindowAs(true, w, h); }
+void LayoutMainWindowAdvanced(int w, int h) { LayoutMainWindowAs(false, w, h); }
+
+void LayoutMainWindow()
+{
+    if (!gMainWindowHandle || !gForm.GameTabs)
+        return;  // sized while the controls are still being made
+    RECT r{};
+    GetClientRect(gMainWindowHandle, &r);
+    if (gEasyMode)
+        LayoutMainWindowEasy(r.right, r.bottom);
+    else
+        LayoutMainWindowAdvanced(r.right, r.bottom);
+}
+
+void OnSplitterDragged(int y)
+{
+    RECT r{};
+    GetClientRect(gMainWindowHandle, &r);
+    if (r.bottom <= 0)
+        return;
+    gSplitterRatio = float(y) / float(r.bottom);
+    if (0.2f - gSplitterRatio > 1e-7f)
+        gSplitterRatio = 0.2f;
+    if (gSplitterRatio - 0.8f > 1e-7f)
+        gSplitterRatio = 0.8f;
+    LayoutMainWindowAdvanced(r.right, r.bottom);
+}
+
+void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow)
+{
+    MainForm& f = gForm;
+    HWND buttons[] = {f.MoveUpButton, f.MoveDownButton, f.RemoveFromListButton, f.MoveToListButton};
+    if (!list)
+        return;
+    const int top = GetScrollPos(list, SB_VERT);
+    const int sel = ListViewGetSelectionMark(list);
+    if (sel == -1 || top - 2 - sel >= -1e-7 || (restricted && sel == excludedRow)) {
+        for (HWND b : buttons)
+            ShowWindow(b, SW_HIDE);
+        return;
+    }
+    // U is the list's top edge in its frame's client coordinates, where the buttons live.
+    const int U = Top(list);
+    const int x = ListViewGetColumnWidth(list, 0) + 5 - Width(f.MoveUpButton);
+    Place(f.MoveUpButton, x, U + ListViewRowTop(list, sel) - Height(f.MoveUpButton) + 1);
+    Place(f.RemoveFromListButton, x, Bottom(f.MoveUpButton));
+    Place(f.MoveToListButton, x, Bottom(f.MoveUpButton));
+    Place(f.MoveDownButton, x, Bottom(f.RemoveFromListButton));
+    ShowWindow(f.MoveDownButton, SW_SHOW);
+    // The buttons sit above the list in the frame.
+    for (HWND b : buttons)
+        SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (sel == top) {
+        ShowWindow(f.MoveUpButton, SW_HIDE);
+        ShowWindow(f.RemoveFromListButton, SW_SHOW);
+        ShowWindow(f.MoveToListButton, SW_SHOW);
+    } else {
+        int show = sel == top - 1 ? SW_HIDE : SW_SHOW;
+        ShowWindow(f.MoveUpButton, show);
+        ShowWindow(f.RemoveFromListButton, show);
+        ShowWindow(f.MoveToListButton, show);
+    }
+}
+
+void SizeSideButtons()
+{
+    const int rowHeight = ListViewRowTop(gForm.RowHeightReferenceList, 1) - ListViewRowTop(gForm.RowHeightReferenceList, 0);
+    if (rowHeight <= 0)
+        return;
+    for (HWND b : {gForm.PageButton, gForm.MoveToListButton, gForm.RemoveFromListButton, gForm.MoveDownButton,
+                   gForm.MoveUpButton})
+        if (b)
+            SetWindowPos(b, nullptr, 0, 0, Width(b), rowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -1,0 +1,584 @@
+#include "orvane/shell/GameTable.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/MainWindow.h"
+#include "orvane/shell/MainWindowParts.h"
+#include "orvane/shell/Seams.h"
+#include "orvane/shell/StartRoutine.h"
+#include "core/settings/IniDocument.h"
+#include "core/testing/TestSupport.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/StatusArea.h"
+#include "core/ui/Toolbar.h"
+#include "core/ui/TreeView.h"
+#include "core/ui/WindowCalls.h"
+#include "gamedata/game/GamePathSet.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using testing_support::TempDir;
+
+void Pump()
+{
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+std::wstring Text(HWND h)
+{
+    wchar_t buffer[512]{};
+    GetWindowTextW(h, buffer, 512);
+    return buffer;
+}
+
+std::wstring Caption(int itemId) { return MenuItemCaption(itemId).WStr(); }
+
+std::wstring ButtonText(HWND bar, int command)
+{
+    wchar_t buffer[128]{};
+    SendMessageW(bar, TB_GETBUTTONTEXTW, command, LPARAM(buffer));
+    return buffer;
+}
+
+RECT BoxOf(HWND h)
+{
+    RECT r{};
+    GetWindowRect(h, &r);
+    MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};  // x, y, width, height
+}
+
+#define EXPECT_BOX(h, x, y, w, hh)                                                                                     \
+    do {                                                                                                               \
+        RECT b_ = BoxOf(h);                                                                                            \
+        EXPECT_EQ(b_.left, x);                                                                                         \
+        EXPECT_EQ(b_.top, y);                                                                                          \
+        EXPECT_EQ(b_.right, w);                                                                                        \
+        EXPECT_EQ(b_.bottom, hh);                                                                                      \
+    } while (0)
+
+// Orvane started in this process from a scratch folder with the given Orvane.ini, shown and
+// first activated; closed (settings saved) by Close or at the end of the test.
+class RunningOrvane {
+public:
+    explicit RunningOrvane(std::string_view ini, std::string_view folder = "\xE6\xB5\x8B\xE8\xAF\x95")  // 测试
+    {
+        ResetSeams();
+        run_ = dir_.WPath(folder);
+        dir_.Write(std::string(folder) + "/Orvane.ini", ini);
+        RunStartUpIn(run_);
+        for (int i = 0; i < 5; ++i)
+            Pump();
+    }
+    ~RunningOrvane() { Close(); }
+    void Close()
+    {
+        if (!gMainWindowHandle)
+            return;
+        SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+        MSG msg{};
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageW(&msg);
+    }
+    std::string SavedIni() const
+    {
+        auto bytes = testing_support::ReadAll(std::filesystem::path(run_.WStr()) / "Orvane.ini");
+        return std::string(bytes.begin(), bytes.end());
+    }
+    const TempDir& Dir() const { return dir_; }
+    WideText Folder() const { return run_; }
+
+private:
+    TempDir dir_;
+    WideText run_;
+};
+
+TEST(MainWindow, CreationMakesTheControlsToolbarsListsAndSubclassing)
+{
+    RunningOrvane orvane("[System]\r\nCodePage=1252\r\n");
+    HWND main = gMainWindowHandle;
+    ASSERT_NE(main, nullptr);
+    struct IdCase {
+        HWND handle;
+        int id;
+    };
+    const IdCase ids[] = {{gToolsToolbar, 10001}, {gGameToolbar, 10002}, {gSaveToolbar, 10003},
+                          {gResourceTree, 10201}, {gNodeInfoTree, 10202}, {gOtherPluginList, 10301},
+                          {gLoadOrderList, 10302}, {gOptionButtons[0], 10501}, {gOptionButtons[1], 10502},
+                          {gOptionButtons[2], 10503}};
+    for (const auto& c : ids) {
+        ASSERT_NE(c.handle, nullptr) << c.id;
+        EXPECT_EQ(GetDlgCtrlID(c.handle), c.id);
+    }
+    EXPECT_EQ(GetParent(gOtherPluginList), gForm.OtherPluginPanel);
+    EXPECT_EQ(GetParent(gLoadOrderList), gForm.LoadOrderPanel);
+
+    EXPECT_EQ(ButtonText(gGameToolbar, 1), L" PlayGame ");
+    EXPECT_EQ(ButtonText(gGameToolbar, 2), L" Sponsors ");
+    EXPECT_EQ(ButtonText(gToolsToolbar, 3), L"UpdateTXT ");
+    EXPECT_EQ(ButtonText(gToolsToolbar, 2), L" Options  ");
+    EXPECT_EQ(ButtonText(gToolsToolbar, 1), L" Advanced ");
+    EXPECT_EQ(ButtonText(gSaveToolbar, 2), L"Save as...");
+    EXPECT_FALSE(IsWindowVisible(gSaveToolbar));
+    EXPECT_EQ(Text(gOptionButtons[1]), L"There are [Player]");
+
+    // Columns: titles and widths before the layout gave the first two theirs.
+    const wchar_t* titles[] = {L"Note", L"MOD Name", L"0x", L"Num", L"info"};
+    for (int c = 0; c < 5; ++c) {
+        wchar_t buffer[64]{};
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_FMT;
+        column.pszText = buffer;
+        column.cchTextMax = 64;
+        SendMessageW(gLoadOrderList, LVM_GETCOLUMNW, c, LPARAM(&column));
+        EXPECT_STREQ(buffer, titles[c]);
+        const int formats[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_CENTER};
+        EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, formats[c]) << c;
+    }
+    EXPECT_EQ(ListViewGetColumnWidth(gOtherPluginList, 2), 40);
+    EXPECT_EQ(ListViewGetColumnWidth(gOtherPluginList, 4), 80);
+
+    // The shared subclass procedure: seven windows in their order, each forwarding to its
+    // own earlier procedure.
+    ASSERT_EQ(gSubclassedControls.size(), 7u);
+    const HWND order[] = {gForm.CodeFileAutoList, gForm.CodeFileOtherList, gForm.RecordList, gForm.TypeRecordList,
+                          gForm.ResourceList, gResourceTree, gNodeInfoTree};
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(gSubclassedControls[i].window, order[i]) << i;
+        EXPECT_NE(gSubclassedControls[i].previous, nullptr);
+    }
+    EXPECT_TRUE(gControlSubclassReady);
+    EXPECT_NE(gMainWindowPrevProc, nullptr);
+
+    // The game table and path set are filled, the status area shows the version.
+    EXPECT_EQ(gGameIds.size(), 5u);
+    EXPECT_EQ(gGameTempFolders.size(), 5u);
+    EXPECT_EQ(Text(gForm.StatusArea), L"2.1 - 2016/7/21");
+    EXPECT_EQ(SendMessageW(gForm.GameTabs, TCM_GETITEMCOUNT, 0, 0), 5);
+}
+
+TEST(MainWindow, EmptySettingsGiveTheDefaults)
+{
+    RunningOrvane orvane("");
+    EXPECT_EQ(ButtonGetCheck(gOptionButtons[0]), BST_CHECKED);  // the easy view checks it
+    EXPECT_EQ(ButtonGetCheck(gOptionButtons[1]), BST_CHECKED);
+    EXPECT_EQ(ButtonGetCheck(gOptionButtons[2]), BST_CHECKED);
+    EXPECT_EQ(gEasyMode, 1);
+    EXPECT_EQ(CheckedRecordAction(), kMenuTryToOpen);
+    EXPECT_TRUE(MenuItemChecked(kMenuCodeExcludedUnavailable));
+    EXPECT_TRUE(MenuItemChecked(kMenuItemsExcludedUnavailable));
+    EXPECT_TRUE(gNotUseMultiThreaded);
+    EXPECT_EQ(gBatchFileStem, "orv");
+    EXPECT_EQ(gMusicVolume, 0xFFFFu);
+    EXPECT_EQ(gCurrentGame, 0);
+    EXPECT_EQ(gCurrentGameId, "Fallout4");
+    EXPECT_EQ(gTypeFilter, gDefaultRecordTypes);
+    EXPECT_EQ(gTypeCodeCommand, 1u);
+    EXPECT_TRUE(MenuItemChecked(kMenuAddFormIdCommand));
+    EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), 1);
+    EXPECT_EQ(gSelectedPluginRow, -1);
+}
+
+TEST(MainWindow, SettingsTable)
+{
+    struct Case {
+        const char* ini;
+        int game;
+    };
+    const Case games[] = {{"[Options]\r\nGames=7\r\n", 0}, {"[Options]\r\nGames=-1\r\n", 0}, {"[Options]\r\nGames=2\r\n", 2}};
+    for (const auto& c : games) {
+        RunningOrvane orvane(c.ini);
+        EXPECT_EQ(gCurrentGame, c.game) << c.ini;
+        EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), 1) << c.ini;
+    }
+    {
+        RunningOrvane orvane("[Options]\r\nGames=2\r\n");
+        std::wstring title = Text(gMainWindowHandle);
+        EXPECT_EQ(title.rfind(L"Fallout NV - Orvane - ", 0), 0u) << title;
+        EXPECT_EQ(gCurrentGameId, "FalloutNV");
+    }
+    {
+        RunningOrvane orvane("[Window]\r\nSite=30,40\r\n[Options]\r\nMenu4=11\r\nMusicOutVolume=0\r\n");
+        RECT r{};
+        GetWindowRect(gMainWindowHandle, &r);
+        EXPECT_EQ(r.left, 30);
+        EXPECT_EQ(r.top, 40);
+        EXPECT_EQ(r.right - r.left, 650);  // the form's size stays
+        EXPECT_EQ(CheckedRecordAction(), kMenuTryToOpen);
+        EXPECT_EQ(gMusicVolume, 0u);  // silence stays silence
+    }
+    {
+        RunningOrvane orvane("[Options]\r\nMenu4=3\r\nMenu5=0\r\n1=1\r\n2=0\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n"
+                             "[GameSupport]\r\nSkyrim=0\r\n[Normally]\r\nBatch-txt=mine\r\n");
+        EXPECT_EQ(CheckedRecordAction(), kMenuRemove);
+        EXPECT_FALSE(MenuItemChecked(kMenuCodeExcludedUnavailable));
+        EXPECT_FALSE(MenuItemChecked(kMenuItemsExcludedUnavailable));
+        EXPECT_EQ(ButtonGetCheck(gOptionButtons[1]), BST_UNCHECKED);
+        EXPECT_EQ(ButtonGetCheck(gOptionButtons[0]), BST_UNCHECKED);  // the advanced view clears it
+        EXPECT_EQ(gEasyMode, 0);
+        EXPECT_TRUE(ToolbarIsButtonChecked(gToolsToolbar, 1));
+        EXPECT_FALSE(gNotUseMultiThreaded);
+        EXPECT_EQ(gBatchFileStem, "mine");
+        EXPECT_EQ(TabOfGame(1), -1);
+        EXPECT_EQ(SendMessageW(gForm.GameTabs, TCM_GETITEMCOUNT, 0, 0), 4);
+        EXPECT_FALSE(MenuItemChecked(GameSupportItemId(1)));
+    }
+}
+
+TEST(MainWindow, MusicVolumeSetting)
+{
+    struct Case {
+        const char* text;
+        std::uint32_t want;
+    };
+    const Case cases[] = {{"", 0xFFFF}, {"abc", 0xFFFF}, {"-5", 0xFFFF}, {"0", 0}, {"4369", 4369}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MusicVolumeFromSetting(c.text), c.want) << c.text;
+}
+
+TEST(GameTabs, ReselectLoadsNothingAndHiddenTabsComeBackInPlace)
+{
+    RunningOrvane orvane("[Options]\r\nGames=1\r\n");
+    EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), 1);
+    OnGameTabChanged();  // the same tab again
+    EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), 1);
+
+    SendMessageW(gForm.GameTabs, TCM_SETCURSEL, TabOfGame(3), 0);
+    OnGameTabChanged();
+    EXPECT_EQ(gCurrentGame, 3);
+    EXPECT_EQ(gCurrentGameId, "Fallout3");
+    EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), 2);
+    EXPECT_EQ(gSelectedPluginIndexText, "--");
+    EXPECT_EQ(ReadSetting("Options", "Games"), "3");
+
+    // Hiding the current game's tab keeps the game; checking it again puts the tab back
+    // between its neighbours.
+    ToggleGameSupport(3);
+    EXPECT_EQ(TabOfGame(3), -1);
+    EXPECT_EQ(gCurrentGame, 3);
+    EXPECT_EQ(ReadSetting("GameSupport", "Fallout3"), "0");
+    ToggleGameSupport(3);
+    EXPECT_EQ(TabOfGame(3), 3);
+    EXPECT_EQ(TabOfGame(4), 4);
+
+    // The last supported game cannot be unchecked.
+    for (int g : {0, 1, 2, 3})
+        ToggleGameSupport(g);
+    EXPECT_EQ(CountSupportedGames(), 1);
+    ToggleGameSupport(4);
+    EXPECT_EQ(CountSupportedGames(), 1);
+    EXPECT_EQ(TabOfGame(4), 0);
+}
+
+TEST(GameTabs, TitleShowsTheComputerNameInHex)
+{
+    EXPECT_EQ(BytesToHexText("PC"), "5043");
+    EXPECT_EQ(BytesToHexText("\xE4\xB8\xAD"), "E4B8AD");
+    EXPECT_EQ(BytesToHexText(""), "");
+}
+
+TEST(MenuCaptions, ByCodePage)
+{
+    {
+        RunningOrvane orvane("[System]\r\nCodePage=936\r\n");
+        EXPECT_EQ(Caption(MenuItemId("Search all selected MOD")), L"\u641C\u7D22\u6240\u6709\u52FE\u9009\u7684MOD\tCtrl + Enter");
+        EXPECT_EQ(Caption(MenuItemId("Copy relative path", 1)), L"\u590D\u5236\u76F8\u5F53\u8DEF\u5F84");
+        EXPECT_EQ(Caption(MenuItemId("Copy relative path", 2)), L"\u590D\u5236\u76F8\u5BF9\u8DEF\u5F84");
+        EXPECT_EQ(Caption(MenuItemId("Show other MOD", 2)), Caption(MenuItemId("Show other MOD", 1)));
+        EXPECT_EQ(Caption(MenuItemId("Save to orv.txt")), L"\u4FDD\u5B58\u5230\u9ED8\u8BA4\u7F16\u8F91\uFF08orv.txt\uFF09");
+        EXPECT_EQ(ButtonText(gToolsToolbar, 1), L" \u9AD8\u7EA7\u6A21\u5F0F ");
+        EXPECT_EQ(ButtonText(gSaveToolbar, 1), L"\u4FDD\u5B58");
+    }
+    {
+        RunningOrvane orvane("[System]\r\nCodePage=950\r\n");
+        EXPECT_EQ(Caption(MenuItemId("Create TXT file")), L"Create TXT file\tInsert");
+        EXPECT_EQ(Caption(MenuItemId("Go to NPC")), L"\u8F49\u5230\u89D2\u8272\u6A21\u677F - NPC");
+        EXPECT_EQ(Caption(MenuItemId("Player All Added ")), L"\u958B\u982D\u5168\u90E8Player");
+    }
+    {
+        RunningOrvane orvane("[System]\r\nCodePage=1252\r\n");
+        EXPECT_EQ(Caption(MenuItemId("Save to orv.txt")), L"Save to Batch Code (orv.txt)");
+        // A left arrow, not the two GBK bytes shown as Latin letters.
+        EXPECT_EQ(Caption(MenuItemId("To Not Update List")), L"To Not Update List\t\u2190");
+        EXPECT_EQ(Caption(MenuItemId("Search all selected MOD")), L"Search all selected MOD\tCtrl + Enter");
+    }
+}
+
+TEST(MenuCaptions, GbkToBig5)
+{
+    EXPECT_EQ(GbkToBig5("\xC8\xAB\xB2\xBF"), "\xA5\xFE\xB3\xA1");  // 全部
+    EXPECT_EQ(GbkToBig5("ab"), "ab");
+}
+
+void SetClientSize(int w, int h)
+{
+    RECT r{0, 0, w, h};
+    AdjustWindowRectEx(&r, DWORD(GetWindowLongPtrW(gMainWindowHandle, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrW(gMainWindowHandle, GWL_EXSTYLE)));
+    SetWindowPos(gMainWindowHandle, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+}
+
+TEST(Layout, EasyAndAdvancedPlacements)
+{
+    RunningOrvane orvane("");
+    LayoutMainWindowEasy(600, 500);
+    EXPECT_BOX(gForm.GameTabs, 8, 8, 584, 30);
+    EXPECT_BOX(gForm.LoadOrderPanel, 8, 36, 584, 403);
+    EXPECT_EQ(BoxOf(gOptionButtons[1]).left, 8);
+    EXPECT_EQ(BoxOf(gOptionButtons[1]).top, 468);
+    EXPECT_EQ(BoxOf(gOptionButtons[2]).left, 142);
+    EXPECT_EQ(BoxOf(gOptionButtons[2]).top, 468);
+    EXPECT_BOX(gGameToolbar, 412, 468, 188, 26);
+    // The plug-in list's first two columns share what the others leave, column 0 the odd pixel.
+    int rest = GetClientWidth(gLoadOrderList) - 160 - 20;
+    EXPECT_EQ(ListViewGetColumnWidth(gLoadOrderList, 1), rest / 2);
+    EXPECT_EQ(ListViewGetColumnWidth(gLoadOrderList, 0), rest - rest / 2);
+
+    gEasyMode = 0;
+    ShowWindow(gForm.RecordList, SW_SHOW);
+    LayoutMainWindowAdvanced(1000, 600);
+    EXPECT_BOX(gForm.LoadOrderPanel, 8, 36, 492, 130);
+    EXPECT_BOX(gForm.RecordList, 8, 174, 492, 365);
+    EXPECT_BOX(gForm.CodeFileAutoList, 508, 36, 238, 130);
+    EXPECT_BOX(gForm.CodeFileOtherList, 754, 36, 238, 130);
+
+    // The splitter keeps the share between 0.2 and 0.8 of the client height.
+    SetClientSize(1000, 500);
+    const struct {
+        int y;
+        float ratio;
+    } drags[] = {{50, 0.2f}, {450, 0.8f}, {10, 0.2f}, {490, 0.8f}, {150, 0.3f}};
+    for (const auto& d : drags) {
+        OnSplitterDragged(d.y);
+        EXPECT_FLOAT_EQ(gSplitterRatio, d.ratio) << d.y;
+    }
+    gSplitterRatio = 0.3f;
+
+    // Sizing keeps the advanced view 1000 wide and 500 high, moving the dragged edge.
+    RECT r{200, 100, 1000, 400};
+    KeepMinimumSize(WMSZ_LEFT, r);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 1000);
+    EXPECT_EQ(r.bottom, 600);
+    gEasyMode = 1;
+    RECT e{0, 0, 500, 500};
+    KeepMinimumSize(WMSZ_RIGHT, e);
+    EXPECT_EQ(e.right, 600);
+}
+
+TEST(Layout, ArrowButtonsFollowTheSelectedRow)
+{
+    RunningOrvane orvane("");
+    SetClientSize(600, 500);
+    HWND list = gLoadOrderList;
+    for (int i = 0; i < 60; ++i)
+        ListViewInsertItem(list, W(u"plugin.esp"));
+    HWND up = gForm.MoveUpButton, down = gForm.MoveDownButton, left = gForm.RemoveFromListButton;
+    auto visible = [](HWND h) { return (GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+
+    ListViewSetSelectionMark(list, -1);
+    PlaceListArrowButtons(list, true, 59);
+    EXPECT_FALSE(visible(up) || visible(down) || visible(left));
+
+    ListViewSetSelectionMark(list, 0);  // the first visible row
+    PlaceListArrowButtons(list, true, 59);
+    EXPECT_FALSE(visible(up));
+    EXPECT_TRUE(visible(down));
+    EXPECT_TRUE(visible(left));
+
+    ListViewSetSelectionMark(list, 3);
+    PlaceListArrowButtons(list, true, 59);
+    EXPECT_TRUE(visible(up));
+    // In the frame's client coordinates, where the list sits at (1, 1).
+    EXPECT_EQ(BoxOf(up).top, 1 + ListViewRowTop(list, 3) - BoxOf(up).bottom + 1);
+    EXPECT_EQ(BoxOf(left).top, BoxOf(up).top + BoxOf(up).bottom);
+
+    ListViewSetSelectionMark(list, 59);  // the game's master: no buttons
+    PlaceListArrowButtons(list, true, 59);
+    EXPECT_FALSE(visible(down));
+
+    // The wheel scrolls the list and the buttons move with the row.
+    ListViewSetSelectionMark(list, 10);
+    PlaceListArrowButtons(list, true, 59);
+    int before = BoxOf(down).top;
+    SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+    Pump();
+    if (GetScrollPos(list, SB_VERT) > 0) {
+        EXPECT_LT(BoxOf(down).top, before);
+    }
+
+    // A column made wider than the list shows no horizontal bar.
+    ListViewSetColumnWidth(list, 1, 3000);
+    SendMessageW(list, WM_PAINT, 0, 0);
+    Pump();
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL, 0);
+}
+
+TEST(Subclass, RightClickOnATreeSelectsTheItem)
+{
+    RunningOrvane orvane("");
+    HWND tree = gResourceTree;
+    ShowWindow(tree, SW_SHOW);
+    SetWindowPos(tree, HWND_TOP, 0, 0, 200, 200, SWP_NOACTIVATE);
+    TVINSERTSTRUCTW insert{};
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    wchar_t a[] = L"a", b[] = L"b";
+    insert.item.pszText = a;
+    SendMessageW(tree, TVM_INSERTITEMW, 0, LPARAM(&insert));
+    insert.item.pszText = b;
+    auto second = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, LPARAM(&insert)));
+    RECT r{};
+    TreeViewGetItemRect(tree, second, r, true);
+    PostMessageW(tree, WM_RBUTTONUP, 0, MAKELPARAM(r.left + 2, r.top + 2));
+    SendMessageW(tree, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(r.left + 2, r.top + 2));
+    Pump();
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), second);
+}
+
+TEST(ViewMode, AdvancedWidensANarrowWindowAndIsSavedAtExit)
+{
+    RunningOrvane orvane("[Window]\r\nSite=10,10,700,560\r\n");
+    auto hidden = [](int command) {
+        return (SendMessageW(gToolsToolbar, TB_GETSTATE, command, 0) & TBSTATE_HIDDEN) != 0;
+    };
+    EXPECT_TRUE(hidden(2));
+    EXPECT_TRUE(hidden(3));
+    SendMessageW(gToolsToolbar, TB_CHECKBUTTON, 1, TRUE);
+    OnToolsToolbarClick(gToolsToolbar, 1);
+    RECT r{};
+    GetWindowRect(gMainWindowHandle, &r);
+    EXPECT_EQ(r.right - r.left, 1000);
+    EXPECT_FALSE(hidden(2));
+    EXPECT_FALSE(hidden(3));
+    EXPECT_EQ(ButtonGetCheck(gOptionButtons[0]), BST_UNCHECKED);
+    EXPECT_EQ(PlaceholderCallCount("MusicSetViewMode"), 2);  // start, then the switch
+
+    // A maximized window keeps its size.
+    SendMessageW(gToolsToolbar, TB_CHECKBUTTON, 1, FALSE);
+    OnToolsToolbarClick(gToolsToolbar, 1);
+    ShowWindow(gMainWindowHandle, SW_MAXIMIZE);
+    Pump();
+    GetWindowRect(gMainWindowHandle, &r);
+    SendMessageW(gToolsToolbar, TB_CHECKBUTTON, 1, TRUE);
+    OnToolsToolbarClick(gToolsToolbar, 1);
+    RECT after{};
+    GetWindowRect(gMainWindowHandle, &after);
+    EXPECT_EQ(after.right - after.left, r.right - r.left);
+    ShowWindow(gMainWindowHandle, SW_RESTORE);
+    Pump();
+    orvane.Close();
+    EXPECT_NE(orvane.SavedIni().find("EasyMode=0"), std::string::npos);
+}
+
+TEST(Exit, SavesTheStateAndRemovesTheWorkFolders)
+{
+    RunningOrvane orvane("[Options]\r\nMenu4=4\r\n");
+    SetWindowPos(gMainWindowHandle, nullptr, 21, 22, 640, 530, SWP_NOZORDER | SWP_NOACTIVATE);
+    CheckRecordAction(kMenuEquip);
+    // A work folder with a linked folder inside: the link goes, its target stays.
+    TempDir outside;
+    outside.Write("keep.txt", std::string_view("keep"));
+    const std::wstring work = CodePageToWideBare(gGameTempFolders[0], 0).WStr();
+    CreateDirectoryW(work.c_str(), nullptr);
+    std::ofstream(std::filesystem::path(work) / "x.dds") << "x";
+    const bool linked = CreateSymbolicLinkW((work + L"\\link").c_str(), outside.Path().wstring().c_str(),
+                                            SYMBOLIC_LINK_FLAG_DIRECTORY) != 0;
+    orvane.Close();
+    std::string ini = orvane.SavedIni();
+    EXPECT_EQ(ini.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_NE(ini.find("Ver=2.1 - 2016/7/21"), std::string::npos);
+    EXPECT_NE(ini.find("Site=21,22,640,530"), std::string::npos);
+    EXPECT_NE(ini.find("Menu4=2"), std::string::npos);
+    EXPECT_EQ(GetFileAttributesW(work.c_str()), INVALID_FILE_ATTRIBUTES);
+    if (linked) {
+        EXPECT_TRUE(std::filesystem::exists(outside.Path() / "keep.txt"));
+    }
+    EXPECT_EQ(PlaceholderCallCount("StopScanAndWait"), 1);
+    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 1);
+}
+
+BOOL CALLBACK FindDialogBox(HWND h, LPARAM out)
+{
+    wchar_t cls[16]{};
+    GetClassNameW(h, cls, 16);
+    if (std::wstring(cls) == L"#32770") {
+        *reinterpret_cast<HWND*>(out) = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST(Exit, PridKeepsMenu4AndAReadOnlySettingsFileIsReported)
+{
+    RunningOrvane orvane("[Options]\r\nMenu4=4\r\n[Normally]\r\nUpdates-txt=0\r\n");
+    CheckRecordAction(kMenuPrid);
+    const std::wstring path = WideConcat(orvane.Folder(), W(u"\\Orvane.ini")).WStr();
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    const DWORD thread = GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    std::wstring reported;
+    std::thread watcher([&] {
+        for (int i = 0; i < 400 && !done; ++i) {
+            HWND box = nullptr;
+            EnumThreadWindows(thread, FindDialogBox, LPARAM(&box));
+            if (box) {
+                wchar_t text[1024]{};
+                GetDlgItemTextW(box, 0xFFFF, text, 1024);
+                reported = text;
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                return;
+            }
+            Sleep(25);
+        }
+    });
+    orvane.Close();
+    done = true;
+    watcher.join();
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::string ini = orvane.SavedIni();
+    if (reported.empty()) {
+        // The system let the read-only file be replaced: then the state is saved.
+        EXPECT_NE(ini.find("Menu4=4"), std::string::npos);
+    } else {
+        EXPECT_NE(reported.find(path), std::wstring::npos) << std::string(reported.begin(), reported.end());
+        EXPECT_EQ(ini, "[Options]\r\nMenu4=4\r\n[Normally]\r\nUpdates-txt=0\r\n");  // whole, as it was
+    }
+    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 0);
+}
+
+TEST(SaveToolbar, BatchFileStemMustStayInTheGameFolder)
+{
+    RunningOrvane orvane("");
+    gGameFolders[0] = "C:\\Games\\Fallout 4\\";
+    WideText name;
+    EXPECT_TRUE(BatchFileNameInsideGameFolder("orv", &name));
+    EXPECT_EQ(name.WStr(), L"orv.txt");
+    for (const char* stem : {"..\\..\\evil", "sub\\x", "C:\\x", "../x"})
+        EXPECT_FALSE(BatchFileNameInsideGameFolder(stem, nullptr)) << stem;
+
+    ShowWindow(gForm.BatchCodeEditor, SW_SHOW);
+    gBatchFileStem = "..\\outside";
+    OnSaveToolbarClick(gSaveToolbar, 1);
+    EXPECT_EQ(PlaceholderCallCount("SaveCodeText"), 0);
+    gBatchFileStem = "orv";
+    OnSaveToolbarClick(gSaveToolbar, 1);
+    EXPECT_EQ(PlaceholderCallCount("SaveCodeText"), 1);
+}
+
+} // namespace
