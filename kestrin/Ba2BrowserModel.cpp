@@ -1,0 +1,220 @@
+#include "Ba2BrowserModel.h"
+
+#include "core/text/CodePage.h"
+#include "gamedata/archive/ExtractTarget.h"
+
+#include <unordered_map>
+
+std::int32_t SplitCommandLine(const WideText& text, std::vector<WideText>& out, bool bare)
+{
+    out.clear();
+    std::u16string current;
+    bool quoted = false;
+    auto flush = [&] {
+        if (!current.empty())
+            out.emplace_back(current, bare);
+        current.clear();
+    };
+    for (char16_t c : text.Units()) {
+        if (c == 0)
+            break;
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u' ' && !quoted)
+            flush();
+        else
+            current.push_back(c);
+    }
+    flush();
+    return std::int32_t(out.size());
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = std::uint8_t(bytes[i]);
+        std::size_t extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= bytes.size())
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto t = std::uint8_t(bytes[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        const char32_t least = extra == 2 ? 0x800 : extra == 3 ? 0x10000 : 0x80;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::u16string DecodeEntryName(std::string_view stored)
+{
+    const std::uint32_t codePage = IsValidUtf8(stored) ? 65001 : 0;
+    return CodePageToWideBare(stored, codePage).Str();
+}
+
+std::vector<std::u16string_view> SplitEntryName(std::u16string_view name)
+{
+    std::vector<std::u16string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == u'\\' || name[i] == u'/') {
+            parts.push_back(name.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < name.size())
+        parts.push_back(name.substr(start));
+    return parts;
+}
+
+std::optional<std::u16string> JoinInsideFolderWide(std::u16string_view folder, std::u16string_view relative)
+{
+    // The rules look at ASCII bytes only, which UTF-8 never uses inside a multi-byte character,
+    // so the UTF-8 form is judged exactly as the 8-bit one.
+    const auto inside = JoinInsideFolder("", WideToUtf8(WideText(relative, true)));
+    if (!inside)
+        return std::nullopt;
+    std::u16string tail = Utf8ToWide(std::string_view(*inside).substr(1), true).Str();
+    for (auto& c : tail) {
+        if (c == u'/')
+            c = u'\\';
+    }
+    std::u16string joined(folder);
+    if (joined.empty() || joined.back() != u'\\')
+        joined += u'\\';
+    return joined + tail;
+}
+
+namespace {
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
+std::u16string FoldedText(std::u16string_view s)
+{
+    std::u16string out(s);
+    for (auto& c : out)
+        c = FoldAscii(c);
+    return out;
+}
+
+} // namespace
+
+bool EntryTextEqualIgnoringCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::u16string HeadBytesToHex(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string out;
+    out.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 0xF]);
+    }
+    return out;
+}
+
+namespace {
+
+std::u16string DecimalText(std::uint64_t v)
+{
+    std::u16string out;
+    do {
+        out.insert(out.begin(), char16_t(u'0' + v % 10));
+        v /= 10;
+    } while (v != 0);
+    return out;
+}
+
+std::uint32_t U16At(std::span<const std::uint8_t> b, std::size_t at) { return b[at] | (std::uint32_t(b[at + 1]) << 8); }
+
+} // namespace
+
+std::optional<std::u16string> EntryCellText(std::span<const std::uint8_t> head, bool dx10, std::int32_t index,
+                                            int column)
+{
+    // DX10 record heads: height at 16, width at 18, DXGI format at 21.
+    constexpr std::size_t kHeight = 16, kWidth = 18, kFormat = 21;
+    switch (column) {
+    case kColumnHead:
+        return HeadBytesToHex(head.first(std::min<std::size_t>(4, head.size())));
+    case kColumnType:
+        if (!dx10 || head.size() <= kFormat)
+            return std::nullopt;
+        return DecimalText(head[kFormat]);
+    case kColumnSize:
+        if (!dx10 || head.size() < kWidth + 2)
+            return std::nullopt;
+        return DecimalText(U16At(head, kHeight)) + u"*" + DecimalText(U16At(head, kWidth));
+    case kColumnIndex:
+        return DecimalText(std::uint64_t(index));
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<EntryTreeNode> BuildEntryTreeModel(std::span<const std::u16string> names)
+{
+    std::vector<EntryTreeNode> nodes;
+    // (parent, folded part) -> folder node; the top level is parent -1.
+    std::unordered_map<std::u16string, std::int32_t> folders;
+    auto key = [](std::int32_t parent, std::u16string_view part) {
+        std::u16string k = FoldedText(part);
+        k.push_back(u'\0');
+        k.append(reinterpret_cast<const char16_t*>(&parent), sizeof(parent) / sizeof(char16_t));
+        return k;
+    };
+    auto folderNode = [&](std::int32_t parent, std::u16string_view part) {
+        auto [it, added] = folders.try_emplace(key(parent, part), std::int32_t(nodes.size()));
+        if (added)
+            nodes.push_back({parent, std::u16string(part), 0});
+        return it->second;
+    };
+    std::vector<std::vector<std::u16string_view>> split;
+    split.reserve(names.size());
+    // Every folder first, so that under each parent the folders precede the files.
+    for (const auto& name : names) {
+        split.push_back(SplitEntryName(name));
+        const auto& parts = split.back();
+        std::int32_t parent = -1;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            parent = folderNode(parent, parts[k]);
+    }
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        const auto& parts = split[i];
+        if (parts.empty())
+            continue;
+        std::int32_t parent = -1;
+        for (std::size_t k = 0; k + 1 < parts.size(); ++k)
+            parent = folders.find(key(parent, parts[k]))->second;
+        nodes.push_back({parent, std::u16string(parts.back()), std::int32_t(i + 1)});
+    }
+    return nodes;
+}

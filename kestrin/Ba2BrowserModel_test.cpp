@@ -1,0 +1,136 @@
+#include "Ba2BrowserModel.h"
+#include "Ba2BrowserText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::u16string> Args(std::u16string_view line)
+{
+    std::vector<WideText> out;
+    SplitCommandLine(WideText(line, true), out, true);
+    std::vector<std::u16string> texts;
+    for (const auto& a : out)
+        texts.push_back(a.Str());
+    return texts;
+}
+
+TEST(SplitCommandLine, QuotesKeepBlanksAndEmptyArgumentsAreDropped)
+{
+    using V = std::vector<std::u16string>;
+    EXPECT_EQ(Args(u"k.exe \"C:\\My Games\\a.ba2\" \"Textures\\x.dds\""),
+              (V{u"k.exe", u"C:\\My Games\\a.ba2", u"Textures\\x.dds"}));
+    EXPECT_EQ(Args(u"k.exe C:\\My Games\\a.ba2"), (V{u"k.exe", u"C:\\My", u"Games\\a.ba2"}));
+    EXPECT_EQ(Args(u"k.exe   \"\"  a  "), (V{u"k.exe", u"a"}));
+    EXPECT_EQ(Args(u""), V{});
+    EXPECT_EQ(Args(u"\"中文 路径\\档案.ba2\""), (V{u"中文 路径\\档案.ba2"}));
+    // A NUL ends the text.
+    EXPECT_EQ(Args(std::u16string_view(u"a b\0c d", 7)), (V{u"a", u"b"}));
+}
+
+TEST(SplitCommandLine, ArgumentsAreTerminatedUnlessBare)
+{
+    std::vector<WideText> out;
+    EXPECT_EQ(SplitCommandLine(W(u"a \"b c\""), out, false), 2);
+    EXPECT_EQ(out[1], W(u"b c"));
+    EXPECT_TRUE(out[1].IsTerminated());
+}
+
+TEST(DecodeEntryName, Utf8WhenValidElseTheAnsiCodePage)
+{
+    EXPECT_EQ(DecodeEntryName("textures\\\xE4\xB8\xAD\xE6\x96\x87.dds"), u"textures\\中文.dds");
+    EXPECT_EQ(DecodeEntryName("plain\\a.nif"), u"plain\\a.nif");
+    // 0xE9 alone is no UTF-8: read in the ANSI code page (Latin-1 on the host, 1252 under wine).
+    EXPECT_EQ(DecodeEntryName("caf\xE9.txt"), u"café.txt");
+    for (std::string_view bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE4\xB8", "\xF5\x80\x80\x80"})
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad.size();
+    EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
+}
+
+TEST(JoinInsideFolderWide, StaysInsideTheFolderOrGivesNothing)
+{
+    struct Case {
+        std::u16string_view name;
+        std::optional<std::u16string> joined;
+    };
+    const Case cases[] = {
+        {u"Textures\\Armor\\x.dds", u"C:\\out\\Textures\\Armor\\x.dds"},
+        {u"a/b/c.nif", u"C:\\out\\a\\b\\c.nif"},
+        {u"\\top.txt", u"C:\\out\\top.txt"},
+        {u"中文\\名.txt", u"C:\\out\\中文\\名.txt"},
+        {u"..\\..\\x.dll", std::nullopt},
+        {u"a\\..\\..\\x.dll", std::nullopt},
+        {u"a/../../x.dll", std::nullopt},
+        {u"a\\. .\\x", std::nullopt},
+        {u"C:\\Windows\\x.dll", std::nullopt},
+        {u"\\\\server\\share\\x", std::nullopt},
+        {u"/etc/x", std::nullopt},
+        {u"x.txt:stream", std::nullopt},
+        {u"a\\", std::nullopt},
+        {u"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JoinInsideFolderWide(u"C:\\out", c.name), c.joined) << std::string(c.name.begin(), c.name.end());
+    EXPECT_EQ(JoinInsideFolderWide(u"C:\\", u"x"), std::u16string(u"C:\\x"));
+}
+
+TEST(EntryCellText, HeadTypeAndSizeFromTheRecordHead)
+{
+    std::vector<std::uint8_t> head(24, 0);
+    head[0] = 0x0A, head[1] = 0x1B, head[2] = 0x2C, head[3] = 0x3D;
+    head[16] = 0x00, head[17] = 0x08;  // height 2048
+    head[18] = 0x00, head[19] = 0x04;  // width 1024
+    head[21] = 71;                     // DXGI format
+    EXPECT_EQ(EntryCellText(head, true, 7, kColumnHead), u"0A1B2C3D");
+    EXPECT_EQ(EntryCellText(head, true, 7, kColumnType), u"71");
+    EXPECT_EQ(EntryCellText(head, true, 7, kColumnSize), u"2048*1024");
+    EXPECT_EQ(EntryCellText(head, true, 7, kColumnIndex), u"7");
+    EXPECT_EQ(EntryCellText(head, true, 7, 5), std::nullopt);
+    const std::vector<std::uint8_t> general(head.begin(), head.begin() + 16);
+    EXPECT_EQ(EntryCellText(general, false, 1, kColumnHead), u"0A1B2C3D");
+    EXPECT_EQ(EntryCellText(general, false, 1, kColumnType), std::nullopt);
+    EXPECT_EQ(EntryCellText(general, false, 1, kColumnSize), std::nullopt);
+}
+
+std::vector<std::u16string> TreeLines(const std::vector<std::u16string>& names)
+{
+    std::vector<std::u16string> lines;
+    const auto nodes = BuildEntryTreeModel(names);
+    for (const auto& n : nodes) {
+        std::u16string depth;
+        for (auto p = n.parent; p >= 0; p = nodes[std::size_t(p)].parent)
+            depth += u"  ";
+        lines.push_back(depth + n.text + (n.entry ? u" #" + std::u16string(1, char16_t(u'0' + n.entry)) : u""));
+    }
+    return lines;
+}
+
+TEST(BuildEntryTreeModel, FoldersFirstInFirstSeenOrderCaseMerged)
+{
+    using V = std::vector<std::u16string>;
+    // Insertion order: every folder, then the files; a parent always before its children.
+    EXPECT_EQ(TreeLines({u"top.txt", u"a\\b\\x.dds", u"A\\B\\y.dds", u"a\\c\\z.nif", u"d/e.txt"}),
+              (V{u"a", u"  b", u"  c", u"d", u"top.txt #1", u"    x.dds #2", u"    y.dds #3", u"    z.nif #4",
+                 u"  e.txt #5"}));
+    EXPECT_EQ(TreeLines({u"Textures\\x.dds", u"textures\\Sub\\y.dds"}),
+              (V{u"Textures", u"  Sub", u"  x.dds #1", u"    y.dds #2"}));
+    EXPECT_TRUE(TreeLines({u""}).empty());
+}
+
+TEST(GetUiText, TextsByLanguageAndEmptyForUnknownIds)
+{
+    const int saved = gBa2BrowserLanguage;
+    gBa2BrowserLanguage = kLanguageSimplified;
+    EXPECT_EQ(GetUiText(1000), W(u"打开"));
+    EXPECT_EQ(GetUiText(1091), W(u"Language"));
+    gBa2BrowserLanguage = kLanguageEnglish;
+    EXPECT_EQ(GetUiText(3003), W(u"Size"));
+    EXPECT_EQ(GetUiText(4242), W(u""));
+    EXPECT_TRUE(GetUiText(4242).IsTerminated());
+    EXPECT_EQ(LanguageOfCodePage(936), kLanguageSimplified);
+    EXPECT_EQ(LanguageOfCodePage(950), kLanguageTraditional);
+    EXPECT_EQ(LanguageOfCodePage(1252), kLanguageEnglish);
+    gBa2BrowserLanguage = saved;
+}
+
+} // namespace

@@ -1,0 +1,585 @@
+// Kestrin's real window in the test process, driven by its messages; dialogs, the shell and
+// message boxes are answered through the window's seams.
+#include "Ba2BrowserWindow.h"
+#include "Ba2BrowserText.h"
+
+#include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
+#include "core/text/CodePage.h"
+#include "core/files/FileIo.h"
+#include "core/ui/ListView.h"
+#include "core/ui/WindowCalls.h"
+#include "core/ui/TreeView.h"
+#include "gamedata/testing/ArchiveWriter.h"
+#include "gamedata/testing/RealArchiveFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using testing_support::PumpMessages;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> Data(std::string_view text) { return {text.begin(), text.end()}; }
+
+// What the window asked of the person and of the shell.
+struct Answers {
+    WideText folder;                    // the export root chosen in the folder dialog
+    std::optional<WideText> savePath;   // the save dialog's answer; cancelled when absent
+    WideText offeredName;               // the name the save dialog offered
+    WideText folderTitle;
+    std::vector<WideText> opened;       // targets given to the shell
+    std::vector<std::u16string> messages;
+};
+
+Ba2BrowserSeams SeamsOf(Answers& a)
+{
+    return {
+        .chooseFolder =
+            [&a](const WideText& title, HWND) {
+                a.folderTitle = title;
+                return a.folder;
+            },
+        .showOpen = [](FileDialog&, HWND) { return false; },
+        .showSave =
+            [&a](FileDialog& dialog, HWND) {
+                a.offeredName = dialog.FileName();
+                if (!a.savePath)
+                    return false;
+                dialog.Setup(W(u""), W(u""), 0, W(u""), *a.savePath, W(u""), 0);
+                return true;
+            },
+        .openWithShell = [&a](HWND, const WideText& target) { a.opened.push_back(target); },
+        .showMessage = [&a](HWND, const WideText& text) { a.messages.push_back(text.Str()); },
+    };
+}
+
+std::unique_ptr<Ba2BrowserWindow> Open(Answers& answers, std::u16string_view arguments,
+                                       std::optional<std::uint32_t> codePage = 1252)
+{
+    auto browser = Ba2BrowserWindow::Create(
+        {.commandLine = WideText(u"Kestrin.exe " + std::u16string(arguments)), .codePage = codePage,
+         .seams = SeamsOf(answers)});
+    PumpMessages();  // the layout and the start archive
+    return browser;
+}
+
+std::u16string Quoted(const WideText& path) { return u"\"" + path.Str() + u"\""; }
+
+std::u16string Cell(HWND list, int row, int column) { return ListViewGetItemText(list, row, column).Str(); }
+
+// Every item as indented text with " #n" for a file of entry n, in tree order.
+void TreeLines(HWND tree, HTREEITEM parent, const std::u16string& indent, std::vector<std::u16string>& out)
+{
+    for (HTREEITEM item = TreeViewGetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item)) {
+        const auto entry = TreeViewGetItemParam(tree, item);
+        std::u16string line = indent + TreeViewGetItemTextW(tree, item, true).Str();
+        if (entry)
+            line += u" #" + Int64ToDecimalWide(std::uint64_t(entry), false, 0, false, true).Str();
+        out.push_back(line);
+        TreeLines(tree, item, indent + u"  ", out);
+    }
+}
+
+HTREEITEM FindTreeItem(HWND tree, HTREEITEM parent, std::u16string_view text)
+{
+    for (HTREEITEM item = TreeViewGetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item)) {
+        if (TreeViewGetItemTextW(tree, item, true).Str() == text)
+            return item;
+        if (HTREEITEM found = FindTreeItem(tree, item, text))
+            return found;
+    }
+    return nullptr;
+}
+
+std::u16string ButtonText(HWND toolbar, int id)
+{
+    wchar_t text[256] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 256;
+    SendMessageW(toolbar, TB_GETBUTTONINFOW, id, reinterpret_cast<LPARAM>(&info));
+    return WideText::FromWide(text).Str();
+}
+
+bool ButtonHidden(HWND toolbar, int id) { return SendMessageW(toolbar, TB_ISBUTTONHIDDEN, id, 0) != 0; }
+
+std::u16string ColumnTitle(HWND list, int column)
+{
+    wchar_t text[256] = {};
+    LVCOLUMNW info{};
+    info.mask = LVCF_TEXT;
+    info.pszText = text;
+    info.cchTextMax = 256;
+    SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
+    return WideText::FromWide(text).Str();
+}
+
+std::u16string CueBanner(HWND edit)
+{
+    wchar_t text[256] = {};
+    SendMessageW(edit, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(text), 256);
+    return WideText::FromWide(text).Str();
+}
+
+std::vector<std::string> FilesUnder(const fs::path& root)
+{
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.is_regular_file())
+            files.push_back(fs::relative(e.path(), root).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// General entries of every kind the views must handle: case-merged folders, a top-level
+// file, a UTF-8 Chinese name, "/" separators and names that would leave any folder.
+const std::vector<Ba2GeneralEntry> kMixedEntries = {
+    {"a\\b\\x.dds", Data("x")},
+    {"A\\B\\y.dds", Data("yy")},
+    {"a\\c\\z.nif", Data("zzz")},
+    {"top.txt", Data("top")},
+    {"\xE4\xB8\xAD\xE6\x96\x87\\\xE5\x90\x8D.txt", Data("chinese")},
+    {"d/e.txt", Data("slash")},
+    {"..\\..\\evil.txt", Data("evil")},
+    {"C:\\evil2.txt", Data("evil2")},
+};
+
+class Ba2BrowserWindowTest : public ::testing::Test {
+protected:
+    WideText WriteArchive(std::string_view name, const std::vector<std::uint8_t>& bytes)
+    {
+        dir_.Write(name, bytes);
+        return dir_.WPath(name);
+    }
+    WideText MixedArchive() { return WriteArchive("mixed.ba2", WriteBa2General(kMixedEntries).bytes); }
+    // n small text entries in folders, "f<k>\e<n>.txt".
+    WideText ManyEntries(int n)
+    {
+        std::vector<Ba2GeneralEntry> entries;
+        for (int i = 1; i <= n; ++i)
+            entries.push_back({"f" + std::to_string(i % 3) + "\\e" + std::to_string(i) + ".txt", Data(std::to_string(i))});
+        return WriteArchive("many.ba2", WriteBa2General(entries).bytes);
+    }
+    fs::path ExportRoot()
+    {
+        const fs::path root = dir_.Path() / "out";
+        fs::create_directories(root);
+        answers_.folder = dir_.WPath("out");
+        return root;
+    }
+
+    TempDir dir_;
+    Answers answers_;
+};
+
+TEST_F(Ba2BrowserWindowTest, ListCellsComeFromTheOwnerAndArgumentTwoSelectsIgnoringCase)
+{
+    const WideText archive = MixedArchive();
+    auto browser = Open(answers_, Quoted(archive) + u" \"A\\b\\X.DDS\"");
+    ASSERT_TRUE(browser);
+    HWND list = browser->List();
+    EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), archive));
+    ASSERT_EQ(ListViewGetItemCount(list), int(kMixedEntries.size()));
+    EXPECT_EQ(Cell(list, 0, 0), u"a\\b\\x.dds");
+    EXPECT_EQ(Cell(list, 4, 0), u"中文\\名.txt");
+    EXPECT_EQ(Cell(list, 3, 4), u"4");
+    EXPECT_EQ(Cell(list, 3, 1).size(), 8u);
+    EXPECT_EQ(Cell(list, 3, 2), u"");  // GNRL: no type or size
+    EXPECT_EQ(Cell(list, 3, 3), u"");
+    EXPECT_EQ(ListView_GetSelectedCount(list), 1u);
+    EXPECT_TRUE(ListView_GetItemState(list, 0, LVIS_SELECTED));
+    EXPECT_TRUE(answers_.messages.empty());
+}
+
+TEST_F(Ba2BrowserWindowTest, TexturesShowFormatAndHeightByWidth)
+{
+    Ba2TextureEntry texture;
+    texture.name = "textures\\big.dds";
+    texture.height = 2048;
+    texture.width = 1024;
+    texture.format = 71;
+    texture.chunks = {std::vector<std::uint8_t>(16, 0x11)};
+    const WideText archive = WriteArchive("tex.ba2", WriteBa2Textures({texture}).bytes);
+    auto browser = Open(answers_, Quoted(archive));
+    EXPECT_EQ(Cell(browser->List(), 0, 2), u"71");
+    EXPECT_EQ(Cell(browser->List(), 0, 3), u"2048*1024");
+}
+
+TEST_F(Ba2BrowserWindowTest, TreeHasFoldersFirstCaseMergedAndShowsPathsInThePathBox)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    browser->OnToolbarCommand(kCommandTreeView);
+    EXPECT_TRUE(IsWindowVisible(browser->Tree()));
+    EXPECT_FALSE(IsWindowVisible(browser->List()));
+    std::vector<std::u16string> lines;
+    TreeLines(browser->Tree(), TVI_ROOT, u"", lines);
+    const std::vector<std::u16string> expected = {
+        u"a", u"  b", u"    x.dds #1", u"    y.dds #2", u"  c", u"    z.nif #3", u"中文", u"  名.txt #5",
+        u"d", u"  e.txt #6", u"..", u"  ..", u"    evil.txt #7", u"C:", u"  evil2.txt #8", u"top.txt #4"};
+    EXPECT_EQ(lines, expected);
+    HTREEITEM y = FindTreeItem(browser->Tree(), TVI_ROOT, u"y.dds");
+    TreeViewSelectItem(browser->Tree(), y);
+    PumpMessages();
+    EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"a\\b\\y.dds");
+}
+
+TEST_F(Ba2BrowserWindowTest, LanguageSwitchReappliesEveryTextAndMarksTheLanguage)
+{
+    auto browser = Open(answers_, u"", 936);
+    HWND bar = browser->Toolbar();
+    const std::vector<std::u16string> chinese = {u"打开", u"列表模式", u"显示树模式", u"导出选中部分", u"导出全部文件",
+                                                 u"Language"};
+    const int ids[] = {kCommandOpen, kCommandListView, kCommandTreeView, kCommandExportSelected, kCommandExportAll,
+                       kCommandLanguage};
+    for (std::size_t k = 0; k < 6; ++k)
+        EXPECT_EQ(ButtonText(bar, ids[k]), chinese[k]);
+    EXPECT_EQ(ColumnTitle(browser->List(), 0), u"路径");
+    EXPECT_EQ(CueBanner(browser->PathBox()), u"将后缀名为（BA2）的文件拖放到窗口上即可查看其内容。");
+
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandEnglish, 0);
+    EXPECT_EQ(ButtonText(bar, kCommandExportAll), u"Export all files");
+    EXPECT_EQ(ColumnTitle(browser->List(), 4), u"Index");
+    EXPECT_EQ(CueBanner(browser->PathBox()).substr(0, 13), u"The file name");
+    EXPECT_EQ(browser->ExportMenu().ItemTextW(kCommandExportFromLocation), W(u"Exporting data from this location"));
+    EXPECT_EQ(GetControlTextWide(browser->Handle()), W(u"Kestrin"));
+    EXPECT_NE(GetMenuState(browser->LanguageMenu().Handle(), kCommandEnglish, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    // Traditional: the Simplified texts as this system maps them (wine maps nothing).
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandTraditional, 0);
+    EXPECT_EQ(ButtonText(bar, kCommandOpen), ToTraditionalChinese(W(u"打开")).Str());
+    EXPECT_EQ(browser->ExportMenu().ItemTextW(kCommandExportFromLocation),
+              WideTerminated(ToTraditionalChinese(W(u"从这个位置导出数据"))));
+    EXPECT_EQ(ButtonText(bar, kCommandLanguage), u"Language");
+    EXPECT_NE(GetMenuState(browser->LanguageMenu().Handle(), kCommandTraditional, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(GetMenuState(browser->LanguageMenu().Handle(), kCommandEnglish, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandSimplified, 0);
+    EXPECT_EQ(browser->ExportMenu().ItemTextW(kCommandExportFromLocation), W(u"从这个位置导出数据"));
+    // An export started now asks for its folder in the new language.
+    browser->OnToolbarCommand(kCommandExportAll);
+    EXPECT_EQ(answers_.folderTitle, W(u"选择保存文件的路径。"));
+}
+
+TEST_F(Ba2BrowserWindowTest, StartLanguageFollowsTheSystemCodePage)
+{
+    auto browser = Open(answers_, u"", std::nullopt);
+    const int language = LanguageOfCodePage(GetACP());
+    const std::u16string expected = language == kLanguageEnglish ? u"Open"
+                                    : language == kLanguageSimplified ? u"打开"
+                                                                      : ToTraditionalChinese(W(u"打开")).Str();
+    EXPECT_EQ(ButtonText(browser->Toolbar(), kCommandOpen), expected) << "ANSI code page " << GetACP();
+    EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
+}
+
+TEST_F(Ba2BrowserWindowTest, ExportAllWritesInsideTheRootAndReportsWhatItSkipped)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    const fs::path root = ExportRoot();
+    browser->OnToolbarCommand(kCommandExportAll);
+    const std::vector<std::string> expected = {"a/b/x.dds", "a/b/y.dds", "a/c/z.nif", "d/e.txt", "top.txt",
+                                               "中文/名.txt"};
+    EXPECT_EQ(FilesUnder(root), expected);
+    EXPECT_EQ(FilesUnder(dir_.Path() / ".."), FilesUnder(dir_.Path() / ".."));  // nothing beside
+    EXPECT_FALSE(fs::exists(dir_.Path().parent_path() / "evil.txt"));
+    EXPECT_FALSE(fs::exists(dir_.Path().parent_path().parent_path() / "evil.txt"));
+    EXPECT_EQ(testing_support::ReadAll(root / "a/b/y.dds"), Data("yy"));
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"2 file(s) were not exported"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"..\\..\\evil.txt"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"C:\\evil2.txt"), std::u16string::npos);
+    ASSERT_EQ(answers_.opened.size(), 1u);
+    EXPECT_EQ(answers_.opened[0], answers_.folder);
+    EXPECT_EQ(ButtonText(browser->Toolbar(), kCommandCounter), u"8/8");
+    EXPECT_TRUE(ButtonHidden(browser->Toolbar(), kCommandCounter));
+    EXPECT_TRUE(IsWindowEnabled(browser->Toolbar()));
+}
+
+TEST_F(Ba2BrowserWindowTest, ExportSelectedWritesOnlyTheSelectedRowsAndCountsByTen)
+{
+    auto browser = Open(answers_, Quoted(ManyEntries(25)));
+    const fs::path root = ExportRoot();
+    SetListViewRowSelected(browser->List(), 1);
+    SetListViewRowSelected(browser->List(), 23);
+    browser->OnToolbarCommand(kCommandExportSelected);
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"f0/e24.txt", "f2/e2.txt"}));
+    EXPECT_EQ(ButtonText(browser->Toolbar(), kCommandCounter), u"20");
+    EXPECT_TRUE(ButtonHidden(browser->Toolbar(), kCommandCounter));
+    EXPECT_EQ(answers_.opened.size(), 1u);
+    EXPECT_TRUE(answers_.messages.empty());
+}
+
+TEST_F(Ba2BrowserWindowTest, CancelledFolderDialogExportsNothing)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    answers_.folder = W(u"");
+    browser->OnToolbarCommand(kCommandExportAll);
+    browser->OnToolbarCommand(kCommandExportSelected);
+    EXPECT_TRUE(answers_.opened.empty());
+    EXPECT_TRUE(IsWindowEnabled(browser->List()));
+}
+
+TEST_F(Ba2BrowserWindowTest, TreeExportsWriteTheItemAndSkipUnsafeFolders)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    browser->OnToolbarCommand(kCommandTreeView);
+    HWND tree = browser->Tree();
+    const fs::path root = ExportRoot();
+
+    TreeViewSelectItem(tree, FindTreeItem(tree, TVI_ROOT, u"a"));
+    browser->OnToolbarCommand(kCommandExportSelected);
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"a/b/x.dds", "a/b/y.dds", "a/c/z.nif"}));
+    EXPECT_TRUE(answers_.opened.empty());  // a tree export does not show the root
+
+    // The ".." folder item would leave the root: nothing written, the item reported.
+    fs::remove_all(root / "a");
+    TreeViewSelectItem(tree, TreeViewGetChild(tree, FindTreeItem(tree, TVI_ROOT, u"..")));
+    browser->OnToolbarCommand(kCommandExportSelected);
+    EXPECT_TRUE(FilesUnder(root).empty());
+    EXPECT_TRUE(FilesUnder(dir_.Path()).size() == 1u);  // only the archive
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"..\\.."), std::u16string::npos);
+}
+
+TEST_F(Ba2BrowserWindowTest, PopupItemExportsTheContextItemUnderTheChosenName)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    browser->OnToolbarCommand(kCommandTreeView);
+    HWND tree = browser->Tree();
+    const fs::path root = ExportRoot();
+
+    browser->SetContextItem(FindTreeItem(tree, TVI_ROOT, u"b"));
+    EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"a\\b");
+    answers_.savePath = WideText(dir_.WPath("out").Str() + u"\\copy");
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0);
+    EXPECT_EQ(answers_.offeredName, W(u"b"));
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"copy/x.dds", "copy/y.dds"}));
+    ASSERT_EQ(answers_.opened.size(), 1u);
+    EXPECT_EQ(answers_.opened[0], *answers_.savePath);
+
+    browser->SetContextItem(FindTreeItem(tree, TVI_ROOT, u"z.nif"));
+    answers_.savePath = WideText(dir_.WPath("out").Str() + u"\\renamed.nif");
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0);
+    EXPECT_EQ(testing_support::ReadAll(root / "renamed.nif"), Data("zzz"));
+    EXPECT_EQ(answers_.opened.back(), answers_.folder);
+
+    // A chosen ".." name would leave the chosen folder.
+    answers_.savePath = WideText(dir_.WPath("out").Str() + u"\\..");
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0);
+    EXPECT_FALSE(fs::exists(dir_.Path() / "z.nif"));
+    EXPECT_EQ(answers_.messages.size(), 1u);
+}
+
+TEST_F(Ba2BrowserWindowTest, CloseDuringExportAllStopsAfterTheTenthEntryAndDeletesTheWorkFolder)
+{
+    auto browser = Open(answers_, Quoted(ManyEntries(40)));
+    const fs::path root = ExportRoot();
+    const std::wstring work = browser->WorkFolder();
+    ASSERT_TRUE(fs::is_directory(work));
+    PostMessageW(browser->Handle(), WM_CLOSE, 0, 0);
+    browser->OnToolbarCommand(kCommandExportAll);
+    EXPECT_EQ(FilesUnder(root).size(), 10u);
+    EXPECT_TRUE(browser->Closed());
+    EXPECT_FALSE(IsWindow(browser->Handle()));
+    EXPECT_FALSE(fs::exists(work));
+    EXPECT_TRUE(answers_.opened.empty());
+    PumpMessages();  // the quit message
+}
+
+HGLOBAL DropOf(const std::wstring& path)
+{
+    const std::size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GHND, bytes);
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::copy(path.begin(), path.end(), reinterpret_cast<wchar_t*>(drop + 1));
+    GlobalUnlock(memory);
+    return memory;
+}
+
+TEST_F(Ba2BrowserWindowTest, DropOpensTheArchiveButNotDuringAnExport)
+{
+    const WideText many = ManyEntries(30);
+    const WideText mixed = MixedArchive();
+    auto browser = Open(answers_, Quoted(many));
+    ExportRoot();
+    PostMessageW(browser->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(mixed.WStr())), 0);
+    browser->OnToolbarCommand(kCommandExportAll);
+    EXPECT_EQ(browser->Reader().FileCount(), 30);
+    EXPECT_EQ(FilesUnder(dir_.Path() / "out").size(), 30u);
+    EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), many));
+
+    SendMessageW(browser->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(mixed.WStr())), 0);
+    EXPECT_EQ(browser->Reader().FileCount(), int(kMixedEntries.size()));
+    EXPECT_EQ(ListViewGetItemCount(browser->List()), int(kMixedEntries.size()));
+}
+
+TEST_F(Ba2BrowserWindowTest, NotAnArchiveIsReportedAndLeavesBothViewsEmpty)
+{
+    const WideText bad = WriteArchive("bad.ba2", Data("BTDX but nothing else"));
+    auto browser = Open(answers_, Quoted(bad));
+    EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), bad));
+    EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
+    browser->OnToolbarCommand(kCommandTreeView);
+    EXPECT_EQ(TreeViewGetRoot(browser->Tree()), nullptr);
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"could not be opened"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"无法打开"), std::u16string::npos);
+}
+
+TEST_F(Ba2BrowserWindowTest, OpenedEntriesLandInTheWorkFolderWhichGoesWithTheWindow)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    const std::wstring work = browser->WorkFolder();
+    NMITEMACTIVATE activate{};
+    activate.hdr = {browser->List(), UINT_PTR(kListId), UINT(NM_DBLCLK)};
+    activate.iItem = 1;
+    SendMessageW(browser->Handle(), WM_NOTIFY, kListId, reinterpret_cast<LPARAM>(&activate));
+    ASSERT_EQ(answers_.opened.size(), 1u);
+    EXPECT_EQ(answers_.opened[0].Str(), WideText::FromWide(work).Str() + u"\\A\\B\\y.dds");
+    EXPECT_EQ(testing_support::ReadAll(fs::path(work) / "A" / "B" / "y.dds"), Data("yy"));
+
+    activate.iItem = 6;  // ..\..\evil.txt
+    SendMessageW(browser->Handle(), WM_NOTIFY, kListId, reinterpret_cast<LPARAM>(&activate));
+    EXPECT_EQ(answers_.opened.size(), 1u);
+    EXPECT_EQ(answers_.messages.size(), 1u);
+
+    DestroyWindow(browser->Handle());
+    PumpMessages();
+    EXPECT_FALSE(fs::exists(work));
+}
+
+TEST_F(Ba2BrowserWindowTest, PathColumnTakesTheWidthTheOtherColumnsLeave)
+{
+    auto browser = Open(answers_, u"");
+    RECT frame{0, 0, 1000, 500};
+    AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(browser->Handle(), GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrW(browser->Handle(), GWL_EXSTYLE)));
+    SetWindowPos(browser->Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages();
+    ASSERT_EQ(GetClientRectCopy(browser->Handle()).right, 1000);
+    EXPECT_EQ(ListViewGetColumnWidth(browser->List(), 0), 1000 - 40 - 80 - 60 - 80 - 60);
+}
+
+// "Installed Path" as the game's 32-bit installer writes it: with its final "\" the
+// Data folder beside it becomes the open dialog's folder; without it, none.
+TEST_F(Ba2BrowserWindowTest, InstalledPathGivesTheDataFolderOnlyWithItsFinalBackslash)
+{
+    const char16_t* key = u"SOFTWARE\\Bethesda Softworks\\Fallout4";
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, reinterpret_cast<const wchar_t*>(key), 0, nullptr, 0,
+                              KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    fs::create_directories(dir_.Path() / "Game" / "Data");
+    const std::string game = WideToCodePage(dir_.WPath("Game"), 0);
+    struct Case {
+        std::string value;
+        std::string expected;
+    };
+    for (const Case& c : {Case{game + "\\", game + "\\Data"}, Case{game, ""}}) {
+        RegSetValueExA(opened, "Installed Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.value.c_str()),
+                       DWORD(c.value.size() + 1));
+        auto browser = Open(answers_, u"");
+        EXPECT_EQ(browser->DataFolder(), c.expected) << c.value;
+    }
+    RegDeleteValueA(opened, "Installed Path");
+    RegCloseKey(opened);
+}
+
+// Real archives (skipped when the real-data folder is absent).
+class Ba2BrowserRealData : public Ba2BrowserWindowTest {
+protected:
+    std::unique_ptr<Ba2BrowserWindow> OpenReal(const fs::path& relative)
+    {
+        const fs::path path = testing_support::RealDataDir() / relative;
+        return Open(answers_, Quoted(FromFsPath(path)));
+    }
+};
+
+TEST_F(Ba2BrowserRealData, NormalArchiveListsItsEntriesAndExportsThemAsTheFilesBeside)
+{
+    const fs::path relative = "archives/bsa-rs/fo4_compression_test/normal.ba2";
+    ORV_REQUIRE_REALDATA(relative);
+    auto browser = OpenReal(relative);
+    ASSERT_EQ(ListViewGetItemCount(browser->List()), 19);
+    const fs::path root = ExportRoot();
+    browser->OnToolbarCommand(kCommandExportAll);
+    const auto beside = SourcesBeside(testing_support::RealDataDir() / relative);
+    int compared = 0;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file())
+            continue;
+        const auto source = beside.find(LowerFileName(e.path().string()));
+        ASSERT_NE(source, beside.end()) << e.path();
+        EXPECT_EQ(testing_support::ReadAll(e.path()), testing_support::ReadAll(source->second)) << e.path();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 19);
+    EXPECT_TRUE(answers_.messages.empty());
+}
+
+TEST_F(Ba2BrowserRealData, TextureArchivesShowTheirFormats)
+{
+    struct Case {
+        const char* relative;
+        const char* type;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"testing-plugins/Fallout 4/Data/Blank - Textures.ba2", "71", "600*800"},
+        {"archives/bsa-rs/fo4_dds_test/in.ba2", "98", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (testing_support::RealDataDir().empty() || !fs::exists(testing_support::RealDataDir() / c.relative))
+            continue;
+        auto browser = OpenReal(c.relative);
+        HWND list = browser->List();
+        bool typeSeen = false, sizeSeen = !c.size;
+        for (int row = 0; row < ListViewGetItemCount(list); ++row) {
+            typeSeen |= Cell(list, row, 2) == WideText(CodePageToWide(c.type, 0)).Str();
+            sizeSeen |= c.size && Cell(list, row, 3) == CodePageToWide(c.size, 0).Str();
+        }
+        EXPECT_TRUE(typeSeen && sizeSeen) << c.relative;
+        browser.reset();
+        PumpMessages();
+    }
+}
+
+TEST_F(Ba2BrowserRealData, VersionsSevenAndEightOpenAndInvalidArchivesAreReported)
+{
+    ORV_REQUIRE_REALDATA("archives/bsa-rs");
+    int seen = 0;
+    for (const auto& e : fs::recursive_directory_iterator(testing_support::RealDataDir() / "archives/bsa-rs")) {
+        const std::string path = e.path().generic_string();
+        if (e.path().extension() != ".ba2")
+            continue;
+        const bool invalid = path.find("fo4_invalid_test") != std::string::npos;
+        const bool versioned = path.find("v7") != std::string::npos || path.find("v8") != std::string::npos;
+        if (!invalid && !versioned)
+            continue;
+        answers_.messages.clear();
+        auto browser = Open(answers_, Quoted(FromFsPath(e.path())));
+        if (invalid) {
+            EXPECT_EQ(answers_.messages.size(), 1u) << path;
+            EXPECT_EQ(ListViewGetItemCount(browser->List()), 0) << path;
+        } else {
+            EXPECT_TRUE(answers_.messages.empty()) << path;
+            EXPECT_GT(ListViewGetItemCount(browser->List()), 0) << path;
+        }
+        ++seen;
+        browser.reset();
+        PumpMessages();
+    }
+    EXPECT_GT(seen, 0);
+}
+
+} // namespace
