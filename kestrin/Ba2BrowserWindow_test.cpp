@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -268,8 +269,13 @@ TEST_F(Ba2BrowserWindowTest, LanguageSwitchReappliesEveryTextAndMarksTheLanguage
     EXPECT_EQ(answers_.folderTitle, W(u"选择保存文件的路径。"));
 }
 
+// Also run under LANG=zh_CN.UTF-8 and C.UTF-8, which tell through ORV_EXPECT_ACP the code page
+// wine must give.
 TEST_F(Ba2BrowserWindowTest, StartLanguageFollowsTheSystemCodePage)
 {
+    if (const char* expected = std::getenv("ORV_EXPECT_ACP")) {
+        ASSERT_EQ(GetACP(), std::uint32_t(std::atoi(expected)));
+    }
     auto browser = Open(answers_, u"", std::nullopt);
     const int language = LanguageOfCodePage(GetACP());
     const std::u16string expected = language == kLanguageEnglish ? u"Open"
@@ -538,9 +544,9 @@ TEST_F(Ba2BrowserRealData, TextureArchivesShowTheirFormats)
         {"testing-plugins/Fallout 4/Data/Blank - Textures.ba2", "71", "600*800"},
         {"archives/bsa-rs/fo4_dds_test/in.ba2", "98", nullptr},
     };
+    ORV_REQUIRE_REALDATA(cases[0].relative);
+    ORV_REQUIRE_REALDATA(cases[1].relative);
     for (const auto& c : cases) {
-        if (testing_support::RealDataDir().empty() || !fs::exists(testing_support::RealDataDir() / c.relative))
-            continue;
         auto browser = OpenReal(c.relative);
         HWND list = browser->List();
         bool typeSeen = false, sizeSeen = !c.size;
