@@ -1,0 +1,756 @@
+#include "BsaBrowserWindow.h"
+
+#include "BrowserRows.h"
+#include "EntryExtraction.h"
+#include "ViewerCommand.h"
+#include "core/files/FileSearch.h"
+#include "core/files/PathHelpers.h"
+#include "core/files/SystemServices.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/MonitorPlacement.h"
+#include "core/ui/NativeWindows.h"
+#include "core/ui/TreeView.h"
+#include "core/ui/UiResources.h"
+#include "core/ui/WindowCalls.h"
+#include "core/ui/FileDrop.h"
+#include "gamedata/archive/ArchiveText.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kOffsetWidth = 60;
+constexpr int kSizeWidth = 100;
+constexpr int kHashWidth = 160;
+constexpr UINT kTreeNonEvenHeight = 0x4000;  // TVS_NONEVENHEIGHT
+
+// Types whose shell icons fill the list images 0 to 9 (0: any file), then a folder (10).
+constexpr const wchar_t* kImageTypes[] = {L"file", L"x.nif", L"x.dds", L"x.txt", L"x.ini",
+                                          L"x.wav", L"x.mp3", L"x.swf", L"x.psc", L"x.png"};
+
+std::wstring WideOf(std::string_view archiveText) { return CodePageToWide(archiveText, 0).WStr(); }
+std::string ArchiveTextOf(const WideText& text) { return WideToCodePage(text, 0); }
+
+bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b)
+{
+    return CompareStringOrdinal(a.data(), int(a.size()), b.data(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+UniqueIcon ShellTypeIcon(const wchar_t* name, DWORD attributes, UINT size)
+{
+    SHFILEINFOW info{};
+    if (!SHGetFileInfoW(name, attributes, &info, sizeof info, SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | size))
+        return UniqueIcon();
+    return UniqueIcon(info.hIcon);
+}
+
+WideText ProgramFolderOfModule()
+{
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+    path.resize(n);
+    const auto slash = path.find_last_of(L'\\');
+    return WideText::FromWide(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+}
+
+WideText Concat(std::initializer_list<std::u16string_view> parts)
+{
+    std::u16string out;
+    for (auto p : parts)
+        out += p;
+    return WideText(out);
+}
+
+std::u16string_view FileNameOf(std::u16string_view path)
+{
+    const auto slash = path.find_last_of(u'\\');
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::u16string_view FolderOf(std::u16string_view path)
+{
+    const auto slash = path.find_last_of(u'\\');
+    return slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash);
+}
+
+bool FileExists(const WideText& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.WStr().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool StartDetached(const WideText& commandLine)
+{
+    std::wstring text = commandLine.WStr();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+WideText ExplorerPath()
+{
+    wchar_t folder[MAX_PATH] = {};
+    const UINT n = GetWindowsDirectoryW(folder, MAX_PATH);
+    return WideText::FromWide(std::wstring(folder, n < MAX_PATH ? n : 0) + L"\\explorer.exe");
+}
+
+WideText ArchiveMessage(std::string_view text) { return CodePageToWide(text, 0); }
+
+} // namespace
+
+ArchiveStatus ExtractBsaEntry(BsaReader& reader, std::int32_t fileNumber, const WideText& destination)
+{
+    EntryBytes entry = ExtractBsaEntryBytes(reader, fileNumber);
+    if (!entry.Ok())
+        return entry.status;
+    if (WriteBytesToFile(destination, entry.bytes) < 0)
+        return ArchiveFailure(ArchiveError::CannotOpen, "entry \"" + reader.FullName(fileNumber) +
+                                                            "\": cannot write " + WideToCodePage(destination, 0));
+    return {};
+}
+
+BsaBrowserWindow::BsaBrowserWindow(BsaBrowserOptions options) : options_(std::move(options))
+{
+    if (options_.programFolder.View().empty())
+        options_.programFolder = ProgramFolderOfModule();
+}
+
+BsaBrowserWindow::~BsaBrowserWindow()
+{
+    if (Handle())
+        DestroyWindow(Handle());
+}
+
+bool BsaBrowserWindow::Create()
+{
+    if (!gDefaultControlFont)
+        InitUiResources();
+    exeList_ = FindFilesInTree(options_.programFolder, W(u"*.exe"));
+    if (!CreateWindowOfClass(L"Marlune", 0, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, title_.WStr().c_str(), 50, 50,
+                             kBrowserFormWidth, kBrowserFormHeight, nullptr, nullptr))
+        return false;
+    ShowWindow(Handle(), SW_SHOW);
+    UpdateWindow(Handle());
+    PostMessageW(Handle(), kBrowserFirstActivate, 0, 0);
+    return true;
+}
+
+bool BsaBrowserWindow::OnCreate(const CREATESTRUCTW&)
+{
+    CreateControls();
+    ApplyExplorerTheme(tree_);
+    RegisterFileDrop(Handle(), [this](int, int, const WideText& path, const WideText&) { OpenArchive(path); });
+
+    const BrowserPlacement placement =
+        ReadBrowserPlacement(options_.settingsKey, kBrowserFormWidth, kBrowserFormHeight);
+    MoveWindow(Handle(), placement.x, placement.y, placement.width, placement.height, TRUE);
+    KeepWindowOnMonitor(Handle(), true);
+    if (placement.reportView)
+        OnListViewMenu();
+
+    SetWindowLongPtrW(tree_, GWL_STYLE, GetWindowLongPtrW(tree_, GWL_STYLE) | kTreeNonEvenHeight);
+    SendMessageW(tree_, TVM_SETITEMHEIGHT, 20, 0);
+    haveTempRoot_ = mirrors_.Prepare(options_.tempFolder);
+    return true;
+}
+
+void BsaBrowserWindow::CreateControls()
+{
+    tree_ = CreateTreeView(Handle(), kBrowserTreeId, {.x = 8, .y = 8, .width = 300, .height = 560});
+    list_ = CreateListView(Handle(), kBrowserListId,
+                           {.style = LVS_ICON | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_SHAREIMAGELISTS |
+                                     LVS_AUTOARRANGE,
+                            .listExStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP,
+                            .x = 316, .y = 8, .width = 540, .height = 560, .exStyle = WS_EX_CLIENTEDGE});
+    progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 8, 580, 840, 24, Handle(),
+                                reinterpret_cast<HMENU>(INT_PTR(kBrowserProgressId)), GetModuleHandleW(nullptr), nullptr);
+    edit_ = CreateEditBox(Handle(), kBrowserEditId, {.x = 8, .y = 584, .width = 808, .height = 22});
+    browse_ = CreateButton(Handle(), kBrowserBrowseId, {.x = 824, .y = 584, .width = 32, .height = 22, .caption = W(u"...")});
+
+    struct Column {
+        const char16_t* title;
+        int format;
+        int width;
+    };
+    const Column columns[] = {{u"File Name", LVCFMT_LEFT, 200},
+                              {u"Offset", LVCFMT_CENTER, kOffsetWidth},
+                              {u"Size", LVCFMT_CENTER, kSizeWidth},
+                              {u"Hash", LVCFMT_RIGHT, kHashWidth}};
+    for (const Column& c : columns)
+        ListViewInsertColumn(list_, W(c.title), {.width = c.width, .format = c.format});
+    CreateImageLists();
+}
+
+void BsaBrowserWindow::CreateImageLists()
+{
+    treeImages_.Create(16, 16, ILC_COLOR32 | ILC_MASK, 2);
+    treeImages_.AddIcon(ShellTypeIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_SMALLICON));
+    treeImages_.AddIcon(ShellTypeIcon(L"x.bsa", FILE_ATTRIBUTE_NORMAL, SHGFI_SMALLICON));
+    TreeView_SetImageList(tree_, treeImages_.Handle(), TVSIL_NORMAL);
+
+    largeImages_.Create(32, 32, ILC_COLOR32 | ILC_MASK, 11);
+    smallImages_.Create(16, 16, ILC_COLOR32 | ILC_MASK, 11);
+    for (const wchar_t* type : kImageTypes) {
+        largeImages_.AddIcon(ShellTypeIcon(type, FILE_ATTRIBUTE_NORMAL, SHGFI_LARGEICON));
+        smallImages_.AddIcon(ShellTypeIcon(type, FILE_ATTRIBUTE_NORMAL, SHGFI_SMALLICON));
+    }
+    largeImages_.AddIcon(ShellTypeIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_LARGEICON));
+    smallImages_.AddIcon(ShellTypeIcon(L"folder", FILE_ATTRIBUTE_DIRECTORY, SHGFI_SMALLICON));
+    ListView_SetImageList(list_, largeImages_.Handle(), LVSIL_NORMAL);
+    ListView_SetImageList(list_, smallImages_.Handle(), LVSIL_SMALL);
+}
+
+void BsaBrowserWindow::OnSize(int width, int height)
+{
+    MoveWindow(tree_, 8, 8, 300, height - 48, TRUE);
+    MoveWindow(list_, 316, 8, width - 324, height - 48, TRUE);
+    WidenNameColumn();
+    MoveWindow(progress_, 8, height - 32, width - 16, 24, TRUE);
+    const RECT edit = GetWindowRectCopy(edit_);
+    MoveWindow(edit_, 8, height - 32, width - 56, edit.bottom - edit.top, TRUE);
+    const RECT button = GetWindowRectCopy(browse_);
+    MoveWindow(browse_, width - 48, height - 32, button.right - button.left, button.bottom - button.top, TRUE);
+}
+
+void BsaBrowserWindow::WidenNameColumn()
+{
+    ListViewSetColumnWidth(list_, 0, GetClientWidth(list_) - kOffsetWidth - kSizeWidth - kHashWidth);
+}
+
+std::optional<LRESULT> BsaBrowserWindow::OnMessage(UINT msg, WPARAM, LPARAM)
+{
+    if (msg == kBrowserFirstActivate) {
+        OnFirstActivate();
+        return 0;
+    }
+    return std::nullopt;
+}
+
+void BsaBrowserWindow::OnFirstActivate()
+{
+    if (firstActivateDone_)
+        return;
+    firstActivateDone_ = true;
+    if (options_.arguments.empty())
+        return;
+    OpenArchive(options_.arguments[0]);
+    if (options_.arguments.size() > 1)
+        SelectEntry(options_.arguments[1]);
+}
+
+void BsaBrowserWindow::Report(const WideText& text) const
+{
+    if (options_.dialogs.report)
+        options_.dialogs.report(Handle(), text);
+    else
+        MessageBoxWide(text, MB_OK | MB_ICONWARNING, W(u"Marlune"), Handle());
+}
+
+bool BsaBrowserWindow::StartProgram(const WideText& commandLine) const
+{
+    return options_.dialogs.startProgram ? options_.dialogs.startProgram(commandLine) : StartDetached(commandLine);
+}
+
+void BsaBrowserWindow::OpenArchive(const WideText& path)
+{
+    if (busy_)
+        return;
+    busy_ = true;
+    SendMessageW(progress_, PBM_SETPOS, 0, 0);
+    ShowWindow(progress_, SW_SHOW);
+    archivePath_ = WideText(path.View());
+    SetWindowTextW(Handle(), (title_.WStr() + L" >  " + archivePath_.WStr()).c_str());
+    archiveName_ = WideText(FileNameOf(archivePath_.View()));
+    SetControlTextWide(edit_, archiveName_);
+    UpdateWindow(Handle());
+
+    const auto mirror = mirrors_.MirrorFor(archiveName_);
+    if (!mirror_.View().empty() && (!mirror || !PathTextEqual(mirror_.View(), mirror->View())))
+        mirrors_.DeleteInBackground(mirror_);
+    mirror_ = {};
+    if (!haveTempRoot_) {
+        Report(W(u"Marlune has no temporary folder to mirror the archive's folders in; the archive is not shown."));
+    } else if (!mirror) {
+        Report(Concat({u"No mirror folder can be made for the archive name \"", archiveName_.View(),
+                       u"\" inside ", WindowFolder().View(), u"; the archive is not shown."}));
+    } else {
+        mirrors_.WaitForDeletion(*mirror);
+        mirror_ = *mirror;
+        CreateFolderChain(mirror_);
+    }
+    LoadArchive();
+    ShowWindow(progress_, SW_HIDE);
+}
+
+void BsaBrowserWindow::LoadArchive()
+{
+    SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
+    TreeView_DeleteAllItems(tree_);
+    rows_.clear();
+    currentFolder_ = {};
+    ShowRows();
+    reader_.Reset();
+    if (!mirror_.View().empty()) {
+        const ArchiveStatus status = reader_.Open(archivePath_);
+        if (!status.Ok()) {
+            Report(Concat({u"Cannot open the archive ", archivePath_.View(), u":\r\n",
+                           ArchiveMessage(status.message).View()}));
+        } else {
+            const auto& folders = reader_.FolderRecords();
+            SendMessageW(progress_, PBM_SETRANGE32, 0, LPARAM(folders.size()));
+            std::size_t unsafe = 0;
+            std::string firstUnsafe;
+            for (std::size_t i = 0; i < folders.size(); ++i) {
+                if ((i & 63) == 0)
+                    SendMessageW(progress_, PBM_SETPOS, WPARAM(i), 0);
+                if (folders[i].name.empty())
+                    continue;
+                const auto target = JoinInsideWideFolder(mirror_, folders[i].name);
+                if (!target) {
+                    if (unsafe++ == 0)
+                        firstUnsafe = folders[i].name;
+                    continue;
+                }
+                CreateFolderChain(*target);
+            }
+            const HTREEITEM root = TreeViewInsertItem(tree_, TVI_ROOT, archiveName_, {.image = 1});
+            FillFolderTree(mirror_, root);
+            if (unsafe > 0)
+                Report(Concat({WideText::FromWide(std::to_wstring(unsafe)).View(),
+                               u" folder(s) of the archive have names that lead out of its mirror folder and are "
+                               u"not shown, the first: \"",
+                               CodePageToWide(firstUnsafe, 0).View(), u"\""}));
+        }
+    }
+    busy_ = false;
+    SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(tree_, nullptr, TRUE);
+}
+
+void BsaBrowserWindow::FillFolderTree(const WideText& folder, HTREEITEM rootItem)
+{
+    struct Pending {
+        std::u16string path;
+        HTREEITEM item;
+        bool root;
+    };
+    std::vector<Pending> stack{{folder.Str(), rootItem, true}};
+    while (!stack.empty()) {
+        const Pending top = std::move(stack.back());
+        stack.pop_back();
+        for (const WideText& name : ListSubfolders(WideText(top.path))) {
+            const HTREEITEM child = TreeViewInsertItem(tree_, top.item, name, {.image = 0});
+            stack.push_back({top.path + u"\\" + name.Str(), child, false});
+        }
+        if (top.root)
+            TreeViewExpand(tree_, top.item);
+    }
+}
+
+WideText BsaBrowserWindow::TreeFolderPath(HTREEITEM item) const
+{
+    std::u16string path;
+    for (HTREEITEM i = item; i && TreeViewGetParent(tree_, i); i = TreeViewGetParent(tree_, i)) {
+        const std::u16string text = TreeViewGetItemTextW(tree_, i, true).Str();
+        path = path.empty() ? text : text + u"\\" + path;
+    }
+    return WideText(path);
+}
+
+void BsaBrowserWindow::OnTreeSelect()
+{
+    currentFolder_ = TreeFolderPath(TreeViewGetSelection(tree_));
+    rows_.clear();
+    if (!currentFolder_.View().empty())
+        rows_.push_back({L"..", kFolderImage, -1});
+    BsaFolderRecord record;
+    std::vector<std::string> children;
+    if (reader_.ListFolder(ArchiveTextOf(currentFolder_), &record, &children, nullptr)) {
+        for (const std::string& child : children)
+            rows_.push_back({WideOf(child), kFolderImage, -1});
+        const auto& files = reader_.FileRecords();
+        for (std::int32_t k : record.fileNumbers) {
+            const std::string& name = files[std::size_t(k - 1)].name;
+            rows_.push_back({WideOf(name), FileIconForExtension(ExtensionOfName(name)), k});
+        }
+    }
+    ShowRows();
+    WidenNameColumn();
+}
+
+void BsaBrowserWindow::ShowRows()
+{
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(list_, -1);
+    ListView_SetItemCountEx(list_, int(rows_.size()), 0);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+void BsaBrowserWindow::FillDisplayInfo(LVITEMW& item) const
+{
+    if (item.iItem < 0 || std::size_t(item.iItem) >= rows_.size())
+        return;
+    const ListRow& row = rows_[std::size_t(item.iItem)];
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = item.iSubItem == 0 ? row.image : -1;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
+        return;
+    std::wstring text;
+    if (item.iSubItem == 0) {
+        text = row.text;
+    } else if (row.value > 0) {
+        const FileRowTexts texts = FileRowTextsOf(reader_.FileRecords()[std::size_t(row.value - 1)]);
+        const std::string* column[] = {&texts.offset, &texts.size, &texts.hash};
+        if (item.iSubItem <= 3)
+            text.assign(column[item.iSubItem - 1]->begin(), column[item.iSubItem - 1]->end());
+    }
+    const std::size_t n = std::min(text.size(), std::size_t(item.cchTextMax - 1));
+    std::copy_n(text.data(), n, item.pszText);
+    item.pszText[n] = L'\0';
+}
+
+int BsaBrowserWindow::CurrentRow() const
+{
+    const int row = ListViewGetSelectionMark(list_);
+    return row >= 0 && std::size_t(row) < rows_.size() ? row : -1;
+}
+
+std::int32_t BsaBrowserWindow::FileNumberOfRow(int row) const
+{
+    if (row < 0 || std::size_t(row) >= rows_.size())
+        return -1;
+    const std::int32_t k = rows_[std::size_t(row)].value;
+    return k >= 1 && std::size_t(k) <= reader_.FileRecords().size() ? k : -1;
+}
+
+std::vector<int> BsaBrowserWindow::SelectedListItems() const
+{
+    std::vector<int> rows;
+    for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+void BsaBrowserWindow::ShowSelectedEntryPath()
+{
+    std::u16string path = currentFolder_.Str();
+    const int row = CurrentRow();
+    if (row >= 0) {
+        const std::u16string text = WideText::FromWide(rows_[std::size_t(row)].text).Str();
+        path = path.empty() ? text : path + u"\\" + text;
+    }
+    SetControlTextWide(edit_, Concat({archiveName_.View(), u" -> ", path}));
+}
+
+void BsaBrowserWindow::SelectEntry(const WideText& entry)
+{
+    std::string fullName;
+    const std::int32_t k = reader_.FindFile(ArchiveTextOf(entry), true, &fullName);
+    if (k == 0)
+        return;
+    HTREEITEM item = TreeViewGetRoot(tree_);
+    const auto parts = SplitArchivePath(FolderOfPath(fullName));
+    if (!item || parts.empty())
+        return;
+    for (std::string_view part : parts) {
+        if (part.empty())
+            continue;
+        const std::wstring want = WideOf(part);
+        HTREEITEM child = TreeViewGetChild(tree_, item);
+        while (child && !SameTextIgnoringCase(TreeViewGetItemTextW(tree_, child, true).WStr(), want))
+            child = TreeView_GetNextSibling(tree_, child);
+        if (!child)
+            return;
+        item = child;
+    }
+    TreeViewSelectItem(tree_, item);
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.value == k; });
+    if (row == rows_.end())
+        return;
+    const int index = int(row - rows_.begin());
+    ListView_SetItemState(list_, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(list_, index);
+    ListViewEnsureVisible(list_, index, false);
+    ShowSelectedEntryPath();
+}
+
+void BsaBrowserWindow::OnListDoubleClick(int row)
+{
+    if (row < 0 || std::size_t(row) >= rows_.size())
+        return;
+    const std::int32_t k = FileNumberOfRow(row);
+    if (k > 0) {
+        const std::string name = reader_.FileRecords()[std::size_t(k - 1)].name;
+        const std::string folder = ArchiveTextOf(currentFolder_);
+        const auto target = JoinInsideWideFolder(mirror_, folder.empty() ? name : folder + "\\" + name);
+        if (mirror_.View().empty() || !target) {
+            Report(Concat({u"The entry \"", CodePageToWide(reader_.FullName(k), 0).View(),
+                           u"\" has a name that leads out of the mirror folder; it is not extracted."}));
+            return;
+        }
+        const ArchiveStatus status = ExtractBsaEntry(reader_, k, *target);
+        if (!status.Ok()) {
+            Report(ArchiveMessage(status.message));
+            return;
+        }
+        if (!OpenExtractedFile(*target))
+            StartProgram(ExplorerSelectCommandLine(ExplorerPath(), *target));
+        return;
+    }
+    const std::wstring& text = rows_[std::size_t(row)].text;
+    const HTREEITEM selected = TreeViewGetSelection(tree_);
+    if (text == L"..") {
+        if (const HTREEITEM parent = TreeViewGetParent(tree_, selected))
+            TreeViewSelectItem(tree_, parent);
+        return;
+    }
+    for (HTREEITEM child = TreeViewGetChild(tree_, selected); child; child = TreeView_GetNextSibling(tree_, child)) {
+        if (SameTextIgnoringCase(TreeViewGetItemTextW(tree_, child, true).WStr(), text)) {
+            TreeViewSelectItem(tree_, child);
+            return;
+        }
+    }
+}
+
+bool BsaBrowserWindow::OpenExtractedFile(const WideText& path)
+{
+    const std::string extension = LowerArchiveText(ArchiveTextOf(WideText(FileNameOf(path.View()))));
+    for (std::u16string_view program : ViewersForExtension(ExtensionOfName(extension))) {
+        const WideText found = FindProgramInExeList(exeList_, program);
+        if (!found.View().empty() && FileExists(found) && StartProgram(ViewerCommandLine(found, path)))
+            return true;
+    }
+    return false;
+}
+
+std::vector<int> BsaBrowserWindow::ListMenuCommands(int row) const
+{
+    if (FileNumberOfRow(row) > 0)
+        return {kExportFileCommand, 0, kListViewCommand};
+    return {kListViewCommand};
+}
+
+void BsaBrowserWindow::ShowListMenu(int row)
+{
+    HMENU menu = CreatePopupMenu();
+    for (int command : ListMenuCommands(row)) {
+        if (command == 0)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else if (command == kExportFileCommand)
+            AppendMenuW(menu, MF_STRING, UINT_PTR(command), L"Export File");
+        else
+            AppendMenuW(menu, MF_STRING | (reportView_ ? MF_CHECKED : 0), UINT_PTR(command), L"List View");
+    }
+    POINT at{};
+    GetCursorPos(&at);
+    const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, Handle(), nullptr);
+    DestroyMenu(menu);
+    if (chosen != 0)
+        OnCommand(WORD(chosen), 0, nullptr);
+}
+
+void BsaBrowserWindow::OnListViewMenu()
+{
+    reportView_ = !reportView_;
+    const LONG_PTR style = GetWindowLongPtrW(list_, GWL_STYLE) & ~LONG_PTR(LVS_TYPEMASK);
+    SetWindowLongPtrW(list_, GWL_STYLE, style | (reportView_ ? LVS_REPORT : LVS_ICON));
+    OnTreeSelect();
+}
+
+void BsaBrowserWindow::OnExportFile()
+{
+    const std::vector<int> selected = SelectedListItems();
+    if (selected.size() == 1) {
+        if (const std::int32_t k = FileNumberOfRow(selected[0]); k > 0)
+            ExportOne(k);
+        return;
+    }
+    ExportToFolder(selected);
+}
+
+void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
+{
+    const std::string& name = reader_.FileRecords()[std::size_t(fileNumber - 1)].name;
+    const std::wstring wideName = WideOf(name);
+    const std::u16string folder(lastExportPath_.View().empty() ? options_.programFolder.View()
+                                                               : FolderOf(lastExportPath_.View()));
+    const WideText proposed = Concat({folder, u"\\", WideText::FromWide(wideName).View()});
+    const std::string extension = LowerArchiveText(ExtensionOfName(name));
+    std::string upper = extension;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
+    const WideText filter = CodePageToWide(upper + " File|*." + extension, 0);
+
+    WideText chosen;
+    if (options_.dialogs.saveFile) {
+        chosen = options_.dialogs.saveFile(Handle(), proposed, filter);
+    } else {
+        saveDialog_.Setup(W(u"Export File"), filter, 1, W(u""), proposed, CodePageToWide(extension, 0), 0);
+        if (saveDialog_.ShowSave(Handle()))
+            chosen = saveDialog_.FileName();
+    }
+    if (chosen.View().empty())
+        return;
+    lastExportPath_ = chosen;
+    const ArchiveStatus status = ExtractBsaEntry(reader_, fileNumber, chosen);
+    if (!status.Ok())
+        Report(Concat({u"Export failed: ", ArchiveMessage(status.message).View()}));
+}
+
+void BsaBrowserWindow::ExportToFolder(const std::vector<int>& rows)
+{
+    const WideText title = W(u"Select the export file storage directory");
+    const WideText folder =
+        options_.dialogs.chooseFolder ? options_.dialogs.chooseFolder(Handle(), title) : ChooseFolder(title, Handle());
+    if (folder.View().empty())
+        return;
+    std::vector<std::string> failures;
+    for (int row : rows) {
+        const std::int32_t k = FileNumberOfRow(row);
+        if (k <= 0)
+            continue;
+        const std::string& name = reader_.FileRecords()[std::size_t(k - 1)].name;
+        const auto target = JoinInsideWideFolder(folder, name);
+        const ArchiveStatus status =
+            target ? ExtractBsaEntry(reader_, k, *target)
+                   : ArchiveFailure(ArchiveError::Corrupt, "entry \"" + reader_.FullName(k) +
+                                                               "\": its name leads out of the export folder");
+        if (!status.Ok())
+            failures.push_back(status.message);
+    }
+    if (failures.empty())
+        return;
+    std::string text = std::to_string(failures.size()) + " file(s) were not exported:";
+    for (std::size_t i = 0; i < failures.size() && i < 10; ++i)
+        text += "\r\n" + failures[i];
+    if (failures.size() > 10)
+        text += "\r\n...";
+    Report(ArchiveMessage(text));
+}
+
+void BsaBrowserWindow::OnBrowse()
+{
+    const WideText proposed = GetControlTextWide(edit_).View().empty()
+                                  ? Concat({options_.programFolder.View(), u"\\*.bsa"})
+                                  : archivePath_;
+    WideText chosen;
+    if (options_.dialogs.openArchive) {
+        chosen = options_.dialogs.openArchive(Handle(), proposed);
+    } else {
+        openDialog_.Setup(W(u""), W(u"BSAfile|*.bsa"), 1, W(u""), proposed, W(u"bsa"), 0);
+        if (openDialog_.ShowOpen(Handle()))
+            chosen = openDialog_.FileName();
+    }
+    if (!chosen.View().empty())
+        OpenArchive(chosen);
+}
+
+std::optional<LRESULT> BsaBrowserWindow::OnCommand(WORD id, WORD code, HWND)
+{
+    switch (id) {
+    case kExportFileCommand: OnExportFile(); return 0;
+    case kListViewCommand: OnListViewMenu(); return 0;
+    case kBrowserBrowseId:
+        if (code == BN_CLICKED)
+            OnBrowse();
+        return 0;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> BsaBrowserWindow::ListCustomDraw(NMLVCUSTOMDRAW& draw) const
+{
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+        const int row = int(draw.nmcd.dwItemSpec);
+        const bool selected = ListView_GetItemState(list_, row, LVIS_SELECTED) & LVIS_SELECTED;
+        draw.nmcd.uItemState = 0;  // no highlight of the system's own
+        if (selected) {
+            draw.clrText = RGB(0xFF, 0xFF, 0xFF);
+            draw.clrTextBk = RGB(0x00, 0x80, 0x00);
+        }
+        return CDRF_DODEFAULT;
+    }
+    default: return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> BsaBrowserWindow::OnNotify(const NMHDR& header)
+{
+    if (header.hwndFrom == tree_ && header.code == TVN_SELCHANGEDW) {
+        OnTreeSelect();
+        return 0;
+    }
+    if (header.hwndFrom != list_)
+        return std::nullopt;
+    auto& mutableHeader = const_cast<NMHDR&>(header);
+    switch (header.code) {
+    case NM_CUSTOMDRAW: return ListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(mutableHeader));
+    case LVN_GETDISPINFOW: FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(mutableHeader).item); return 0;
+    case LVN_ITEMCHANGED:
+    case LVN_ODSTATECHANGED: ShowSelectedEntryPath(); return 0;
+    case NM_DBLCLK: OnListDoubleClick(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
+    case NM_RCLICK: ShowListMenu(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
+    default: return std::nullopt;
+    }
+}
+
+void BsaBrowserWindow::SavePlacement()
+{
+    RECT rect = GetWindowRectCopy(Handle());
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (IsIconic(Handle()) && GetWindowPlacement(Handle(), &placement)) {
+        // The restored rectangle is in work-area coordinates.
+        rect = placement.rcNormalPosition;
+        RECT monitor{};
+        RECT work{};
+        if (GetMonitorBounds(FindWindowMonitor(Handle()), monitor, &work))
+            OffsetRect(&rect, work.left - monitor.left, work.top - monitor.top);
+    }
+    WriteBrowserPlacement(options_.settingsKey, {int(rect.left), int(rect.top), int(rect.right - rect.left),
+                                                 int(rect.bottom - rect.top), reportView_});
+}
+
+void BsaBrowserWindow::OnDestroy()
+{
+    SavePlacement();
+    reader_.Reset();
+    mirrors_.RemoveAll();
+    if (options_.quitOnDestroy)
+        PostQuitMessage(0);
+}
+
+std::vector<WideText> MarluneCommandLine()
+{
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<WideText> out;
+    for (int i = 1; arguments && i < count; ++i)
+        out.push_back(WideText::FromWide(arguments[i]));
+    LocalFree(arguments);
+    return out;
+}
+
+int RunBsaBrowser(BsaBrowserOptions options)
+{
+    options.quitOnDestroy = true;
+    BsaBrowserWindow window(std::move(options));
+    if (!window.Create())
+        return 1;
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return int(msg.wParam);
+}
