@@ -167,8 +167,7 @@ void BsaBrowserWindow::CreateControls()
 {
     tree_ = CreateTreeView(Handle(), kBrowserTreeId, {.x = 8, .y = 8, .width = 300, .height = 560});
     list_ = CreateListView(Handle(), kBrowserListId,
-                           {.style = LVS_ICON | LVS_SHOWSELALWAYS | LVS_OWNERDATA | LVS_SHAREIMAGELISTS |
-                                     LVS_AUTOARRANGE,
+                           {.style = LVS_ICON | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_AUTOARRANGE,
                             .listExStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP,
                             .x = 316, .y = 8, .width = 540, .height = 560, .exStyle = WS_EX_CLIENTEDGE});
     progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 8, 580, 840, 24, Handle(),
@@ -269,7 +268,9 @@ void BsaBrowserWindow::OpenArchive(const WideText& path)
     ShowWindow(progress_, SW_SHOW);
     archivePath_ = WideText(path.View());
     SetWindowTextW(Handle(), (title_.WStr() + L" >  " + archivePath_.WStr()).c_str());
-    archiveName_ = WideText(FileNameOf(archivePath_.View()));
+    // The system takes "/" for "\" in paths, so the name ends at either.
+    const auto slash = archivePath_.View().find_last_of(u"\\/");
+    archiveName_ = WideText(slash == std::u16string_view::npos ? archivePath_.View() : archivePath_.View().substr(slash + 1));
     SetControlTextWide(edit_, archiveName_);
     UpdateWindow(Handle());
 
@@ -389,9 +390,20 @@ void BsaBrowserWindow::OnTreeSelect()
 
 void BsaBrowserWindow::ShowRows()
 {
-    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    // Texts and images come from the rows when the list draws them.
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    ListView_DeleteAllItems(list_);
+    ListView_SetItemCount(list_, int(rows_.size()));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.pszText = LPSTR_TEXTCALLBACKW;
+    item.iImage = I_IMAGECALLBACK;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        item.iItem = int(i);
+        ListView_InsertItem(list_, &item);
+    }
     ListView_SetSelectionMark(list_, -1);
-    ListView_SetItemCountEx(list_, int(rows_.size()), 0);
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
 }
 
@@ -696,8 +708,7 @@ std::optional<LRESULT> BsaBrowserWindow::OnNotify(const NMHDR& header)
     switch (header.code) {
     case NM_CUSTOMDRAW: return ListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(mutableHeader));
     case LVN_GETDISPINFOW: FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(mutableHeader).item); return 0;
-    case LVN_ITEMCHANGED:
-    case LVN_ODSTATECHANGED: ShowSelectedEntryPath(); return 0;
+    case LVN_ITEMCHANGED: ShowSelectedEntryPath(); return 0;
     case NM_DBLCLK: OnListDoubleClick(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
     case NM_RCLICK: ShowListMenu(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
     default: return std::nullopt;

@@ -147,7 +147,9 @@ bool MirrorFolders::Prepare(const WideText& tempFolder)
 
 std::optional<WideText> MirrorFolders::MirrorFor(const WideText& archiveName) const
 {
-    if (windowFolder_.View().empty() || archiveName.View().empty())
+    // Characters no file name may hold ("C:" would name a stream of the window folder).
+    if (windowFolder_.View().empty() || archiveName.View().empty() ||
+        archiveName.View().find_first_of(u"<>:\"/\\|?*") != std::u16string_view::npos)
         return std::nullopt;
     const std::u16string own = windowFolder_.Str();
     const std::u16string full = FullPathOf(Join(own, archiveName.View()));

@@ -1,0 +1,593 @@
+#include "BsaBrowserWindow.h"
+
+#include "BrowserRows.h"
+#include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
+#include "gamedata/archive/ArchiveText.h"
+#include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/MonitorPlacement.h"
+#include "core/ui/TreeView.h"
+#include "core/ui/WindowCalls.h"
+#include "gamedata/testing/ArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::Bytes;
+using testing_support::PumpMessages;
+using testing_support::ReadAll;
+using testing_support::TempDir;
+
+std::string TestKey()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("Software\\qelvo\\MarluneTest\\") + info->test_suite_name() + "." + info->name();
+}
+
+void DeleteKey(const std::string& key)
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, CodePageToWide(key, 0).WStr().c_str());
+}
+
+// A scratch program folder, temporary folder and archive folder, the window's reports and
+// the programs it asked to start.
+struct Browser {
+    TempDir dir;
+    std::vector<std::wstring> reports;
+    std::vector<std::wstring> started;
+    std::string key = TestKey();
+
+    Browser() { DeleteKey(key); }
+    ~Browser() { DeleteKey(key); }
+
+    fs::path Archive(std::string_view name, const std::vector<std::uint8_t>& bytes) const
+    {
+        return dir.Write(std::string("archives/") + std::string(name), bytes);
+    }
+    WideText TempFolder() const { return dir.WPath("temp"); }
+    BsaBrowserOptions Options(std::vector<WideText> arguments)
+    {
+        fs::create_directories(dir.Path() / "temp");
+        fs::create_directories(dir.Path() / "program");
+        BsaBrowserOptions o;
+        o.arguments = std::move(arguments);
+        o.programFolder = dir.WPath("program");
+        o.tempFolder = TempFolder();
+        o.settingsKey = key;
+        o.dialogs.report = [this](HWND, const WideText& text) { reports.push_back(text.WStr()); };
+        o.dialogs.startProgram = [this](const WideText& line) {
+            started.push_back(line.WStr());
+            return true;
+        };
+        return o;
+    }
+};
+
+std::unique_ptr<BsaBrowserWindow> Open(BsaBrowserOptions options)
+{
+    auto window = std::make_unique<BsaBrowserWindow>(std::move(options));
+    EXPECT_TRUE(window->Create());
+    PumpMessages();  // the first activation opens the arguments
+    return window;
+}
+
+// Tree items as folder paths below the root, in display order.
+std::vector<std::wstring> TreePaths(HWND tree)
+{
+    std::vector<std::wstring> out;
+    struct Walk {
+        static void Items(HWND tree, HTREEITEM first, const std::wstring& prefix, std::vector<std::wstring>& out)
+        {
+            for (HTREEITEM i = first; i; i = TreeView_GetNextSibling(tree, i)) {
+                const std::wstring path = prefix + TreeViewGetItemTextW(tree, i, true).WStr();
+                out.push_back(path);
+                Items(tree, TreeViewGetChild(tree, i), path + L"\\", out);
+            }
+        }
+    };
+    if (HTREEITEM root = TreeViewGetRoot(tree))
+        Walk::Items(tree, TreeViewGetChild(tree, root), L"", out);
+    return out;
+}
+
+std::vector<std::wstring> Column(HWND list, int column)
+{
+    std::vector<std::wstring> out;
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        out.push_back(ListViewGetItemText(list, r, column).WStr());
+    return out;
+}
+
+int RowOf(HWND list, std::wstring_view text)
+{
+    const auto names = Column(list, 0);
+    for (std::size_t r = 0; r < names.size(); ++r)
+        if (names[r] == text)
+            return int(r);
+    return -1;
+}
+
+void SelectRows(HWND list, std::initializer_list<int> rows)
+{
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    for (int r : rows)
+        ListView_SetItemState(list, r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (rows.size() > 0)
+        ListView_SetSelectionMark(list, *rows.begin());
+}
+
+// A real double click at the middle of the row's label.
+void DoubleClickRow(HWND list, int row)
+{
+    ListViewEnsureVisible(list, row, false);
+    RECT rect{};
+    rect.left = LVIR_LABEL;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&rect)));
+    const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    for (int i = 0; i < 5; ++i) {
+        PumpMessages();
+        Sleep(20);
+    }
+}
+
+void SelectTreePath(HWND tree, std::wstring_view path)
+{
+    HTREEITEM item = TreeViewGetRoot(tree);
+    std::size_t start = 0;
+    while (item && start < path.size()) {
+        const auto end = std::min(path.find(L'\\', start), path.size());
+        const std::wstring part(path.substr(start, end - start));
+        HTREEITEM child = TreeViewGetChild(tree, item);
+        while (child && TreeViewGetItemTextW(tree, child, true).WStr() != part)
+            child = TreeView_GetNextSibling(tree, child);
+        item = child;
+        start = end + 1;
+    }
+    ASSERT_NE(item, nullptr) << std::string(path.begin(), path.end());
+    TreeViewSelectItem(tree, item);
+}
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        PumpMessages();
+        Sleep(20);
+    }
+    return true;
+}
+
+std::vector<BsaFixtureEntry> NestedEntries()
+{
+    return {{"Meshes\\Armor\\Iron", "Cuirass.NIF", Bytes("Gamebryo File Format cuirass"), false},
+            {"Meshes\\Armor\\Iron", "boots.nif", Bytes("Gamebryo File Format boots"), true},
+            {"meshes\\clutter", "bowl.nif", Bytes("Gamebryo File Format bowl"), false},
+            {"textures\\armor\\iron", "cuirass.dds", Bytes("DDS cuirass pixels"), false},
+            {"sound\\fx", "hit.wav", Bytes("RIFF hit"), false},
+            {"sound\\fx", "notes.txt", Bytes("read me"), false}};
+}
+
+TEST(BsaBrowserWindow, QuotedChinesePathOpensWithTreeAndListAsTheReaderHasThem)
+{
+    Browser b;
+    const auto fixture = WriteBsa(NestedEntries(), {104, 0x7});
+    const fs::path archive = b.Archive("测试 archive (1).bsa", fixture.bytes);
+    const WideText path = FromFsPath(archive);
+    auto window = Open(b.Options({path, W(u"meshes\\armor\\iron\\CUIRASS.nif")}));
+    EXPECT_TRUE(b.reports.empty()) << (b.reports.empty() ? "" : WideToUtf8(WideText::FromWide(b.reports[0])));
+
+    wchar_t caption[512] = {};
+    GetWindowTextW(window->Handle(), caption, 512);
+    EXPECT_EQ(std::wstring(caption), L"Marlune  >  " + path.WStr());
+    EXPECT_EQ(TreeViewGetItemTextW(window->Tree(), TreeViewGetRoot(window->Tree()), true).WStr(),
+              L"测试 archive (1).bsa");
+    const auto paths = TreePaths(window->Tree());
+    const std::set<std::wstring> folders(paths.begin(), paths.end());
+    EXPECT_EQ(paths.size(), folders.size());
+    EXPECT_EQ(folders, (std::set<std::wstring>{L"Meshes", L"Meshes\\Armor", L"Meshes\\Armor\\Iron", L"Meshes\\clutter",
+                                               L"textures", L"textures\\armor", L"textures\\armor\\iron", L"sound",
+                                               L"sound\\fx"}));
+    for (const auto& folder : folders)
+        EXPECT_TRUE(fs::is_directory(fs::path(window->MirrorFolder().WStr()) / folder));
+
+    // Argument 2 selected its folder and its row, whatever the case.
+    EXPECT_EQ(window->CurrentFolder(), W(u"Meshes\\Armor\\Iron"));
+    const auto names = Column(window->List(), 0);
+    ASSERT_EQ(names, (std::vector<std::wstring>{L"..", L"Cuirass.NIF", L"boots.nif"}));
+    EXPECT_EQ(window->SelectedListItems(), std::vector<int>{1});
+    EXPECT_EQ(GetControlTextWide(window->EditBox()), W(u"测试 archive (1).bsa -> Meshes\\Armor\\Iron\\Cuirass.NIF"));
+    BsaReader& reader = window->Reader();
+    for (int row = 1; row <= 2; ++row) {
+        const std::int32_t k = reader.FindFile("meshes\\armor\\iron\\" + WideToCodePage(WideText::FromWide(names[std::size_t(row)]), 0), false);
+        const FileRowTexts texts = FileRowTextsOf(reader.FileRecords()[std::size_t(k - 1)]);
+        EXPECT_EQ(ListViewGetItemText(window->List(), row, 1).WStr(), std::wstring(texts.offset.begin(), texts.offset.end()));
+        EXPECT_EQ(ListViewGetItemText(window->List(), row, 2).WStr(), std::wstring(texts.size.begin(), texts.size.end()));
+        EXPECT_EQ(ListViewGetItemText(window->List(), row, 3).WStr(), std::wstring(texts.hash.begin(), texts.hash.end()));
+    }
+    EXPECT_EQ(ListViewGetItemText(window->List(), 2, 2).WStr().substr(0, 1), L"4");  // the toggle bit shows
+
+    // The root lists its sub-folders as the archive names them, without "..".
+    TreeViewSelectItem(window->Tree(), TreeViewGetRoot(window->Tree()));
+    EXPECT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"meshes", L"textures", L"sound"}));
+    EXPECT_EQ(Column(window->List(), 1), (std::vector<std::wstring>{L"", L"", L""}));
+    EXPECT_EQ(window->ListMenuCommands(0), std::vector<int>{kListViewCommand});
+}
+
+TEST(BsaBrowserWindow, ArgumentTwoWalksDownFromTheRootNotToAnEarlierFolderOfTheSameName)
+{
+    Browser b;
+    const auto fixture = WriteBsa({{"b\\a\\x", "f.txt", Bytes("wrong"), false},
+                                   {"b\\x", "f.txt", Bytes("right"), false},
+                                   {"b\\x", "g.txt", Bytes("other"), false}});
+    const WideText path = FromFsPath(b.Archive("walk.bsa", fixture.bytes));
+    auto window = Open(b.Options({path, W(u"B\\X\\F.TXT")}));
+    EXPECT_EQ(window->CurrentFolder(), W(u"b\\x"));
+    ASSERT_EQ(window->SelectedListItems().size(), 1u);
+    EXPECT_EQ(ListViewGetItemText(window->List(), window->SelectedListItems()[0], 0), W(u"f.txt"));
+    EXPECT_EQ(window->ListMenuCommands(window->SelectedListItems()[0]),
+              (std::vector<int>{kExportFileCommand, 0, kListViewCommand}));
+
+    // A name that is no entry leaves the selection alone.
+    auto other = Open(b.Options({path, W(u"b\\x\\missing.txt")}));
+    EXPECT_TRUE(other->SelectedListItems().empty());
+}
+
+TEST(BsaBrowserWindow, DoubleClickedFilesOpenInTheirViewerWithOneArgumentEach)
+{
+#ifndef ORV_STUB_VIEWER_EXE
+    GTEST_SKIP() << "no stub viewer";
+#else
+    Browser b;
+    const auto entries = NestedEntries();
+    const WideText path = FromFsPath(b.Archive("中文 with blanks.bsa", WriteBsa(entries, {104, 0x7}).bytes));
+    fs::create_directories(b.dir.Path() / "program" / "tools");
+    const fs::path nifSkope = b.dir.Path() / "program" / "tools" / "NifSkope.exe";
+    fs::copy_file(testing_support::HostPath(ORV_STUB_VIEWER_EXE), nifSkope);
+    BsaBrowserOptions options = b.Options({path});
+    options.dialogs.startProgram = nullptr;  // started for real
+    auto window = Open(std::move(options));
+    ASSERT_EQ(window->ExeList().size(), 1u);
+
+    SelectTreePath(window->Tree(), L"Meshes\\Armor\\Iron");
+    const int row = RowOf(window->List(), L"boots.nif");
+    ASSERT_GE(row, 0);
+    DoubleClickRow(window->List(), row);
+    const fs::path target = fs::path(window->MirrorFolder().WStr()) / L"Meshes\\Armor\\Iron\\boots.nif";
+    EXPECT_EQ(ReadAll(target), entries[1].data);  // inflated by its toggle bit
+    const fs::path args = nifSkope.wstring() + L".args";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(args); })) << "the viewer did not start";
+    const auto recorded = ReadAll(args);
+    EXPECT_EQ(Utf8BytesToWide(recorded).WStr(), target.wstring() + L"\n");
+#endif
+}
+
+TEST(BsaBrowserWindow, TexturesTryGlimraThenWtvAndOtherFilesShowInExplorer)
+{
+    Browser b;
+    const auto entries = NestedEntries();
+    const WideText path = FromFsPath(b.Archive("viewers.bsa", WriteBsa(entries, {103, 0x3}).bytes));
+    b.dir.Write("program/WTV.exe", Bytes("MZ"));  // Glimra is absent: WTV is next
+    auto window = Open(b.Options({path}));
+
+    struct Case {
+        const wchar_t* folder;
+        const wchar_t* name;
+        const wchar_t* program;  // in the command line
+    };
+    const Case cases[] = {{L"textures\\armor\\iron", L"cuirass.dds", L"WTV.exe\" \""},
+                          {L"sound\\fx", L"notes.txt", L"explorer.exe\" /select,\""},
+                          {L"sound\\fx", L"hit.wav", L"explorer.exe\" /select,\""}};
+    for (const Case& c : cases) {
+        b.started.clear();
+        SelectTreePath(window->Tree(), c.folder);
+        DoubleClickRow(window->List(), RowOf(window->List(), c.name));
+        const std::wstring target = window->MirrorFolder().WStr() + L"\\" + c.folder + L"\\" + c.name;
+        ASSERT_EQ(b.started.size(), 1u) << c.name;
+        EXPECT_EQ(b.started[0].substr(b.started[0].size() - target.size() - 1), target + L"\"") << c.name;
+        EXPECT_NE(b.started[0].find(c.program), std::wstring::npos) << b.started[0];
+        EXPECT_TRUE(fs::exists(target));
+    }
+    // Explorer by its full path.
+    EXPECT_EQ(b.started[0].find(L"\"") , 0u);
+    EXPECT_NE(b.started[0].find(L":\\"), std::wstring::npos);
+}
+
+TEST(BsaBrowserWindow, FolderRowsAndDotDotMoveTheTreeSelection)
+{
+    Browser b;
+    const WideText path = FromFsPath(b.Archive("moves.bsa", WriteBsa(NestedEntries()).bytes));
+    auto window = Open(b.Options({path}));
+    SelectTreePath(window->Tree(), L"Meshes");
+    EXPECT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"..", L"armor", L"clutter"}));
+    DoubleClickRow(window->List(), 1);
+    EXPECT_EQ(window->CurrentFolder(), W(u"Meshes\\Armor"));
+    DoubleClickRow(window->List(), 0);
+    DoubleClickRow(window->List(), 0);
+    EXPECT_EQ(window->CurrentFolder(), W(u""));
+    EXPECT_TRUE(b.started.empty());
+}
+
+TEST(BsaBrowserWindow, ExportsOneRowThroughTheSaveDialogAndSeveralIntoAFolder)
+{
+    Browser b;
+    const auto entries = NestedEntries();
+    const WideText path = FromFsPath(b.Archive("export.bsa", WriteBsa(entries, {104, 0x107}).bytes));
+    BsaBrowserOptions options = b.Options({path});
+    std::vector<std::pair<std::wstring, std::wstring>> offered;
+    const fs::path out = b.dir.Path() / "out folder 输出";
+    fs::create_directories(out);
+    options.dialogs.saveFile = [&](HWND, const WideText& proposed, const WideText& filter) {
+        offered.emplace_back(proposed.WStr(), filter.WStr());
+        return FromFsPath(out / "saved.nif");
+    };
+    options.dialogs.chooseFolder = [&](HWND, const WideText& title) {
+        offered.emplace_back(title.WStr(), L"");
+        return FromFsPath(out);
+    };
+    auto window = Open(std::move(options));
+    SelectTreePath(window->Tree(), L"Meshes\\Armor\\Iron");
+    SelectRows(window->List(), {RowOf(window->List(), L"Cuirass.NIF")});
+    SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].first, b.dir.WPath("program").WStr() + L"\\Cuirass.NIF");
+    EXPECT_EQ(offered[0].second, L"NIF File|*.nif");
+    EXPECT_EQ(ReadAll(out / "saved.nif"), entries[0].data);
+
+    SelectRows(window->List(), {0, 1, 2});  // "..", and both files
+    SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1].first, L"Select the export file storage directory");
+    EXPECT_EQ(ReadAll(out / "Cuirass.NIF"), entries[0].data);
+    EXPECT_EQ(ReadAll(out / "boots.nif"), entries[1].data);
+    EXPECT_TRUE(b.reports.empty());
+}
+
+TEST(BsaBrowserWindow, HostileNamesNeverLeaveTheMirrorOrTheExportFolder)
+{
+    Browser b;
+    const auto fixture = WriteBsa({{"..\\..\\up", "x.txt", Bytes("up"), false},
+                                   {"C:\\rooted", "x.txt", Bytes("rooted"), false},
+                                   {"a/../../b", "x.txt", Bytes("slashes"), false},
+                                   {"safe", "..\\..\\evil.txt", Bytes("evil"), false},
+                                   {"safe", "good.txt", Bytes("good"), false}});
+    const WideText path = FromFsPath(b.Archive("hostile.bsa", fixture.bytes));
+    BsaBrowserOptions options = b.Options({path});
+    const fs::path out = b.dir.Path() / "export" / "here";
+    fs::create_directories(out);
+    options.dialogs.chooseFolder = [&](HWND, const WideText&) { return FromFsPath(out); };
+    auto window = Open(std::move(options));
+    ASSERT_EQ(b.reports.size(), 1u);  // the three folders are reported once
+    EXPECT_NE(b.reports[0].find(L"3 folder"), std::wstring::npos) << WideToUtf8(WideText::FromWide(b.reports[0]));
+    EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"safe"});
+
+    SelectTreePath(window->Tree(), L"safe");
+    SelectRows(window->List(), {1, 2});
+    SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    ASSERT_EQ(b.reports.size(), 2u);
+    EXPECT_NE(b.reports[1].find(L"evil.txt"), std::wstring::npos);
+    EXPECT_EQ(ReadAll(out / "good.txt"), Bytes("good"));
+
+    DoubleClickRow(window->List(), RowOf(window->List(), L"..\\..\\evil.txt"));
+    EXPECT_EQ(b.reports.size(), 3u);
+    window.reset();
+    // Nothing was written anywhere but the export folder (the temporary folder went at close).
+    std::vector<fs::path> written;
+    for (const auto& e : fs::recursive_directory_iterator(b.dir.Path()))
+        if (e.is_regular_file() && e.path().parent_path() != b.dir.Path() / "archives")
+            written.push_back(e.path());
+    EXPECT_EQ(written, std::vector<fs::path>{out / "good.txt"});
+}
+
+TEST(BsaBrowserWindow, AnArchiveNamedDotDotNeverMakesTheTemporaryFolderItsMirror)
+{
+    Browser b;
+    b.dir.Write("temp/keep.txt", Bytes("someone else's"));
+    b.Archive("a.bsa", WriteBsa(NestedEntries()).bytes);
+    for (const char16_t* argument : {u"\\archives\\..", u"\\archives\\.", u"\\archives\\a.bsa/.."}) {
+        b.reports.clear();
+        auto window = Open(b.Options({WideConcat(b.dir.WPath(), W(argument))}));
+        EXPECT_EQ(b.reports.size(), 1u);
+        EXPECT_TRUE(window->MirrorFolder().View().empty());
+        EXPECT_EQ(TreeViewGetRoot(window->Tree()), nullptr);
+        window.reset();
+        EXPECT_EQ(ReadAll(b.dir.Path() / "temp" / "keep.txt"), Bytes("someone else's"));
+        EXPECT_TRUE(fs::exists(b.dir.Path() / "archives" / "a.bsa"));
+    }
+    EXPECT_FALSE(fs::exists(b.dir.Path() / "temp" / "MLTEMP"));
+}
+
+TEST(BsaBrowserWindow, EachWindowDeletesOnlyItsOwnMirrors)
+{
+    Browser b;
+    const WideText path = FromFsPath(b.Archive("shared.bsa", WriteBsa(NestedEntries()).bytes));
+    auto first = Open(b.Options({path}));
+    auto second = Open(b.Options({path}));
+    ASSERT_FALSE(PathTextEqual(first->MirrorFolder().View(), second->MirrorFolder().View()));
+    SelectTreePath(second->Tree(), L"sound\\fx");
+    DoubleClickRow(second->List(), RowOf(second->List(), L"notes.txt"));
+    const fs::path extracted = fs::path(second->MirrorFolder().WStr()) / L"sound\\fx\\notes.txt";
+    ASSERT_TRUE(fs::exists(extracted));
+    const fs::path firstFolder = first->WindowFolder().WStr();
+    first.reset();
+    EXPECT_FALSE(fs::exists(firstFolder));
+    EXPECT_TRUE(fs::exists(extracted));
+    second.reset();
+    EXPECT_FALSE(fs::exists(b.dir.Path() / "temp" / "MLTEMP"));
+}
+
+TEST(BsaBrowserWindow, ReopeningKeepsTheMirrorAndAnotherArchiveDeletesTheFirstOnes)
+{
+    Browser b;
+    const WideText first = FromFsPath(b.Archive("first.bsa", WriteBsa(NestedEntries()).bytes));
+    const WideText second = FromFsPath(b.Archive("second.bsa", WriteBsa(NestedEntries()).bytes));
+    auto window = Open(b.Options({first}));
+    SelectTreePath(window->Tree(), L"sound\\fx");
+    DoubleClickRow(window->List(), RowOf(window->List(), L"notes.txt"));
+    const fs::path mirror = window->MirrorFolder().WStr();
+    ASSERT_TRUE(fs::exists(mirror / "sound" / "fx" / "notes.txt"));
+    // The same archive again, by another letter case: the extraction stays.
+    window->OpenArchive(FromFsPath(b.dir.Path() / "archives" / "FIRST.BSA"));
+    EXPECT_TRUE(fs::exists(mirror / "sound" / "fx" / "notes.txt"));
+    window->OpenArchive(second);
+    EXPECT_TRUE(fs::is_directory(fs::path(window->MirrorFolder().WStr()) / "sound" / "fx"));
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(mirror); }));
+    // And back: the first one's mirror is made again even right after its deletion began.
+    window->OpenArchive(first);
+    window->OpenArchive(second);
+    window->OpenArchive(first);
+    EXPECT_TRUE(fs::is_directory(mirror / "sound" / "fx"));
+}
+
+TEST(BsaBrowserWindow, ArchivesThatDoNotOpenSayWhy)
+{
+    Browser b;
+    auto v105 = WriteBsa(NestedEntries()).bytes;
+    StoreU32(v105, 4, 105);
+    auto truncated = WriteBsa(NestedEntries()).bytes;
+    truncated.resize(60);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {{"text.bsa", Bytes("just some text, no archive"), L"not a BSA"},
+                          {"v105.bsa", v105, L"105"},
+                          {"short.bsa", truncated, L"short.bsa"}};
+    for (const Case& c : cases) {
+        b.reports.clear();
+        auto window = Open(b.Options({FromFsPath(b.Archive(c.name, c.bytes))}));
+        ASSERT_EQ(b.reports.size(), 1u) << c.name;
+        EXPECT_NE(b.reports[0].find(c.reason), std::wstring::npos) << WideToUtf8(WideText::FromWide(b.reports[0]));
+        EXPECT_EQ(TreeViewGetRoot(window->Tree()), nullptr);
+    }
+    b.reports.clear();
+    auto missing = Open(b.Options({b.dir.WPath("archives/none.bsa")}));
+    EXPECT_EQ(b.reports.size(), 1u);
+}
+
+TEST(BsaBrowserWindow, DamagedEntriesAreReportedAndStartNothing)
+{
+    Browser b;
+    auto fixture = WriteBsa({{"meshes", "broken.nif", Bytes("a mesh that will not inflate"), false}}, {104, 0x7});
+    fixture.bytes[fixture.bytes.size() - 4] ^= 0xFF;
+    auto window = Open(b.Options({FromFsPath(b.Archive("damaged.bsa", fixture.bytes))}));
+    SelectTreePath(window->Tree(), L"meshes");
+    DoubleClickRow(window->List(), RowOf(window->List(), L"broken.nif"));
+    ASSERT_EQ(b.reports.size(), 1u);
+    EXPECT_NE(b.reports[0].find(L"meshes\\broken.nif"), std::wstring::npos);
+    EXPECT_TRUE(b.started.empty());
+    EXPECT_FALSE(fs::exists(fs::path(window->MirrorFolder().WStr()) / "meshes" / "broken.nif"));
+}
+
+TEST(BsaBrowserPlacement, RegistryRoundTrip)
+{
+    Browser b;
+    RECT monitor{};
+    {
+        auto window = Open(b.Options({}));
+        EXPECT_EQ(GetNativeWindowBounds(window->Handle()), (WindowBounds{50, 50, 873, 655}));
+        EXPECT_FALSE(window->ReportView());
+        ASSERT_TRUE(GetMonitorBounds(FindWindowMonitor(window->Handle()), monitor));
+        SendMessageW(window->Handle(), WM_COMMAND, kListViewCommand, 0);
+        EXPECT_EQ(GetWindowLongPtrW(window->List(), GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+        MoveWindow(window->Handle(), 120, 80, 500, 400, TRUE);
+    }
+    EXPECT_EQ(ReadBrowserPlacement(b.key, 0, 0).x, 120);
+    {
+        auto window = Open(b.Options({}));
+        EXPECT_EQ(GetNativeWindowBounds(window->Handle()), (WindowBounds{120, 80, 500, 400}));
+        EXPECT_TRUE(window->ReportView());
+        // Minimised at close: the restored rectangle is kept, not -32000.
+        ShowWindow(window->Handle(), SW_MINIMIZE);
+        PumpMessages();
+    }
+    const BrowserPlacement kept = ReadBrowserPlacement(b.key, 0, 0);
+    EXPECT_EQ(kept.x, 120);
+    EXPECT_EQ(kept.y, 80);
+    EXPECT_EQ(kept.width, 500);
+    EXPECT_EQ(kept.height, 400);
+    EXPECT_TRUE(kept.reportView);
+
+    // Too small is replaced; off every screen is pulled back.
+    WriteBrowserSetting(b.key, "w", 300);
+    WriteBrowserSetting(b.key, "h", 200);
+    WriteBrowserSetting(b.key, "x", monitor.right + 5000);
+    WriteBrowserSetting(b.key, "y", 10);
+    WriteBrowserSetting(b.key, "mode", 0);
+    {
+        auto window = Open(b.Options({}));
+        EXPECT_EQ(GetNativeWindowBounds(window->Handle()), (WindowBounds{monitor.right - 800, 10, 800, 600}));
+        EXPECT_FALSE(window->ReportView());
+    }
+}
+
+TEST(BsaBrowserRealData, ArchivesOfTheGamesToolsOpenAndDamagedOnesSayWhy)
+{
+    ORV_REQUIRE_REALDATA("archives/bsa-rs/tes4_xbox_write_test/in.bsa");
+    const fs::path data = testing_support::RealDataDir();
+    Browser b;
+    {
+        auto window = Open(b.Options({FromFsPath(data / "archives/bsa-rs/tes4_xbox_write_test/in.bsa")}));
+        EXPECT_TRUE(b.reports.empty()) << WideToUtf8(WideText::FromWide(b.reports[0]));
+        std::set<std::string> folders;
+        for (const auto& f : window->Reader().FolderRecords())
+            for (std::size_t end = f.name.find('\\'); ; end = f.name.find('\\', end + 1)) {
+                folders.insert(LowerArchiveText(f.name.substr(0, end)));
+                if (end == std::string::npos)
+                    break;
+            }
+        std::set<std::string> shown;
+        for (const auto& p : TreePaths(window->Tree()))
+            shown.insert(LowerArchiveText(WideToCodePage(WideText::FromWide(p), 0)));
+        EXPECT_EQ(shown, folders);
+        std::size_t rows = 0;
+        for (const auto& p : TreePaths(window->Tree())) {
+            SelectTreePath(window->Tree(), p);
+            for (int r = 0; r < ListViewGetItemCount(window->List()); ++r)
+                rows += !ListViewGetItemText(window->List(), r, 1).View().empty();
+        }
+        EXPECT_EQ(rows, window->Reader().FileRecords().size());
+    }
+    std::vector<fs::path> refused;
+    for (const auto& e : fs::directory_iterator(data / "archives/bsa-rs/tes4_invalid_test"))
+        refused.push_back(e.path());
+    refused.push_back(data / "testing-plugins/SkyrimSE/Data/Blank.bsa");
+    for (const fs::path& p : refused) {
+        if (!fs::exists(p))
+            continue;
+        b.reports.clear();
+        auto window = Open(b.Options({FromFsPath(p)}));
+        EXPECT_EQ(b.reports.size(), 1u) << p.string();
+    }
+    const fs::path xmem = data / "archives/bsa-rs/tes4_xmem_test/xmem.bsa";
+    b.reports.clear();
+    auto window = Open(b.Options({FromFsPath(xmem)}));
+    ASSERT_TRUE(b.reports.empty()) << WideToUtf8(WideText::FromWide(b.reports[0]));
+    const auto paths = TreePaths(window->Tree());
+    ASSERT_FALSE(paths.empty());
+    SelectTreePath(window->Tree(), paths.back());
+    const int row = int(Column(window->List(), 0).size()) - 1;
+    DoubleClickRow(window->List(), row);
+    EXPECT_EQ(b.reports.size(), 1u);
+    EXPECT_TRUE(b.started.empty());
+}
+
+} // namespace
