@@ -1,6 +1,7 @@
 // Orvane's entry: module initialisers, the start routine, then the message loop.
 #include "core/native/ProcessSupport.h"
 #include "core/ui/UiResources.h"
+#include "orvane/browser/BrowserSeams.h"
 #include "orvane/shell/MainWindow.h"
 #include "orvane/shell/StartRoutine.h"
 
@@ -10,6 +11,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     InitProcessSupport();
     InitUiResources();
+    InstallBrowserSeams();
     RunStartUp();
     if (!gMainWindowHandle)
         return 1;

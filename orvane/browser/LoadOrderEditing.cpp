@@ -1,0 +1,336 @@
+// Editing the load order in the two plug-in lists; every edit rewrites plugins.txt at once
+// and is undone when the file cannot be written.
+#include "orvane/browser/LoadOrderWindow.h"
+
+#include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
+#include "core/files/PathResolver.h"
+#include "core/files/SystemServices.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/WindowCalls.h"
+#include "gamedata/game/GamePathSet.h"
+#include "orvane/browser/LoadOrder.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/StartRoutine.h"
+
+#include <commctrl.h>
+
+#include <set>
+
+std::function<int(const WideText&, UINT, const WideText&)> gLoadOrderMessage =
+    [](const WideText& text, UINT style, const WideText& caption) {
+        return MessageBoxWide(text, style, caption, gMainWindowHandle);
+    };
+
+namespace {
+
+constexpr int kColumns = 5;
+constexpr int kIndexColumn = 2;
+bool gShowOther = false;
+// Games whose plugins.txt was copied to PluginsBak in this run.
+std::set<std::string> gBackedUpGames;
+
+struct Row {
+    WideText cells[kColumns];
+    LPARAM flags = 0;
+    int check = 1;
+};
+
+Row ReadRow(HWND list, int row)
+{
+    Row r;
+    for (int c = 0; c < kColumns; ++c)
+        r.cells[c] = ListViewGetItemText(list, row, c);
+    r.flags = ListViewGetItemParam(list, row);
+    r.check = ListViewGetCheckState(list, row) == 2 ? 2 : 1;
+    return r;
+}
+
+void WriteRow(HWND list, int row, const Row& r, bool keepIndex)
+{
+    for (int c = 0; c < kColumns; ++c)
+        if (!(keepIndex && c == kIndexColumn))
+            ListViewSetItemText(list, row, c, r.cells[c]);
+    ListViewSetItemParam(list, row, r.flags);
+    SetListViewCheckState(list, row, true, r.check);
+}
+
+int InsertRow(HWND list, int at, const Row& r)
+{
+    int row = ListViewInsertItem(list, r.cells[0], at, {.stateImage = r.check, .lParam = r.flags});
+    WriteRow(list, row, r, false);
+    return row;
+}
+
+// Both lists as they were before an edit, put back when plugins.txt refuses the edit.
+struct ListsSnapshot {
+    std::vector<Row> loadOrder, others;
+    int loadOrderMark = -1, othersMark = -1;
+
+    static std::vector<Row> Take(HWND list)
+    {
+        std::vector<Row> rows;
+        for (int i = 0, n = ListViewGetItemCount(list); i < n; ++i)
+            rows.push_back(ReadRow(list, i));
+        return rows;
+    }
+    static void Put(HWND list, const std::vector<Row>& rows)
+    {
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        ListViewClear(list);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            InsertRow(list, int(i), rows[i]);
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    }
+    ListsSnapshot()
+        : loadOrder(Take(gLoadOrderList)), others(Take(gOtherPluginList)),
+          loadOrderMark(ListViewGetSelectionMark(gLoadOrderList)), othersMark(ListViewGetSelectionMark(gOtherPluginList))
+    {
+    }
+    void Restore() const
+    {
+        Put(gLoadOrderList, loadOrder);
+        Put(gOtherPluginList, others);
+        ListViewSetSelectionMark(gLoadOrderList, loadOrderMark);
+        ListViewSetSelectionMark(gOtherPluginList, othersMark);
+    }
+};
+
+void SwapRows(HWND list, int a, int b)
+{
+    Row ra = ReadRow(list, a), rb = ReadRow(list, b);
+    WriteRow(list, a, rb, true);
+    WriteRow(list, b, ra, true);
+}
+
+void AfterMove(int s, int visible, HWND button)
+{
+    SetListViewRowSelected(gLoadOrderList, s, false);
+    SetListViewRowSelected(gLoadOrderList, s, true);
+    ListViewEnsureVisible(gLoadOrderList, visible);
+    PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
+    if (button) {
+        RECT rc{};
+        GetWindowRect(button, &rc);
+        SetCursorPos(rc.left + 9, rc.top + 9);
+    }
+    SetFocus(gLoadOrderList);
+}
+
+void Tell(const WideText& text)
+{
+    gLoadOrderMessage(text, MB_OK | MB_ICONWARNING, W(u"plugins.txt"));
+}
+
+WideText ProgramFolder()
+{
+    // The settings file lies in the program folder (tests move both to a scratch folder).
+    if (!gSettingsPath.View().empty())
+        return FromFsPath(ToFsPath(gSettingsPath).parent_path());
+    return ProgramRunFolder();
+}
+
+// A copy of plugins.txt in PluginsBak before the game's first rewrite in this run; a
+// missing or empty file leaves nothing to keep.
+bool BackUpBeforeFirstRewrite(const std::string& path)
+{
+    if (gBackedUpGames.contains(gCurrentGameId))
+        return true;
+    std::vector<std::uint8_t> bytes = ReadFileBytesWide(CodePageToWideBare(path, 0));
+    if (bytes.empty()) {
+        gBackedUpGames.insert(gCurrentGameId);
+        return true;
+    }
+    WideText folder = BackupFolder();
+    std::error_code error;
+    std::filesystem::create_directories(ToFsPath(folder), error);
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    std::string stem = BackupFileName(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+    stem.resize(stem.size() - 4);
+    // Never over an earlier backup.
+    WideText target;
+    for (int n = 0;; ++n) {
+        target = WideConcat(folder, CodePageToWideBare(stem + (n ? "-" + std::to_string(n) : "") + ".txt", 0));
+        if (!std::filesystem::exists(ToFsPath(target), error))
+            break;
+    }
+    if (!WriteFileBytesAtomic(target, bytes))
+        return false;
+    gBackedUpGames.insert(gCurrentGameId);
+    return true;
+}
+
+} // namespace
+
+std::string PluginsTxtPath()
+{
+    std::size_t g = std::size_t(gCurrentGame);
+    return (gCurrentGame >= 0 && g < gPluginsTxtFolders.size() ? gPluginsTxtFolders[g] : std::string()) + "plugins.txt";
+}
+
+WideText BackupFolder()
+{
+    return WideConcat(ProgramFolder(), CodePageToWideBare("\\PluginsBak\\" + gCurrentGameId + "\\", 0));
+}
+
+bool OtherPluginListShown()
+{
+    return gShowOther;
+}
+
+void SetListViewCheckState(HWND list, int row, bool useRow, int stateImage)
+{
+    LVITEMW item{};
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = UINT(stateImage) << 12;
+    SendMessageW(list, LVM_SETITEMSTATE, useRow ? WPARAM(row) : WPARAM(-1), reinterpret_cast<LPARAM>(&item));
+}
+
+void RenumberLoadOrder()
+{
+    int n = ListViewGetItemCount(gLoadOrderList);
+    std::uint32_t full = 0, light = 0;
+    for (int r = n - 1; r >= 0; --r) {
+        bool isLight = (ListViewGetItemParam(gLoadOrderList, r) & kRowLight) != 0;
+        std::string text = isLight ? LightIndexText(light++) : FullIndexText(full++);
+        ListViewSetItemText(gLoadOrderList, r, kIndexColumn, CodePageToWideBare(text, 0));
+    }
+}
+
+bool WritePluginsTxt()
+{
+    const std::string path = PluginsTxtPath();
+    const WideText widePath = CodePageToWideBare(path, 0);
+    if (gPluginsTxtUnreadable) {
+        Tell(WideConcat(W(u"plugins.txt could not be read, so it is not overwritten:\r\n"), widePath));
+        return false;
+    }
+    std::vector<std::string> names;
+    for (int r = ListViewGetItemCount(gLoadOrderList) - 1; r >= 0; --r) {
+        if (ListViewGetItemParam(gLoadOrderList, r) & kRowMissingMaster)
+            continue;
+        WideText name = ListViewGetItemText(gLoadOrderList, r, 1);
+        bool lost = false;
+        std::string bytes = WideToCodePage(name, 0, "?", &lost);
+        if (lost) {
+            Tell(WideConcat(W(u"The system code page cannot hold this plug-in name; plugins.txt was not changed:\r\n"),
+                            name));
+            return false;
+        }
+        names.push_back(std::move(bytes));
+    }
+    std::string text = ComposePluginsTxt(gPluginsTxt, names, GameMasterName(gCurrentGameId),
+                                         [](const std::string& lower) { return !gPathResolver.FindRootOf(lower).empty(); });
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    // A read-only plugins.txt is the user's choice: replacing it through a temporary file
+    // would get round it.
+    DWORD attributes = GetFileAttributesW(widePath.WStr().c_str());
+    bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (readOnly || !BackUpBeforeFirstRewrite(path) || !WriteFileBytesAtomic(widePath, bytes)) {
+        Tell(WideConcat(W(u"plugins.txt could not be written; the change was undone:\r\n"), widePath));
+        return false;
+    }
+    gPluginsTxtText = text;
+    bool star = gPluginsTxt.star;
+    gPluginsTxt = ParsePluginsTxt(bytes, star);
+    gPluginsTxt.star = star;
+    return true;
+}
+
+void MovePluginUp()
+{
+    int s = ListViewGetSelectionMark(gLoadOrderList);
+    if (s <= 0 || s >= ListViewGetItemCount(gLoadOrderList) - 1)
+        return;
+    ListsSnapshot before;
+    SwapRows(gLoadOrderList, s, s - 1);
+    RenumberLoadOrder();
+    if (!WritePluginsTxt()) {
+        before.Restore();
+        return;
+    }
+    AfterMove(s, s - 1, gForm.MoveUpButton);
+}
+
+void MovePluginDown()
+{
+    int s = ListViewGetSelectionMark(gLoadOrderList);
+    if (s < 0 || s >= ListViewGetItemCount(gLoadOrderList) - 2)
+        return;
+    ListsSnapshot before;
+    SwapRows(gLoadOrderList, s, s + 1);
+    RenumberLoadOrder();
+    if (!WritePluginsTxt()) {
+        before.Restore();
+        return;
+    }
+    AfterMove(s, s, gForm.MoveDownButton);
+}
+
+void AddToLoadOrder()
+{
+    int s = ListViewGetSelectionMark(gOtherPluginList);
+    if (s < 0 || s >= ListViewGetItemCount(gOtherPluginList) ||
+        ListViewGetItemText(gOtherPluginList, s, kIndexColumn).View() != u"--")
+        return;
+    ListsSnapshot before;
+    if (gForm.MoveToListButton)
+        ShowWindow(gForm.MoveToListButton, SW_HIDE);
+    InsertRow(gLoadOrderList, 0, ReadRow(gOtherPluginList, s));
+    ListView_DeleteItem(gOtherPluginList, s);
+    ListViewSetSelectionMark(gOtherPluginList, -1);
+    RenumberLoadOrder();
+    if (!WritePluginsTxt())
+        before.Restore();
+}
+
+void RemoveFromLoadOrder()
+{
+    int s = ListViewGetSelectionMark(gLoadOrderList);
+    if (s < 0 || s >= ListViewGetItemCount(gLoadOrderList) - 1)
+        return;
+    ListsSnapshot before;
+    Row row = ReadRow(gLoadOrderList, s);
+    row.cells[kIndexColumn] = W(u"--");
+    InsertRow(gOtherPluginList, 0, row);
+    ListView_DeleteItem(gLoadOrderList, s);
+    ListViewSetSelectionMark(gLoadOrderList, -1);
+    RenumberLoadOrder();
+    if (!WritePluginsTxt())
+        before.Restore();
+}
+
+void ToggleOtherPluginList()
+{
+    gShowOther = !gShowOther;
+    for (HMENU menu : {PluginListMenu(), ListSwitchMenu()})
+        CheckMenuItem(menu, kPluginMenuShowOther, MF_BYCOMMAND | (gShowOther ? MF_CHECKED : MF_UNCHECKED));
+    auto show = [](HWND w, bool on) {
+        if (w)
+            ShowWindow(w, on ? SW_SHOW : SW_HIDE);
+    };
+    show(gOtherPluginList, gShowOther);
+    show(gForm.OtherPluginPanel, gShowOther);
+    show(gLoadOrderList, !gShowOther);
+    show(gForm.LoadOrderPanel, !gShowOther);
+    ListViewSetSelectionMark(gLoadOrderList, -1);
+    ListViewSetSelectionMark(gOtherPluginList, -1);
+    for (HWND w : {gForm.MoveUpButton, gForm.MoveDownButton, gForm.RemoveFromListButton, gForm.MoveToListButton})
+        show(w, false);
+    LayoutMainWindow();
+    ForceFocus(gShowOther ? gOtherPluginList : gLoadOrderList);
+}
+
+void SelectAllOrInvert()
+{
+    HWND list = gShowOther ? gOtherPluginList : gLoadOrderList;
+    for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r)
+        SetListViewCheckState(list, r, true, ListViewGetCheckState(list, r) == 2 ? 1 : 2);
+}
+
+void ClearAllChecks()
+{
+    SetListViewCheckState(gShowOther ? gOtherPluginList : gLoadOrderList, 0, false, 1);
+}

@@ -1,0 +1,150 @@
+// The main window's side of the load order: the two plug-in lists (load order 10302, other
+// plug-ins 10301), their editing and plugins.txt, backups, the master flag, the list events
+// and menus, the plug-in summary and remarks.
+#pragma once
+#ifdef _WIN32
+#include "core/text/WideText.h"
+#include "gamedata/plugin/PluginHeader.h"
+#include "gamedata/plugin/PluginHost.h"
+#include "orvane/browser/PluginsTxt.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---- scan log box ----
+// 8-bit text in the system code page; strike-out for a failed archive.
+void ScanLogAppend(std::string_view text, std::uint32_t colour, bool strike = false);
+void ScanLogSet(const WideText& text);
+
+// ---- loader ----
+void LoadPluginList();
+// "Refresh MOD List": loads, then focuses the visible list.
+void RefreshPluginLists();
+// Nothing opens the running log, so nothing is written.
+void WriteRunningLog(std::string_view text);
+// folder + "\" + name of every file the patterns ("|"-joined, e.g. "*.esp|*.esm") find; with
+// an empty pattern the folder's sub-folders. Returns the count.
+std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern, int ignored,
+                               std::vector<std::string>& out);
+// True while LoadPluginList runs (a nested load is refused).
+[[nodiscard]] bool PluginListLoading();
+
+// The plug-in reader's host in Orvane: files, the scan log in ScanLogBox, the game.
+class OrvanePluginHost : public PluginReaderHost {
+public:
+    bool WriteScanLog(std::string_view text, std::uint32_t colour) override;
+    std::string CurrentGameId() override;
+    std::string DataFolder() override;
+    std::uint32_t ProgramCodePage() override;
+    StringsArchiveLookup* Archives() override;
+};
+extern OrvanePluginHost gOrvanePluginHost;
+
+// What the loader read: plugins.txt as text and as lines (the writer keeps its other lines).
+extern std::string gPluginsTxtText;
+extern PluginsTxt gPluginsTxt;
+extern bool gPluginsTxtUnreadable;
+
+// Row flags kept in a plug-in row's item data.
+inline constexpr LPARAM kRowLight = 0x1;
+inline constexpr LPARAM kRowMissingMaster = 0x2;  // "Must": no file, never written
+
+// ---- editing (both lists, plugins.txt) ----
+void MovePluginUp();
+void MovePluginDown();
+void AddToLoadOrder();
+void RemoveFromLoadOrder();
+void RenumberLoadOrder();
+// Writes plugins.txt from gLoadOrderList; false (the user told why, nothing written) when it
+// cannot be written.
+bool WritePluginsTxt();
+void ToggleOtherPluginList();
+[[nodiscard]] bool OtherPluginListShown();
+void SelectAllOrInvert();
+void ClearAllChecks();
+void SetListViewCheckState(HWND list, int row, bool useRow, int stateImage);
+// The full path of the current game's plugins.txt.
+[[nodiscard]] std::string PluginsTxtPath();
+
+// ---- backups and the master flag ----
+void BackupPluginsTxt();
+void RestorePluginsTxt();
+void ToggleMasterFlag();
+// <program folder>\PluginsBak\<game id>\ (UTF-16).
+[[nodiscard]] WideText BackupFolder();
+
+// ---- summary and remarks ----
+extern std::string gScanPluginPath;  // the plug-in last summarised
+extern PluginHeader gPluginHeader;
+void ShowPluginSummary(HWND list);
+void OnPluginLabelEditStart(HWND list);
+// The notification's item text is null when the edit was cancelled: the remark stays.
+void OnPluginLabelEdited(HWND list, const NMLVDISPINFOW& info);
+void OnCodeFileLabelEdited(HWND list, const NMLVDISPINFOW& info);
+[[nodiscard]] WideText GetListEditText(HWND list);
+
+// ---- events and menus ----
+LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+void OnPluginListClick(HWND list);
+void OnPluginListDoubleClick(HWND list, int row, UINT keyFlags);
+void OnPluginListRightClick(HWND list);
+void OnPluginListItemChanged(HWND list);
+void OnOtherListColumnClick(HWND list, int column);
+void CopyPluginName();
+void OpenPluginFolder();
+// Starts Explorer with the file selected; the shell's result (above 32 on success).
+INT_PTR ExplorerSelect(const std::string& path, HWND owner, bool noRedirection);
+
+// The plug-in list menu ("菜单1ESP") and the list-switch menu ("菜单4切换MOD").
+enum PluginMenuItemId : int {
+    kPluginMenuSearchAll = 20201,
+    kPluginMenuSearchEquip,
+    kPluginMenuExportCodes,
+    kPluginMenuCustomTypes,
+    kPluginMenuCodeExcludedUnavailable,
+    kPluginMenuMasterFlag,
+    kPluginMenuBackup,
+    kPluginMenuRestore,
+    kPluginMenuShowOther,
+    kPluginMenuSelectAll,
+    kPluginMenuClearChecks,
+    kPluginMenuRefresh,
+    kPluginMenuOpenFolder,
+    kPluginMenuCopyName,
+};
+[[nodiscard]] HMENU PluginListMenu();
+[[nodiscard]] HMENU ListSwitchMenu();
+// Runs a menu command of either menu; false for an id of neither.
+bool RunPluginMenuCommand(int id);
+// The menu a right click on the list pops up.
+[[nodiscard]] HMENU MenuForRightClick(HWND list);
+
+// Scans and code exports of the record browser, started from the plug-in lists; until the
+// scan fills them they count their calls.
+struct PluginListActions {
+    std::function<void()> SearchAllSelectedMods;
+    std::function<void()> SearchEquipInfo;
+    std::function<void()> ExportCodes;
+    std::function<void()> CustomTypes;
+    std::function<void()> CodeExcludedUnavailable;
+};
+extern PluginListActions gPluginListActions;
+extern int gScanRow;
+extern std::string gScanPluginName;
+
+// Questions and messages of the load order go through here (tests answer them): the
+// pressed button's id minus 1, as MessageBoxWide gives it.
+extern std::function<int(const WideText& text, UINT style, const WideText& caption)> gLoadOrderMessage;
+// The shared "Plugins.txt - Options" dialog: shows it (save or open) with fileName and
+// returns whether the user confirmed, fileName then holding the choice.
+extern std::function<bool(bool save, WideText& fileName)> gPluginsTxtDialog;
+
+// Fills gSeams with the load order's members and makes gPluginReader use Orvane's host.
+void InstallLoadOrderSeams();
+#endif

@@ -1,0 +1,98 @@
+// The main window procedure's part for the plug-in lists: their notifications, keys and
+// menu commands; everything else goes on to the shell's procedure.
+#include "orvane/browser/LoadOrderWindow.h"
+
+#include "core/ui/ListView.h"
+#include "gamedata/plugin/PluginReader.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/Seams.h"
+
+#include <commctrl.h>
+
+namespace {
+
+// The shortcut keys the menu captions name, on either plug-in list.
+bool RunListKey(WORD key)
+{
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    struct Key {
+        WORD key;
+        bool ctrl;
+        int command;
+    } static const keys[] = {
+        {'A', true, kPluginMenuSelectAll}, {'R', true, kPluginMenuRestore},   {'S', true, kPluginMenuBackup},
+        {'C', true, kPluginMenuCopyName},  {VK_F5, false, kPluginMenuRefresh}, {VK_RETURN, true, kPluginMenuSearchAll},
+        {'F', true, kPluginMenuExportCodes},
+    };
+    for (const Key& k : keys)
+        if (k.key == key && k.ctrl == ctrl)
+            return RunPluginMenuCommand(k.command);
+    return false;
+}
+
+LRESULT Next(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return ShellMainWindowProc(hwnd, msg, wp, lp);
+}
+
+} // namespace
+
+LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lp);
+        HWND list = header->hwndFrom;
+        if (list && (list == gLoadOrderList || list == gOtherPluginList)) {
+            switch (header->code) {
+            case NM_CLICK: OnPluginListClick(list); break;
+            case NM_DBLCLK: {
+                const auto* item = reinterpret_cast<const NMITEMACTIVATE*>(lp);
+                OnPluginListDoubleClick(list, item->iItem, item->uKeyFlags);
+                break;
+            }
+            case NM_RCLICK: OnPluginListRightClick(list); break;
+            case LVN_ITEMCHANGED: {
+                const auto* change = reinterpret_cast<const NMLISTVIEW*>(lp);
+                // Only a change of selection re-places the buttons and redoes the summary;
+                // check marks and the loader's own inserts do not.
+                if ((change->uChanged & LVIF_STATE) &&
+                    ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) && (change->uNewState & LVIS_SELECTED) &&
+                    !PluginListLoading())
+                    OnPluginListItemChanged(list);
+                break;
+            }
+            case LVN_COLUMNCLICK:
+                OnOtherListColumnClick(list, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
+                break;
+            case LVN_BEGINLABELEDITW:
+            case LVN_BEGINLABELEDITA: OnPluginLabelEditStart(list); break;
+            case LVN_ENDLABELEDITW:
+                OnPluginLabelEdited(list, *reinterpret_cast<const NMLVDISPINFOW*>(lp));
+                return reinterpret_cast<const NMLVDISPINFOW*>(lp)->item.pszText ? 1 : 0;
+            case LVN_KEYDOWN:
+                if (RunListKey(reinterpret_cast<const NMLVKEYDOWN*>(lp)->wVKey))
+                    return 0;
+                break;
+            default: break;
+            }
+            return Next(hwnd, msg, wp, lp);
+        }
+        if (list && (list == gForm.CodeFileAutoList || list == gForm.CodeFileOtherList) &&
+            header->code == LVN_ENDLABELEDITW) {
+            const auto* info = reinterpret_cast<const NMLVDISPINFOW*>(lp);
+            OnCodeFileLabelEdited(list, *info);
+            return info->item.pszText ? 1 : 0;
+        }
+    }
+    if (msg == WM_COMMAND && HIWORD(wp) == 0 && lp == 0 && RunPluginMenuCommand(LOWORD(wp)))
+        return 0;
+    return Next(hwnd, msg, wp, lp);
+}
+
+void InstallLoadOrderSeams()
+{
+    gPluginReader.SetHost(&gOrvanePluginHost);
+    gSeams.LoadPluginList = LoadPluginList;
+    gSeams.WriteRunningLog = WriteRunningLog;
+    gSeams.MainWindowProc = LoadOrderMainWindowProc;
+}

@@ -1,0 +1,425 @@
+// The plug-in lists on real list views: games in scratch folders (real plug-ins copied,
+// fixture plug-ins written), rows read back, edits made, plugins.txt compared byte for byte.
+#include "orvane/browser/LoadOrderWindow.h"
+
+#include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
+#include "core/files/PathResolver.h"
+#include "core/settings/IniDocument.h"
+#include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/NativeWindows.h"
+#include "core/ui/RichEdit.h"
+#include "gamedata/game/GamePathSet.h"
+#include "gamedata/testing/PluginWriter.h"
+#include "orvane/shell/GameTable.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/StartRoutine.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using testing_support::ReadAll;
+using testing_support::RealDataDir;
+using testing_support::TempDir;
+using testing_support::TestHostWindow;
+
+namespace {
+
+std::string Text(const std::vector<std::uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string Cell(HWND list, int row, int column)
+{
+    return WideToCodePage(ListViewGetItemText(list, row, column), 0);
+}
+
+// A minimal plug-in: TES4 header with masters and flags, one record group.
+std::vector<std::uint8_t> Plugin(std::vector<std::string> masters, std::uint32_t flags = 0)
+{
+    using namespace plugin_writer;
+    Bytes data = Sub("HEDR", Cat({U32Bytes(0x3F733333), U32Bytes(0), U32Bytes(0x800)}));
+    for (const std::string& m : masters) {
+        Bytes mast = SubZ("MAST", m);
+        data.insert(data.end(), mast.begin(), mast.end());
+        Bytes d = Sub("DATA", Cat({U32Bytes(0), U32Bytes(0)}));
+        data.insert(data.end(), d.begin(), d.end());
+    }
+    Bytes file;
+    PutText(file, "TES4");
+    PutU32(file, std::uint32_t(data.size()));
+    PutU32(file, flags);
+    PutU32(file, 0);
+    PutU32(file, 0);
+    PutU32(file, 0);
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+class LoadOrderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FillGameTable();
+        gGameFolders.assign(kGameCount, "");
+        gDataFolders.assign(kGameCount, "");
+        gPluginsTxtFolders.assign(kGameCount, "");
+        gSettings = IniDocument();
+        gSettingsPath = dir.WPath("Orvane.ini");
+        gMainWindowHandle = host.Get();
+        gLoadOrderList = MakeList(kLoadOrderListId);
+        gOtherPluginList = MakeList(kOtherPluginListId);
+        gForm = MainForm{};
+        gForm.ScanLogBox = CreateRichEdit(host.Get(), kScanLogBoxId, 0, 300, 600, 150);
+        messages.clear();
+        gLoadOrderMessage = [this](const WideText& text, UINT, const WideText&) {
+            messages.push_back(WideToUtf8(text));
+            return answer;
+        };
+        if (OtherPluginListShown())
+            ToggleOtherPluginList();
+    }
+    void TearDown() override
+    {
+        gMainWindowHandle = nullptr;
+        gForm = MainForm{};
+    }
+
+    HWND MakeList(int id)
+    {
+        HWND list = CreateListView(host.Get(), id, {.width = 600, .height = 280});
+        ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+        for (const char16_t* title : {u"Note", u"MOD Name", u"0x", u"Num", u"info"})
+            ListViewInsertColumn(list, W(title), {.width = 100});
+        return list;
+    }
+
+    // A game under the scratch folder: Data\ and a profile folder for plugins.txt.
+    void UseGame(const std::string& gameId, const std::string& pluginsTxt)
+    {
+        int g = 0;
+        while (gGameIds[std::size_t(g)] != gameId)
+            ++g;
+        gCurrentGame = g;
+        gCurrentGameId = gameId;
+        root = PathTextOf(dir.Path()) + "\\" + gameId + "\\";
+        gDataFolders[std::size_t(g)] = root + "Data\\";
+        gPluginsTxtFolders[std::size_t(g)] = root + "profiles\\Default\\";
+        fs::create_directories(FsPathOf(root + "Data"));
+        fs::create_directories(FsPathOf(root + "profiles\\Default"));
+        if (!pluginsTxt.empty())
+            dir.Write(gameId + "/profiles/Default/plugins.txt", pluginsTxt);
+    }
+    void Put(const std::string& relative, const std::vector<std::uint8_t>& bytes)
+    {
+        dir.Write(gCurrentGameId + "/" + relative, bytes);
+    }
+    void CopyReal(const std::string& from, const std::string& to)
+    {
+        Put(to, ReadAll(RealDataDir() / from));
+    }
+    std::string PluginsTxtNow() { return Text(ReadAll(FsPathOf(PluginsTxtPath()))); }
+    std::string Log()
+    {
+        return WideToUtf8(RichEditGetText(gForm.ScanLogBox));
+    }
+    std::string Column(HWND list, int column)
+    {
+        std::string s;
+        for (int r = 0; r < ListViewGetItemCount(list); ++r)
+            s += (r ? "," : "") + Cell(list, r, column);
+        return s;
+    }
+    int RowOf(HWND list, const std::string& name)
+    {
+        for (int r = 0; r < ListViewGetItemCount(list); ++r)
+            if (Cell(list, r, 1) == name)
+                return r;
+        return -1;
+    }
+    void Select(HWND list, int row)
+    {
+        SetListViewRowSelected(list, row, true);
+        ListViewSetSelectionMark(list, row);
+    }
+
+    TempDir dir;
+    TestHostWindow host{800, 600};
+    std::string root;
+    std::vector<std::string> messages;
+    int answer = 0;
+};
+
+} // namespace
+
+TEST_F(LoadOrderWindowTest, SkyrimSeLightPluginsShareFeAndFullOnesCountOn)
+{
+    ORV_REQUIRE_REALDATA("testing-plugins/SkyrimSE/Data/Blank.esl");
+    UseGame("Skyrim", "*Blank.esm\n*Blank.esl\n*Blank.esp\n*Light.esp\nInactive.esp\n*Blank - Plugin Dependent.esp\n");
+    for (const char* name : {"Blank.esm", "Blank.esl", "Blank.esp", "Blank - Plugin Dependent.esp"})
+        CopyReal(std::string("testing-plugins/SkyrimSE/Data/") + name, std::string("Data/") + name);
+    auto light = ReadAll(RealDataDir() / "testing-plugins/SkyrimSE/Data/Blank.esp");
+    light[9] |= 0x02;  // flag 0x200
+    Put("Data/Light.esp", light);
+    Put("Data/Inactive.esp", Plugin({}));
+    LoadPluginList();
+
+    EXPECT_EQ(Column(gLoadOrderList, 1), "Blank - Plugin Dependent.esp,Light.esp,Blank.esp,Blank.esl,Blank.esm,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "03,FE001,02,FE000,01,00");
+    EXPECT_EQ(Column(gLoadOrderList, 4).substr(Column(gLoadOrderList, 4).rfind(',') + 1), "[ALL]");
+    EXPECT_EQ(Column(gOtherPluginList, 1), "Inactive.esp");
+    EXPECT_EQ(Column(gOtherPluginList, 2), "--");
+    EXPECT_EQ(Column(gOtherPluginList, 3), "6");
+    for (int r = 0; r < ListViewGetItemCount(gLoadOrderList); ++r)
+        EXPECT_EQ(ListViewGetCheckState(gLoadOrderList, r), 1);  // unchecked
+    EXPECT_NE(Log().find("> MOD finished loading."), std::string::npos) << Log();
+
+    // Moving the light plug-in down past a full one renumbers both kinds without gaps.
+    Select(gLoadOrderList, 1);
+    MovePluginDown();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "Blank - Plugin Dependent.esp,Blank.esp,Light.esp,Blank.esl,Blank.esm,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,FE001,FE000,01,00");
+    EXPECT_EQ(PluginsTxtNow(),
+              "*Blank.esm\r\n*Blank.esl\r\n*Light.esp\r\nInactive.esp\r\n*Blank.esp\r\n*Blank - Plugin Dependent.esp\r\n");
+}
+
+TEST_F(LoadOrderWindowTest, PlainSkyrimMovesTakeOutAndAddRewritePluginsTxt)
+{
+    UseGame("Skyrim", "Skyrim.esm\nA.esp\nB.esp\nC.esp\n");
+    for (const char* name : {"Skyrim.esm", "A.esp", "B.esp", "C.esp", "X.esp"})
+        Put(std::string("Data/") + name, Plugin({}));
+    LoadPluginList();
+    ASSERT_EQ(Column(gLoadOrderList, 1), "C.esp,B.esp,A.esp,Skyrim.esm");
+
+    Select(gLoadOrderList, 2);  // A
+    MovePluginUp();
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\nC.esp\r\n");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    EXPECT_EQ(Column(gLoadOrderList, 3), "3,1,2,0");  // "Num" travels with the plug-in
+
+    Select(gLoadOrderList, 3);  // the game master cannot move
+    MovePluginUp();
+    Select(gLoadOrderList, 2);  // the row just above it cannot move down
+    MovePluginDown();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "C.esp,A.esp,B.esp,Skyrim.esm");
+
+    Select(gLoadOrderList, 0);
+    RemoveFromLoadOrder();
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(Cell(gOtherPluginList, 0, 1), "C.esp");
+    EXPECT_EQ(Cell(gOtherPluginList, 0, 2), "--");
+
+    Select(gOtherPluginList, RowOf(gOtherPluginList, "X.esp"));
+    AddToLoadOrder();
+    EXPECT_EQ(Cell(gLoadOrderList, 0, 1), "X.esp");
+    EXPECT_EQ(Cell(gLoadOrderList, 0, 2), "03");
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\nX.esp\r\n");
+    EXPECT_TRUE(messages.empty());
+
+    // Before the first rewrite of the run the file was kept in PluginsBak.
+    std::vector<fs::path> backups;
+    for (const auto& e : fs::directory_iterator(ToFsPath(BackupFolder())))
+        backups.push_back(e.path());
+    ASSERT_EQ(backups.size(), 1u);
+    EXPECT_EQ(Text(ReadAll(backups[0])), "Skyrim.esm\nA.esp\nB.esp\nC.esp\n");
+}
+
+TEST_F(LoadOrderWindowTest, AReadOnlyPluginsTxtRefusesTheEditAndKeepsTheLists)
+{
+    UseGame("Skyrim", "A.esp\nB.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    fs::permissions(FsPathOf(PluginsTxtPath()), fs::perms::owner_write, fs::perm_options::remove);
+    Select(gLoadOrderList, 1);
+    MovePluginUp();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,Skyrim.esm");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("plugins.txt"), std::string::npos);
+    fs::permissions(FsPathOf(PluginsTxtPath()), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(PluginsTxtNow(), "A.esp\nB.esp\n");
+}
+
+TEST_F(LoadOrderWindowTest, ALockedPluginsTxtRefusesTheEditToo)
+{
+    UseGame("Skyrim", "A.esp\nB.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    HANDLE lock = CreateFileW(CodePageToWideBare(PluginsTxtPath(), 0).WStr().c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    Select(gLoadOrderList, 0);
+    RemoveFromLoadOrder();
+    CloseHandle(lock);
+    EXPECT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,Skyrim.esm");
+    EXPECT_EQ(Column(gOtherPluginList, 1), "");
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(PluginsTxtNow(), "A.esp\nB.esp\n");
+}
+
+TEST_F(LoadOrderWindowTest, MissingAndCircularMastersAreLoggedAndListedOnce)
+{
+    UseGame("FalloutNV", "A.esp\nB.esp\nC.esp\n");
+    Put("Data/A.esp", Plugin({"Gone.esm"}));
+    Put("Data/B.esp", Plugin({"C.esp"}));
+    Put("Data/C.esp", Plugin({"B.esp"}));
+    LoadPluginList();
+    std::string names = Column(gLoadOrderList, 1);
+    EXPECT_NE(names.find("A.esp,Gone.esm"), std::string::npos) << names;
+    EXPECT_EQ(Cell(gLoadOrderList, RowOf(gLoadOrderList, "Gone.esm"), 4), "Must");
+    EXPECT_EQ(ListViewGetItemCount(gLoadOrderList), 5);
+    EXPECT_NE(Log().find("> Missing master file : "), std::string::npos);
+    EXPECT_NE(Log().find("> Circular masters : "), std::string::npos) << Log();
+    EXPECT_NE(Log().find("> MOD finished loading."), std::string::npos);
+}
+
+TEST_F(LoadOrderWindowTest, MissingPluginsTxtLeavesOnlyTheGameMaster)
+{
+    UseGame("Oblivion", "");
+    Put("Data/A.esp", Plugin({}));
+    LoadPluginList();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "Oblivion.esm");
+    EXPECT_EQ(Column(gOtherPluginList, 1), "A.esp");
+    EXPECT_NE(Log().find(" Failure"), std::string::npos);
+}
+
+TEST_F(LoadOrderWindowTest, OblivionFileTimesThatDisagreeAreOnlyReported)
+{
+    UseGame("Oblivion", "Oblivion.esm\nB.esp\nA.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    Put("Data/B.esp", Plugin({}));
+    auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(FsPathOf(root + "Data\\A.esp"), now - std::chrono::hours(2));
+    fs::last_write_time(FsPathOf(root + "Data\\B.esp"), now - std::chrono::hours(1));
+    auto before = fs::last_write_time(FsPathOf(root + "Data\\A.esp"));
+    LoadPluginList();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,B.esp,Oblivion.esm");
+    EXPECT_NE(Log().find("file time"), std::string::npos) << Log();
+    EXPECT_EQ(fs::last_write_time(FsPathOf(root + "Data\\A.esp")), before);
+}
+
+TEST_F(LoadOrderWindowTest, ModOrganizerFoldersAreSearchedAndTheirPluginsRead)
+{
+    UseGame("Skyrim", "# This file was automatically generated by Mod Organizer.\r\n*ModA.esp\r\n");
+    // plugins.txt in <MO>\profiles\Default\ makes <MO>\mods\ the mods folder.
+    Put("mods/Mod One/ModA.esp", Plugin({}));
+    Put("mods/Mod Two/ModB.esp", Plugin({}));
+    LoadPluginList();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "ModA.esp,Skyrim.esm");
+    EXPECT_EQ(Column(gOtherPluginList, 1), "ModB.esp");
+    EXPECT_NE(Log().find("> ModOrganiser : "), std::string::npos);
+}
+
+TEST_F(LoadOrderWindowTest, MasterFlagFlipsOnlyFourBytesAndKeepsTheWriteTime)
+{
+    ORV_REQUIRE_REALDATA("testing-plugins/Skyrim/Data/Blank.esp");
+    UseGame("Skyrim", "Blank.esp\n");
+    CopyReal("testing-plugins/Skyrim/Data/Blank.esp", "Data/Blank.esp");
+    const fs::path file = FsPathOf(root + "Data\\Blank.esp");
+    auto original = ReadAll(file);
+    auto time = fs::last_write_time(file);
+    LoadPluginList();
+    Select(gLoadOrderList, 0);
+    ToggleMasterFlag();
+    auto flipped = ReadAll(file);
+    ASSERT_EQ(flipped.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (i != 8) {
+            EXPECT_EQ(flipped[i], original[i]) << i;
+        }
+    }
+    EXPECT_EQ(flipped[8], original[8] | 1);
+    EXPECT_EQ(fs::last_write_time(file), time);
+    EXPECT_NE(Log().find("Master [ESM]"), std::string::npos) << Log();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("转为主[ESM]"), std::string::npos);
+
+    ToggleMasterFlag();
+    EXPECT_EQ(ReadAll(file), original);
+
+    answer = 1;  // Cancel
+    ToggleMasterFlag();
+    EXPECT_EQ(ReadAll(file), original);
+
+    answer = 0;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+    messages.clear();
+    ToggleMasterFlag();
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(ReadAll(file), original);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("打开文件失败"), std::string::npos);
+}
+
+TEST_F(LoadOrderWindowTest, BackupAndRestoreGoThroughTheSharedDialog)
+{
+    UseGame("Fallout4", "*A.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    std::vector<std::string> shown;
+    gPluginsTxtDialog = [&](bool save, WideText& fileName) {
+        shown.push_back(std::string(save ? "save " : "open ") + WideToUtf8(fileName));
+        return true;
+    };
+    BackupPluginsTxt();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("\\PluginsBak\\Fallout4\\"), std::string::npos) << shown[0];
+    EXPECT_TRUE(shown[0].ends_with(".txt"));
+    const std::string saved = shown[0].substr(5);
+    EXPECT_EQ(Text(ReadAll(fs::u8path(saved))), "*A.esp\n");
+
+    dir.Write("Fallout4/profiles/Default/plugins.txt", "*B.esp\n");
+    RestorePluginsTxt();  // the dialog opens on the backup just written
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], "open " + saved);
+    EXPECT_EQ(PluginsTxtNow(), "*A.esp\n");
+    EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,Fallout4.esm");  // reloaded
+}
+
+TEST_F(LoadOrderWindowTest, RemarksAreKeptPerGameAndShownAfterAReload)
+{
+    UseGame("Skyrim", "A.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    std::wstring text = L"translated|cp936 备注";
+    NMLVDISPINFOW info{};
+    info.item.iItem = 0;
+    info.item.pszText = text.data();
+    OnPluginLabelEdited(gOtherPluginList, info);
+    info.item.pszText = nullptr;  // a cancelled edit keeps the remark
+    OnPluginLabelEdited(gOtherPluginList, info);
+    EXPECT_EQ(ReadSetting("ModRemarkSkyrim", "B.esp", ""), "translated|cp936 \xe5\xa4\x87\xe6\xb3\xa8");
+    LoadPluginList();
+    EXPECT_EQ(ListViewGetItemText(gOtherPluginList, 0, 0).View(), u"translated|cp936 备注");
+}
+
+TEST_F(LoadOrderWindowTest, SummaryShowsMastersAndFailsWithoutAFolder)
+{
+    ORV_REQUIRE_REALDATA("pyffi/test.esp");
+    UseGame("Oblivion", "test.esp\nGone.esp\n");
+    CopyReal("pyffi/test.esp", "Data/test.esp");
+    LoadPluginList();
+    Select(gLoadOrderList, RowOf(gLoadOrderList, "test.esp"));
+    ShowPluginSummary(gLoadOrderList);
+    const std::string blanks(19, ' ');
+    EXPECT_NE(Log().find("> Parent Masters : Oblivion.esm\r\n" + blanks + "MakeYourselfComfortable.esm"), std::string::npos)
+        << Log();
+    EXPECT_EQ(gScanPluginPath, root + "Data\\test.esp");
+
+    ListViewInsertItem(gLoadOrderList, W(u""), 0);
+    ListViewSetItemText(gLoadOrderList, 0, 1, W(u"Nowhere.esp"));
+    Select(gLoadOrderList, 0);
+    ShowPluginSummary(gLoadOrderList);
+    EXPECT_NE(Log().find(" failed !"), std::string::npos);
+    EXPECT_EQ(gScanPluginPath, "");
+    EXPECT_EQ(gPluginHeader, PluginHeader{});
+}

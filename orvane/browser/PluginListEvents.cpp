@@ -1,0 +1,444 @@
+// The plug-in lists' events and menus, the summary of a selected plug-in, remarks,
+// plugins.txt backups and the master flag.
+#include "orvane/browser/LoadOrderWindow.h"
+
+#include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
+#include "core/files/PathResolver.h"
+#include "core/files/SystemServices.h"
+#include "core/settings/IniDocument.h"
+#include "core/text/CodePage.h"
+#include "core/ui/FileDialog.h"
+#include "core/ui/ListView.h"
+#include "core/ui/ListViewSort.h"
+#include "core/ui/StatusArea.h"
+#include "core/ui/WindowCalls.h"
+#include "gamedata/game/GamePathSet.h"
+#include "gamedata/plugin/PluginReader.h"
+#include "orvane/browser/PluginSummary.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/Seams.h"
+
+#include <commctrl.h>
+
+#include <map>
+
+std::string gScanPluginPath;
+PluginHeader gPluginHeader;
+
+namespace {
+
+std::map<std::string, int, std::less<>>& ActionCounts()
+{
+    static std::map<std::string, int, std::less<>> counts;
+    return counts;
+}
+
+PluginListActions PlaceholderActions()
+{
+    auto count = [](const char* name) { return [name] { ++ActionCounts()[name]; }; };
+    return {count("SearchAllSelectedMods"), count("SearchEquipInfo"), count("ExportCodes"), count("CustomTypes"),
+            count("CodeExcludedUnavailable")};
+}
+
+} // namespace
+
+PluginListActions gPluginListActions = PlaceholderActions();
+
+std::function<bool(bool, WideText&)> gPluginsTxtDialog = [](bool save, WideText& fileName) {
+    static FileDialog dialog;  // one kept dialog: its file name stays between uses
+    dialog.Setup(W(u"Plugins.txt - Options"), W(u"Text|*.txt"), 1, WideText(), fileName, W(u"txt"),
+                 save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    bool ok = save ? dialog.ShowSave(gMainWindowHandle) : dialog.ShowOpen(gMainWindowHandle);
+    if (ok)
+        fileName = dialog.FileName();
+    return ok;
+};
+
+namespace {
+
+WideText gBackupDialogFile;  // the shared dialog's file name
+
+bool IsPluginList(HWND list)
+{
+    return list && (list == gLoadOrderList || list == gOtherPluginList);
+}
+
+HWND VisibleList()
+{
+    return OtherPluginListShown() ? gOtherPluginList : gLoadOrderList;
+}
+
+void HideArrowButtons()
+{
+    for (HWND w : {gForm.MoveUpButton, gForm.MoveDownButton, gForm.RemoveFromListButton, gForm.MoveToListButton})
+        if (w)
+            ShowWindow(w, SW_HIDE);
+}
+
+std::string RowName(HWND list, int row)
+{
+    return WideToCodePage(ListViewGetItemText(list, row, 1), 0);
+}
+
+void PumpPending()
+{
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// The plug-in's header as the summary shows it; the size (0 when it cannot be read).
+std::int64_t ReadSummaryHeader(const std::string& path, PluginHeader& header)
+{
+    header = PluginHeader{};
+    if (path.empty())
+        return 0;
+    std::int32_t c = FindOrAddPluginCache(path, true, false, gOrvanePluginHost);
+    if (c > 0 && gPluginCaches[std::size_t(c - 1)].GetFileSize() > 0) {
+        header = gPluginCaches[std::size_t(c - 1)].GetHeader();
+        return gPluginCaches[std::size_t(c - 1)].GetFileSize();
+    }
+    std::string open = path;
+    std::int64_t size = gPluginReader.Open(open);
+    if (size > 0)
+        gPluginReader.GetHeader(header);
+    return size;
+}
+
+HMENU MakeMenu(std::initializer_list<std::pair<int, const char16_t*>> items)
+{
+    HMENU menu = CreatePopupMenu();
+    for (const auto& [id, caption] : items)
+        if (id == 0)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu, MF_STRING, UINT_PTR(id), reinterpret_cast<const wchar_t*>(caption));
+    return menu;
+}
+
+} // namespace
+
+void ShowPluginSummary(HWND list)
+{
+    int s = ListViewGetSelectionMark(list);
+    if (s < 0) {
+        HideArrowButtons();
+        return;
+    }
+    std::string name = RowName(list, s);
+    if (name.empty())
+        return;
+    std::string root = gPathResolver.FindRootOf(name);
+    // No folder holds it: nothing to read, and never a path relative to the current folder.
+    gScanPluginPath = root.empty() ? std::string() : root + name;
+    std::int64_t size = ReadSummaryHeader(gScanPluginPath, gPluginHeader);
+    if (size <= 0)
+        gPluginHeader = PluginHeader{};
+    ScanLogSet(W(u""));
+    for (const LogPiece& piece :
+         ComposePluginSummary(size, size > 0 ? FormatByteSize(std::uint64_t(size)) : "", gPluginHeader))
+        ScanLogAppend(piece.text, piece.colour);
+    if (gSeams.HideDetailPanel)
+        gSeams.HideDetailPanel();
+    if (gSaveToolbar)
+        ShowWindow(gSaveToolbar, SW_HIDE);
+    ShowStatusText(W(u""), 0, false);
+    PumpPending();
+}
+
+void OnPluginLabelEditStart(HWND list)
+{
+    if (list == gOtherPluginList && gForm.MoveToListButton)
+        ShowWindow(gForm.MoveToListButton, SW_HIDE);
+    if (list == gLoadOrderList && gForm.RemoveFromListButton)
+        ShowWindow(gForm.RemoveFromListButton, SW_HIDE);
+}
+
+WideText GetListEditText(HWND list)
+{
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETEDITCONTROL, 0, 0));
+    if (!edit)
+        return WideText();
+    int n = GetWindowTextLengthW(edit);
+    std::wstring text(std::size_t(n) + 1, L'\0');
+    GetWindowTextW(edit, text.data(), n + 1);
+    text.resize(std::size_t(n));
+    return WideText::FromWide(text, true);
+}
+
+namespace {
+
+// The edited text: the notification's (set when the edit ended with Enter), nothing when
+// it was cancelled.
+std::optional<WideText> EditedText(const NMLVDISPINFOW& info)
+{
+    if (!info.item.pszText)
+        return std::nullopt;
+    return WideText::FromWide(info.item.pszText, true);
+}
+
+} // namespace
+
+void OnPluginLabelEdited(HWND list, const NMLVDISPINFOW& info)
+{
+    if (!IsPluginList(list))
+        return;
+    std::optional<WideText> text = EditedText(info);
+    if (!text)
+        return;
+    WideText name = ListViewGetItemText(list, info.item.iItem, 1);
+    WriteSetting("ModRemark" + gCurrentGameId, WideToUtf8(name), WideToUtf8(*text));
+}
+
+void OnCodeFileLabelEdited(HWND list, const NMLVDISPINFOW& info)
+{
+    std::optional<WideText> text = EditedText(info);
+    if (!text)
+        return;
+    WriteSetting("CodeFunctionRemark" + gCurrentGameId, WideToUtf8(ListViewGetItemText(list, info.item.iItem, 1)),
+                 WideToUtf8(*text));
+}
+
+void OnPluginListClick(HWND list)
+{
+    if (!IsPluginList(list))
+        return;
+    if (gSeams.HideDetailPanel)
+        gSeams.HideDetailPanel();
+    for (HWND w : {gForm.TypeCodeBox, gForm.RecordList, gForm.TypeRecordList, gForm.RecordTypeTabs})
+        if (w)
+            ShowWindow(w, SW_HIDE);
+    int row = ListViewGetSelectionMark(list);
+    if (row >= 0) {
+        gSelectedPluginRow = row;
+        gSelectedPluginName = ListViewGetItemText(list, row, 1);
+    }
+    LayoutMainWindow();
+    PumpPending();
+}
+
+void OnPluginListDoubleClick(HWND list, int row, UINT keyFlags)
+{
+    if (!IsPluginList(list) || row < 0)
+        return;
+    if (keyFlags == LVKF_ALT)
+        gPluginListActions.SearchAllSelectedMods();
+    else
+        gPluginListActions.SearchEquipInfo();
+    gScanRow = row;
+    gScanPluginName = RowName(list, row);
+    if (list == gOtherPluginList)
+        ListViewSetSelectionMark(gLoadOrderList, -1);
+}
+
+HMENU PluginListMenu()
+{
+    static HMENU menu = MakeMenu({
+        {kPluginMenuSearchAll, u"Search all selected MOD\tCtrl + Enter"},
+        {kPluginMenuSearchEquip, u"Search equip info"},
+        {kPluginMenuExportCodes, u"Export Equip And Spell Codes ...\tCtrl + F"},
+        {kPluginMenuCustomTypes, u"Custom Types -> "},
+        {kPluginMenuCodeExcludedUnavailable, u"Code excluded player unavailable"},
+        {0, nullptr},
+        {kPluginMenuMasterFlag, u"ESP <- -> ESM"},
+        {kPluginMenuBackup, u"Backup MOD List (Plugins.txt)\tCtrl + S"},
+        {kPluginMenuRestore, u"Recovery MOD List (Plugins.txt)\tCtrl + R"},
+        {0, nullptr},
+        {kPluginMenuShowOther, u"Show other MOD"},
+        {kPluginMenuSelectAll, u"Select All/inverse\tCtrl + A"},
+        {kPluginMenuClearChecks, u"Remove all Select"},
+        {kPluginMenuRefresh, u"Refresh MOD List\tF5"},
+        {0, nullptr},
+        {kPluginMenuOpenFolder, u"Open file directory"},
+        {kPluginMenuCopyName, u"Copy MOD name\tCtrl + C"},
+    });
+    return menu;
+}
+
+HMENU ListSwitchMenu()
+{
+    static HMENU menu = MakeMenu({
+        {kPluginMenuShowOther, u"Show other MOD"},
+        {kPluginMenuRefresh, u"Refresh MOD List\tF5"},
+        {0, nullptr},
+        {kPluginMenuBackup, u"Backup MOD List (Plugins.txt)\tCtrl + S"},
+        {kPluginMenuRestore, u"Recovery MOD List (Plugins.txt)\tCtrl + R"},
+    });
+    return menu;
+}
+
+HMENU MenuForRightClick(HWND list)
+{
+    return ListViewGetSelectionMark(list) < 0 ? ListSwitchMenu() : PluginListMenu();
+}
+
+void OnPluginListRightClick(HWND list)
+{
+    if (!IsPluginList(list))
+        return;
+    HMENU menu = MenuForRightClick(list);
+    if (menu == ListSwitchMenu())
+        HideArrowButtons();
+    POINT p{};
+    GetCursorPos(&p);
+    int id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, gMainWindowHandle, nullptr);
+    if (id)
+        RunPluginMenuCommand(id);
+}
+
+bool RunPluginMenuCommand(int id)
+{
+    switch (id) {
+    case kPluginMenuSearchAll: gPluginListActions.SearchAllSelectedMods(); return true;
+    case kPluginMenuSearchEquip: gPluginListActions.SearchEquipInfo(); return true;
+    case kPluginMenuExportCodes: gPluginListActions.ExportCodes(); return true;
+    case kPluginMenuCustomTypes: gPluginListActions.CustomTypes(); return true;
+    case kPluginMenuCodeExcludedUnavailable: gPluginListActions.CodeExcludedUnavailable(); return true;
+    case kPluginMenuMasterFlag: ToggleMasterFlag(); return true;
+    case kPluginMenuBackup: BackupPluginsTxt(); return true;
+    case kPluginMenuRestore: RestorePluginsTxt(); return true;
+    case kPluginMenuShowOther: ToggleOtherPluginList(); return true;
+    case kPluginMenuSelectAll: SelectAllOrInvert(); return true;
+    case kPluginMenuClearChecks: ClearAllChecks(); return true;
+    case kPluginMenuRefresh: RefreshPluginLists(); return true;
+    case kPluginMenuOpenFolder: OpenPluginFolder(); return true;
+    case kPluginMenuCopyName: CopyPluginName(); return true;
+    default: return false;
+    }
+}
+
+void OnPluginListItemChanged(HWND list)
+{
+    if (!IsPluginList(list))
+        return;
+    if (list == gLoadOrderList)
+        PlaceListArrowButtons(list, true, ListViewGetItemCount(list) - 1);
+    else
+        PlaceListArrowButtons(list, false, -1);
+    ShowPluginSummary(list);
+}
+
+void OnOtherListColumnClick(HWND list, int column)
+{
+    static int lastColumn = 0;
+    static bool descending = false;
+    if (list != gOtherPluginList)
+        return;
+    if (column == lastColumn)
+        descending = !descending;
+    else
+        lastColumn = column;
+    if (gForm.MoveToListButton)
+        ShowWindow(gForm.MoveToListButton, SW_HIDE);
+    ListViewSortByColumn(list, column, column == 3 ? kSortWholeNumber : kSortText, descending);
+}
+
+void CopyPluginName()
+{
+    HWND list = VisibleList();
+    int s = ListViewGetSelectionMark(list);
+    if (s < 0)
+        return;
+    WideText name = ListViewGetItemText(list, s, 1);
+    if (!OpenClipboard(gMainWindowHandle))
+        return;
+    EmptyClipboard();
+    std::u16string text = name.Str();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    if (memory) {
+        auto* target = static_cast<char16_t*>(GlobalLock(memory));
+        std::copy(text.begin(), text.end(), target);
+        target[text.size()] = 0;
+        GlobalUnlock(memory);
+        if (!SetClipboardData(CF_UNICODETEXT, memory))
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+INT_PTR ExplorerSelect(const std::string& path, HWND owner, bool noRedirection)
+{
+    PVOID old = nullptr;
+    BOOL redirected = noRedirection && Wow64DisableWow64FsRedirection(&old);
+    // The path is one argument in quotes, whatever spaces or commas it holds.
+    INT_PTR result = ShellExecuteText(owner, "open", "explorer.exe", "/select, \"" + path + "\"");
+    if (redirected)
+        Wow64RevertWow64FsRedirection(old);
+    return result;
+}
+
+void OpenPluginFolder()
+{
+    HWND list = VisibleList();
+    int s = ListViewGetSelectionMark(list);
+    if (s < 0)
+        return;
+    std::string path = gPathResolver.Resolve(RowName(list, s), false);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(FsPathOf(path), error))
+        return;
+    ExplorerSelect(path, gMainWindowHandle, true);
+}
+
+void BackupPluginsTxt()
+{
+    std::string path = PluginsTxtPath();
+    std::vector<std::uint8_t> bytes = ReadFileBytesWide(CodePageToWideBare(path, 0));
+    std::error_code error;
+    if (bytes.empty() && !std::filesystem::is_regular_file(FsPathOf(path), error)) {
+        // An empty copy of a missing file would later restore as an empty load order.
+        gLoadOrderMessage(WideConcat(W(u"There is no plugins.txt to back up:\r\n"), CodePageToWideBare(path, 0)),
+                          MB_OK | MB_ICONWARNING, W(u"plugins.txt"));
+        return;
+    }
+    WideText folder = BackupFolder();
+    std::filesystem::create_directories(ToFsPath(folder), error);
+    SYSTEMTIME t{};
+    GetLocalTime(&t);
+    gBackupDialogFile =
+        WideConcat(folder, CodePageToWideBare(BackupFileName(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond), 0));
+    WideText chosen = gBackupDialogFile;
+    if (!gPluginsTxtDialog(true, chosen))
+        return;
+    gBackupDialogFile = chosen;
+    if (!WriteFileBytesAtomic(chosen, bytes))
+        gLoadOrderMessage(WideConcat(W(u"The backup could not be written:\r\n"), chosen), MB_OK | MB_ICONWARNING,
+                          W(u"plugins.txt"));
+}
+
+void RestorePluginsTxt()
+{
+    WideText folder = BackupFolder();
+    std::error_code error;
+    std::filesystem::create_directories(ToFsPath(folder), error);
+    if (gBackupDialogFile.View().empty())
+        gBackupDialogFile = WideConcat(folder, W(u"*.txt"));
+    WideText chosen = gBackupDialogFile;
+    if (!gPluginsTxtDialog(false, chosen))
+        return;
+    gBackupDialogFile = chosen;
+    std::vector<std::uint8_t> bytes = ReadFileBytesWide(chosen);
+    bool readable = !bytes.empty() || std::filesystem::is_regular_file(ToFsPath(chosen), error);
+    std::string target = PluginsTxtPath();
+    WideText wideTarget = CodePageToWideBare(target, 0);
+    // The file being replaced is kept too, so a wrong choice can be undone.
+    std::vector<std::uint8_t> current = ReadFileBytesWide(wideTarget);
+    if (!current.empty()) {
+        SYSTEMTIME t{};
+        GetLocalTime(&t);
+        std::string stem = BackupFileName(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+        WideText keep = WideConcat(folder, CodePageToWideBare("before-restore-" + stem, 0));
+        if (!(ToFsPath(keep) == ToFsPath(chosen)))
+            (void)WriteFileBytesAtomic(keep, current);
+    }
+    std::filesystem::create_directories(ToFsPath(wideTarget).parent_path(), error);
+    if (!readable || !WriteFileBytesAtomic(wideTarget, bytes)) {
+        gLoadOrderMessage(WideConcat(W(u"plugins.txt could not be restored:\r\n"), wideTarget), MB_OK | MB_ICONWARNING,
+                          W(u"plugins.txt"));
+        return;
+    }
+    LoadPluginList();
+}

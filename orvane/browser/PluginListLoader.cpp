@@ -1,0 +1,381 @@
+// LoadPluginList: plugins.txt and the plug-in files into the two plug-in lists, with a
+// coloured log of every step in ScanLogBox.
+#include "orvane/browser/LoadOrderWindow.h"
+
+#include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
+#include "core/files/PathResolver.h"
+#include "core/settings/IniDocument.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/UiState.h"
+#include "core/ui/WindowCalls.h"
+#include "gamedata/archive/ArchiveSet.h"
+#include "gamedata/game/ArchiveStringsLookup.h"
+#include "gamedata/game/GamePathSet.h"
+#include "gamedata/plugin/PluginReader.h"
+#include "orvane/browser/LoadOrder.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/Seams.h"
+
+#include <commctrl.h>
+
+#include <map>
+
+OrvanePluginHost gOrvanePluginHost;
+std::string gPluginsTxtText;
+PluginsTxt gPluginsTxt;
+bool gPluginsTxtUnreadable = false;
+int gScanRow = -1;
+std::string gScanPluginName;
+
+namespace {
+
+bool gLoading = false;
+
+GameArchivesStringsLookup gArchiveStrings;
+
+void Log(std::string_view text, std::uint32_t colour = kLoaderBlack, bool strike = false)
+{
+    ScanLogAppend(text, colour, strike);
+}
+
+void LogPieceToBox(const LogPiece& piece)
+{
+    Log(piece.text, piece.colour, piece.strike);
+}
+
+// Lets pending window events run; false when the main window went away meanwhile.
+bool Pump(int step)
+{
+    if (gForm.ScanProgressBar)
+        SendMessageW(gForm.ScanProgressBar, PBM_SETPOS, WPARAM(step), 0);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return !gShuttingDown && gMainWindowHandle && IsWindow(gMainWindowHandle);
+}
+
+void Enable(HWND window, bool on)
+{
+    if (window)
+        EnableWindow(window, on);
+}
+
+void SetLoadControlsEnabled(bool on)
+{
+    for (HWND w : {gForm.GameTabs, gLoadOrderList, gOtherPluginList, gSaveToolbar, gForm.PageButton,
+                   gForm.MoveUpButton, gForm.MoveDownButton, gForm.RemoveFromListButton, gForm.MoveToListButton})
+        Enable(w, on);
+}
+
+// Headers of the plug-ins named by plugins.txt, read from the root that holds each.
+class ResolverFiles : public PluginHeaderSource {
+public:
+    bool Exists(const std::string& name) override { return !gPathResolver.FindRootOf(name).empty(); }
+    std::optional<PluginFileInfo> Read(const std::string& name) override
+    {
+        std::string root = gPathResolver.FindRootOf(name);
+        if (root.empty())
+            return std::nullopt;
+        std::string path = root + name;
+        if (gPluginReader.Open(path) <= 0)
+            return std::nullopt;
+        PluginFileInfo info;
+        gPluginReader.GetHeader(info.header);
+        info.writeTime = StatPluginFile(path).writeTime;
+        return info;
+    }
+};
+
+struct FoundPlugin {
+    std::string name;
+    std::string path;
+};
+
+std::vector<FoundPlugin> FindPluginFiles(const std::vector<std::string>& roots, bool light)
+{
+    std::vector<FoundPlugin> found;
+    for (const std::string& root : roots) {
+        std::vector<std::string> paths;
+        ListFolderEntries(std::string_view(root).substr(0, root.size() - 1), light ? "*.esp|*.esm|*.esl" : "*.esp|*.esm",
+                          0, paths);
+        for (std::string& path : paths) {
+            std::string ext = LowerPluginName(ExtensionAfterDot(path));
+            if (ext == "esp" || ext == "esm" || (light && ext == "esl"))
+                found.push_back({FileNameOfPath(path), std::move(path)});
+        }
+    }
+    return found;
+}
+
+WideText Remark(const std::string& name)
+{
+    std::string value = ReadSetting("ModRemark" + gCurrentGameId, WideToUtf8(CodePageToWideBare(name, 0)), "");
+    return Utf8ToWide(value, true);
+}
+
+void AppendRow(HWND list, const std::string& name, const std::string& index, const std::string& num,
+               const std::string& info, LPARAM flags)
+{
+    int row = ListViewInsertItem(list, Remark(name), ListViewGetItemCount(list),
+                                 {.stateImage = 1, .lParam = flags});
+    ListViewSetItemText(list, row, 1, CodePageToWideBare(name, 0));
+    ListViewSetItemText(list, row, 2, CodePageToWideBare(index, 0));
+    ListViewSetItemText(list, row, 3, CodePageToWideBare(num, 0));
+    ListViewSetItemText(list, row, 4, CodePageToWideBare(info, 0));
+}
+
+void Finish()
+{
+    if (gForm.ScanProgressBar) {
+        ShowWindow(gForm.ScanProgressBar, SW_HIDE);
+        SendMessageW(gForm.ScanProgressBar, PBM_SETPOS, 0, 0);
+    }
+    SetLoadControlsEnabled(true);
+    LayoutMainWindow();
+    gLoading = false;
+}
+
+// The steps after the lists' preparation; false when the window closed under them.
+bool LoadSteps()
+{
+    const std::size_t g = std::size_t(gCurrentGame);
+    const std::string folder = g < gPluginsTxtFolders.size() ? gPluginsTxtFolders[g] : std::string();
+    const std::string dataFolder = g < gDataFolders.size() ? gDataFolders[g] : std::string();
+    Log("> Plugins : " + folder + "plugins.txt ->");
+    if (!Pump(1))
+        return false;
+
+    std::string modsFolder = ParentFolder(ParentFolder(folder)) + "\\mods\\";
+    std::vector<std::uint8_t> bytes = ReadFileBytesWide(CodePageToWideBare(folder + "plugins.txt", 0));
+    std::error_code error;
+    const auto fsPath = FsPathOf(folder + "plugins.txt");
+    bool exists = !bytes.empty() || std::filesystem::is_regular_file(fsPath, error);
+    // A file that is there but cannot be read is never overwritten by what little we know.
+    gPluginsTxtUnreadable = exists && bytes.empty() && std::filesystem::file_size(fsPath, error) > 0 && !error;
+    gPluginsTxt = ParsePluginsTxt(bytes, gCurrentGameId == "Fallout4");
+    gPluginsTxt.exists = exists;
+    gPluginsTxt.star = gPluginsTxt.star || gCurrentGameId == "Fallout4";
+    gPluginsTxtText.clear();
+    for (const PluginsTxtLine& line : gPluginsTxt.lines)
+        gPluginsTxtText += line.raw + "\n";
+    WriteRunningLog("\xb6\xc1\xc8\xeb plugins.txt...|" + std::to_string(gPluginsTxtText.size()) + "|" +
+                    std::to_string(gPluginsTxt.lines.size()) + "|" + folder);
+    if (exists && !gPluginsTxtUnreadable)
+        Log(" Complete [" + std::to_string(gPluginsTxt.lines.size()) + "]\r\n");
+    else
+        Log(" Failure\r\n", kLoaderRed);
+    if (!Pump(2))
+        return false;
+
+    std::vector<std::string> roots;
+    bool modsExist = std::filesystem::is_directory(FsPathOf(modsFolder));
+    if (modsExist)
+        PathResolver::ListSubFolders(modsFolder, roots, true, true);
+    roots.push_back(dataFolder);
+    roots.push_back(dataFolder + "Textures\\Menus\\Icons\\");
+    if (!Pump(3))
+        return false;
+
+    LoadOrderOptions options = LoadOrderOptionsFor(gCurrentGameId, gPluginsTxt.star);
+    std::vector<FoundPlugin> found = FindPluginFiles(roots, options.lightPlugins);
+    if (modsExist)
+        Log("> ModOrganiser : " + modsFolder + " -> Directory [" + std::to_string(roots.size()) + "]\r\n");
+    if (!Pump(4))
+        return false;
+
+    gPathResolver.SetRoots(roots);
+    gScanRow = -1;
+    gPluginReader.Reset();
+    if (gForm.RecordList)
+        ShowWindow(gForm.RecordList, SW_HIDE);
+    if (gForm.TypeCodeBox)
+        ShowWindow(gForm.TypeCodeBox, SW_HIDE);
+    if (g < gArchiveSets.size()) {
+        ArchiveSet& set = gArchiveSets[g];
+        for (std::int32_t i = 1; i <= set.NameCount(); ++i) {
+            const std::string name = set.Name(i);
+            if (name.empty() || name.front() == '-')
+                continue;
+            Log("> Unpack : Archive -> ");
+            Log(name, kLoaderGreen);
+            if (set.OpenArchive(name) > 0)
+                Log(" OK .\r\n");
+            else
+                Log(" NO !\r\n", kLoaderRed, true);
+            if (!Pump(5))
+                return false;
+        }
+    }
+    if (!gPluginReader.GameStringsLoaded(gCurrentGameId))
+        gPluginReader.LoadGameStrings(gCurrentGameId);
+    if (!Pump(5))
+        return false;
+
+    ResolverFiles files;
+    std::vector<LoadOrderEntry> order = BuildLoadOrder(gPluginsTxt, options, files, LogPieceToBox);
+    if (!Pump(7))
+        return false;
+
+    ListViewClear(gLoadOrderList);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        LPARAM flags = (it->light ? kRowLight : 0) | (it->kind == LoadOrderEntryKind::MissingMaster ? kRowMissingMaster : 0);
+        AppendRow(gLoadOrderList, it->name, it->indexText, it->numText, it->info, flags);
+    }
+    Log("> Plug-in list processing is Complete [" + std::to_string(order.size()) + "] \r\n");
+    WriteRunningLog("\xb2\xe5\xbc\xfe\xc1\xd0\xb1\xed\xb4\xa6\xc0\xed\xcd\xea\xb3\xc9...|" + std::to_string(order.size()));
+    if (!Pump(9))
+        return false;
+
+    std::vector<std::string> foundNames;
+    for (const FoundPlugin& f : found)
+        foundNames.push_back(f.name);
+    std::vector<std::string> others = OtherPluginNames(foundNames, order);
+    if (!Pump(10))
+        return false;
+    ListViewClear(gOtherPluginList);
+    const std::size_t top = order.size() - 1;
+    std::size_t j = 0;
+    std::map<std::string, std::string> infoByPath;
+    for (const FoundPlugin& f : found) {
+        if (j >= others.size() || f.name != others[j])
+            continue;
+        ++j;
+        std::string path = f.path;
+        std::string info;
+        LPARAM flags = 0;
+        if (gPluginReader.Open(path) > 0) {
+            info = PluginInfoText(gPluginReader.Header());
+            if (options.lightPlugins && IsLightPlugin(f.name, gPluginReader.Header().flags))
+                flags |= kRowLight;
+        }
+        AppendRow(gOtherPluginList, f.name, "--", std::to_string(top + j), info, flags);
+    }
+
+    Log("> Not Associated code text Processing Complete \r\n");
+    if (!Pump(11))
+        return false;
+    if (gSeams.RefreshCodeFileLists)
+        gSeams.RefreshCodeFileLists();
+    int codeFiles = (gForm.CodeFileAutoList ? ListViewGetItemCount(gForm.CodeFileAutoList) : 0) +
+                    (gForm.CodeFileOtherList ? ListViewGetItemCount(gForm.CodeFileOtherList) : 0);
+    Log("> Find : *. TXT -> Quantity " + std::to_string(codeFiles) + "\r\n");
+    return Pump(12);
+}
+
+} // namespace
+
+bool PluginListLoading()
+{
+    return gLoading;
+}
+
+void LoadPluginList()
+{
+    // The loader pumps messages: a second load started from them would rebuild the lists
+    // under the first.
+    if (gLoading || !gLoadOrderList || !gOtherPluginList || gCurrentGame < 0)
+        return;
+    gLoading = true;
+    SetLoadControlsEnabled(false);
+    for (HWND w : {gForm.RecordList, gForm.TypeRecordList, gForm.RecordTypeTabs})
+        if (w)
+            ShowWindow(w, SW_HIDE);
+    if (gForm.ScanProgressBar) {
+        SendMessageW(gForm.ScanProgressBar, PBM_SETRANGE32, 0, 13);
+        ShowWindow(gForm.ScanProgressBar, SW_SHOW);
+    }
+    if (gSeams.HideDetailPanel)
+        gSeams.HideDetailPanel();
+    ListViewSetSelectionMark(gLoadOrderList, -1);
+    ListViewSetSelectionMark(gOtherPluginList, -1);
+    LayoutMainWindow();
+    ScanLogSet(W(u" \r\n"));
+    if (!LoadSteps()) {
+        // The window is going: leave the lists as they are and touch nothing more.
+        gLoading = false;
+        return;
+    }
+    Finish();
+    Log("> MOD finished loading.\r\n");
+}
+
+void RefreshPluginLists()
+{
+    LoadPluginList();
+    if (IsWindowVisible(gLoadOrderList))
+        ForceFocus(gLoadOrderList);
+    else if (IsWindowVisible(gOtherPluginList))
+        ForceFocus(gOtherPluginList);
+}
+
+void WriteRunningLog(std::string_view) {}
+
+std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern, int, std::vector<std::string>& out)
+{
+    if (folder.empty())
+        return 0;
+    std::size_t before = out.size();
+    std::vector<std::string> patterns;
+    if (pattern.empty())
+        patterns.push_back("*");
+    for (std::string_view rest = pattern; !rest.empty();) {
+        std::size_t bar = rest.find('|');
+        patterns.push_back(LowerPluginName(rest.substr(0, bar)));
+        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+    }
+    for (const std::string& p : patterns) {
+        WideText query = CodePageToWide(std::string(folder) + "\\" + p, 0);
+        WIN32_FIND_DATAW data{};
+        HANDLE find = FindFirstFileW(query.WStr().c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            std::wstring_view name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if (isFolder != pattern.empty())
+                continue;
+            out.push_back(std::string(folder) + "\\" + WideToCodePage(WideText::FromWide(name, true), 0));
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    return std::int32_t(out.size() - before);
+}
+
+bool OrvanePluginHost::WriteScanLog(std::string_view text, std::uint32_t colour)
+{
+    if (gShuttingDown)
+        return true;
+    Log(text, colour);
+    return false;
+}
+
+std::string OrvanePluginHost::CurrentGameId()
+{
+    return gCurrentGameId;
+}
+
+std::string OrvanePluginHost::DataFolder()
+{
+    return gCurrentGame >= 0 && std::size_t(gCurrentGame) < gDataFolders.size() ? gDataFolders[std::size_t(gCurrentGame)]
+                                                                                : std::string();
+}
+
+std::uint32_t OrvanePluginHost::ProgramCodePage()
+{
+    return gProgramCodePage;
+}
+
+StringsArchiveLookup* OrvanePluginHost::Archives()
+{
+    return &gArchiveStrings;
+}

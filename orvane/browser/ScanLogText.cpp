@@ -1,0 +1,18 @@
+// The scan log box's text, kept apart from the plug-in reader's headers (both name colours).
+#include "orvane/browser/LoadOrderWindow.h"
+
+#include "core/text/CodePage.h"
+#include "core/ui/RichEdit.h"
+#include "orvane/shell/MainForm.h"
+
+void ScanLogAppend(std::string_view text, std::uint32_t colour, bool strike)
+{
+    if (gForm.ScanLogBox)
+        RichEditAppendColoured(gForm.ScanLogBox, CodePageToWide(text, 0), colour, strike ? 0x8 : 0);
+}
+
+void ScanLogSet(const WideText& text)
+{
+    if (gForm.ScanLogBox)
+        RichEditSetText(gForm.ScanLogBox, text);
+}
