@@ -305,8 +305,7 @@ void RemoveFromLoadOrder()
 void ToggleOtherPluginList()
 {
     gShowOther = !gShowOther;
-    for (HMENU menu : {PluginListMenu(), ListSwitchMenu()})
-        CheckMenuItem(menu, kPluginMenuShowOther, MF_BYCOMMAND | (gShowOther ? MF_CHECKED : MF_UNCHECKED));
+    SetShowOtherChecked(gShowOther);
     auto show = [](HWND w, bool on) {
         if (w)
             ShowWindow(w, on ? SW_SHOW : SW_HIDE);

@@ -119,6 +119,7 @@ enum PluginMenuItemId : int {
     kPluginMenuCopyName,
 };
 [[nodiscard]] HMENU PluginListMenu();
+void SetShowOtherChecked(bool checked);
 [[nodiscard]] HMENU ListSwitchMenu();
 // Runs a menu command of either menu; false for an id of neither.
 bool RunPluginMenuCommand(int id);

@@ -86,6 +86,23 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     if (msg == WM_COMMAND && HIWORD(wp) == 0 && lp == 0 && RunPluginMenuCommand(LOWORD(wp)))
         return 0;
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && lp) {
+        struct Button {
+            int id;
+            void (*run)();
+        } static const buttons[] = {
+            {kMoveUpButtonId, MovePluginUp},
+            {kMoveDownButtonId, MovePluginDown},
+            {kRemoveFromListButtonId, RemoveFromLoadOrder},
+            {kMoveToListButtonId, AddToLoadOrder},
+            {kPageButtonId, ToggleOtherPluginList},
+        };
+        for (const Button& b : buttons)
+            if (LOWORD(wp) == b.id) {
+                b.run();
+                return 0;
+            }
+    }
     return Next(hwnd, msg, wp, lp);
 }
 

@@ -14,7 +14,10 @@
 #include "core/ui/RichEdit.h"
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/testing/PluginWriter.h"
+#include "orvane/browser/BrowserSeams.h"
 #include "orvane/shell/GameTable.h"
+#include "orvane/shell/MainWindow.h"
+#include "orvane/shell/Seams.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/StartRoutine.h"
 
@@ -422,4 +425,46 @@ TEST_F(LoadOrderWindowTest, SummaryShowsMastersAndFailsWithoutAFolder)
     EXPECT_NE(Log().find(" failed !"), std::string::npos);
     EXPECT_EQ(gScanPluginPath, "");
     EXPECT_EQ(gPluginHeader, PluginHeader{});
+}
+
+// The real main window: Orvane started in this process with a fixture Skyrim, the lists
+// filled by the first activation, an arrow button pressed.
+TEST(LoadOrderInMainWindow, FirstActivationLoadsTheListsAndTheArrowButtonRewritesPluginsTxt)
+{
+    TempDir dir;
+    dir.Write("game/Data/A.esp", Plugin({}));
+    dir.Write("game/Data/B.esp", Plugin({"A.esp"}));
+    dir.Write("game/Data/Other.esp", Plugin({}));
+    dir.Write("profile/plugins.txt", "Skyrim.esm\nA.esp\nB.esp\n");
+    const std::string base = PathTextOf(dir.Path()) + "\\";
+    dir.Write("run/Orvane.ini", "[System]\r\nCodePage=1252\r\n[Options]\r\nGames=1\r\n[PathSkyrim]\r\n1=" + base +
+                                    "game\\\r\n2=" + base + "profile\\\r\n");
+    ResetSeams();
+    InstallBrowserSeams();
+    RunStartUpIn(dir.WPath("run"));
+    for (int i = 0; i < 5; ++i)
+        testing_support::PumpMessages();
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    if (gCurrentGameId != "Skyrim") {
+        SendMessageW(gForm.GameTabs, TCM_SETCURSEL, 1, 0);
+        OnGameTabChanged();
+    }
+    EXPECT_EQ(gCurrentGameId, "Skyrim");
+    std::string names;
+    for (int r = 0; r < ListViewGetItemCount(gLoadOrderList); ++r)
+        names += (r ? "," : "") + Cell(gLoadOrderList, r, 1);
+    EXPECT_EQ(names, "B.esp,A.esp,Skyrim.esm");
+    EXPECT_EQ(Cell(gOtherPluginList, 0, 1), "Other.esp");
+
+    SetListViewRowSelected(gLoadOrderList, 1, true);
+    ListViewSetSelectionMark(gLoadOrderList, 1);
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMoveUpButtonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(gForm.MoveUpButton));
+    EXPECT_EQ(Text(ReadAll(dir.Path() / "profile" / "plugins.txt")), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(Cell(gLoadOrderList, 0, 1), "A.esp");
+
+    SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
 }

@@ -17,6 +17,7 @@
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/browser/PluginSummary.h"
 #include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
 #include "orvane/shell/Seams.h"
 
 #include <commctrl.h>
@@ -234,8 +235,58 @@ void OnPluginListDoubleClick(HWND list, int row, UINT keyFlags)
         ListViewSetSelectionMark(gLoadOrderList, -1);
 }
 
+namespace {
+
+// The shell's menus carry captions by language and shortcut texts; their items are found
+// by their English design captions (occurrence 2 is the list-switch menu's).
+struct MenuCommand {
+    const char* caption;
+    int ownId;
+};
+constexpr MenuCommand kMenuCommands[] = {
+    {"Search all selected MOD", kPluginMenuSearchAll},
+    {"Search equip info", kPluginMenuSearchEquip},
+    {"Export Equip And Spell Codes ...", kPluginMenuExportCodes},
+    {"Custom Types -> ", kPluginMenuCustomTypes},
+    {"ESP <- -> ESM", kPluginMenuMasterFlag},
+    {"Backup MOD List (Plugins.txt)", kPluginMenuBackup},
+    {"Recovery MOD List (Plugins.txt)", kPluginMenuRestore},
+    {"Show other MOD", kPluginMenuShowOther},
+    {"Select All/inverse", kPluginMenuSelectAll},
+    {"Remove all Select", kPluginMenuClearChecks},
+    {"Refresh MOD List", kPluginMenuRefresh},
+    {"Open file directory", kPluginMenuOpenFolder},
+    {"Copy MOD name", kPluginMenuCopyName},
+};
+
+int OwnCommandOf(int id)
+{
+    if (id >= kPluginMenuSearchAll && id <= kPluginMenuCopyName)
+        return id;
+    if (id == kMenuCodeExcludedUnavailable)
+        return 0;  // the shell's check item: the code generator reads its state
+    for (const MenuCommand& c : kMenuCommands)
+        for (int occurrence : {1, 2})
+            if (int shellId = MenuItemId(c.caption, occurrence); shellId != 0 && shellId == id)
+                return c.ownId;
+    return 0;
+}
+
+} // namespace
+
+void SetShowOtherChecked(bool checked)
+{
+    for (int occurrence : {1, 2})
+        if (int id = MenuItemId("Show other MOD", occurrence))
+            SetMenuItemChecked(id, checked);
+    for (HMENU menu : {PluginListMenu(), ListSwitchMenu()})
+        CheckMenuItem(menu, kPluginMenuShowOther, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
 HMENU PluginListMenu()
 {
+    if (HMENU shell = MainMenuHandle(MainMenu::PluginList))
+        return shell;
     static HMENU menu = MakeMenu({
         {kPluginMenuSearchAll, u"Search all selected MOD\tCtrl + Enter"},
         {kPluginMenuSearchEquip, u"Search equip info"},
@@ -260,6 +311,8 @@ HMENU PluginListMenu()
 
 HMENU ListSwitchMenu()
 {
+    if (HMENU shell = MainMenuHandle(MainMenu::ListSwitch))
+        return shell;
     static HMENU menu = MakeMenu({
         {kPluginMenuShowOther, u"Show other MOD"},
         {kPluginMenuRefresh, u"Refresh MOD List\tF5"},
@@ -291,7 +344,7 @@ void OnPluginListRightClick(HWND list)
 
 bool RunPluginMenuCommand(int id)
 {
-    switch (id) {
+    switch (OwnCommandOf(id)) {
     case kPluginMenuSearchAll: gPluginListActions.SearchAllSelectedMods(); return true;
     case kPluginMenuSearchEquip: gPluginListActions.SearchEquipInfo(); return true;
     case kPluginMenuExportCodes: gPluginListActions.ExportCodes(); return true;
