@@ -16,6 +16,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <set>
 
 std::function<int(const WideText&, UINT, const WideText&)> gLoadOrderMessage =
@@ -239,34 +240,36 @@ bool WritePluginsTxt()
     return true;
 }
 
-void MovePluginUp()
+namespace {
+
+// One place later (up, -1) or earlier (down, +1) in the list; the game master at the bottom
+// never moves and nothing moves below it.
+void MovePlugin(int step, HWND button)
 {
     int s = ListViewGetSelectionMark(gLoadOrderList);
-    if (s <= 0 || s >= ListViewGetItemCount(gLoadOrderList) - 1)
+    int n = ListViewGetItemCount(gLoadOrderList);
+    if (s < 0 || s + step < 0 || s >= n - 1 || s + step >= n - 1)
         return;
     ListsSnapshot before;
-    SwapRows(gLoadOrderList, s, s - 1);
+    SwapRows(gLoadOrderList, s, s + step);
     RenumberLoadOrder();
     if (!WritePluginsTxt()) {
         before.Restore();
         return;
     }
-    AfterMove(s, s - 1, gForm.MoveUpButton);
+    AfterMove(s, std::min(s, s + step), button);
+}
+
+} // namespace
+
+void MovePluginUp()
+{
+    MovePlugin(-1, gForm.MoveUpButton);
 }
 
 void MovePluginDown()
 {
-    int s = ListViewGetSelectionMark(gLoadOrderList);
-    if (s < 0 || s >= ListViewGetItemCount(gLoadOrderList) - 2)
-        return;
-    ListsSnapshot before;
-    SwapRows(gLoadOrderList, s, s + 1);
-    RenumberLoadOrder();
-    if (!WritePluginsTxt()) {
-        before.Restore();
-        return;
-    }
-    AfterMove(s, s, gForm.MoveDownButton);
+    MovePlugin(+1, gForm.MoveDownButton);
 }
 
 void AddToLoadOrder()

@@ -109,17 +109,6 @@ std::int64_t ReadSummaryHeader(const std::string& path, PluginHeader& header)
     return size;
 }
 
-HMENU MakeMenu(std::initializer_list<std::pair<int, const char16_t*>> items)
-{
-    HMENU menu = CreatePopupMenu();
-    for (const auto& [id, caption] : items)
-        if (id == 0)
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenuW(menu, MF_STRING, UINT_PTR(id), reinterpret_cast<const wchar_t*>(caption));
-    return menu;
-}
-
 } // namespace
 
 void ShowPluginSummary(HWND list)
@@ -279,48 +268,16 @@ void SetShowOtherChecked(bool checked)
     for (int occurrence : {1, 2})
         if (int id = MenuItemId("Show other MOD", occurrence))
             SetMenuItemChecked(id, checked);
-    for (HMENU menu : {PluginListMenu(), ListSwitchMenu()})
-        CheckMenuItem(menu, kPluginMenuShowOther, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 HMENU PluginListMenu()
 {
-    if (HMENU shell = MainMenuHandle(MainMenu::PluginList))
-        return shell;
-    static HMENU menu = MakeMenu({
-        {kPluginMenuSearchAll, u"Search all selected MOD\tCtrl + Enter"},
-        {kPluginMenuSearchEquip, u"Search equip info"},
-        {kPluginMenuExportCodes, u"Export Equip And Spell Codes ...\tCtrl + F"},
-        {kPluginMenuCustomTypes, u"Custom Types -> "},
-        {kPluginMenuCodeExcludedUnavailable, u"Code excluded player unavailable"},
-        {0, nullptr},
-        {kPluginMenuMasterFlag, u"ESP <- -> ESM"},
-        {kPluginMenuBackup, u"Backup MOD List (Plugins.txt)\tCtrl + S"},
-        {kPluginMenuRestore, u"Recovery MOD List (Plugins.txt)\tCtrl + R"},
-        {0, nullptr},
-        {kPluginMenuShowOther, u"Show other MOD"},
-        {kPluginMenuSelectAll, u"Select All/inverse\tCtrl + A"},
-        {kPluginMenuClearChecks, u"Remove all Select"},
-        {kPluginMenuRefresh, u"Refresh MOD List\tF5"},
-        {0, nullptr},
-        {kPluginMenuOpenFolder, u"Open file directory"},
-        {kPluginMenuCopyName, u"Copy MOD name\tCtrl + C"},
-    });
-    return menu;
+    return MainMenuHandle(MainMenu::PluginList);
 }
 
 HMENU ListSwitchMenu()
 {
-    if (HMENU shell = MainMenuHandle(MainMenu::ListSwitch))
-        return shell;
-    static HMENU menu = MakeMenu({
-        {kPluginMenuShowOther, u"Show other MOD"},
-        {kPluginMenuRefresh, u"Refresh MOD List\tF5"},
-        {0, nullptr},
-        {kPluginMenuBackup, u"Backup MOD List (Plugins.txt)\tCtrl + S"},
-        {kPluginMenuRestore, u"Recovery MOD List (Plugins.txt)\tCtrl + R"},
-    });
-    return menu;
+    return MainMenuHandle(MainMenu::ListSwitch);
 }
 
 HMENU MenuForRightClick(HWND list)
@@ -337,6 +294,8 @@ void OnPluginListRightClick(HWND list)
         HideArrowButtons();
     POINT p{};
     GetCursorPos(&p);
+    if (!menu)
+        return;
     int id = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, gMainWindowHandle, nullptr);
     if (id)
         RunPluginMenuCommand(id);
