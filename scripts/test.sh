@@ -14,6 +14,7 @@ status=0
 passed=0
 failed=0
 fail() { echo "FAILED: $*"; status=1; }
+stage() { echo "== $* [${SECONDS} s since start]"; }
 
 count_ctest() {  # adds ctest's "N% tests passed, F tests failed out of T" to the totals
   local line t f
@@ -32,7 +33,7 @@ configure() {  # dir, extra cmake args...
 
 mkdir -p build
 
-echo "== host build (ASan/UBSan)"
+stage "host build (ASan/UBSan)"
 if configure build/host -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON && cmake --build build/host -j"$jobs"; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/host -j"$jobs" --output-on-failure 2>&1 | tee build/host.ctest.log
@@ -42,7 +43,7 @@ else
   fail "host build"
 fi
 
-echo "== x86_64 Windows build, tests under wine"
+stage "x86_64 Windows build, tests under wine"
 if configure build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" \
    && cmake --build build/win64 -j"$jobs"; then
   wine_prefix "$root/build/win64"
@@ -54,19 +55,26 @@ if configure build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$roo
     --repeat until-pass:2 2>&1 | tee build/win64.ctest.log
   [ "${PIPESTATUS[0]}" -eq 0 ] || fail "wine tests"
   count_ctest build/win64.ctest.log
+  # A test that failed once and then passed is flaky or wine failed to start it: name it.
+  retried=$(grep -E 'Test +#[0-9]+: ' build/win64.ctest.log \
+    | sed -E 's/.*Test +#[0-9]+: ([^ ]+) \.*[ .]*(\*+)?([A-Za-z ]+).*/\1 \3/' \
+    | awk '$2 != "Passed" { bad[$1] = 1 } $2 == "Passed" && bad[$1] { print $1 }' | sort -u)
+  if [ -n "$retried" ]; then
+    echo "passed only on the second try:"; sed 's/^/  /' <<<"$retried"
+  fi
   stop_wine_env
 else
   fail "win64 build"
 fi
 
-echo "== i686 Windows build (compiled, not run: this machine has no 32-bit support)"
+stage "i686 Windows build (compiled, not run: this machine has no 32-bit support)"
 if configure build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"; then
   cmake --build build/win32 -j"$jobs" || fail "i686 build"
 else
   fail "i686 configure"
 fi
 
-echo "== fuzz targets (${FUZZ_SECONDS:=30} s each)"
+stage "fuzz targets (${FUZZ_SECONDS:=30} s each)"
 if configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/fuzz -j"$jobs"; then
   while read -r fz; do
@@ -86,5 +94,6 @@ else
 fi
 
 echo
+echo "done in ${SECONDS} s"
 echo "all: $passed passed, $failed failed"
 exit $status

@@ -10,13 +10,38 @@ std::string ToCodePage(const wchar_t* text) { return WideToCodePage(WideText::Fr
 
 } // namespace
 
-std::string GetTempFolder()
+WideText GetTempFolderWide()
 {
     wchar_t buffer[MAX_PATH + 2]{};
     DWORD n = GetTempPathW(DWORD(std::size(buffer)), buffer);
     if (n == 0 || n >= std::size(buffer))
+        return WideText();
+    std::wstring folder(buffer, n);
+    if (folder.back() != L'\\')
+        folder += L'\\';
+    return WideText::FromWide(folder);
+}
+
+std::string GetTempFolder()
+{
+    const WideText wide = GetTempFolderWide();
+    if (WideLength(wide) == 0)
         return {};
-    std::string folder = ToCodePage(buffer);
+    std::string folder = WideToCodePage(wide, 0);
+    // A folder name the system code page can't hold (a user name in another script) would
+    // come back with "?" in it: its short form names the same folder in plain characters.
+    if (CodePageToWide(folder, 0) != wide) {
+        std::wstring path = wide.WStr();
+        DWORD n = GetShortPathNameW(path.c_str(), nullptr, 0);
+        std::wstring shortPath(n, L'\0');
+        if (n > 0 && GetShortPathNameW(path.c_str(), shortPath.data(), n) < n) {
+            shortPath.resize(wcslen(shortPath.c_str()));
+            const WideText shortWide = WideText::FromWide(shortPath);
+            std::string shortFolder = WideToCodePage(shortWide, 0);
+            if (CodePageToWide(shortFolder, 0) == shortWide)
+                folder = std::move(shortFolder);
+        }
+    }
     if (folder.empty() || folder.back() != '\\')
         folder += '\\';
     return folder;

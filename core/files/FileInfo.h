@@ -10,8 +10,11 @@
 #include <string>
 #include <string_view>
 
-// Ends in "\"; empty when the system gives none.
+// Ends in "\"; empty when the system gives none. In the system code page; when the folder's
+// name does not fit in it, its short (8.3) form where the system has one.
 [[nodiscard]] std::string GetTempFolder();
+// The same folder in UTF-16, whatever characters it holds.
+[[nodiscard]] WideText GetTempFolderWide();
 [[nodiscard]] std::string GetCurrentFolder();
 // The folder of a CSIDL number (not created); empty when the system has none.
 [[nodiscard]] std::string GetSpecialFolder(int csidl);

@@ -116,10 +116,10 @@ bool RegistryWriteValue(int rootKind, std::string_view subkey, std::string_view 
     return status == ERROR_SUCCESS;
 }
 
-std::vector<std::string> RegistryEnumSubkeys(HKEY root, std::string_view subkey, std::uint32_t nameBufferSize)
+std::vector<std::string> RegistryEnumSubkeys(int rootKind, std::string_view subkey, std::uint32_t nameBufferSize)
 {
     std::vector<std::string> names;
-    UniqueKey key = OpenKey(root, subkey, KEY_ENUMERATE_SUB_KEYS);
+    UniqueKey key = OpenKey(RegistryRootOfKind(rootKind), subkey, KEY_ENUMERATE_SUB_KEYS);
     if (!key || nameBufferSize == 0)
         return names;
     std::vector<wchar_t> buffer(nameBufferSize);
@@ -133,4 +133,61 @@ std::vector<std::string> RegistryEnumSubkeys(HKEY root, std::string_view subkey,
         names.push_back(WideToCodePage(WideText::FromWide(std::wstring_view(buffer.data(), size)), 0));
     }
     return names;
+}
+
+std::optional<std::vector<std::wstring>> RegistryReadMultiText(int rootKind, std::string_view subkey,
+                                                               std::string_view valueName)
+{
+    UniqueKey key = OpenKey(RegistryRootOfKind(rootKind), subkey, KEY_QUERY_VALUE);
+    if (!key)
+        return std::nullopt;
+    std::wstring name = Wide(valueName);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = REG_NONE, size = 0;
+        if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+            type != REG_MULTI_SZ)
+            return std::nullopt;
+        std::vector<wchar_t> units(size / sizeof(wchar_t) + 1);
+        DWORD got = DWORD(units.size() * sizeof(wchar_t));
+        LONG status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(units.data()),
+                                       &got);
+        if (status == ERROR_MORE_DATA)
+            continue;
+        if (status != ERROR_SUCCESS || type != REG_MULTI_SZ)
+            return std::nullopt;
+        // The stored value need not end in its terminators: read only what it holds.
+        std::vector<std::wstring> items;
+        std::wstring current;
+        for (std::size_t i = 0; i < got / sizeof(wchar_t); ++i) {
+            if (units[i] != L'\0') {
+                current += units[i];
+            } else if (!current.empty()) {
+                items.push_back(std::move(current));
+                current.clear();
+            }
+        }
+        if (!current.empty())
+            items.push_back(std::move(current));
+        return items;
+    }
+    return std::nullopt;
+}
+
+bool RegistryWriteMultiText(int rootKind, std::string_view subkey, std::string_view valueName,
+                            const std::vector<std::wstring>& items)
+{
+    UniqueKey key = OpenKey(RegistryRootOfKind(rootKind), subkey, KEY_SET_VALUE);
+    if (!key)
+        return false;
+    std::vector<wchar_t> units;
+    for (const std::wstring& item : items) {
+        if (item.empty())
+            continue;  // an empty item would end the list early
+        units.insert(units.end(), item.begin(), item.end());
+        units.push_back(L'\0');
+    }
+    units.push_back(L'\0');
+    return RegSetValueExW(key.get(), Wide(valueName).c_str(), 0, REG_MULTI_SZ,
+                          reinterpret_cast<const BYTE*>(units.data()), DWORD(units.size() * sizeof(wchar_t))) ==
+           ERROR_SUCCESS;
 }

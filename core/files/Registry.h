@@ -36,6 +36,14 @@ struct RegistryValue {
                                       std::uint32_t type, std::span<const std::uint8_t> data);
 // The names of the key's subkeys; empty when it has none or cannot be opened. Names longer
 // than nameBufferSize characters are skipped.
-[[nodiscard]] std::vector<std::string> RegistryEnumSubkeys(HKEY root, std::string_view subkey,
+[[nodiscard]] std::vector<std::string> RegistryEnumSubkeys(int rootKind, std::string_view subkey,
                                                            std::uint32_t nameBufferSize = 1000);
+
+// A REG_MULTI_SZ value as UTF-16 items (empty items dropped), so texts outside the system
+// code page come back whole; nothing when absent or of another type.
+[[nodiscard]] std::optional<std::vector<std::wstring>> RegistryReadMultiText(int rootKind, std::string_view subkey,
+                                                                             std::string_view valueName);
+// Writes the items as one REG_MULTI_SZ value in UTF-16 into an existing key.
+[[nodiscard]] bool RegistryWriteMultiText(int rootKind, std::string_view subkey, std::string_view valueName,
+                                          const std::vector<std::wstring>& items);
 #endif

@@ -54,6 +54,26 @@ TEST_F(ScratchKey, ValuesOfEachTypeComeBackAsWritten)
     EXPECT_EQ(RegistryReadText(3, path, "Installed Path"), "D:\\Sky\\");
 }
 
+TEST_F(ScratchKey, MultiTextsKeepCharactersOutsideTheCodePage)
+{
+    const std::vector<std::wstring> items{L"C:\\Textures", L"D:\\\u0422\u0435\u043a\u0441\u0442\u0443\u0440\u044b",
+                                          L"E:\\\u6750\u8d28"};
+    ASSERT_TRUE(RegistryWriteMultiText(3, path, "Folders", items));
+    EXPECT_EQ(RegistryReadMultiText(3, path, "Folders"), items);
+
+    // Stored without its final terminators, and with an empty item in the middle.
+    const wchar_t raw[] = {L'a', 0, 0, L'b', L'c'};
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegSetValueExW(key, L"Raw", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(raw), sizeof raw);
+    RegSetValueExW(key, L"Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"x"), 4);
+    RegCloseKey(key);
+    EXPECT_EQ(RegistryReadMultiText(3, path, "Raw"), (std::vector<std::wstring>{L"a", L"bc"}));
+    EXPECT_FALSE(RegistryReadMultiText(3, path, "Text").has_value());
+    EXPECT_FALSE(RegistryReadMultiText(3, path, "absent").has_value());
+    EXPECT_FALSE(RegistryWriteMultiText(3, path + "\\absent", "x", items));
+}
+
 TEST_F(ScratchKey, MissingValuesKeysAndKindsGiveNothing)
 {
     EXPECT_FALSE(RegistryReadValue(3, path, "absent").has_value());
@@ -70,15 +90,15 @@ TEST_F(ScratchKey, MissingValuesKeysAndKindsGiveNothing)
 
 TEST_F(ScratchKey, SubkeysAreListedAndTooLongNamesSkipped)
 {
-    EXPECT_TRUE(RegistryEnumSubkeys(HKEY_CURRENT_USER, path).empty());
+    EXPECT_TRUE(RegistryEnumSubkeys(3, path).empty());
     MakeSubkey("Render Settings");
     MakeSubkey("NifSkope");
     MakeSubkey(std::string(40, 'L'));
-    auto names = RegistryEnumSubkeys(HKEY_CURRENT_USER, path, 20);
+    auto names = RegistryEnumSubkeys(3, path, 20);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"NifSkope", "Render Settings"}));
-    EXPECT_EQ(RegistryEnumSubkeys(HKEY_CURRENT_USER, path).size(), 3u);
-    EXPECT_TRUE(RegistryEnumSubkeys(HKEY_CURRENT_USER, path + "\\absent").empty());
+    EXPECT_EQ(RegistryEnumSubkeys(3, path).size(), 3u);
+    EXPECT_TRUE(RegistryEnumSubkeys(3, path + "\\absent").empty());
 }
 
 TEST(Registry, ReadsLocalMachineSoftwareInThe32BitView)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -116,6 +117,26 @@ TEST(SystemFolders, TempFolderEndsInABackslashAndExists)
     EXPECT_FALSE(GetCurrentFolder().empty());
     EXPECT_FALSE(GetSpecialFolder(0x26).empty());  // Program Files
     EXPECT_FALSE(QueryFileInfo(temp + "no-such-file-here.xyz").has_value());
+}
+
+TEST(SystemFolders, TempFolderOutsideTheCodePageStaysUsable)
+{
+    TempDir dir;
+    const auto folder = dir.Path() / L"\u0422\u0435\u043c\u043f \u4e34\u65f6";
+    std::filesystem::create_directories(folder);
+    wchar_t saved[MAX_PATH + 1]{};
+    const DWORD had = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH);
+    ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", folder.wstring().c_str()));
+    const WideText wide = GetTempFolderWide();
+    const std::string narrow = GetTempFolder();
+    SetEnvironmentVariableW(L"TMP", had ? saved : nullptr);
+
+    EXPECT_EQ(wide, WideText::FromWide(folder.wstring() + L"\\"));
+    // The 8-bit form has no "?" and names the same folder.
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_EQ(narrow.find('?'), std::string::npos) << narrow;
+    EXPECT_EQ(narrow.back(), '\\');
+    EXPECT_TRUE(QueryFileInfo(narrow + ".").has_value()) << narrow;
 }
 
 TEST(SystemInfo, MemorySnapshotAndByteSizeText)

@@ -9,8 +9,7 @@
 #include <cstdio>
 #include <mutex>
 
-// Destroyed in reverse order at exit, so the functions come back as SetWindowLongA,
-// CreateWindowExA, DrawTextA.
+// Taken out at exit before anything else of this file goes (see the end of the file).
 ApiHook gDrawTextHook;
 ApiHook gCreateWindowExHook;
 ApiHook gSetWindowLongHook;
@@ -214,3 +213,19 @@ int WINAPI HookedDrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT for
     }
     return CallUnpatched(gDrawTextHook, [&] { return DrawTextA(dc, text, count, rect, format); });
 }
+
+namespace {
+
+// Defined last in this file, so destroyed first at exit: the hooks come out while the class
+// list, the log file and the lock that the hooked functions use still exist. Taken out in
+// the order SetWindowLongA, CreateWindowExA, DrawTextA.
+struct HooksOutFirst {
+    ~HooksOutFirst()
+    {
+        gSetWindowLongHook.Unhook();
+        gCreateWindowExHook.Unhook();
+        gDrawTextHook.Unhook();
+    }
+} gHooksOutFirst;
+
+} // namespace

@@ -14,7 +14,22 @@ bool IsKeyLine(std::string_view line, std::string_view key)
 
 bool IsHeader(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
+std::string OneLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n' || c == '\0')
+            c = ' ';
+    return line;
+}
+
 } // namespace
+
+IniSection::IniSection(std::string_view name) : name_(OneLine(name)) {}
+
+void IniSection::SetName(std::string_view name) { name_ = OneLine(name); }
+
+void IniSection::AddLine(std::string_view text) { lines_.push_back(OneLine(text)); }
 
 std::int32_t IniSection::FindKey(std::string_view key) const
 {
@@ -32,7 +47,7 @@ std::string IniSection::GetValue(std::string_view key) const
 
 void IniSection::SetValue(std::string_view key, std::string_view value)
 {
-    std::string line = std::string(key) + "=" + std::string(value);
+    std::string line = OneLine(key) + "=" + OneLine(value);
     if (std::int32_t i = FindKey(key))
         lines_[std::size_t(i - 1)] = std::move(line);
     else
@@ -44,7 +59,7 @@ std::string IniSection::Line(std::int32_t i) const { return InRange(i) ? lines_[
 void IniSection::SetLine(std::int32_t i, std::string_view text)
 {
     if (InRange(i))
-        lines_[std::size_t(i - 1)] = text;
+        lines_[std::size_t(i - 1)] = OneLine(text);
 }
 
 std::int32_t IniSection::DeleteLine(std::int32_t i)
@@ -59,7 +74,7 @@ std::int32_t IniSection::ReplaceLine(std::int32_t i, std::string_view text)
 {
     if (!InRange(i))
         return 0;
-    lines_[std::size_t(i - 1)] = text;
+    lines_[std::size_t(i - 1)] = OneLine(text);
     return i;
 }
 
@@ -67,7 +82,7 @@ std::int32_t IniSection::ReplaceLineText(std::string_view oldText, std::string_v
 {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i] == oldText) {
-            lines_[i] = newText;
+            lines_[i] = OneLine(newText);
             return std::int32_t(i + 1);
         }
     }
@@ -107,7 +122,7 @@ std::int32_t IniDocument::Parse(std::span<const std::uint8_t> bytes)
             current = IniSection(std::string(line.substr(1, line.size() - 2)));
         } else if (!line.empty()) {
             auto nul = line.find('\0');
-            current.AddLine(nul == std::string_view::npos ? line : line.substr(0, nul));
+            current.lines_.emplace_back(nul == std::string_view::npos ? line : line.substr(0, nul));
         }
     };
     while (!text.empty()) {

@@ -1,5 +1,7 @@
 // A line-preserving INI model: every non-empty line survives a load and a save byte for
 // byte; empty lines are dropped, line ends become CR LF and a UTF-8 mark goes in front.
+// A CR, LF or NUL in a name, key, value or line given to it becomes a blank, so no text
+// can add lines or sections of its own to the file.
 // Lookups take the first section of a name and the first line that starts with the key
 // and "=", with exact case. Indexes are 1-based; 0 means none.
 #pragma once
@@ -15,18 +17,18 @@
 class IniSection {
 public:
     IniSection() = default;
-    explicit IniSection(std::string name) : name_(std::move(name)) {}
+    explicit IniSection(std::string_view name);
 
     IniSection Copy() const { return *this; }
     std::string Name() const { return name_; }
-    void SetName(std::string_view name) { name_ = name; }
+    void SetName(std::string_view name);
     std::int32_t FindKey(std::string_view key) const;
     std::string GetValue(std::string_view key) const;
     void SetValue(std::string_view key, std::string_view value);
     std::int32_t LineCount() const { return std::int32_t(lines_.size()); }
     std::string Line(std::int32_t i) const;
     void SetLine(std::int32_t i, std::string_view text);
-    void AddLine(std::string_view text) { lines_.emplace_back(text); }
+    void AddLine(std::string_view text);
     std::int32_t DeleteLine(std::int32_t i);
     std::int32_t ReplaceLine(std::int32_t i, std::string_view text);
     std::int32_t ReplaceLineText(std::string_view oldText, std::string_view newText);
@@ -36,6 +38,7 @@ public:
     friend bool operator==(const IniSection&, const IniSection&) = default;
 
 private:
+    friend class IniDocument;  // loads lines as the file holds them
     bool InRange(std::int32_t i) const { return i >= 1 && i <= LineCount(); }
     std::string name_;
     std::vector<std::string> lines_;

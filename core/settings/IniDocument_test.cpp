@@ -125,6 +125,23 @@ TEST(IniSections, IndexedAccessIsBoundedAndCopies)
     EXPECT_EQ(s.LineCount(), 0);
 }
 
+TEST(IniValues, LineBreaksAndNulsCannotAddLinesOrSections)
+{
+    IniDocument d = Parsed("[ModRemarkSkyrim]\r\nA.esp=old\r\n");
+    d.SetValue("ModRemarkSkyrim", "A.esp", std::string_view("x\r\n[System]\r\nCodePage=1200\0y", 28));
+    d.SetValue("New\nSection", "k\r", "v\n");
+    IniSection s = d.Section(2);
+    s.AddLine("a\r\nb");
+    s.SetLine(1, s.Line(1) + "\n[Evil]");
+    d.SetSection(2, s);
+    const std::string saved = Text(d.ToBytes(true));
+    EXPECT_EQ(saved, "[ModRemarkSkyrim]\r\nA.esp=x  [System]  CodePage=1200 y [Evil]\r\na  b\r\n"
+                     "[New Section]\r\nk =v \r\n");
+    IniDocument reloaded = Parsed(saved);
+    EXPECT_EQ(reloaded.SectionCount(), 3);  // the nameless first one and the two above
+    EXPECT_EQ(reloaded.FindSection("System"), 0);
+}
+
 TEST(Settings, ReadAndWriteGoToTheOneDocument)
 {
     gSettings.Parse(Bytes("[System]\r\nCodePage=936\r\n"));

@@ -194,6 +194,11 @@ std::uint32_t SystemAnsiCodePage()
 #endif
 }
 
+bool IsEightBitCodePage(std::uint32_t codePage)
+{
+    return codePage != 0 && codePage != kUtf16Le && codePage != kUtf16Be && IsCodePageKnown(codePage);
+}
+
 bool IsCodePageKnown(std::uint32_t codePage)
 {
     if (codePage == 0 || codePage == kUtf8 || codePage == kUtf16Le || codePage == kUtf16Be)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -111,7 +110,8 @@ bool UnitsEqual(std::u16string_view a, std::u16string_view b, bool ignoreCase)
 // matches at from, as the system search does.
 std::size_t FindIn(std::u16string_view t, std::u16string_view p, std::size_t from, bool ignoreCase)
 {
-    if (from > t.size() || p.size() > t.size() - from)
+    // An empty pattern is found nowhere (the system search it mirrors finds nothing either).
+    if (p.empty() || from > t.size() || p.size() > t.size() - from)
         return std::u16string_view::npos;
     if (!ignoreCase)
         return t.find(p, from);
@@ -182,6 +182,8 @@ std::int32_t WideFindLast(const WideText& t, const WideText& pattern, std::optio
 {
     auto v = t.View();
     auto p = pattern.View();
+    if (p.empty())
+        return -1;
     std::int64_t n = skip.value_or(0);
     if (n < 0)
         n = 0;
@@ -298,11 +300,11 @@ WideText Int64ToHexWide(std::uint64_t value, std::int32_t width, bool cut)
     return out;
 }
 
-WideText Int64ToDecimalWide(std::uint64_t value, bool zeroPad, std::int32_t width, bool isSigned, bool bare)
+WideText Int64ToDecimalWide(std::uint64_t value, bool zeroPad, std::int32_t width, bool isUnsigned, bool bare)
 {
     width = std::clamp(width, 0, 129);
     char buf[160];
-    if (isSigned)
+    if (!isUnsigned)
         std::snprintf(buf, sizeof buf, zeroPad ? "%0*" PRId64 : "%*" PRId64, int(width), std::int64_t(value));
     else
         std::snprintf(buf, sizeof buf, zeroPad ? "%0*" PRIu64 : "%*" PRIu64, int(width), value);
@@ -331,24 +333,21 @@ std::string BytesToHexText(std::span<const std::uint8_t> bytes, std::string_view
     return out;
 }
 
-std::uint32_t HexTextToInt64(std::string_view text, std::string* decimalOut, bool decimalWanted)
+std::uint64_t HexTextToInt64(std::string_view text, std::string* decimalOut, bool decimalWanted)
 {
     static constexpr std::string_view digits = "0123456789ABCDEF";
-    double sum = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+    // Every character is one place; one that is not a hex digit counts as 0. Unsigned
+    // arithmetic keeps the low 64 bits of a longer text.
+    std::uint64_t value = 0;
+    for (char c : text) {
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
         auto d = digits.find(c);
-        if (d == std::string_view::npos)
-            continue;  // not a hex digit: contributes nothing
-        sum += double(d) * std::pow(16.0, double(text.size() - 1 - i));
+        value = value * 16 + (d == std::string_view::npos ? 0 : std::uint64_t(d));
     }
-    constexpr double two64 = 18446744073709551616.0;
-    std::uint64_t value = sum < two64 ? std::uint64_t(sum) : std::uint64_t(std::fmod(sum, two64));
     if (decimalOut)
         *decimalOut = decimalWanted ? std::to_string(std::int64_t(value)) : std::string();
-    return std::uint32_t(value);
+    return value;
 }
 
 std::int32_t IndexOfText(std::span<const std::string> list, std::string_view text)

@@ -83,15 +83,16 @@ inline WideText W(std::u16string_view s) { return WideText(s); }
 
 // Formatting. Widths above 129 are outside the range of the system formatter these mirror.
 [[nodiscard]] WideText Int64ToHexWide(std::uint64_t value, std::int32_t width, bool cut);
-[[nodiscard]] WideText Int64ToDecimalWide(std::uint64_t value, bool zeroPad, std::int32_t width, bool isSigned,
+// The value as signed decimal text unless isUnsigned ("-" for a negative value).
+[[nodiscard]] WideText Int64ToDecimalWide(std::uint64_t value, bool zeroPad, std::int32_t width, bool isUnsigned,
                                           bool bare);
 
 // Routines on 8-bit texts.
 [[nodiscard]] std::string BytesToHexText(std::span<const std::uint8_t> bytes, std::string_view separator,
                                          std::int32_t groupSize);
-// The number written in hex digits (case ignored); the low 32 bits are returned. When
-// decimalWanted, the decimal text of the whole 64-bit value goes to decimalOut.
-[[nodiscard]] std::uint32_t HexTextToInt64(std::string_view text, std::string* decimalOut, bool decimalWanted);
+// The number written in hex digits (case ignored), the low 64 bits of a longer text. When
+// decimalWanted, its decimal text (as a signed value) goes to decimalOut.
+[[nodiscard]] std::uint64_t HexTextToInt64(std::string_view text, std::string* decimalOut, bool decimalWanted);
 // 1-based index of the first entry equal to text (case counts), 0 when none.
 [[nodiscard]] std::int32_t IndexOfText(std::span<const std::string> list, std::string_view text);
 [[nodiscard]] bool IsDigitText(std::string_view text);

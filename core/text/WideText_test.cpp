@@ -39,6 +39,10 @@ TEST(WideTextFind, StartPositionsAndIgnoreCase)
         {u"ABC", u"b", std::nullopt, false, -1},
         {u"ABC", u"b", std::nullopt, true, 2},
         {u"Skyrim.ESM", u".esm", std::nullopt, true, 7},
+        // An empty pattern is found nowhere.
+        {u"ABC", u"", std::nullopt, false, -1},
+        {u"ABC", u"", 2, true, -1},
+        {u"", u"", std::nullopt, false, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WideFind(W(c.text), W(c.pattern), c.start, c.ic), c.want) << std::string(c.text.begin(), c.text.end());
@@ -52,6 +56,8 @@ TEST(WideTextFindLast, SkipsOccurrencesStartingInTheLastUnits)
     // An occurrence may run into the skipped units.
     EXPECT_EQ(WideFindLast(W(u"xxab"), W(u"ab"), 1), 3);
     EXPECT_EQ(WideFindLast(W(u"A.B"), W(u"b"), 0, true), 3);
+    EXPECT_EQ(WideFindLast(W(u"abc"), W(u"")), -1);
+    EXPECT_EQ(WideAfterLast(W(u"abc"), W(u"")), W(u"abc"));
 }
 
 TEST(WideTextNames, FileNameExtensionAndBeforeFirstDot)
@@ -103,10 +109,10 @@ TEST(WideTextFormat, HexAndDecimal)
     EXPECT_EQ(Int64ToHexWide(0, 0, false), W(u"0"));
     EXPECT_EQ(Int64ToHexWide(0x1234, 8, false), W(u"00001234"));
     EXPECT_EQ(Int64ToHexWide(0xFFFFFFFFFFFFFFFFull, 0, false), W(u"FFFFFFFFFFFFFFFF"));
-    EXPECT_EQ(Int64ToDecimalWide(42, true, 5, false, false), W(u"00042"));
-    EXPECT_EQ(Int64ToDecimalWide(std::uint64_t(-5), false, 0, true, true), Bare(u"-5"));
-    EXPECT_EQ(Int64ToDecimalWide(std::uint64_t(-5), false, 0, false, false), W(u"18446744073709551611"));
-    EXPECT_EQ(Int64ToDecimalWide(7, false, 3, false, false), W(u"  7"));
+    EXPECT_EQ(Int64ToDecimalWide(42, true, 5, true, false), W(u"00042"));
+    EXPECT_EQ(Int64ToDecimalWide(std::uint64_t(-5), false, 0, false, true), Bare(u"-5"));
+    EXPECT_EQ(Int64ToDecimalWide(std::uint64_t(-5), false, 0, true, false), W(u"18446744073709551611"));
+    EXPECT_EQ(Int64ToDecimalWide(7, false, 3, true, false), W(u"  7"));
 }
 
 TEST(BytesToHexText, SeparatorsAndLittleEndianGroups)
@@ -123,16 +129,30 @@ TEST(BytesToHexText, SeparatorsAndLittleEndianGroups)
 
 TEST(HexTextToInt64, ReadsEitherCaseAndGivesDecimalText)
 {
-    std::string dec;
-    EXPECT_EQ(HexTextToInt64("ff", &dec, true), 255u);
-    EXPECT_EQ(dec, "255");
-    EXPECT_EQ(HexTextToInt64("FF", &dec, false), 255u);
-    EXPECT_EQ(dec, "");
-    EXPECT_EQ(HexTextToInt64("100000001", &dec, true), 1u);
-    EXPECT_EQ(dec, "4294967297");
-    EXPECT_EQ(HexTextToInt64("", nullptr, false), 0u);
-    // Far beyond 64 bits stays defined.
-    (void)HexTextToInt64("FFFFFFFFFFFFFFFFFFFFFFFF", &dec, true);
+    struct Case { std::string_view text; std::uint64_t value; std::string_view decimal; };
+    const Case cases[] = {
+        {"ff", 255, "255"},
+        {"FF", 255, "255"},
+        {"", 0, "0"},
+        {"100000001", 0x100000001ull, "4294967297"},
+        {"FE000D62", 0xFE000D62ull, "4261416290"},
+        {"FFFFFFFFFFFFFFFF", ~0ull, "-1"},
+        // A character that is no hex digit still takes its place, as a 0.
+        {"1G", 0x10, "16"},
+        // Longer than 16 digits: the low 64 bits, exactly.
+        {"123456789ABCDEF0123", 0x456789ABCDEF0123ull, ""},
+        {"FFFFFFFFFFFFFFFFFFFFFFFF", ~0ull, "-1"},
+    };
+    for (const auto& c : cases) {
+        std::string dec = "x";
+        EXPECT_EQ(HexTextToInt64(c.text, &dec, true), c.value) << c.text;
+        if (!c.decimal.empty()) {
+            EXPECT_EQ(dec, c.decimal) << c.text;
+        }
+        EXPECT_EQ(HexTextToInt64(c.text, &dec, false), c.value) << c.text;
+        EXPECT_EQ(dec, "");
+    }
+    EXPECT_EQ(HexTextToInt64("ab", nullptr, true), 0xABu);
 }
 
 TEST(SmallTextRoutines, IndexDigitAndMarkup)

@@ -85,15 +85,32 @@ bool FileDialog::Show(HWND owner, BOOL(WINAPI* call)(LPOPENFILENAMEW))
     return chosen;
 }
 
-WideText ChooseFolder(const WideText& title, HWND owner)
+namespace {
+
+// Selects the initial folder once the dialog is up.
+int CALLBACK SelectInitialFolder(HWND dialog, UINT msg, LPARAM, LPARAM data)
+{
+    if (msg == BFFM_INITIALIZED && data)
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+} // namespace
+
+WideText ChooseFolder(const WideText& title, UINT extraFlags, HWND owner, const WideText& initialFolder)
 {
     std::wstring titleText = title.WStr();
+    std::wstring initial = initialFolder.WStr();
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pszDisplayName = displayName;
     info.lpszTitle = titleText.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | extraFlags;
+    if (!initial.empty()) {
+        info.lpfn = SelectInitialFolder;
+        info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
+    }
     UniqueItemIdList chosen(SHBrowseForFolderW(&info));
     if (!chosen)
         return W(u"");

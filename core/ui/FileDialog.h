@@ -52,6 +52,9 @@ private:
 // The four shared dialogs of the program, made empty at start.
 extern std::array<FileDialog, 4> gFileDialogs;
 
-// The chosen folder, or an empty text when the user cancelled.
-[[nodiscard]] WideText ChooseFolder(const WideText& title, HWND owner);
+// The chosen folder, or an empty text when the user cancelled. The dialog returns file-system
+// folders only, has an edit box and the new style, plus extraFlags (BIF_...); it opens at
+// initialFolder when one is given.
+[[nodiscard]] WideText ChooseFolder(const WideText& title, UINT extraFlags, HWND owner,
+                                    const WideText& initialFolder = WideText());
 #endif

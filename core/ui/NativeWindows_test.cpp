@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <string>
 
 namespace {
@@ -172,6 +174,28 @@ TEST(ShowStatusText, RightTextIsRightAlignedAndShutdownShowsNothing)
     EXPECT_EQ(area.Text(false), W(u"扫描中 Scanning"));
     gStatusArea = nullptr;
     PumpMessages();
+}
+
+TEST(ShowStatusText, AnotherThreadNeverWaitsForTheWindowsThread)
+{
+    TestHostWindow host;
+    StatusArea area;
+    ASSERT_TRUE(area.Create(host.Get(), 900, 0, 0, 400, 24));
+    gStatusArea = &area;
+    // This thread waits for the worker without pumping: a worker that sent its texts would
+    // never finish.
+    std::thread worker([] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_EQ(ShowStatusText(WideText::FromWide(L"worker " + std::to_wstring(i)), COLORREF(0x80 + i), i % 2 == 0), 0);
+    });
+    worker.join();
+    EXPECT_EQ(WideLength(area.Text(false)), 0);
+    PumpMessages();
+    // Only the latest text of each slot is shown.
+    EXPECT_EQ(area.Text(false), W(u"worker 99"));
+    EXPECT_EQ(area.Colour(false), COLORREF(0x80 + 99));
+    EXPECT_EQ(area.Text(true), W(u"worker 98"));
+    gStatusArea = nullptr;
 }
 
 } // namespace

@@ -6,19 +6,15 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 StatusArea* gStatusArea = nullptr;
 
 namespace {
 
 constexpr int kMargin = 4;
-// Carries a text from any thread into the area's own thread.
-constexpr UINT kSetStatusText = WM_APP + 0x51;
-
-struct StatusUpdate {
-    const WideText* text;
-    COLORREF colour;
-};
+// Wakes the area's thread to show the texts other threads queued.
+constexpr UINT kShowQueuedTexts = WM_APP + 0x51;
 
 } // namespace
 
@@ -33,6 +29,28 @@ void StatusArea::SetText(bool leftSlot, const WideText& text, COLORREF colour)
 {
     slots_[leftSlot ? 0 : 1] = {WideTerminated(text), colour};
     InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void StatusArea::QueueText(bool leftSlot, const WideText& text, COLORREF colour)
+{
+    std::lock_guard lock(queueLock_);
+    queued_[leftSlot ? 0 : 1] = Slot{WideTerminated(text), colour};
+    if (!wakePosted_)
+        wakePosted_ = PostMessageW(Handle(), kShowQueuedTexts, 0, 0) != FALSE;
+}
+
+void StatusArea::ShowQueuedTexts()
+{
+    std::optional<Slot> taken[2];
+    {
+        std::lock_guard lock(queueLock_);
+        wakePosted_ = false;
+        for (int i = 0; i < 2; ++i)
+            taken[i] = std::exchange(queued_[i], std::nullopt);
+    }
+    for (int i = 0; i < 2; ++i)
+        if (taken[i])
+            SetText(i == 0, taken[i]->text, taken[i]->colour);
 }
 
 int StatusArea::RightTextLeft() const
@@ -72,11 +90,9 @@ std::wstring StatusArea::ShownText() const
 std::optional<LRESULT> StatusArea::OnMessage(UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case kSetStatusText: {
-        const auto& update = *reinterpret_cast<const StatusUpdate*>(lp);
-        SetText(wp != 0, *update.text, update.colour);
+    case kShowQueuedTexts:
+        ShowQueuedTexts();
         return 0;
-    }
     case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wp);
         if (lp)
@@ -107,8 +123,10 @@ int ShowStatusText(const WideText& text, COLORREF colour, bool leftSlot)
     if (gShuttingDown)
         return 1;
     if (gStatusArea && gStatusArea->Handle()) {
-        StatusUpdate update{&text, colour};
-        SendMessageW(gStatusArea->Handle(), kSetStatusText, leftSlot ? 1 : 0, reinterpret_cast<LPARAM>(&update));
+        if (GetWindowThreadProcessId(gStatusArea->Handle(), nullptr) == GetCurrentThreadId())
+            gStatusArea->SetText(leftSlot, text, colour);
+        else
+            gStatusArea->QueueText(leftSlot, text, colour);
     }
     return 0;
 }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <mutex>
+#include <optional>
 #include <string>
 
 class StatusArea : public WindowBase {
@@ -14,6 +16,9 @@ public:
     bool Create(HWND parent, int controlId, int x, int y, int width, int height);
     // UI thread only; other threads go through ShowStatusText.
     void SetText(bool leftSlot, const WideText& text, COLORREF colour);
+    // Any thread: keeps the text as the slot's next one and posts one wake-up to the area's
+    // thread, which shows the latest text of each slot (never waits for that thread).
+    void QueueText(bool leftSlot, const WideText& text, COLORREF colour);
     const WideText& Text(bool leftSlot) const { return slots_[leftSlot ? 0 : 1].text; }
     COLORREF Colour(bool leftSlot) const { return slots_[leftSlot ? 0 : 1].colour; }
     // Where the right-aligned text starts: client width - text width - 4.
@@ -30,14 +35,19 @@ private:
         WideText text{};
         COLORREF colour = 0;
     };
+    void ShowQueuedTexts();
     Slot slots_[2];
     HFONT font_ = nullptr;
+    std::mutex queueLock_;
+    std::optional<Slot> queued_[2];
+    bool wakePosted_ = false;
 };
 
 // The status area of the main window, set by the window that creates it.
 extern StatusArea* gStatusArea;
 
-// Shows a status text from any thread (the scan worker calls it too): 1 and nothing shown
-// once the program is shutting down, else 0.
+// Shows a status text from any thread (the scan worker calls it too): at once on the area's
+// own thread, posted from any other (a sending worker could deadlock against a UI thread
+// that waits for it). 1 and nothing shown once the program is shutting down, else 0.
 int ShowStatusText(const WideText& text, COLORREF colour, bool leftSlot);
 #endif

@@ -84,7 +84,7 @@ int GetWindowHeight(HWND window)
     return r.bottom - r.top;
 }
 
-bool SetWindowZOrder(HWND window, HWND insertAfter, bool noRedraw, bool noActivate)
+bool SetWindowZOrder(HWND window, HWND insertAfter, bool noActivate, bool noRedraw)
 {
     UINT flags = SWP_NOMOVE | SWP_NOSIZE | (noRedraw ? SWP_NOREDRAW : 0) | (noActivate ? SWP_NOACTIVATE : 0);
     return SetWindowPos(window, insertAfter, 0, 0, 0, 0, flags) != FALSE;

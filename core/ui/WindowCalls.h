@@ -31,7 +31,8 @@ bool MoveNativeWindow(HWND window, std::optional<int> x, std::optional<int> y, s
 [[nodiscard]] RECT GetClientRectCopy(HWND window);
 [[nodiscard]] int GetClientWidth(HWND window);
 [[nodiscard]] int GetWindowHeight(HWND window);
-bool SetWindowZOrder(HWND window, HWND insertAfter, bool noRedraw, bool noActivate);
+// insertAfter null puts the window on top; its place and size stay.
+bool SetWindowZOrder(HWND window, HWND insertAfter, bool noActivate, bool noRedraw);
 // kFirstDesktopChild as the parent means the first child of the "ProgMan" window.
 inline const HWND kFirstDesktopChild = reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
 HWND ReparentWindow(HWND window, HWND newParent);

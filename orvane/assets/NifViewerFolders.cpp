@@ -1,32 +1,16 @@
 #include "NifViewerFolders.h"
 
 #include "core/files/Registry.h"
+#include "core/text/CodePage.h"
 
 #include <algorithm>
 #include <windows.h>
 
 namespace {
 
-std::vector<std::string> SplitMultiString(const std::vector<std::uint8_t>& data)
+bool SameFolder(const std::wstring& a, const std::wstring& b)
 {
-    std::vector<std::string> items;
-    std::string current;
-    for (std::uint8_t b : data) {
-        if (b != 0) {
-            current += char(b);
-        } else if (!current.empty()) {
-            items.push_back(std::move(current));
-            current.clear();
-        }
-    }
-    if (!current.empty())
-        items.push_back(std::move(current));
-    return items;
-}
-
-bool SameFolder(const std::string& a, const std::string& b)
-{
-    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), int(a.size()), b.data(), int(b.size())) ==
+    return CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), int(a.size()), b.data(), int(b.size())) ==
            CSTR_EQUAL;
 }
 
@@ -34,28 +18,23 @@ bool SameFolder(const std::string& a, const std::string& b)
 
 void AddNifViewerTextureFolders(const std::vector<std::string>& folders)
 {
+    // The value is read and written in UTF-16: folders the user added outside the system
+    // code page must come back as they were.
     const std::string root = "Software\\NifTools";
-    for (const std::string& sub : RegistryEnumSubkeys(HKEY_CURRENT_USER, root)) {
+    for (const std::string& sub : RegistryEnumSubkeys(3, root)) {
         const std::string key = root + "\\" + sub + "\\Render Settings";
-        const auto value = RegistryReadValue(3, key, "Texture Folders");
-        if (!value || value->type != REG_MULTI_SZ)
+        auto items = RegistryReadMultiText(3, key, "Texture Folders");
+        if (!items)
             continue;
-        std::vector<std::string> items = SplitMultiString(value->data);
         bool added = false;
         for (const std::string& folder : folders) {
-            if (std::none_of(items.begin(), items.end(), [&](const std::string& f) { return SameFolder(f, folder); })) {
-                items.push_back(folder);
+            const std::wstring wide = CodePageToWide(folder, 0).WStr();
+            if (std::none_of(items->begin(), items->end(), [&](const std::wstring& f) { return SameFolder(f, wide); })) {
+                items->push_back(wide);
                 added = true;
             }
         }
-        if (!added)
-            continue;
-        std::vector<std::uint8_t> data;
-        for (const std::string& item : items) {
-            data.insert(data.end(), item.begin(), item.end());
-            data.push_back(0);
-        }
-        data.push_back(0);
-        (void)RegistryWriteValue(3, key, "Texture Folders", REG_MULTI_SZ, data);
+        if (added)
+            (void)RegistryWriteMultiText(3, key, "Texture Folders", *items);
     }
 }

@@ -98,9 +98,16 @@ std::string SearchGameFolder()
     return folder;
 }
 
+// Folders in [Path<id>] are UTF-8 like the rest of the settings file; the program keeps
+// paths in the system code page.
+std::string PathSetting(const std::string& id, std::string_view key)
+{
+    return ConvertTextCodePage(ReadSetting("Path" + id, key), 65001, 0);
+}
+
 std::string GameFolder(const std::string& id, std::string& searched)
 {
-    std::string value = ReadSetting("Path" + id, "1");
+    std::string value = PathSetting(id, "1");
     if (value.empty())
         value = RegistryReadText(4, "SOFTWARE\\Bethesda Softworks\\" + id, "Installed Path");
     if (value.empty()) {
@@ -115,8 +122,10 @@ std::string GameFolder(const std::string& id, std::string& searched)
 
 std::uint32_t GameCodePage(const std::string& id)
 {
+    // A code page the system does not know (or a UTF-16 one) would turn every name into
+    // nothing: such a setting counts as absent.
     const auto value = std::uint32_t(ParseIntText(ReadSetting("CodePage", id)));
-    if (value != 0)
+    if (IsEightBitCodePage(value))
         return value;
     return id == "Skyrim" || id == "Fallout4" ? 65001 : gProgramCodePage;
 }
@@ -170,11 +179,11 @@ void FillGamePathSet()
     for (const std::string& id : gGameIds) {
         gGameFolders.push_back(GameFolder(id, searched));
         gDataFolders.push_back(gGameFolders.back() + "Data\\");
-        std::string plugins = ReadSetting("Path" + id, "2");
+        std::string plugins = PathSetting(id, "2");
         if (plugins.empty())
             plugins = localAppData.empty() ? "\\" : localAppData + "\\" + id + "\\";
         gPluginsTxtFolders.push_back(plugins);
-        std::string myGames = ReadSetting("Path" + id, "3");
+        std::string myGames = PathSetting(id, "3");
         if (myGames.empty())
             myGames = documents.empty() ? "\\" : documents + "\\My Games\\" + id + "\\";
         gMyGamesFolders.push_back(myGames);

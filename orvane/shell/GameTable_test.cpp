@@ -101,13 +101,17 @@ TEST_F(GamePathSetTest, SettingsRegistryAndSearchDecideTheFolders)
     const std::wstring installed = L"D:\\Steam\\Skyrim\\";
     RegistryFixtureKey skyrim(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Bethesda Softworks\\Skyrim", L"Installed Path", REG_SZ,
                               installed.c_str(), DWORD((installed.size() + 1) * 2));
+    // Paths are UTF-8 in the file ("ä" here, which the 1252 system code page holds);
+    // code pages the system can't use for 8-bit text count as absent.
     LoadSettings("[PathFallout4]\r\n1=E:\\Games\\Fallout 4\r\n2=E:\\Local\\\r\n3=E:\\MyGames\\FO4\\\r\n"
-                 "[CodePage]\r\nSkyrim=0\r\nOblivion=1251\r\n"
+                 "[PathOblivion]\r\n1=E:\\Spiele\\Oblivion \xC3\xA4\r\n"
+                 "[CodePage]\r\nSkyrim=0\r\nFalloutNV=1200\r\nFallout3=54321\r\nOblivion=1251\r\n"
                  "[BSAreadSettings]\r\nFalloutNV=One.bsa|-Two.bsa\r\n");
     FillGamePathSet();
 
     const std::string game = Win(dir.Path() / "Game") + "\\";
-    EXPECT_EQ(gGameFolders, (std::vector<std::string>{"E:\\Games\\Fallout 4\\", "D:\\Steam\\Skyrim\\", game, game, game}));
+    const std::string oblivion = SystemAnsiCodePage() == 1252 ? "E:\\Spiele\\Oblivion \xE4\\" : gGameFolders[4];
+    EXPECT_EQ(gGameFolders, (std::vector<std::string>{"E:\\Games\\Fallout 4\\", "D:\\Steam\\Skyrim\\", game, game, oblivion}));
     EXPECT_EQ(gDataFolders[0], "E:\\Games\\Fallout 4\\Data\\");
     EXPECT_EQ(gDataFolders[2], game + "Data\\");
     EXPECT_EQ(gPluginsTxtFolders[0], "E:\\Local\\");
@@ -143,7 +147,8 @@ TEST_F(GamePathSetTest, NotPreloadedGivesDataFoldersButNoNames)
 
 TEST_F(GamePathSetTest, WorkFoldersJoinTheNifViewerTextureFolders)
 {
-    const wchar_t existing[] = L"C:\\Textures\0";
+    // A folder outside the system code page survives the rewrite.
+    const wchar_t existing[] = L"C:\\Textures\0D:\\\u0422\u0435\u043a\u0441\u0442\u0443\u0440\u044b\0";
     const std::wstring key = L"Software\\NifTools\\Viewer\\Render Settings";
     RegistryFixtureKey viewer(HKEY_CURRENT_USER, key, L"Texture Folders", REG_MULTI_SZ, existing, sizeof existing);
     LoadSettings("");
@@ -160,9 +165,10 @@ TEST_F(GamePathSetTest, WorkFoldersJoinTheNifViewerTextureFolders)
     std::vector<std::wstring> items;
     for (const wchar_t* p = buffer; *p; p += wcslen(p) + 1)
         items.emplace_back(p);
-    ASSERT_EQ(items.size(), 6u);
+    ASSERT_EQ(items.size(), 7u);
     EXPECT_EQ(items[0], L"C:\\Textures");
-    EXPECT_EQ(WideToCodePage(WideText::FromWide(items[2]), 0), gGameTempFolders[1]);
+    EXPECT_EQ(items[1], L"D:\\\u0422\u0435\u043a\u0441\u0442\u0443\u0440\u044b");
+    EXPECT_EQ(WideToCodePage(WideText::FromWide(items[3]), 0), gGameTempFolders[1]);
     RegDeleteKeyExW(HKEY_CURRENT_USER, L"Software\\NifTools\\Viewer", KEY_WOW64_32KEY, 0);
 }
 

@@ -53,7 +53,7 @@ std::uint32_t ProgramCodePageFromSettings()
         cp = cp * 10 + std::uint32_t(c - '0');
     }
     // A code page the system cannot convert with would turn every text into nothing.
-    if (cp == 0 || !IsCodePageKnown(cp))
+    if (!IsEightBitCodePage(cp))
         cp = SystemAnsiCodePage();
     return cp;
 }
