@@ -1,6 +1,7 @@
 // Orvane's entry: module initialisers, the start routine, then the message loop.
 #include "core/native/ProcessSupport.h"
 #include "core/ui/UiResources.h"
+#include "gamedata/game/CurrentGamePluginHost.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/shell/MainWindow.h"
 #include "orvane/shell/StartRoutine.h"
@@ -11,6 +12,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     InitProcessSupport();
     InitUiResources();
+    InstallCurrentGamePluginHost();
     InstallBrowserSeams();
     RunStartUp();
     if (!gMainWindowHandle)

@@ -1,4 +1,5 @@
 #include "ArchiveStringsLookup.h"
+#include "CurrentGamePluginHost.h"
 #include "gamedata/plugin/PluginReader.h"
 
 #include "core/testing/TestSupport.h"
@@ -76,6 +77,52 @@ TEST(PluginStrings, GameStringsOfAPackedInterfaceArchiveAreReadUnpacked)
     reader.LoadGameStrings("Skyrim");
     EXPECT_TRUE(reader.GameStringsLoaded("Skyrim"));
     EXPECT_EQ(reader.LookupGameString(7, 2), T("Packed name"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CurrentGamePluginHost, ReadersWithoutAHostNameRecordsFromTheCurrentGame)
+{
+    using namespace plugin_writer;
+    TempDir dir;
+    const std::string data = dir.Path().string() + "\\Data\\";
+    Layout l;
+    HeaderSpec localized;
+    localized.flags = 0x80;
+    dir.Write("Data/Mod.esp", Plugin(l, localized, {TopGroup(l, "WEAP", Record(l, "WEAP", 0x800, LocalizedItemData("Sword", 5, 1)))}));
+    dir.Write("Data/Mod.bsa", WriteBsa({{"strings", "mod_english.strings", StringsFile({{5, "Sword name"}})}}, {104, 0x3}).bytes);
+    dir.Write("Data/Skyrim - Interface.bsa",
+              WriteBsa({{"strings", "skyrim_english.strings", StringsFile({{7, "Game name"}})}}, {104, 0x3}).bytes);
+    gCurrentGame = 1;
+    gCurrentGameId = "Skyrim";
+    gDataFolders.assign(kGameCount, "");
+    gDataFolders[1] = data;
+    gArchiveSets.clear();
+    gArchiveSets.resize(kGameCount);
+    gArchiveSets[1].SetDataFolder(data);
+    ASSERT_EQ(gArchiveSets[1].OpenArchive("Mod.bsa"), 1);
+
+    auto names = [&] {
+        PluginReader reader;
+        reader.LoadGameStrings("Skyrim");
+        std::string path = data + "Mod.esp";
+        EXPECT_GT(reader.Open(path), 0);
+        PluginCache cache;
+        std::vector<std::string> unused;
+        reader.FindRecords("WEAP", unused, cache);
+        return std::pair(cache.LookupString(5, 0, reader), cache.LookupString(7, 0, reader));
+    };
+    EXPECT_EQ(names(), std::pair(T("FULL:00000005"), T("FULL:00000007"))) << "no game without the program's host";
+    InstallCurrentGamePluginHost();
+    EXPECT_EQ(names(), std::pair(T("Sword name"), T("Game name")));
+
+    SetDefaultPluginReaderHost(nullptr);
+    gCurrentGame = -1;
+    gCurrentGameId.clear();
+    gDataFolders.clear();
+    gArchiveSets.clear();
 }
 
 } // namespace

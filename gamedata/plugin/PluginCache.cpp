@@ -8,7 +8,9 @@
 #include "core/files/PathHelpers.h"
 #include "core/text/WideText.h"
 
-std::vector<PluginCache> gPluginCaches;
+#include <algorithm>
+
+std::deque<PluginCache> gPluginCaches;
 
 std::int32_t RecordGroup::GetRecords(std::vector<PluginRecord>& out) const
 {
@@ -52,6 +54,11 @@ void PluginCache::SetStringTables(StringTable table1, StringTable table2)
 bool PluginCache::ChangedOnDisk(const FileStamp& now) const
 {
     return now.exists != stamp_.exists || now.writeTime != stamp_.writeTime || now.size != stamp_.size;
+}
+
+bool PluginCache::ChangedOnDisk() const
+{
+    return ChangedOnDisk(DefaultPluginReaderHost().StatFile(path_));
 }
 
 std::int32_t PluginCache::AddGroup(std::string_view type, std::int64_t offset, std::vector<PluginRecord> records)
@@ -105,7 +112,7 @@ bool PluginCache::NeedsScan(const std::vector<std::string>& types) const
 bool PluginCache::GetGroupRecord(std::string_view type, std::int32_t j, PluginRecord& out) const
 {
     std::int32_t i = GroupIndexByName(type);
-    if (i == 0)
+    if (i == 0 || j < 1 || j > Group(i).RecordCount())
         return false;
     out = Group(i).GetRecord(j);
     return true;
@@ -199,9 +206,13 @@ std::int32_t FindRecordCacheByFormId(std::int32_t c, std::string_view type, std:
     if (FindInCache(gPluginCaches[std::size_t(c - 1)], type, formId, out))
         return c;
     std::int32_t m = FindFormIdMasterCache(c, formId);
-    if (ValidCacheIndex(m) && FindInCache(gPluginCaches[std::size_t(m - 1)], type, formId, out))
-        return m;
-    return 0;
+    if (!ValidCacheIndex(m))
+        return 0;
+    // The master numbers its own records after its own masters.
+    const PluginCache& master = gPluginCaches[std::size_t(m - 1)];
+    const std::size_t own = std::min<std::size_t>(SplitText(master.Header().masters, "\r\n").size(), 0xFF);
+    const std::uint32_t rebased = (formId & 0x00FFFFFF) | std::uint32_t(own) << 24;
+    return FindInCache(master, type, rebased, out) ? m : 0;
 }
 
 std::int32_t FindFormIdMasterCache(std::int32_t c, std::uint32_t formId)

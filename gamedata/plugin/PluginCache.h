@@ -8,6 +8,7 @@
 #include "StringsTable.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ public:
     [[nodiscard]] const PluginHeader& Header() const { return header_; }
     // The file's stamp now (missing: exists false, size -1) against the stored one.
     [[nodiscard]] bool ChangedOnDisk(const FileStamp& now) const;
+    // The same, with the file's stamp from the default reader host.
+    [[nodiscard]] bool ChangedOnDisk() const;
     [[nodiscard]] std::int64_t GetFileSize() const { return stamp_.size; }
     std::int32_t AddGroup(std::string_view type, std::int64_t offset, std::vector<PluginRecord> records);
     std::int32_t GetGroupByName(std::string_view type, RecordGroup& out) const;
@@ -61,6 +64,7 @@ public:
     [[nodiscard]] std::int32_t GroupIndexByName(std::string_view type) const;
     [[nodiscard]] std::int32_t TypeIndex(std::string_view type) const;
     [[nodiscard]] bool NeedsScan(const std::vector<std::string>& types) const;
+    // False (out unchanged) when there is no such group or j is outside it.
     bool GetGroupRecord(std::string_view type, std::int32_t j, PluginRecord& out) const;
     [[nodiscard]] std::int32_t GroupRecordCountByName(std::string_view type) const;
     [[nodiscard]] std::int32_t GroupCount() const { return std::int32_t(groups_.size()); }
@@ -93,8 +97,9 @@ private:
 // width digits.
 [[nodiscard]] std::string FormatHex64(std::uint64_t value, std::int32_t width, bool cut);
 
-// One cache per plug-in path seen during the run (1-based indexes).
-extern std::vector<PluginCache> gPluginCaches;
+// One cache per plug-in path seen during the run (1-based indexes). A deque: a walk filling
+// one cache lets window messages run, and a cache added meanwhile must not move it.
+extern std::deque<PluginCache> gPluginCaches;
 
 // The 1-based index of the cache of path (compared lower-cased), clearing it first when
 // clearIfChanged and the file changed; a new empty cache when none and addIfMissing; else 0.
@@ -102,7 +107,8 @@ std::int32_t FindOrAddPluginCache(std::string_view path, bool clearIfChanged, bo
                                   PluginReaderHost& host);
 
 // 1 and out replaced when the record is in cache c or in the master that formId's top
-// byte names; 0 with out unchanged otherwise.
+// byte names; 0 with out unchanged otherwise. In the master the FormID is looked up by the
+// master's own numbering: its top byte becomes the master's own count of masters.
 std::int32_t FindRecordByFormId(std::int32_t c, std::string_view type, std::uint32_t formId, PluginRecord& out);
 // The same search; the 1-based index of the cache that held the record (its string tables
 // name it), 0 when none did.

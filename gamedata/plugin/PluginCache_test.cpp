@@ -72,7 +72,11 @@ TEST(PluginCache, NameLookupsTakeTheFirstGroupAndOffsetsTellThemApart)
     EXPECT_EQ(c.GetGroupByName("WEAP", out), 0);
     EXPECT_EQ(out.GetName(), "untouched");
     PluginRecord rec;
+    rec.SetFormId(77);
+    for (std::int32_t j : {0, 3, -1})
+        EXPECT_FALSE(c.GetGroupRecord("ARMA", j, rec)) << "record " << j << " does not exist";
     EXPECT_FALSE(c.GetGroupRecord("WEAP", 1, rec));
+    EXPECT_EQ(rec.GetFormId(), 77u);
     EXPECT_TRUE(c.GetGroupRecord("ARMA", 2, rec));
     EXPECT_EQ(rec.GetFormId(), 2u);
 }
@@ -102,7 +106,9 @@ protected:
     void SetUp() override
     {
         gPluginCaches.clear();
-        gPluginCaches.push_back(LoadedCache("C:\\Data\\b.ESM", "NPC_"));
+        // Each plug-in numbers its own records after its own masters: B.esm (master A.esm)
+        // stores its records as 0x01xxxxxx, Dawnguard.esm (two masters) as 0x02xxxxxx.
+        gPluginCaches.push_back(LoadedCache("C:\\Data\\b.ESM", "NPC_", "A.esm\r\n"));
         gPluginCaches[0].AddGroup("NPC_", 1, Records("NPC_", {0x01000010}));
         gPluginCaches.push_back(LoadedCache("C:\\Data\\A.esm", "NPC_"));
         gPluginCaches[1].AddGroup("NPC_", 1, Records("NPC_", {0x00000020}));
@@ -110,6 +116,10 @@ protected:
         gPluginCaches[2].AddGroup("ARMA", 10, Records("ARMA", {0x02000001}));
         gPluginCaches[2].AddGroup("ARMA", 90, Records("ARMA", {0x02000002}));
         gPluginCaches.push_back(LoadedCache("C:\\Data\\Alone.esp", "NPC_"));
+        gPluginCaches.push_back(LoadedCache("C:\\Data\\Patch.esp", "NPC_", "B.esm\r\n"));
+        gPluginCaches.push_back(LoadedCache("C:\\Data\\Dawnguard.esm", "NPC_", "Skyrim.esm\r\nUpdate.esm\r\n"));
+        gPluginCaches[5].AddGroup("NPC_", 1, Records("NPC_", {0x02000D01}));
+        gPluginCaches.push_back(LoadedCache("C:\\Data\\DLC Patch.esp", "NPC_", "Skyrim.esm\r\nDawnguard.esm\r\n"));
     }
     void TearDown() override { gPluginCaches.clear(); }
 };
@@ -128,6 +138,10 @@ TEST_F(RecordLookup, SearchesThePluginThenTheMasterNamedByTheTopByte)
         {"top byte 1 names B.esm in any case", 3, "NPC_", 0x01000010, 1, 1},
         {"top byte 0 names A.esm", 3, "NPC_", 0x00000020, 1, 2},
         {"top byte 2 names no master", 3, "NPC_", 0x02000030, 0, 0},
+        {"the master's record by the plug-in's numbering of it", 5, "NPC_", 0x00000010, 1, 1},
+        {"the master's own numbering does not name it", 5, "NPC_", 0x01000010, 0, 0},
+        {"Dawnguard's 0x02 records as the plug-in's 0x01", 7, "NPC_", 0x01000D01, 1, 6},
+        {"Dawnguard's record as stored is not the plug-in's", 7, "NPC_", 0x02000D01, 0, 0},
         {"not in the master", 3, "NPC_", 0x00000099, 0, 2},
         {"plug-in without masters", 4, "NPC_", 0x00000020, 0, 0},
         {"cache index 0", 0, "NPC_", 0x00000020, 0, 0},
@@ -138,6 +152,9 @@ TEST_F(RecordLookup, SearchesThePluginThenTheMasterNamedByTheTopByte)
         out.SetType("OLD");
         EXPECT_EQ(FindRecordByFormId(c.cache, c.type, c.formId, out), c.found) << c.name;
         EXPECT_EQ(out.GetType(), c.found ? c.type : "OLD") << c.name;
+        if (c.found) {
+            EXPECT_EQ(out.GetFormId() & 0x00FFFFFF, c.formId & 0x00FFFFFF) << c.name;
+        }
         EXPECT_EQ(FindFormIdMasterCache(c.cache, c.formId), c.master) << c.name;
     }
 }
@@ -151,8 +168,8 @@ TEST_F(RecordLookup, FindOrAddComparesPathsWithoutCaseAndClearsChangedFiles)
     EXPECT_EQ(FindOrAddPluginCache("C:\\Data\\Mod.esp", true, false, host), 3);
     EXPECT_FALSE(gPluginCaches[2].IsLoaded()) << "missing on disk: cleared";
     EXPECT_EQ(FindOrAddPluginCache("C:\\Data\\New.esp", false, false, host), 0);
-    EXPECT_EQ(FindOrAddPluginCache("C:\\Data\\New.esp", false, true, host), 5);
-    EXPECT_FALSE(gPluginCaches[4].IsLoaded());
+    EXPECT_EQ(FindOrAddPluginCache("C:\\Data\\New.esp", false, true, host), 8);
+    EXPECT_FALSE(gPluginCaches[7].IsLoaded());
 }
 
 TEST(PluginCacheScan, ACachedPluginIsOpenedOnceWithItsStampAndTypes)

@@ -4,6 +4,7 @@
 #include "RecordSignatures.h"
 
 #include <algorithm>
+#include <optional>
 
 
 namespace {
@@ -18,17 +19,21 @@ void ParseHeaderSubrecords(std::span<const std::uint8_t> data, HeaderParse& out)
 {
     PluginHeader& h = out.header;
     std::size_t pos = 0;
+    // "XXXX" holds the size of the next subrecord when its u16 size field cannot (a large "ONAM").
+    std::optional<std::uint32_t> announced;
     // Signature and size need six bytes; a shorter tail is not a subrecord.
     while (data.size() - pos >= 6) {
         std::uint32_t sig = LoadU32(data.data() + pos);
-        std::uint16_t size = LoadU16(data.data() + pos + 4);
+        const std::uint64_t size = announced ? *announced : LoadU16(data.data() + pos + 4);
+        const bool sized = announced.has_value();
+        announced.reset();
         std::size_t at = pos + 6;
         std::size_t left = data.size() - at;
-        if (sig == SignatureOf("ONAM") && size == 0) {
+        if (sig == SignatureOf("ONAM") && size == 0 && !sized) {
             h.onam.assign(data.begin() + std::ptrdiff_t(at), data.end());
             return;
         }
-        if (sig == SignatureOf("INTV") || sig == SignatureOf("INCC")) {
+        if ((sig == SignatureOf("INTV") || sig == SignatureOf("INCC")) && !sized) {
             // The first four data bytes, whatever the size field says.
             if (left < 4)
                 return;
@@ -38,21 +43,26 @@ void ParseHeaderSubrecords(std::span<const std::uint8_t> data, HeaderParse& out)
         }
         if (size > left)
             return;  // runs past the header data: the rest is not read
-        auto body = data.subspan(at, size);
+        auto body = data.subspan(at, std::size_t(size));
         switch (sig) {
         case SignatureOf("HEDR"): h.hedr.assign(body.begin(), body.end()); break;
         case SignatureOf("CNAM"): h.author = TextUpToZero(body); break;
         case SignatureOf("SNAM"): h.description = TextUpToZero(body); break;
         case SignatureOf("MAST"): h.masters += TextUpToZero(body) + "\r\n"; break;
         case SignatureOf("ONAM"): h.onam.assign(body.begin(), body.end()); break;
+        case SignatureOf("INTV"): h.intv = plugin_bytes::U32At(body, 0); break;
+        case SignatureOf("INCC"): h.incc = plugin_bytes::U32At(body, 0); break;
+        case SignatureOf("XXXX"):
+            if (size >= 4)
+                announced = LoadU32(body.data());
+            break;
         case SignatureOf("DATA"):
         case SignatureOf("OFST"):
         case SignatureOf("DELE"):
-        case SignatureOf("XXXX"):
         case SignatureOf("TNAM"): break;
-        default: out.problems.push_back({sig, size, (sig & 0xFF) == 0}); break;
+        default: out.problems.push_back({sig, std::uint32_t(size), (sig & 0xFF) == 0}); break;
         }
-        pos = at + size;
+        pos = at + std::size_t(size);
     }
 }
 

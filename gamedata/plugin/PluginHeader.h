@@ -39,7 +39,7 @@ enum class HeaderStatus {
 // A header subrecord the reader does not know, or one whose signature starts with a 0 byte.
 struct HeaderProblem {
     std::uint32_t signature = 0;
-    std::uint16_t size = 0;
+    std::uint32_t size = 0;  // the size field, or what "XXXX" announced
     bool empty = false;
 };
 

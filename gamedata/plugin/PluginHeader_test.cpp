@@ -78,6 +78,11 @@ TEST(PluginHeader, OnamOfSizeZeroTakesTheRestAndIntvReadsFourBytes)
         {"INTV with size 2 still reads four bytes and moves by four",
          Cat({Sub("INTV", Bytes{5, 0}), Bytes{1, 0}, SubU32("INCC", 9)}), {}, 0x00010005, 9},
         {"INCC cut short by the end of the header data", Cat({Sub("INCC", Bytes{}), Bytes{1, 2}}), {}, 0, 0},
+        {"XXXX gives ONAM its size, and INTV behind it is read",
+         Cat({SubU32("XXXX", 8), Sub("ONAM", {}), U32Bytes(0x11), U32Bytes(0x22), SubU32("INTV", 7)}),
+         Cat({U32Bytes(0x11), U32Bytes(0x22)}), 7, 0},
+        {"XXXX gives any subrecord its size",
+         Cat({SubU32("XXXX", 4), Sub("OFST", Bytes{1, 2}), Bytes{3, 4}, SubU32("INCC", 9)}), {}, 0, 9},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -152,14 +157,28 @@ TEST(PluginHeader, AnUnchangedFileIsReadOnceAndATouchedOneAgain)
     EXPECT_EQ(f.host.reads, 2);
 }
 
-TEST(PluginHeader, AMissingFileGivesZeroAndKeepsItsPath)
+TEST(PluginHeader, AMissingOrUnreadableFileGivesZeroAndAnEmptyHeader)
 {
     Fixture f;
-    std::string path = "Data\\Missing.esp";
-    EXPECT_EQ(f.reader.Open(path), 0);
-    EXPECT_EQ(f.reader.GetPath(), path);
-    PluginHeader h;
-    EXPECT_FALSE(f.reader.GetHeader(h));
+    ASSERT_GT(f.Open(SamplePlugin({})), 0);
+    // Listed by its stamp, but reading it gives nothing (as a file locked by another program).
+    struct Unreadable : FakePluginHost {
+        bool ReadWholeFile(const std::string&, std::vector<std::uint8_t>&) override { return false; }
+    };
+    for (const char* path : {"Data\\Missing.esp", "Data\\Locked.esp"}) {
+        Unreadable host;
+        host.Put("Data\\Locked.esp", SamplePlugin({}));
+        f.reader.SetHost(&host);
+        std::string p = path;
+        EXPECT_EQ(f.reader.Open(p), 0) << path;
+        EXPECT_EQ(f.reader.GetPath(), p);
+        PluginHeader h;
+        h.author = "stale";
+        EXPECT_FALSE(f.reader.GetHeader(h)) << path;
+        EXPECT_EQ(h, PluginHeader{}) << path << ": callers copy it whatever Open said";
+        f.reader.SetHost(&f.host);
+        ASSERT_GT(f.Open(SamplePlugin({})), 0);
+    }
 }
 
 TEST(PluginReaderBytes, RangesAreOneBasedAndStopAtTheEnd)

@@ -1,5 +1,22 @@
 #include "PluginHost.h"
 
+namespace {
+
+PluginReaderHost* gDefaultHost = nullptr;
+
+} // namespace
+
+void SetDefaultPluginReaderHost(PluginReaderHost* host)
+{
+    gDefaultHost = host;
+}
+
+PluginReaderHost& DefaultPluginReaderHost()
+{
+    static PluginReaderHost platform;
+    return gDefaultHost ? *gDefaultHost : platform;
+}
+
 std::string FormatWalkProgress(const WalkProgress& p)
 {
     return std::to_string(p.rangeStart + p.q) + "/" + std::to_string(p.fileLength) + "[" + std::string(p.label) +

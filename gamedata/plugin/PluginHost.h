@@ -75,6 +75,12 @@ public:
     StringsArchiveLookup* archives = nullptr;
 };
 
+// The host of readers made without one of their own (gPluginReader, PluginCache's change
+// test): the platform's files and no game until the program installs the host that knows
+// the current game (gamedata/game's InstallCurrentGamePluginHost). Null puts the plain one back.
+void SetDefaultPluginReaderHost(PluginReaderHost* host);
+[[nodiscard]] PluginReaderHost& DefaultPluginReaderHost();
+
 // The file-system side, one version per platform (paths are 8-bit texts in the system code
 // page, read as core's FsPathOf reads them).
 [[nodiscard]] FileStamp StatPluginFile(const std::string& path);

@@ -11,16 +11,7 @@
 
 
 PluginReader gPluginReader;
-
-namespace {
-
-PluginReaderHost& PlatformHost()
-{
-    static PluginReaderHost host;
-    return host;
-}
-
-} // namespace
+PluginHeader gPluginHeader;
 
 std::string RemoveAsterisks(std::string_view text)
 {
@@ -33,7 +24,7 @@ std::string RemoveAsterisks(std::string_view text)
 }
 
 PluginReader::PluginReader(PluginReaderHost* host)
-    : host_(host ? host : &PlatformHost()), known_(KnownSubrecordSignatures())
+    : host_(host), known_(KnownSubrecordSignatures())
 {
     for (const TypeLetter& pair : RecordTypeLetters())
         AddTypeLetter(pair.type, pair.letter);
@@ -43,7 +34,7 @@ PluginReader::PluginReader(PluginReaderHost* host)
 
 void PluginReader::SetHost(PluginReaderHost* host)
 {
-    host_ = host ? host : &PlatformHost();
+    host_ = host;
 }
 
 void PluginReader::AddTypeLetter(std::string_view type, std::string_view letter)
@@ -71,8 +62,10 @@ void PluginReader::DropFile()
         file_.reset();
 }
 
-void PluginReader::Reset()
+bool PluginReader::Reset()
 {
+    if (walking_.on)
+        return false;
     DropFile();
     path_.clear();
     records_.clear();
@@ -80,23 +73,30 @@ void PluginReader::Reset()
     pluginStringsArchive_.clear();
     scanState_ = 0;
     modified_ = false;
+    return true;
 }
 
 std::int64_t PluginReader::Open(std::string& path)
 {
     path = RemoveAsterisks(path);
-    FileStamp now = host_->StatFile(path);
+    if (walking_.on)
+        return kPluginReaderBusy;
+    PluginReaderHost& host = Host();
+    FileStamp now = host.StatFile(path);
     if (now.exists && path == path_ && now == stamp_)
         return openResult_;
     Reset();
     path_ = path;
     openResult_ = 0;
     stamp_ = FileStamp{};  // a failed read is tried again next time
+    // Callers copy the header whatever Open answers: a file that could not be read must
+    // not pass for the previous one.
+    header_ = PluginHeader{};
     if (!now.exists)
         return 0;
     if (!file_)
         file_ = std::make_shared<std::vector<std::uint8_t>>();
-    if (!host_->ReadWholeFile(path, *file_) || file_->empty()) {
+    if (!host.ReadWholeFile(path, *file_) || file_->empty()) {
         DropFile();
         return 0;
     }
@@ -106,7 +106,6 @@ std::int64_t PluginReader::Open(std::string& path)
     HeaderParse parse = ParsePluginHeader(*file_);
     if (parse.status != HeaderStatus::Ok) {
         // Not a plug-in, or its header is cut short: nothing of it, nor of the previous file, stays.
-        header_ = PluginHeader{};
         DropFile();
         return 0;
     }
@@ -121,7 +120,7 @@ std::int64_t PluginReader::Open(std::string& path)
                                                : "\xd2\xbb\xb8\xf6\xce\xb4\xd6\xaa\xbd\xda\xa3\xba") +
                            BytesToHexText(sig, "", 1) + " | \xb4\xf3\xd0\xa1\xa3\xba" + std::to_string(p.size) +
                            problemText_;
-        host_->ShowHeaderProblem(text);
+        host.ShowHeaderProblem(text);
     }
     PluginCache scratch;
     std::vector<std::string> types;

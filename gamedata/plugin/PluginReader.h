@@ -31,26 +31,34 @@ inline constexpr std::uint32_t kLogBlack = 0;
 inline constexpr std::uint32_t kLogGreen = 0x8000;
 inline constexpr std::uint32_t kLogOrange = 0x80FF;
 inline constexpr std::uint32_t kLogArchive = 0x80E000;
+inline constexpr std::uint32_t kLogRed = 255;
 inline constexpr std::uint32_t kStatusCell = 0xE03058;
+
+// What Open, FindRecords and the range walks give when called while a walk of the same
+// reader runs (from a window message the walk let run): nothing is read or changed.
+inline constexpr std::int32_t kPluginReaderBusy = -1;
 
 // Positions handed in and out are 1-based positions in the file bytes.
 class PluginReader {
 public:
-    // Without a host the reader uses the platform's files and message boxes and no game.
+    // Without a host of its own the reader uses DefaultPluginReaderHost() at each call.
     explicit PluginReader(PluginReaderHost* host = nullptr);
     PluginReader(const PluginReader&) = default;
     PluginReader& operator=(const PluginReader&) = default;
 
     void SetHost(PluginReaderHost* host);
-    [[nodiscard]] PluginReaderHost& Host() const { return *host_; }
+    [[nodiscard]] PluginReaderHost& Host() const { return host_ ? *host_ : DefaultPluginReaderHost(); }
 
     // Removes every "*" from path (the caller's text too) and reads the file. The file's
     // size when it is a plug-in whose header record is whole; 0 otherwise (missing, empty,
-    // not a plug-in, header cut short), and then nothing is open and the header is empty.
-    // An unchanged file (same path, size and write time) is not read again and gives the
-    // same answer as before.
+    // unreadable, not a plug-in, header cut short), and then nothing is open and the header
+    // is empty. An unchanged file (same path, size and write time) is not read again and
+    // gives the same answer as before. kPluginReaderBusy during a walk.
     std::int64_t Open(std::string& path);
-    void Reset();
+    // False (and nothing dropped) during a walk.
+    bool Reset();
+    // True while FindRecords or a range walk runs: the walks let window messages run.
+    [[nodiscard]] bool Walking() const { return walking_.on; }
     [[nodiscard]] std::string GetPath() const { return path_; }
     [[nodiscard]] std::vector<std::uint8_t> GetBytes() const;
     [[nodiscard]] std::span<const std::uint8_t> Bytes() const;
@@ -69,6 +77,11 @@ public:
     // number of records left in the record list.
     std::int32_t FindRecords(const std::string& typeList, std::vector<std::string>& outTypes, bool typesOnly,
                              PluginCache& cache, bool scan);
+    // The scan's form: reads the wanted groups into cache.
+    std::int32_t FindRecords(const std::string& typeList, std::vector<std::string>& outTypes, PluginCache& cache)
+    {
+        return FindRecords(typeList, outTypes, false, cache, true);
+    }
     // Reads the records of a byte range (nested groups included) into the record list.
     std::int32_t ReadGroupRecords(std::int64_t start, std::int64_t length, std::uint32_t label);
     // The placed-NPC ("ACHR") records of a "CELL" group.
@@ -101,6 +114,7 @@ public:
 
 private:
     struct Source;  // the bytes a range walk reads and the block its records share
+    class WalkGuard;  // marks a walk and keeps the file's bytes alive for it
 
     std::int32_t ReadRange(const Source& src, std::int64_t start, std::int64_t length, std::uint32_t label,
                            int depth, bool& closing);
@@ -111,7 +125,7 @@ private:
                     std::span<const std::uint8_t> version);
     bool ReadSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos, PluginRecord& record,
                         const SharedBytes& block, std::uint64_t blockOffset);
-    bool DecideUnknownSignature(std::uint32_t signature, std::uint16_t size, std::int64_t dataPos, std::int64_t k);
+    bool DecideUnknownSignature(std::uint32_t signature, std::uint64_t size, std::int64_t dataPos, std::int64_t k);
     bool Log(std::string_view text, std::uint32_t colour);
     bool Progress(std::int64_t start, std::int64_t q, std::int64_t length, std::uint32_t label, std::int32_t count,
                   std::uint32_t colour);
@@ -122,8 +136,15 @@ private:
                                           std::string& looseName, std::vector<std::uint8_t>& archiveBytes,
                                           std::string& entryPath);
 
-    PluginReaderHost* host_ = nullptr;
+    PluginReaderHost* host_ = nullptr;  // null: the default host
     std::shared_ptr<std::vector<std::uint8_t>> file_;  // shared with records of wildcard walks
+    struct WalkFlag {  // a copy of a reader is never walking, whatever the original does
+        bool on = false;
+        WalkFlag() = default;
+        WalkFlag(const WalkFlag&) {}
+        WalkFlag& operator=(const WalkFlag&) { return *this; }
+    };
+    WalkFlag walking_;
     std::string path_;
     bool isHeaderRecord_ = false;
     bool modified_ = false;
@@ -152,6 +173,8 @@ private:
 };
 
 extern PluginReader gPluginReader;
+// The header of the plug-in opened last, as the scan copies it out of gPluginReader.
+extern PluginHeader gPluginHeader;
 
 // The path without its "*" characters (plugins.txt marks active plug-ins with one).
 [[nodiscard]] std::string RemoveAsterisks(std::string_view text);

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the plug-in reader (open, every kind of walk, the armour-addon
-// search) and to the STRINGS parser.
+// search), to the STRINGS parser (also as the plug-in's own table) and to the unpacking of
+// a compressed record's stored bytes.
 #include "PluginReader.h"
 #include "StringsTable.h"
+
+#include "gamedata/archive/PackedBlock.h"
 
 #include "gamedata/testing/FakePluginHost.h"
 
@@ -35,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.ReadArmorAddon(size >= 4 ? std::uint32_t(data[size - 1]) << 8 : 0x800, info);
     StringTable table;
     ParseStringsTable(bytes, table);
+    std::vector<std::uint8_t> stored = bytes;
+    (void)UnpackEntryData(stored, "", false);
     return 0;
 }

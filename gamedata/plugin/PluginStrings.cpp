@@ -24,9 +24,14 @@ std::int32_t PluginReader::ParseStrings(std::span<const std::uint8_t> bytes, Str
 {
     if (bytes.empty())
         return std::int32_t(table.size());
-    (void)ParseStringsTable(bytes, table);
+    const StringsParse parse = ParseStringsTable(bytes, table);
     if (log && !Log("> String : ", kLogBlack))
         Log(std::string(label) + " > " + std::to_string(table.size()) + "\r\n", colour);
+    // A cut table is said to be one: its missing names are not the plug-in's.
+    if (log && parse.status == StringsStatus::Truncated && !Log("> String : ", kLogBlack))
+        Log(std::string(label) + " > cut short: " + std::to_string(parse.added) + " of " +
+                std::to_string(parse.stated) + " entries read\r\n",
+            kLogRed);
     return std::int32_t(table.size());
 }
 
@@ -40,18 +45,18 @@ std::vector<std::uint8_t> PluginReader::FindStrings(const std::string& pluginPat
     std::string candidate;
     for (std::string_view suffix : suffixes) {
         candidate = parts.folder + "\\Strings\\" + parts.base + std::string(suffix);
-        if (host_->StatFile(candidate).exists)
+        if (Host().StatFile(candidate).exists)
             break;  // else the last one is taken untested
     }
     std::vector<std::uint8_t> loose;
-    if (!host_->ReadWholeFile(candidate, loose))
+    if (!Host().ReadWholeFile(candidate, loose))
         loose.clear();
     if (!loose.empty()) {
         if (log && !Log("> Loaded : ", kLogBlack))
             Log(candidate + "\r\n", kLogBlack);
         looseName = FileNameOfPath(candidate);
     }
-    if (StringsArchiveLookup* archives = host_->Archives()) {
+    if (StringsArchiveLookup* archives = Host().Archives()) {
         for (std::string_view suffix : archiveSuffixes) {
             entryPath = "Strings\\" + parts.base + std::string(suffix);
             auto hit = archives->ExtractByPath(kind, entryPath);
@@ -72,7 +77,7 @@ std::vector<std::uint8_t> PluginReader::FindSkyrimStrings(const std::string& plu
                                                           std::string& entryPath)
 {
     static constexpr std::array<std::string_view, 1> kArchive{"_English.STRINGS"};
-    return FindStrings(pluginPath, log, SkyrimStringsSuffixes(host_->ProgramCodePage()), kArchiveBsa, kArchive,
+    return FindStrings(pluginPath, log, SkyrimStringsSuffixes(Host().ProgramCodePage()), kArchiveBsa, kArchive,
                        looseName, archiveBytes, entryPath);
 }
 
@@ -107,13 +112,13 @@ std::int32_t PluginReader::LoadGameStrings(std::string_view gameId)
 {
     std::string looseName, entryPath;
     std::vector<std::uint8_t> unused;
-    const std::string data = host_->DataFolder();
+    const std::string data = Host().DataFolder();
     if (gameId == kSkyrim) {
         skyrimStrings1_.clear();
         skyrimStrings2_.clear();
         auto loose = FindSkyrimStrings(data + "Skyrim.esm", false, looseName, unused, entryPath);
         std::int32_t last = ParseStrings(loose, skyrimStrings1_, true, looseName, kLogOrange);
-        if (StringsArchiveLookup* archives = host_->Archives()) {
+        if (StringsArchiveLookup* archives = Host().Archives()) {
             static constexpr std::string_view kEntry = "Strings\\Skyrim_English.STRINGS";
             auto read = archives->ReadFromArchive(data + "Skyrim - Interface.bsa", kEntry);
             if (read.opened) {
@@ -153,7 +158,7 @@ bool PluginReader::HasGameStrings(std::string_view gameId) const
 
 std::vector<std::uint8_t> PluginReader::LookupGameString(std::uint32_t id, std::int32_t kind) const
 {
-    const std::string game = host_->CurrentGameId();
+    const std::string game = Host().CurrentGameId();
     const std::vector<std::uint8_t>* text = nullptr;
     if (game == kSkyrim) {
         if (kind != 2)
@@ -168,7 +173,7 @@ std::vector<std::uint8_t> PluginReader::LookupGameString(std::uint32_t id, std::
 
 void PluginReader::OpenCache(PluginCache& cache)
 {
-    cache.Open(path_, header_, host_->StatFile(path_));
+    cache.Open(path_, header_, Host().StatFile(path_));
     struct GameTables {
         std::string_view id;
         std::string_view mainMaster;
@@ -176,7 +181,7 @@ void PluginReader::OpenCache(PluginCache& cache)
         StringTable& table1;
         StringTable& table2;
     };
-    const std::string game = host_->CurrentGameId();
+    const std::string game = Host().CurrentGameId();
     for (const GameTables& g : {GameTables{kSkyrim, "skyrim.esm", skyrimLoaded_, skyrimStrings1_, skyrimStrings2_},
                                 GameTables{kFallout4, "fallout4.esm", fallout4Loaded_, fallout4Strings1_,
                                            fallout4Strings2_}}) {

@@ -13,6 +13,7 @@
 #include "core/text/WideText.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 
@@ -42,6 +43,24 @@ std::size_t FindSignature(std::span<const std::uint8_t> bytes, std::size_t from,
 
 } // namespace
 
+class PluginReader::WalkGuard {
+public:
+    explicit WalkGuard(PluginReader& reader) : reader_(reader), bytes_(reader.file_) { reader_.walking_.on = true; }
+    ~WalkGuard() { reader_.walking_.on = false; }
+    WalkGuard(const WalkGuard&) = delete;
+    WalkGuard& operator=(const WalkGuard&) = delete;
+
+    [[nodiscard]] std::span<const std::uint8_t> Bytes() const
+    {
+        return bytes_ ? std::span<const std::uint8_t>(*bytes_) : std::span<const std::uint8_t>();
+    }
+    [[nodiscard]] const SharedBytes& Shared() const { return bytes_; }
+
+private:
+    PluginReader& reader_;
+    SharedBytes bytes_;  // what the walk reads, whatever a message it lets run does to the reader
+};
+
 struct PluginReader::Source {
     std::span<const std::uint8_t> file;  // the whole file
     SharedBytes block;                   // the bytes that records share: file[base, base + block->size())
@@ -55,21 +74,24 @@ std::string FormatHexText(std::uint64_t value, bool zeroPad, std::int32_t width)
 
 bool PluginReader::Log(std::string_view text, std::uint32_t colour)
 {
-    return host_->WriteScanLog(text, colour);
+    return Host().WriteScanLog(text, colour);
 }
 
 bool PluginReader::Progress(std::int64_t start, std::int64_t q, std::int64_t length, std::uint32_t label,
                             std::int32_t count, std::uint32_t colour)
 {
     std::string labelText = SignatureText(label);
-    return host_->ShowProgress({start, q, length, FileLength(), labelText, count, colour});
+    return Host().ShowProgress({start, q, length, FileLength(), labelText, count, colour});
 }
 
 std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<std::string>& outTypes,
                                        bool typesOnly, PluginCache& cache, bool scan)
 {
+    if (walking_.on)
+        return kPluginReaderBusy;
     if (scanState_ == 2 && typeList == lastTypeList_)
         return RecordCount();
+    WalkGuard guard(*this);  // the log writes below may let messages run too
     records_.clear();
     lastTypeList_ = typeList;
     std::vector<std::string> wanted = SplitText(typeList, "|");
@@ -83,7 +105,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
             OpenCache(cache);
     }
     questionsLeft_ = kMaxQuestionsPerWalk;
-    std::span<const std::uint8_t> bytes = Bytes();
+    std::span<const std::uint8_t> bytes = guard.Bytes();
     const std::int64_t n = std::int64_t(bytes.size());
     std::int64_t t = 1;
     while (t >= 1 && t < n) {
@@ -127,7 +149,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
             continue;
         }
         const std::int64_t length = std::int64_t(size) - 8;
-        Source src{bytes, file_, 0};
+        Source src{bytes, guard.Shared(), 0};
         if (!wildcard && length > 0) {
             // A filtered walk keeps only the group's own bytes alive, not the whole file.
             auto from = std::size_t(t - 1);
@@ -154,15 +176,18 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
     }
     scanState_ = typesOnly ? 0 : 2;
     if (!typesOnly)
-        host_->ClearStatus();
+        Host().ClearStatus();
     return RecordCount();
 }
 
 std::int32_t PluginReader::ReadGroupRecords(std::int64_t start, std::int64_t length, std::uint32_t label)
 {
+    if (walking_.on)
+        return kPluginReaderBusy;
     bool closing = false;
     questionsLeft_ = kMaxQuestionsPerWalk;
-    return ReadRange(Source{Bytes(), file_, 0}, start, length, label, 0, closing);
+    WalkGuard guard(*this);
+    return ReadRange(Source{guard.Bytes(), guard.Shared(), 0}, start, length, label, 0, closing);
 }
 
 std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std::int64_t length,
@@ -244,12 +269,15 @@ std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std:
 
 std::int32_t PluginReader::ReadCellChildren(std::int64_t start, std::int64_t length, std::uint32_t label)
 {
+    if (walking_.on)
+        return kPluginReaderBusy;
     if (label != kCell)
         return 0;
     bool closing = false;
     std::int32_t count = 0;
     questionsLeft_ = kMaxQuestionsPerWalk;
-    ReadCellChildrenFrom(Source{Bytes(), file_, 0}, start, length, count, closing);
+    WalkGuard guard(*this);
+    ReadCellChildrenFrom(Source{guard.Bytes(), guard.Shared(), 0}, start, length, count, closing);
     return count;
 }
 
@@ -343,21 +371,26 @@ bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64
     std::size_t count = 0;
     auto walk = [&](bool store) {
         std::size_t k = 0;  // 0-based; entry positions are 1-based
+        // "XXXX" holds the size of the next subrecord, whatever it is, when the u16 size
+        // field cannot (a large "OFST" of a world space, a navigation mesh).
+        std::optional<std::uint32_t> announced;
         while (k < len) {
             if (len - k < 6)
                 return false;  // a subrecord header cut short
             const std::uint32_t s = LoadU32(data.data() + k);
-            const std::uint16_t size = LoadU16(data.data() + k + 4);
-            if (s == kXxxx || accepted_.Contains(s)) {
+            const std::uint64_t size = announced ? *announced : LoadU16(data.data() + k + 4);
+            if (s == kXxxx || accepted_.Contains(s) || IsNumberedSubrecord(s)) {
                 if (size > len - k - 6)
                     return false;  // the subrecord runs past the record data
                 if (store)
-                    record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), size,
+                    record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), std::int32_t(size),
                                               std::uint32_t(blockOffset + k + 6));
                 ++count;
+                announced.reset();
+                if (s == kXxxx && size >= 4)
+                    announced = LoadU32(data.data() + k + 6);
                 k += 6 + std::size_t(size);
-                // "XXXX" announces a subrecord too large for its u16 size; a navigation mesh
-                // behind it ends the record here.
+                // A navigation mesh behind "XXXX" ends the record here.
                 if (s == kXxxx && len - k >= 4 && LoadU32(data.data() + k) == kNvnm)
                     break;
                 continue;
@@ -374,7 +407,7 @@ bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64
     return walk(true);
 }
 
-bool PluginReader::DecideUnknownSignature(std::uint32_t signature, std::uint16_t size, std::int64_t dataPos,
+bool PluginReader::DecideUnknownSignature(std::uint32_t signature, std::uint64_t size, std::int64_t dataPos,
                                           std::int64_t k)
 {
     if (declined_.Contains(signature) || questionsLeft_ <= 0)
@@ -383,7 +416,7 @@ bool PluginReader::DecideUnknownSignature(std::uint32_t signature, std::uint16_t
     std::string text = "Undefined node, whether confirmed that this is a real node?\r\n" + SignatureText(signature) +
                        "\r\nSize: " + std::to_string(size) + problemText_ + "\r\n\xce\xbb\xd6\xc3: " +
                        FormatHexText(std::uint64_t(dataPos), true, 8) + " + " + FormatHexText(std::uint64_t(k), true, 8);
-    if (host_->AskUnknownSignature(text)) {
+    if (Host().AskUnknownSignature(text)) {
         confirmed_.push_back(signature);
         accepted_.Add(signature);
         return true;

@@ -199,6 +199,70 @@ TEST(PluginWalk, XxxxFollowedByNavmeshEndsTheRecord)
     EXPECT_EQ(w.First().RecordFormId(2), 0x901u);
 }
 
+TEST(PluginWalk, XxxxGivesTheSizeOfTheNextSubrecordWhateverItIs)
+{
+    Layout l;
+    // A world space whose offset table is too large for the u16 size field: that field is 0.
+    Bytes offsets(70000);
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        offsets[i] = std::uint8_t(i * 7);
+    Bytes ofst = Cat({Bytes{'O', 'F', 'S', 'T', 0, 0}, offsets});
+    Bytes data = Cat({SubZ("EDID", "Tamriel"), SubU32("XXXX", 70000), ofst, SubU32("NAM2", 0x1234)});
+    for (bool compress : {false, true}) {
+        Walk w(Plugin(l, {}, {TopGroup(l, "WRLD", Cat({Record(l, "WRLD", 0x3C, data, 0, compress),
+                                                        Record(l, "WRLD", 0x3D, kItem)}))}));
+        w.Find("WRLD");
+        ASSERT_EQ(w.First().RecordCount(), 2) << compress;
+        const PluginRecord& world = w.First().At(1);
+        ASSERT_EQ(world.SubrecordCount(), 4) << compress;
+        EXPECT_TRUE(world.SubrecordIs(3, "OFST"));
+        EXPECT_EQ(world.SubrecordSize(3), 70000);
+        EXPECT_EQ(world.SubrecordData(3), offsets);
+        EXPECT_EQ(world.SubrecordData(4), U32Bytes(0x1234));
+        EXPECT_EQ(w.First().RecordFormId(2), 0x3Du);
+    }
+    // Announcing more than the record holds rejects the record, as any subrecord running past it.
+    Bytes tooLong = Cat({SubZ("EDID", "Tamriel"), SubU32("XXXX", 70001), ofst});
+    Walk bad(Plugin(l, {}, {TopGroup(l, "WRLD", Cat({Record(l, "WRLD", 0x3C, tooLong), Record(l, "WRLD", 0x3D, kItem)}))}));
+    bad.Find("WRLD");
+    EXPECT_EQ(bad.First().RecordCount(), 1);
+}
+
+TEST(PluginWalk, NumberedWeatherAndImageSpaceSubrecordsAreReadWithoutAsking)
+{
+    Layout l;
+    auto sub = [](const char* sig, std::uint8_t value) { return Sub(std::string_view(sig, 4), Bytes{value, 0}); };
+    struct Case {
+        const char* name;
+        const char* type;
+        Bytes data;
+        int subrecords;  // 0: rejected
+    } cases[] = {
+        {"weather cloud layers", "WTHR",
+         Cat({SubZ("EDID", "Rain"), SubZ("00TX", "a.dds"), SubZ("90TX", "b.dds"), SubZ(":0TX", "c.dds"),
+              SubZ("@0TX", "d.dds"), SubZ("A0TX", "e.dds"), Sub("DATA", Bytes(19, 0))}),
+         7},
+        {"image-space keys", "IMAD",
+         Cat({SubZ("EDID", "Fade"), sub("\0IAD", 1), sub("\x14IAD", 2), sub("@IAD", 3), sub("AIAD", 4)}), 5},
+        {"a zero byte before other letters is still no signature", "IMAD",
+         Cat({SubZ("EDID", "Fade"), sub("\0XYZ", 1)}), 0},
+    };
+    for (const Case& c : cases) {
+        Walk w(Plugin(l, {}, {TopGroup(l, c.type, Cat({Record(l, c.type, 0x500, c.data), Record(l, c.type, 0x501, kItem)}))}));
+        w.host.answerYes = true;
+        w.Find(c.type);
+        EXPECT_TRUE(w.host.questions.empty()) << c.name;
+        ASSERT_EQ(w.First().RecordCount(), c.subrecords ? 2 : 1) << c.name;
+        if (c.subrecords) {
+            EXPECT_EQ(w.First().At(1).SubrecordCount(), c.subrecords) << c.name;
+        }
+    }
+    Walk w(Plugin(l, {}, {TopGroup(l, "WTHR", Record(l, "WTHR", 0x500, cases[0].data))}));
+    w.Find("WTHR");
+    EXPECT_EQ(w.First().At(1).SubrecordData(3), (Bytes{'b', '.', 'd', 'd', 's', 0}));
+    EXPECT_EQ(w.First().At(1).FindSubrecord(std::string_view(":0TX", 4)), 4);
+}
+
 TEST(PluginWalk, AnUnknownSignatureIsAskedAboutOnceAndYesKeepsIt)
 {
     Layout l;
@@ -372,3 +436,139 @@ TEST(PluginWalk, CachedRecordsOutliveTheFileTheyWereReadFrom)
         EXPECT_EQ(w.cache.Group(armo).At(2).EditorId(), "ArmorB") << types;
     }
 }
+
+namespace {
+
+// What a window message run by the walk's progress line tries on the walking reader.
+struct Reentry {
+    PluginReader* reader = nullptr;
+    bool tried = false;
+    std::int32_t find = 0, range = 0, cells = 0;
+    std::int64_t open = 0;
+    bool reset = true;
+    std::string pathAfter;
+
+    void Run()
+    {
+        if (tried)
+            return;
+        tried = true;
+        PluginCache other;
+        std::vector<std::string> unused;
+        find = reader->FindRecords("*", unused, other);
+        range = reader->ReadGroupRecords(1, reader->FileLength(), SignatureOf("ARMO"));
+        cells = reader->ReadCellChildren(1, reader->FileLength(), SignatureOf("CELL"));
+        std::string path = "Data\\Other.esp";
+        open = reader->Open(path);
+        reset = reader->Reset();
+        pathAfter = reader->GetPath();
+        // Caches added meanwhile must not move the one being filled.
+        for (int i = 0; i < 200; ++i)
+            gPluginCaches.emplace_back();
+    }
+
+    void ExpectRefusedAndTheWalkWhole(const PluginCache& cache) const
+    {
+        ASSERT_TRUE(tried);
+        EXPECT_EQ(find, kPluginReaderBusy);
+        EXPECT_EQ(range, kPluginReaderBusy);
+        EXPECT_EQ(cells, kPluginReaderBusy);
+        EXPECT_EQ(open, kPluginReaderBusy);
+        EXPECT_FALSE(reset);
+        EXPECT_EQ(pathAfter, kPath);
+        ASSERT_EQ(cache.GroupCount(), 4);
+        EXPECT_EQ(cache.GroupRecordCount(cache.GroupIndexByName("ARMO")), 2);
+        EXPECT_EQ(cache.Group(cache.GroupIndexByName("ARMO")).At(2).EditorId(), "ArmorB");
+        EXPECT_EQ(reader->ScanState(), 2);
+        EXPECT_FALSE(reader->Walking());
+    }
+};
+
+struct ReenteringHost : FakePluginHost {
+    Reentry* reentry = nullptr;
+    bool ShowProgress(const WalkProgress& p) override
+    {
+        reentry->Run();
+        return FakePluginHost::ShowProgress(p);
+    }
+};
+
+// Walks the sample plug-in into gPluginCaches with a host whose progress lines re-enter the reader.
+template <class Host>
+void WalkWhileReentering(Host& host)
+{
+    gPluginCaches.clear();
+    host.Put(kPath, SamplePlugin({}));
+    host.Put("Data\\Other.esp", SamplePlugin({true}));
+    PluginReader reader(&host);
+    std::string path = kPath;
+    ASSERT_GT(reader.Open(path), 0);
+    Reentry reentry;
+    reentry.reader = &reader;
+    host.reentry = &reentry;
+    gPluginCaches.emplace_back();
+    std::vector<std::string> unused;
+    reader.FindRecords("*", unused, gPluginCaches[0]);
+    reentry.ExpectRefusedAndTheWalkWhole(gPluginCaches[0]);
+    EXPECT_TRUE(reader.Reset()) << "free again after the walk";
+    gPluginCaches.clear();
+}
+
+} // namespace
+
+TEST(PluginWalk, AWalkRefusesReentryAndItsCacheStaysPut)
+{
+    ReenteringHost host;
+    WalkWhileReentering(host);
+}
+
+#ifdef _WIN32
+#include <windows.h>
+
+namespace {
+
+constexpr UINT kReenter = WM_APP + 7;
+
+LRESULT CALLBACK ReentryWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kReenter) {
+        reinterpret_cast<Reentry*>(lParam)->Run();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The program's walk shows its progress and lets the window's messages run.
+struct PumpingHost : FakePluginHost {
+    HWND window = nullptr;
+    Reentry* reentry = nullptr;
+    bool ShowProgress(const WalkProgress& p) override
+    {
+        PostMessageW(window, kReenter, 0, reinterpret_cast<LPARAM>(reentry));
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        return FakePluginHost::ShowProgress(p);
+    }
+};
+
+} // namespace
+
+TEST(PluginWalkWindows, AWalkReenteredFromAPumpedMessageFailsCleanly)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ReentryWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"OrvPluginWalkReentry";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    PumpingHost host;
+    host.window = window;
+    WalkWhileReentering(host);
+    DestroyWindow(window);
+}
+#endif

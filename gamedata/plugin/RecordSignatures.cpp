@@ -112,6 +112,16 @@ bool IsSignature(std::uint32_t value)
     return SignatureNumber(value) >= 0;
 }
 
+bool IsNumberedSubrecord(std::uint32_t signature)
+{
+    const std::uint32_t first = signature & 0xFF;
+    switch (signature & 0xFFFFFF00) {
+    case SignatureOf("?0TX") & 0xFFFFFF00: return first >= '0' && first <= 'Z';
+    case SignatureOf("?IAD") & 0xFFFFFF00: return first <= 'Z';
+    default: return false;
+    }
+}
+
 bool IsUpperName(std::span<const std::uint8_t> bytes)
 {
     for (std::uint8_t c : bytes)

@@ -35,6 +35,10 @@ struct TypeLetter {
 
 // Each of the four bytes is "0"-"9", "A"-"Z" or "_".
 [[nodiscard]] bool IsSignature(std::uint32_t value);
+// The numbered subrecords of weather ("00TX".."90TX", ":0TX".."@0TX", "A0TX"..) and
+// image-space records ("\0IAD".."@IAD", "AIAD"..) of Skyrim: their first byte counts the
+// layer or key and may be a digit, punctuation or a zero byte, so they are read without asking.
+[[nodiscard]] bool IsNumberedSubrecord(std::uint32_t signature);
 // Every byte is "A"-"Z" or "_" (true for no bytes).
 [[nodiscard]] bool IsUpperName(std::span<const std::uint8_t> bytes);
 // 1-based position of the first piece of list (split at separator) equal to text; 0 when none.

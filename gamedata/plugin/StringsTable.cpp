@@ -15,21 +15,26 @@ StringsParse ParseStringsTable(std::span<const std::uint8_t> bytes, StringTable&
         out.status = StringsStatus::Truncated;
         return out;
     }
-    std::uint64_t count = LoadU32(bytes.data());
+    out.stated = LoadU32(bytes.data());
+    // The string data starts behind the whole stated directory, even when the file ends
+    // before it: entries whose directory slot or string lies past the end are absent.
+    const std::uint64_t dataStart = 8 + out.stated * 8;
+    const std::uint64_t present = std::min<std::uint64_t>(out.stated, (bytes.size() - 8) / 8);
     std::uint64_t dataSize = LoadU32(bytes.data() + 4);
-    std::uint64_t present = (bytes.size() - 8) / 8;
-    if (count > present) {
+    // In data cut by the end of the file, a string that runs to the cut was cut too.
+    bool dataCut = false;
+    if (dataStart > bytes.size()) {
         out.status = StringsStatus::Truncated;
-        count = present;
-    }
-    std::uint64_t dataStart = 8 + count * 8;
-    if (dataSize > bytes.size() - dataStart) {
+        dataSize = 0;
+    } else if (dataSize > bytes.size() - dataStart) {
         out.status = StringsStatus::Truncated;
         dataSize = bytes.size() - dataStart;
+        dataCut = true;
     }
-    auto data = bytes.subspan(std::size_t(dataStart), std::size_t(dataSize));
-    table.reserve(table.size() + std::size_t(count));
-    for (std::uint64_t i = 0; i < count; ++i) {
+    auto data = dataSize > 0 ? bytes.subspan(std::size_t(dataStart), std::size_t(dataSize))
+                             : std::span<const std::uint8_t>();
+    table.reserve(table.size() + std::size_t(present));
+    for (std::uint64_t i = 0; i < present; ++i) {
         const std::uint8_t* e = bytes.data() + 8 + i * 8;
         std::uint32_t offset = LoadU32(e + 4);
         if (offset >= data.size()) {
@@ -38,6 +43,10 @@ StringsParse ParseStringsTable(std::span<const std::uint8_t> bytes, StringTable&
         }
         auto from = data.begin() + std::ptrdiff_t(offset);
         auto end = std::find(from, data.end(), std::uint8_t(0));
+        if (end == data.end() && dataCut) {
+            ++out.skipped;
+            continue;
+        }
         table.push_back({LoadU32(e), std::vector<std::uint8_t>(from, end)});
         ++out.added;
     }

@@ -26,13 +26,16 @@ enum class StringsStatus {
 
 struct StringsParse {
     StringsStatus status = StringsStatus::Ok;
+    std::uint64_t stated = 0;  // the directory's count
     std::size_t added = 0;
     std::size_t skipped = 0;
 };
 
 // Appends the file's entries to table in directory order (the table is not emptied).
-// Only entries that the file really holds are read, so a bad count cannot grow the table
-// beyond the file's own size; a string without a terminating zero runs to the end of the data.
+// The string data starts where the stated directory ends; only entries that the file
+// really holds are read, so a bad count cannot grow the table beyond the file's own size,
+// and a table cut inside its directory gives none. A string without a terminating zero
+// runs to the end of the data, unless the file ends there before the stated data does.
 StringsParse ParseStringsTable(std::span<const std::uint8_t> bytes, StringTable& table);
 
 // The text of the first entry with that id.

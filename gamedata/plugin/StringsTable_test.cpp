@@ -43,6 +43,11 @@ TEST(StringsTable, DamagedTablesGiveOnlyTheEntriesTheyHold)
     };
     Bytes noZero = good;
     noZero.pop_back();  // "Two" without its zero, data size still claims it
+    // Three entries, the file ending inside the third one's directory slot: the string data
+    // would start behind the directory, so nothing of it is in the file.
+    Bytes three = StringsFile({{1, "One"}, {2, "Two"}, {3, "Three"}});
+    Bytes cutInDirectory(three.begin(), three.begin() + 8 + 8 * 2 + 4);
+    Bytes cutInData(three.begin(), three.begin() + 8 + 8 * 3 + 6);  // "One\0Tw"
     struct Case {
         const char* name;
         Bytes bytes;
@@ -50,13 +55,13 @@ TEST(StringsTable, DamagedTablesGiveOnlyTheEntriesTheyHold)
         std::vector<StringEntry> entries;
     } cases[] = {
         {"count 0", patched(0, 0), StringsStatus::Ok, {}},
-        {"count far beyond the directory", patched(0, 0x7FFFFFFF), StringsStatus::Truncated,
-         // The string data is read as directory entries: none of their offsets fits.
-         {}},
+        {"count far beyond the directory", patched(0, 0x7FFFFFFF), StringsStatus::Truncated, {}},
+        {"cut inside its directory", cutInDirectory, StringsStatus::Truncated, {}},
+        {"cut inside its string data", cutInData, StringsStatus::Truncated, {{1, T("One")}}},
         {"offset outside the data", patched(8 + 12, 1000), StringsStatus::BadEntries, {{1, T("One")}}},
         {"data size beyond the file", patched(4, 0xFFFFFF00), StringsStatus::Truncated,
          {{1, T("One")}, {2, T("Two")}}},
-        {"last string without its zero", noZero, StringsStatus::Truncated, {{1, T("One")}, {2, T("Two")}}},
+        {"file ending before the last string's zero", noZero, StringsStatus::Truncated, {{1, T("One")}}},
         {"shorter than the header", Bytes{1, 0, 0}, StringsStatus::Truncated, {}},
     };
     for (const Case& c : cases) {
@@ -122,6 +127,19 @@ TEST(PluginStrings, SkyrimPicksTheLooseFileByCodePageAndAlwaysAsksArchivesForEng
         EXPECT_NE(s.host.log.find("> String : File > MyMod_"), std::string::npos);
         EXPECT_NE(s.host.log.find("> Unpack : Data\\Archive0\r\n"), std::string::npos);
     }
+}
+
+TEST(PluginStrings, ACutTableIsReportedAsOne)
+{
+    Strings s("Skyrim");
+    Bytes three = StringsFile({{1, "One"}, {2, "Two"}, {3, "Three"}});
+    s.host.Put("Data\\Strings\\Cut_English.STRINGS", Bytes(three.begin(), three.begin() + 28));
+    s.OpenPlugin("Data\\Cut.esp", SamplePlugin({}));
+    s.reader.LoadPluginStrings("Skyrim");
+    EXPECT_TRUE(s.reader.PluginStringsFile().empty());
+    EXPECT_NE(s.host.log.find("> String : File > Cut_English.STRINGS > cut short: 0 of 3 entries read\r\n"),
+              std::string::npos)
+        << s.host.log;
 }
 
 TEST(PluginStrings, Fallout4TriesCnThenEnInLooseFilesAndArchives)

@@ -42,10 +42,18 @@ int main(int argc, char** argv)
         Save(dir, "zero-group" + w, zeroGroup);
         Bytes nav = Cat({SubZ("EDID", "Nav"), SubU32("XXXX", 70000), Sub("NVNM", Bytes{}), Bytes(16, 0xEE)});
         Save(dir, "navmesh" + w, Plugin(l, {}, {TopGroup(l, "NAVM", Record(l, "NAVM", 0x900, nav))}));
+        Bytes offsets(300, 0x5A);
+        Bytes world = Cat({SubZ("EDID", "World"), SubU32("XXXX", 300), Bytes{'O', 'F', 'S', 'T', 0, 0}, offsets});
+        Save(dir, "world" + w, Plugin(l, {}, {TopGroup(l, "WRLD", Record(l, "WRLD", 0x3C, world, 0, true))}));
+        Bytes weather = Cat({SubZ("EDID", "Rain"), SubZ("00TX", "a.dds"), SubZ(":0TX", "b.dds"),
+                             Sub(std::string_view("\0IAD", 4), Bytes{1, 0})});
+        Save(dir, "weather" + w, Plugin(l, {}, {TopGroup(l, "WTHR", Record(l, "WTHR", 0x500, weather))}));
         Bytes arma = Cat({SubZ("EDID", "Addon"), Sub("BOD2", Bytes(8, 0)), SubZ("MOD2", "a.nif"), Bytes(16, 0)});
         Save(dir, "arma" + w, Plugin(l, {}, {TopGroup(l, "ARMA", Record(l, "ARMA", 0x800, arma))}));
     }
-    Save(dir, "strings", StringsFile({{1, "One"}, {2, ""}, {3, "Three"}}));
+    Bytes strings = StringsFile({{1, "One"}, {2, ""}, {3, "Three"}});
+    Save(dir, "strings", strings);
+    Save(dir, "strings-cut", Bytes(strings.begin(), strings.begin() + 20));
     Save(dir, "dlstrings", StringsFile({{1, "Long text"}}, StringsKind::LengthPrefixed));
     return 0;
 }
