@@ -11,7 +11,6 @@
 
 
 PluginReader gPluginReader;
-PluginHeader gPluginHeader;
 
 std::string RemoveAsterisks(std::string_view text)
 {

@@ -173,8 +173,6 @@ private:
 };
 
 extern PluginReader gPluginReader;
-// The header of the plug-in opened last, as the scan copies it out of gPluginReader.
-extern PluginHeader gPluginHeader;
 
 // The path without its "*" characters (plugins.txt marks active plug-ins with one).
 [[nodiscard]] std::string RemoveAsterisks(std::string_view text);
