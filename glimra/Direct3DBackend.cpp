@@ -1,0 +1,312 @@
+#include "Direct3DBackend.h"
+
+#include "Graphics2DDevice.h"
+#include "Graphics2DLog.h"
+#include "Graphics2DSprite.h"
+#include "Graphics2DText.h"
+#include "core/text/CodePage.h"
+
+#include <d3dx9.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string ErrorCode(HRESULT hr)
+{
+    char text[32]{};
+    std::snprintf(text, sizeof text, " (error 0x%08lX)", static_cast<unsigned long>(hr));
+    return text;
+}
+
+// The system's text for an error code, as UTF-8 without its trailing line break.
+std::string SystemErrorText(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", n);
+    if (buffer)
+        LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty())
+        return "system error " + std::to_string(code);
+    return WideToUtf8(WideText::FromWide(text));
+}
+
+D3DPRESENT_PARAMETERS ToParameters(const Graphics2DPresentation& p, HWND window)
+{
+    D3DPRESENT_PARAMETERS d{};
+    d.BackBufferWidth = static_cast<UINT>(p.width);
+    d.BackBufferHeight = static_cast<UINT>(p.height);
+    d.BackBufferFormat = static_cast<D3DFORMAT>(p.format);
+    d.BackBufferCount = p.backBufferCount;
+    d.SwapEffect = static_cast<D3DSWAPEFFECT>(p.swapEffect);
+    d.hDeviceWindow = window;
+    d.Windowed = p.windowed;
+    d.EnableAutoDepthStencil = p.autoDepthStencil;
+    d.PresentationInterval = p.interval;
+    return d;
+}
+
+} // namespace
+
+std::unique_ptr<Direct3DBackend> Direct3DBackend::Create(HWND window, const Graphics2DPresentation& presentation,
+                                                         Direct3DBackend* previous, std::string& reason)
+{
+    std::unique_ptr<Direct3DBackend> b(new Direct3DBackend);
+    b->parameters_ = ToParameters(presentation, window);
+
+    DWORD flags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    D3DCAPS9 caps{};
+    if (previous && previous->device_ && SUCCEEDED(previous->device_->GetDeviceCaps(&caps))) {
+        if (caps.DevCaps & D3DDEVCAPS_PUREDEVICE) {
+            flags = D3DCREATE_PUREDEVICE | D3DCREATE_HARDWARE_VERTEXPROCESSING;
+            gGraphics2DLog.Write(graphics2d_text::kPureHardware);
+        } else if (caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) {
+            gGraphics2DLog.Write(graphics2d_text::kHardware);
+        } else {
+            flags = D3DCREATE_SOFTWARE_VERTEXPROCESSING;
+            gGraphics2DLog.Write(graphics2d_text::kSoftware);
+        }
+    } else {
+        gGraphics2DLog.Write(graphics2d_text::kNoCaps);
+    }
+
+    b->direct3d_.Reset(Direct3DCreate9(D3D_SDK_VERSION));
+    if (!b->direct3d_) {
+        gGraphics2DLog.Write(graphics2d_text::kDeviceFailed);
+        reason = "Direct3D 9 is not available";
+        return nullptr;
+    }
+    HRESULT hr = b->direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags, &b->parameters_,
+                                            b->device_.Out());
+    if (FAILED(hr)) {
+        gGraphics2DLog.Write(graphics2d_text::kDeviceFailed);
+        reason = "Direct3D 9 could not create a device" + ErrorCode(hr);
+        return nullptr;
+    }
+    gGraphics2DLog.Write(graphics2d_text::kDeviceCreated);
+    if (!b->CreateVertexBuffer(kInitialBufferBytes)) {
+        gGraphics2DLog.Write(graphics2d_text::kBufferFailed);
+        reason = "Direct3D 9 could not create a vertex buffer";
+        return nullptr;
+    }
+    gGraphics2DLog.Write(graphics2d_text::kBufferCreated);
+    b->ApplyStates();
+    return b;
+}
+
+bool Direct3DBackend::CreateVertexBuffer(UINT bytes)
+{
+    buffer_.Reset();
+    bufferBytes_ = 0;
+    if (FAILED(device_->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_DEFAULT, buffer_.Out(), nullptr)))
+        return false;
+    bufferBytes_ = bytes;
+    return true;
+}
+
+// Also after every Reset, which returns the device to its default states.
+void Direct3DBackend::ApplyStates()
+{
+    device_->SetFVF(kTexturedVertexFormat);
+    device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
+    device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device_->SetTexture(0, bound_.Get());
+}
+
+void Direct3DBackend::BeginScene() { device_->BeginScene(); }
+
+void Direct3DBackend::Clear(std::uint32_t argb) { device_->Clear(0, nullptr, D3DCLEAR_TARGET, argb, 1.0f, 0); }
+
+Graphics2DPresent Direct3DBackend::EndSceneAndPresent()
+{
+    device_->EndScene();
+    HRESULT hr = device_->Present(nullptr, nullptr, nullptr, nullptr);
+    if (hr == D3DERR_DEVICELOST)
+        return Graphics2DPresent::kLost;
+    return FAILED(hr) ? Graphics2DPresent::kFailed : Graphics2DPresent::kShown;
+}
+
+void Direct3DBackend::Submit(Graphics2DPrimitive type, std::span<const std::uint8_t> vertices, std::uint32_t stride,
+                             std::uint32_t fvf, std::uint32_t count)
+{
+    // The list has no limit; the buffer grows to hold it rather than be written past.
+    if (vertices.size() > bufferBytes_) {
+        UINT bytes = std::max<UINT>(bufferBytes_, kInitialBufferBytes);
+        while (bytes < vertices.size())
+            bytes *= 2;
+        if (!CreateVertexBuffer(bytes))
+            return;
+    }
+    if (!buffer_)
+        return;
+    void* p = nullptr;
+    if (FAILED(buffer_->Lock(0, static_cast<UINT>(vertices.size()), &p, 0)))
+        return;
+    std::memcpy(p, vertices.data(), vertices.size());
+    buffer_->Unlock();
+    device_->SetStreamSource(0, buffer_.Get(), 0, stride);
+    device_->SetFVF(fvf);
+    device_->DrawPrimitive(static_cast<D3DPRIMITIVETYPE>(type), 0, count);
+}
+
+void Direct3DBackend::BindTexture(const Graphics2DTexture* texture)
+{
+    auto* t = static_cast<const Direct3DTexture*>(texture);
+    bound_ = ComObject<IDirect3DTexture9>::Share(t ? t->Get() : nullptr);
+    device_->SetTexture(0, bound_.Get());
+}
+
+Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
+{
+    Graphics2DTextureLoad load;
+    std::wstring file = path.WStr();
+    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        load.reason = SystemErrorText(GetLastError());
+        return load;
+    }
+    D3DXIMAGE_INFO info{};
+    HRESULT hr = D3DXGetImageInfoFromFileW(file.c_str(), &info);
+    if (FAILED(hr)) {
+        load.reason = "it is not an image Direct3D can read" + ErrorCode(hr);
+        return load;
+    }
+    // The file's own size and level count: the defaults would stretch it to powers of two.
+    ComObject<IDirect3DTexture9> texture;
+    hr = D3DXCreateTextureFromFileExW(device_.Get(), file.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
+                                      D3DX_FROM_FILE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                      0, nullptr, nullptr, texture.Out());
+    if (FAILED(hr)) {
+        load.reason = "Direct3D could not make a texture of it" + ErrorCode(hr);
+        return load;
+    }
+    load.texture = std::make_unique<Direct3DTexture>(std::move(texture));
+    load.width = static_cast<int>(info.Width);
+    load.height = static_cast<int>(info.Height);
+    return load;
+}
+
+Graphics2DEncodedImage Direct3DBackend::EncodeBoundTexture(int format)
+{
+    Graphics2DEncodedImage image;
+    if (!bound_) {
+        image.reason = "no texture is loaded";
+        return image;
+    }
+    ComObject<ID3DXBuffer> buffer;
+    HRESULT hr = D3DXSaveTextureToFileInMemory(buffer.Out(), static_cast<D3DXIMAGE_FILEFORMAT>(format), bound_.Get(),
+                                               nullptr);
+    if (FAILED(hr) || !buffer) {
+        image.reason = "Direct3D cannot write this texture in this format" + ErrorCode(hr);
+        return image;
+    }
+    const auto* p = static_cast<const std::uint8_t*>(buffer->GetBufferPointer());
+    image.bytes.assign(p, p + buffer->GetBufferSize());
+    image.ok = true;
+    return image;
+}
+
+Graphics2DCooperation Direct3DBackend::TestCooperativeLevel()
+{
+    switch (device_->TestCooperativeLevel()) {
+    case D3D_OK: return Graphics2DCooperation::kReady;
+    case D3DERR_DEVICELOST: return Graphics2DCooperation::kLost;
+    case D3DERR_DEVICENOTRESET: return Graphics2DCooperation::kNotReset;
+    default: return Graphics2DCooperation::kOther;
+    }
+}
+
+// Direct3D refuses a Reset while default-pool resources live: the buffer goes first and
+// comes back at its size afterwards, with the states Reset cleared.
+bool Direct3DBackend::Reset(const Graphics2DPresentation& presentation)
+{
+    UINT bytes = std::max<UINT>(bufferBytes_, kInitialBufferBytes);
+    buffer_.Reset();
+    bufferBytes_ = 0;
+    D3DPRESENT_PARAMETERS next = ToParameters(presentation, parameters_.hDeviceWindow);
+    if (FAILED(device_->Reset(&next)))
+        return false;
+    parameters_ = next;
+    bool ok = CreateVertexBuffer(bytes);
+    ApplyStates();
+    return ok;
+}
+
+void Direct3DBackend::SetCamera(float x, float y, float z)
+{
+    D3DXVECTOR3 eye(0, 180, -1), at(x, y, z), up(0, 1, 0);
+    D3DXMATRIX view, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    device_->SetTransform(D3DTS_VIEW, &view);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.4f, 1.0f, 1.0f, 100000.0f);
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+std::vector<std::uint32_t> Direct3DBackend::ReadBackBuffer(int& width, int& height) const
+{
+    width = height = 0;
+    ComObject<IDirect3DSurface9> back;
+    if (FAILED(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, back.Out())))
+        return {};
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    ComObject<IDirect3DSurface9> copy;
+    if (FAILED(device_->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                    copy.Out(), nullptr)) ||
+        FAILED(device_->GetRenderTargetData(back.Get(), copy.Get())))
+        return {};
+    D3DLOCKED_RECT locked{};
+    if (FAILED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        return {};
+    std::vector<std::uint32_t> pixels(std::size_t(desc.Width) * desc.Height);
+    for (UINT y = 0; y < desc.Height; ++y)
+        std::memcpy(&pixels[std::size_t(y) * desc.Width], static_cast<const std::uint8_t*>(locked.pBits) + y * locked.Pitch,
+                    desc.Width * 4);
+    copy->UnlockRect();
+    width = static_cast<int>(desc.Width);
+    height = static_cast<int>(desc.Height);
+    return pixels;
+}
+
+bool Graphics2DDevice::Initialize(HWND window, bool fullScreen, int width, int height)
+{
+    gGraphics2DLog.Open(Graphics2DLog::kDiscard, "", false, ProgramFolderPath());
+    vertices_.clear();
+    BuildAngleTable();
+    presentation_ =
+        BuildPresentation(fullScreen, width, height, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (fullScreen) {
+        fullScreenWidth_ = presentation_.width;
+        fullScreenHeight_ = presentation_.height;
+    } else {
+        gGraphics2DLog.Write(graphics2d_text::kWindowed);
+    }
+    auto* previous = dynamic_cast<Direct3DBackend*>(backend_.get());
+    std::string reason;
+    auto created = Direct3DBackend::Create(window, presentation_, previous, reason);
+    if (!created) {
+        failure_ = reason;
+        return false;
+    }
+    backend_ = std::move(created);
+    failure_.clear();
+    gGraphics2DLog.Write(graphics2d_text::kInitialized);
+    return true;
+}
+
+std::vector<std::uint32_t> Graphics2DDevice::ReadBackBuffer(int& width, int& height) const
+{
+    width = height = 0;
+    auto* d3d = dynamic_cast<Direct3DBackend*>(backend_.get());
+    return d3d ? d3d->ReadBackBuffer(width, height) : std::vector<std::uint32_t>{};
+}

@@ -1,0 +1,126 @@
+#include "TextureViewState.h"
+
+#include "RecordingBackend.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kClient = 512;  // a 512 x 512 client area: one pixel is four back-buffer units
+
+TEST(TextureViewState, LeftDragPansEvenPastTheWindowEdge)
+{
+    TextureViewState s;
+    Graphics2DSprite sprite;
+    EXPECT_FALSE(PressLeft(s, {100, 100}, kClient, kClient)) << "no texture: the press asks for a file";
+    EXPECT_FALSE(s.panning);
+
+    s.textureLoaded = true;
+    ASSERT_TRUE(PressLeft(s, {100, 100}, kClient, kClient));
+    // A captured drag reports coordinates left of and above the client area as negative.
+    MoveMouse(s, {-20, -5}, kClient, kClient);
+    PlaceSprite(s, sprite);
+    EXPECT_FLOAT_EQ(s.centreX, 1024 - 120 * 4);
+    EXPECT_FLOAT_EQ(s.centreY, 1024 - 105 * 4);
+    EXPECT_EQ(sprite.Position(), std::make_pair(1024 - 480, 1024 - 420));
+
+    ReleaseLeft(s);
+    MoveMouse(s, {300, 300}, kClient, kClient);
+    PlaceSprite(s, sprite);
+    EXPECT_FLOAT_EQ(s.centreX, 1024 - 480) << "released: the centre stays";
+}
+
+TEST(TextureViewState, RightDragTurnsHalfADegreePerPixel)
+{
+    struct Case {
+        int dx;
+        float angle;
+        int whole;
+    };
+    const Case cases[] = {{180, 90, 90}, {720, 360, 360}, {3, 1.5f, 1}, {-3, -1.5f, -1}};
+    for (const Case& c : cases) {
+        TextureViewState s;
+        Graphics2DSprite sprite;
+        PressRight(s, {200, 10});
+        MoveMouse(s, {200 + c.dx, 40}, kClient, kClient);
+        EXPECT_FLOAT_EQ(s.angle, c.angle) << c.dx;
+        PlaceSprite(s, sprite);
+        EXPECT_EQ(sprite.Angle(), c.whole) << c.dx;
+        ReleaseRight(s);
+        MoveMouse(s, {0, 0}, kClient, kClient);
+        EXPECT_FLOAT_EQ(s.angle, c.angle) << "released: the angle stays";
+    }
+}
+
+TEST(TextureViewState, WheelZoomsWithoutBoundsAndDoubleClickResets)
+{
+    TextureViewState s;
+    for (int i = 0; i < 10; ++i)
+        TurnWheel(s, -120);
+    EXPECT_NEAR(s.zoomX, 0, 1e-5);
+    for (int i = 0; i < 5; ++i)
+        TurnWheel(s, -120);
+    EXPECT_NEAR(s.zoomY, -0.5, 1e-5);
+    TurnWheel(s, 120);
+    EXPECT_NEAR(s.zoomX, -0.4, 1e-5);
+    TurnWheel(s, 0);  // not away from the user
+    EXPECT_NEAR(s.zoomX, -0.5, 1e-5);
+
+    s.angle = 33;
+    s.centreX = 5;
+    ResetView(s);
+    EXPECT_EQ(s.angle, 0);
+    EXPECT_EQ(s.centreX, 1024);
+    EXPECT_EQ(s.zoomX, 1);
+}
+
+TEST(TextureViewState, LargerSideSpansTheBackBuffer)
+{
+    RecordingBackend::Record record;
+    record.files[u"a.dds"] = {100, 60};
+    Graphics2DDevice device;
+    device.UseBackend(std::make_unique<RecordingBackend>(record));
+    Graphics2DSprite sprite;
+    ASSERT_TRUE(sprite.Load(device, W(u"a.dds"), 1, 1));
+    TextureViewState s;
+    s.zoomX = s.zoomY = 0.5f;
+    PlaceSprite(s, sprite);
+    EXPECT_FLOAT_EQ(sprite.Scale().first, 2048.0f / 100 * 0.5f);
+    EXPECT_EQ(sprite.Scale().first, sprite.Scale().second);
+
+    Graphics2DSprite empty;  // nothing loaded: no scale from a zero size
+    PlaceSprite(s, empty);
+    EXPECT_EQ(empty.Scale(), std::make_pair(1.0f, 1.0f));
+}
+
+TEST(TextureExport, ProposedNameTakesTheFileNamesExtension)
+{
+    struct Case {
+        std::u16string_view shown;
+        std::string_view ext;
+        std::u16string_view proposed;
+    };
+    const Case cases[] = {
+        {u"C:\\tex\\wall.dds", "png", u"C:\\tex\\wall.png"},
+        {u"C:\\tex\\wall.d.dds", "bmp", u"C:\\tex\\wall.d.bmp"},
+        {u"C:\\mod.v2\\wall", "jpg", u"C:\\mod.v2\\wall.jpg"},  // the folder's dot stays
+        {u"C:\\mod.v2\\wall.", "jpg", u"C:\\mod.v2\\wall.jpg"},
+        {u"wall", "tga", u"wall.tga"},
+        {u"", "bmp", u"bmp"},  // nothing shown yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProposedExportName(c.shown, c.ext), c.proposed);
+}
+
+TEST(TextureExport, FormatTableAndFilters)
+{
+    EXPECT_EQ(kTextureExportFormatTable[4].extension, "dds");
+    EXPECT_EQ(kTextureExportFormatTable[8].menuText, "PFM");
+    std::string menu;
+    for (int index : kExportMenuOrder)
+        menu += std::string(kTextureExportFormatTable[std::size_t(index)].menuText) + " ";
+    EXPECT_EQ(menu, "DDS BMP JPG TGA PNG PPM DIB HDR PFM ");
+    EXPECT_EQ(ExportFilter("png"), u"PNG|*.png");
+}
+
+} // namespace

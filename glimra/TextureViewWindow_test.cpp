@@ -1,0 +1,583 @@
+// The real viewer window in this process under wine (Direct3D needs a display): textures
+// load from fixtures, mouse messages drive the view, and the back buffer is read back.
+#include "TextureViewWindow.h"
+
+#include "Direct3DBackend.h"
+#include "core/files/FileIo.h"
+#include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
+#include "core/ui/MonitorPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+
+namespace {
+
+using testing_support::PumpMessages;
+using testing_support::TempDir;
+
+// ---- fixtures -------------------------------------------------------------------------
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+// A DDS of one level: A8R8G8B8 pixels (ARGB, row by row), or BC1 blocks when bc1 is set.
+std::vector<std::uint8_t> DdsFile(int width, int height, const std::vector<std::uint32_t>& argb, bool bc1 = false)
+{
+    std::vector<std::uint8_t> b(128);
+    std::memcpy(b.data(), "DDS ", 4);
+    Put32(b, 4, 124);                                     // header size
+    Put32(b, 8, bc1 ? 0x81007 : 0x100F);                  // caps, height, width, pixel format, pitch or linear size
+    Put32(b, 12, std::uint32_t(height));
+    Put32(b, 16, std::uint32_t(width));
+    Put32(b, 20, bc1 ? std::uint32_t((width + 3) / 4 * ((height + 3) / 4) * 8) : std::uint32_t(width * 4));
+    Put32(b, 76, 32);                                     // pixel format size
+    if (bc1) {
+        Put32(b, 80, 0x4);                                // four-character code
+        std::memcpy(&b[84], "DXT1", 4);
+    } else {
+        Put32(b, 80, 0x41);                               // RGB with alpha
+        Put32(b, 88, 32);
+        Put32(b, 92, 0x00FF0000);
+        Put32(b, 96, 0x0000FF00);
+        Put32(b, 100, 0x000000FF);
+        Put32(b, 104, 0xFF000000);
+    }
+    Put32(b, 108, 0x1000);                                // texture
+    if (bc1) {
+        // Every block red: colour 0 = red (5:6:5), colour 1 = black, all indices 0.
+        for (int i = 0; i < (width + 3) / 4 * ((height + 3) / 4); ++i)
+            b.insert(b.end(), {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0});
+        return b;
+    }
+    for (std::uint32_t p : argb)
+        b.insert(b.end(), {std::uint8_t(p), std::uint8_t(p >> 8), std::uint8_t(p >> 16), std::uint8_t(p >> 24)});
+    return b;
+}
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
+
+// 64 x 32: red, green above blue, yellow.
+std::vector<std::uint8_t> QuadrantDds()
+{
+    std::vector<std::uint32_t> px(64 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[std::size_t(y * 64 + x)] = y < 16 ? (x < 32 ? kRed : kGreen) : (x < 32 ? kBlue : kYellow);
+    return DdsFile(64, 32, px);
+}
+
+std::vector<std::uint8_t> PlainDds(int w, int h, std::uint32_t colour)
+{
+    return DdsFile(w, h, std::vector<std::uint32_t>(std::size_t(w * h), colour));
+}
+
+bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// ---- answers to the viewer's dialogs --------------------------------------------------
+
+class ScriptedPrompts : public TextureViewerPrompts {
+public:
+    std::deque<std::optional<WideText>> openAnswers;
+    std::optional<WideText> exportAnswer;
+    int replaceAnswer = IDYES - 1;
+    int menuAnswer = 0;
+    std::vector<std::optional<WideText>> openPresets;
+    std::vector<std::pair<WideText, WideText>> exportAsked;  // filter, proposed name
+    std::vector<std::u16string> messages;
+    int menus = 0;
+
+    std::optional<WideText> ChooseFileToOpen(HWND, const std::optional<WideText>& preset) override
+    {
+        openPresets.push_back(preset);
+        if (openAnswers.empty())
+            return std::nullopt;
+        auto a = openAnswers.front();
+        openAnswers.pop_front();
+        return a;
+    }
+    std::optional<WideText> ChooseExportFile(HWND, const WideText& filter, const WideText&,
+                                             const WideText& proposed) override
+    {
+        exportAsked.emplace_back(filter, proposed);
+        return exportAnswer;
+    }
+    int ShowMessage(HWND, const WideText& text, UINT style) override
+    {
+        messages.push_back(text.Str());
+        return (style & MB_YESNO) ? replaceAnswer : IDOK - 1;
+    }
+    int TrackMenu(HWND, HMENU, POINT) override
+    {
+        ++menus;
+        return menuAnswer;
+    }
+};
+
+// ---- the window -----------------------------------------------------------------------
+
+class GlimraWindow : public ::testing::Test {
+protected:
+    TempDir dir;
+    ScriptedPrompts prompts;
+    HWND window = nullptr;
+
+    void SetUp() override { SetTextureViewerPrompts(&prompts); }
+    void TearDown() override
+    {
+        if (window && IsWindow(window))
+            DestroyWindow(window);
+        DestroyAllTextureViewerGlobals();
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        SetTextureViewerPrompts(nullptr);
+    }
+
+    WideText Fixture(std::string_view name, const std::vector<std::uint8_t>& bytes)
+    {
+        dir.Write(name, bytes);
+        return dir.WPath(name);
+    }
+
+    void Start(std::vector<WideText> args)
+    {
+        window = OpenTextureViewer(std::move(args));
+        ASSERT_NE(window, nullptr);
+        PumpMessages();
+        // Another program may hold the foreground; the first activation is what counts.
+        if (!gTextureViewState.deviceReady)
+            SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        ASSERT_TRUE(gTextureViewState.deviceReady) << gTextureViewerDevice.FailureReason();
+    }
+
+    std::u16string Caption() const
+    {
+        wchar_t text[512]{};
+        GetWindowTextW(window, text, 512);
+        return WideText::FromWide(text).Str();
+    }
+
+    int ClientSide() const
+    {
+        RECT r{};
+        GetClientRect(window, &r);
+        return r.right;
+    }
+
+    void Mouse(UINT msg, int x, int y, WPARAM wp = 0) { SendMessageW(window, msg, wp, MAKELPARAM(x, y)); }
+    void Wheel(int steps, int delta)
+    {
+        for (int i = 0; i < steps; ++i)
+            SendMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(delta)), 0);
+    }
+
+    // A frame, then the back buffer.
+    std::vector<std::uint32_t> Frame()
+    {
+        RenderTextureFrame();
+        int w = 0, h = 0;
+        auto pixels = gTextureViewerDevice.ReadBackBuffer(w, h);
+        EXPECT_EQ(w, 2048);
+        EXPECT_EQ(h, 2048);
+        return pixels;
+    }
+};
+
+bool Near(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift : {0, 8, 16}) {
+        int ca = int((a >> shift) & 0xFF), cb = int((b >> shift) & 0xFF);
+        if (std::abs(ca - cb) > 12)
+            return false;
+    }
+    return true;
+}
+
+std::uint32_t At(const std::vector<std::uint32_t>& px, int x, int y)
+{
+    return px.empty() ? 0xDEADBEEF : px[std::size_t(y) * 2048 + std::size_t(x)];
+}
+
+constexpr std::uint32_t kBackground = 0x14000000;  // the clear colour: alpha 20, black
+
+struct Probe {
+    int x, y;
+    std::uint32_t colour;
+};
+
+void ExpectProbes(const std::vector<std::uint32_t>& px, std::initializer_list<Probe> probes, const char* what)
+{
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(At(px, p.x, p.y), p.colour))
+            << what << ": at (" << p.x << ", " << p.y << ") " << std::hex << At(px, p.x, p.y) << " wanted "
+            << p.colour;
+}
+
+TEST_F(GlimraWindow, OpensSquareAtTheTopOfTheWorkAreaWithItsDevice)
+{
+    Start({});
+    EXPECT_EQ(Caption(), u"Glimra");
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, client.bottom);
+    EXPECT_GT(client.right, 100);
+    RECT r{};
+    GetWindowRect(window, &r);
+    RECT bounds{}, work{};
+    ASSERT_TRUE(GetMonitorBounds(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), bounds, &work));
+    EXPECT_EQ(r.top, work.top);
+    EXPECT_LE(std::abs((r.left - work.left) - (work.right - r.right)), 1);
+    EXPECT_TRUE(gTextureViewState.loopRunning);
+    EXPECT_EQ(gTextureViewerDevice.Presentation().width, 2048);
+    EXPECT_TRUE(gTextureViewerDevice.Presentation().windowed);
+    // Nothing loaded: a frame is all background, and a left click asks for a file.
+    ExpectProbes(Frame(), {{1024, 1024, kBackground}, {10, 10, kBackground}}, "empty");
+    Mouse(WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 50, 50);
+    ASSERT_EQ(prompts.openPresets.size(), 1u);
+    EXPECT_FALSE(prompts.openPresets[0].has_value()) << "the dialog offers what it last held";
+    EXPECT_FALSE(gTextureViewState.textureLoaded);
+}
+
+TEST_F(GlimraWindow, ShowsPansTurnsZoomsAndResetsTheTexture)
+{
+    WideText file = Fixture("quadrants.dds", QuadrantDds());
+    Start({file});
+    EXPECT_EQ(Caption(), u"Glimra -> " + file.Str());
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(gTextureViewerSprite.Width(), 64);
+
+    // 64 x 32 spans the width: x 0-2048, y 512-1536.
+    ExpectProbes(Frame(),
+                 {{512, 768, kRed}, {1536, 768, kGreen}, {512, 1280, kBlue}, {1536, 1280, kYellow},
+                  {1024, 200, kBackground}, {1024, 1850, kBackground}},
+                 "as loaded");
+
+    // A left drag by a quarter of the client area moves the picture 512 units right.
+    int c = ClientSide();
+    Mouse(WM_LBUTTONDOWN, c / 2, c / 2, MK_LBUTTON);
+    EXPECT_EQ(GetCapture(), window);
+    Mouse(WM_MOUSEMOVE, c / 2 + c / 4, c / 2, MK_LBUTTON);
+    auto panned = Frame();
+    Mouse(WM_LBUTTONUP, c / 2 + c / 4, c / 2);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_NEAR(gTextureViewState.centreX, 1536, 6);
+    ExpectProbes(panned, {{1024, 768, kRed}, {256, 768, kBackground}, {1800, 768, kGreen}}, "panned");
+
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    // A right drag of 180 pixels turns it by 90 degrees; letting go shows the menu.
+    Mouse(WM_RBUTTONDOWN, 200, 50, MK_RBUTTON);
+    Mouse(WM_MOUSEMOVE, 380, 50, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, 380, 50);
+    EXPECT_EQ(prompts.menus, 1);
+    EXPECT_FLOAT_EQ(gTextureViewState.angle, 90);
+    ExpectProbes(Frame(),
+                 {{1280, 512, kRed}, {1280, 1536, kGreen}, {768, 512, kBlue}, {768, 1536, kYellow},
+                  {200, 1024, kBackground}},
+                 "turned 90");
+
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    // Ten steps toward the user shrink it to nothing; five more turn it over at half size.
+    Wheel(10, -WHEEL_DELTA);
+    ExpectProbes(Frame(), {{512, 768, kBackground}, {1024, 1024, kBackground}}, "zoom 0");
+    Wheel(5, -WHEEL_DELTA);
+    ExpectProbes(Frame(), {{1024 + 256, 1024 + 128, kRed}, {1024 - 256, 1024 - 128, kYellow}, {300, 700, kBackground}},
+                 "zoom -0.5");
+
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 1280, kYellow}}, "double click");
+
+    // The vertex buffer is made again around a Reset, so frames go on.
+    ASSERT_TRUE(gTextureViewerDevice.ResetPresentation(false, 2048, 2048));
+    ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 768, kGreen}}, "after reset");
+}
+
+TEST_F(GlimraWindow, FiveThousandPointsInOneListAreAllDrawn)
+{
+    Start({});
+    Graphics2DDevice& d = gTextureViewerDevice;
+    d.BeginScene();
+    d.Clear(255, 0, 0, 0);
+    for (int i = 0; i < 5000; ++i)
+        d.AddVertex(float(i % 100 * 20 + 5), float(i / 100 * 20 + 5), 0xFFFF00FF);
+    d.DrawPointList();
+    d.EndSceneAndPresent();
+    int w = 0, h = 0;
+    auto px = d.ReadBackBuffer(w, h);
+    ASSERT_EQ(w, 2048);
+    auto lit = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (Near(At(px, x + dx, y + dy), 0xFFFF00FF))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(lit(5, 5));
+    EXPECT_TRUE(lit(99 * 20 + 5, 5));
+    EXPECT_TRUE(lit(50 * 20 + 5, 25 * 20 + 5));
+    EXPECT_TRUE(lit(99 * 20 + 5, 49 * 20 + 5)) << "the last of the 5,000";
+    EXPECT_FALSE(lit(15, 15));
+}
+
+TEST_F(GlimraWindow, FileThatDoesNotLoadIsNamedInCaptionAndMessageAndNothingIsDrawn)
+{
+    WideText good = Fixture("good.dds", QuadrantDds());
+    Start({good});
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+
+    std::vector<WideText> bad{dir.WPath("missing.dds"), Fixture("garbage.dds", testing_support::Bytes("DDS nonsense"))};
+    auto bc7 = testing_support::RealDataDir() / "archives/bsa-rs/fo4_dds_test/Fence006_1K_Roughness.dds";
+    if (!testing_support::RealDataDir().empty() && std::filesystem::exists(bc7))
+        bad.push_back(FromFsPath(bc7));
+    for (const WideText& path : bad) {
+        prompts.messages.clear();
+        EXPECT_FALSE(OpenTextureFile(path));
+        EXPECT_EQ(Caption(), u"Glimra -> " + path.Str());
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_NE(prompts.messages[0].find(path.Str()), std::u16string::npos);
+        // The previous picture's size is gone with it: no blank quad.
+        ExpectProbes(Frame(), {{512, 768, kBackground}, {1024, 1024, kBackground}}, "after a failed load");
+    }
+}
+
+TEST_F(GlimraWindow, OpenThroughTheMenuAndByClickRecordsWhetherItLoaded)
+{
+    WideText file = Fixture("quadrants.dds", QuadrantDds());
+    Start({});
+    prompts.openAnswers = {file};
+    SendMessageW(window, WM_COMMAND, kOpenCommand, 0);
+    ASSERT_EQ(prompts.openPresets.size(), 1u);
+    ASSERT_TRUE(prompts.openPresets[0].has_value());
+    EXPECT_EQ(prompts.openPresets[0]->Str().substr(prompts.openPresets[0]->Str().size() - 2), u"\\.")
+        << "nothing shown yet: the program folder";
+    EXPECT_TRUE(gTextureViewState.textureLoaded);
+
+    prompts.openAnswers = {dir.WPath("missing.dds")};
+    SendMessageW(window, WM_COMMAND, kOpenCommand, 0);
+    EXPECT_EQ(prompts.openPresets.back(), file) << "the file shown is offered";
+    EXPECT_FALSE(gTextureViewState.textureLoaded);
+    // Not loaded: the click asks again instead of panning.
+    prompts.openAnswers = {file};
+    Mouse(WM_LBUTTONDOWN, 30, 30, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 30, 30);
+    EXPECT_TRUE(gTextureViewState.textureLoaded);
+    EXPECT_EQ(prompts.openPresets.size(), 3u);
+}
+
+TEST_F(GlimraWindow, ExportsAtTheTexturesOwnSizeThroughTheMenu)
+{
+    std::vector<std::uint32_t> px(100 * 60);
+    for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000 | std::uint32_t(i * 2654435761u >> 8);
+    WideText file = Fixture("odd.dds", DdsFile(100, 60, px));
+    Start({file});
+    prompts.exportAnswer = dir.WPath("odd.bmp");
+    prompts.menuAnswer = kExportCommandBase + 0;
+    Mouse(WM_RBUTTONDOWN, 10, 10, MK_RBUTTON);
+    Mouse(WM_RBUTTONUP, 10, 10);
+    ASSERT_EQ(prompts.exportAsked.size(), 1u);
+    EXPECT_EQ(prompts.exportAsked[0].first, W(u"BMP|*.bmp"));
+    EXPECT_EQ(prompts.exportAsked[0].second, dir.WPath("odd.bmp"));
+    EXPECT_TRUE(prompts.messages.empty()) << std::string(prompts.messages.empty() ? "" : "message");
+    auto bmp = testing_support::ReadAll(dir.Path() / "odd.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    std::int32_t width = 0, height = 0;
+    std::memcpy(&width, &bmp[18], 4);
+    std::memcpy(&height, &bmp[22], 4);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(std::abs(height), 60);
+}
+
+// The BMP's pixels as ARGB rows from the top (24 or 32 bits).
+std::vector<std::uint32_t> BmpPixels(const std::vector<std::uint8_t>& bmp, int& width, int& height)
+{
+    std::uint32_t offset = 0;
+    std::uint16_t bits = 0;
+    std::memcpy(&offset, &bmp[10], 4);
+    std::memcpy(&width, &bmp[18], 4);
+    std::memcpy(&height, &bmp[22], 4);
+    std::memcpy(&bits, &bmp[28], 2);
+    bool bottomUp = height > 0;
+    height = std::abs(height);
+    int bytes = bits / 8;
+    std::size_t stride = (std::size_t(width) * bytes + 3) / 4 * 4;
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < height; ++y) {
+        std::size_t row = offset + stride * std::size_t(bottomUp ? height - 1 - y : y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = &bmp[row + std::size_t(x) * bytes];
+            out.push_back(0xFF000000 | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0]);
+        }
+    }
+    return out;
+}
+
+TEST_F(GlimraWindow, RealUncompressedTextureExportsToEveryFormatWineWrites)
+{
+    ORV_REQUIRE_REALDATA("archives/bsa-rs/fo4_dx9_test/dx9.dds");
+    auto source = testing_support::RealDataDir() / "archives/bsa-rs/fo4_dx9_test/dx9.dds";
+    Start({FromFsPath(source)});
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+    struct Case {
+        int format;
+        const char* name;
+        std::string_view magic;
+    };
+    const Case cases[] = {{0, "dx9.bmp", "BM"}, {3, "dx9.png", "\x89PNG"}, {1, "dx9.jpg", "\xFF\xD8"}, {6, "dx9.dib", std::string_view("\x28\0\0\0", 4)}};  // a DIB starts with its 40-byte info header
+    for (const Case& c : cases) {
+        prompts.exportAnswer = dir.WPath(c.name);
+        EXPECT_TRUE(ExportTexture(c.format)) << c.name;
+        auto bytes = testing_support::ReadAll(dir.Path() / c.name);
+        ASSERT_GE(bytes.size(), c.magic.size()) << c.name;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(c.magic.size())), c.magic) << c.name;
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+
+    auto dds = testing_support::ReadAll(source);
+    int w = 0, h = 0;
+    auto pixels = BmpPixels(testing_support::ReadAll(dir.Path() / "dx9.bmp"), w, h);
+    ASSERT_EQ(w, 256);
+    ASSERT_EQ(h, 256);
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint8_t* p = &dds[128 + i * 4];
+        std::uint32_t rgb = 0xFF000000 | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0];
+        differ += pixels[i] != rgb;
+    }
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(GlimraWindow, FailedOrDeclinedExportLeavesTheTargetAsItWas)
+{
+    WideText file = Fixture("plain.dds", PlainDds(16, 8, kBlue));
+    WideText bc1 = Fixture("block.dds", DdsFile(16, 16, {}, true));
+    Start({file});
+    auto target = dir.Write("target.tga", std::string_view("keep me"));
+    auto keep = testing_support::Bytes("keep me");
+
+    // Asked before replacing; "No" writes nothing.
+    prompts.exportAnswer = dir.WPath("target.tga");
+    prompts.replaceAnswer = IDNO - 1;
+    EXPECT_FALSE(ExportTexture(2));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find(u"Replace"), std::u16string::npos);
+    EXPECT_EQ(testing_support::ReadAll(target), keep);
+
+    // The file being shown is never written over.
+    prompts.messages.clear();
+    prompts.exportAnswer = file;
+    EXPECT_FALSE(ExportTexture(4));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find(u"being shown"), std::u16string::npos);
+    EXPECT_EQ(testing_support::ReadAll(dir.Path() / "plain.dds"), PlainDds(16, 8, kBlue));
+
+    prompts.replaceAnswer = IDYES - 1;
+    if (UnderWine()) {
+        // Wine's D3DX writes no TGA: a message, and the old file stays.
+        prompts.messages.clear();
+        prompts.exportAnswer = dir.WPath("target.tga");
+        EXPECT_FALSE(ExportTexture(2));
+        ASSERT_EQ(prompts.messages.size(), 2u);
+        EXPECT_NE(prompts.messages[1].find(dir.WPath("target.tga").Str()), std::u16string::npos);
+        EXPECT_EQ(testing_support::ReadAll(target), keep);
+
+        // Nor anything from a block-compressed texture.
+        ASSERT_TRUE(OpenTextureFile(bc1));
+        auto png = dir.Write("target.png", std::string_view("keep me"));
+        prompts.messages.clear();
+        prompts.exportAnswer = dir.WPath("target.png");
+        EXPECT_FALSE(ExportTexture(3));
+        EXPECT_EQ(prompts.messages.size(), 2u);
+        EXPECT_EQ(testing_support::ReadAll(png), keep);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), UnderWine() ? 4 : 3)
+        << "no temporary file left behind";
+}
+
+TEST_F(GlimraWindow, ChineseAndBlanksInPathsLoadAndExport)
+{
+    std::filesystem::create_directories(dir.Path() / std::filesystem::path(u8"纹理 测试"));
+    WideText file = Fixture("\xE7\xBA\xB9\xE7\x90\x86 \xE6\xB5\x8B\xE8\xAF\x95/\xE5\x9B\xBE 1.dds", QuadrantDds());
+    Start({file});
+    EXPECT_TRUE(gTextureViewState.textureLoaded) << (prompts.messages.empty() ? "" : "message shown");
+    EXPECT_EQ(Caption(), u"Glimra -> " + file.Str());
+    prompts.exportAnswer = WideText(file.Str().substr(0, file.Str().size() - 4) + u" 导出.png");
+    EXPECT_TRUE(ExportTexture(3));
+    EXPECT_TRUE(std::filesystem::exists(ToFsPath(*prompts.exportAnswer)));
+    ExpectProbes(Frame(), {{512, 768, kRed}}, "chinese path");
+}
+
+#ifdef ORV_GLIMRA_EXE
+struct WindowSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK MatchGlimraWindow(HWND h, LPARAM lp)
+{
+    auto* s = reinterpret_cast<WindowSearch*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    wchar_t cls[16]{};
+    GetClassNameW(h, cls, 16);
+    if (owner == s->pid && lstrcmpW(cls, L"Glimra") == 0) {
+        s->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST(GlimraProcess, TakesAQuotedPathWholeAndLeavesNoLogFile)
+{
+    TempDir run;
+    auto exe = run.Path() / "Glimra.exe";
+    std::filesystem::copy_file(testing_support::HostPath(ORV_GLIMRA_EXE), exe);
+    auto texture = run.Write("\xE5\x9B\xBE \xE7\x89\x87 a.dds", QuadrantDds());  // "图 片 a.dds"
+    std::wstring cmd = L"\"" + exe.wstring() + L"\" \"" + texture.wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, run.Path().c_str(), &si,
+                               &pi));
+    WindowSearch s{pi.dwProcessId, nullptr};
+    std::wstring want = L"Glimra -> " + texture.wstring();
+    wchar_t title[512]{};
+    for (int i = 0; i < 200; ++i) {
+        Sleep(50);
+        if (!s.found)
+            EnumWindows(MatchGlimraWindow, reinterpret_cast<LPARAM>(&s));
+        if (s.found && GetWindowTextW(s.found, title, 512) && want == title)
+            break;
+    }
+    ASSERT_NE(s.found, nullptr);
+    EXPECT_EQ(std::wstring(title), want);
+    PostMessageW(s.found, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.Path()), {}), 2) << "the program and the texture";
+}
+
+TEST(GlimraArguments, QuotedArgumentsArriveWholeAndNoneGivesNone)
+{
+    EXPECT_TRUE(ParseTextureViewerArguments(L"\"C:\\Glimra.exe\"").empty());
+    auto args = ParseTextureViewerArguments(L"\"C:\\a b\\Glimra.exe\" \"D:\\my tex\\图 1.dds\" extra");
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[0], W(u"D:\\my tex\\图 1.dds"));
+}
+#endif
+
+} // namespace
