@@ -1,6 +1,8 @@
 // For the screenshot script: starts Glimra.exe with a texture, waits for its window, then
 // turns the picture by a right drag and zooms it out with wheel steps, as a user would.
 // GlimraShotDriver <Glimra.exe> <texture> <degrees> <wheel steps toward the user>
+#include "core/testing/UiTestSupport.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
@@ -8,25 +10,6 @@
 #include <string>
 
 namespace {
-
-struct Search {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK MatchGlimra(HWND h, LPARAM lp)
-{
-    auto* s = reinterpret_cast<Search*>(lp);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(h, &owner);
-    wchar_t cls[16]{};
-    GetClassNameW(h, cls, 16);
-    if (owner == s->pid && lstrcmpW(cls, L"Glimra") == 0) {
-        s->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 BOOL CALLBACK CloseMenus(HWND h, LPARAM)
 {
@@ -53,19 +36,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     PROCESS_INFORMATION pi{};
     if (!CreateProcessW(argv[1], cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         return 3;
-    Search s{pi.dwProcessId, nullptr};
-    for (int i = 0; i < 200 && !s.found; ++i) {
+    HWND glimra = nullptr;
+    for (int i = 0; i < 200 && !glimra; ++i) {
         Sleep(50);
-        EnumWindows(MatchGlimra, reinterpret_cast<LPARAM>(&s));
+        glimra = testing_support::FindProcessWindow(pi.dwProcessId, L"Glimra");
     }
-    if (!s.found)
+    if (!glimra)
         return 4;
     Sleep(1500);
     if (degrees != 0) {
         const int x = 100, y = 100;
-        PostMessageW(s.found, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
-        PostMessageW(s.found, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(x + degrees * 2, y));
-        PostMessageW(s.found, WM_RBUTTONUP, 0, MAKELPARAM(x + degrees * 2, y));
+        PostMessageW(glimra, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+        PostMessageW(glimra, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(x + degrees * 2, y));
+        PostMessageW(glimra, WM_RBUTTONUP, 0, MAKELPARAM(x + degrees * 2, y));
         // Letting go of the right button opens the pop-up menu: close it again.
         for (int i = 0; i < 20; ++i) {
             Sleep(100);
@@ -73,7 +56,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         }
     }
     for (int i = 0; i < steps; ++i)
-        PostMessageW(s.found, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+        PostMessageW(glimra, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
     WaitForSingleObject(pi.hProcess, INFINITE);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);

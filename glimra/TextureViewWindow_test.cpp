@@ -518,25 +518,6 @@ TEST_F(GlimraWindow, ChineseAndBlanksInPathsLoadAndExport)
 }
 
 #ifdef ORV_GLIMRA_EXE
-struct WindowSearch {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK MatchGlimraWindow(HWND h, LPARAM lp)
-{
-    auto* s = reinterpret_cast<WindowSearch*>(lp);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(h, &owner);
-    wchar_t cls[16]{};
-    GetClassNameW(h, cls, 16);
-    if (owner == s->pid && lstrcmpW(cls, L"Glimra") == 0) {
-        s->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 TEST(GlimraProcess, TakesAQuotedPathWholeAndLeavesNoLogFile)
 {
     TempDir run;
@@ -549,19 +530,19 @@ TEST(GlimraProcess, TakesAQuotedPathWholeAndLeavesNoLogFile)
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, run.Path().c_str(), &si,
                                &pi));
-    WindowSearch s{pi.dwProcessId, nullptr};
+    HWND found = nullptr;
     std::wstring want = L"Glimra -> " + texture.wstring();
     wchar_t title[512]{};
     for (int i = 0; i < 200; ++i) {
         Sleep(50);
-        if (!s.found)
-            EnumWindows(MatchGlimraWindow, reinterpret_cast<LPARAM>(&s));
-        if (s.found && GetWindowTextW(s.found, title, 512) && want == title)
+        if (!found)
+            found = testing_support::FindProcessWindow(pi.dwProcessId, L"Glimra");
+        if (found && GetWindowTextW(found, title, 512) && want == title)
             break;
     }
-    ASSERT_NE(s.found, nullptr);
+    ASSERT_NE(found, nullptr);
     EXPECT_EQ(std::wstring(title), want);
-    PostMessageW(s.found, WM_CLOSE, 0, 0);
+    PostMessageW(found, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
     DWORD code = 99;
     GetExitCodeProcess(pi.hProcess, &code);

@@ -18,6 +18,34 @@ inline void PumpMessages()
     }
 }
 
+struct ProcessWindowSearch {
+    DWORD pid;
+    const wchar_t* className;
+    HWND found;
+};
+
+// A named callback: the 32-bit build cannot pass a lambda as a stdcall procedure.
+inline BOOL CALLBACK MatchProcessWindow(HWND h, LPARAM lp)
+{
+    auto* s = reinterpret_cast<ProcessWindowSearch*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    wchar_t cls[64]{};
+    GetClassNameW(h, cls, 64);
+    if (owner != s->pid || lstrcmpW(cls, s->className) != 0)
+        return TRUE;
+    s->found = h;
+    return FALSE;
+}
+
+// The first top-level window of the process with this class name, or null.
+inline HWND FindProcessWindow(DWORD processId, const wchar_t* className)
+{
+    ProcessWindowSearch search{processId, className, nullptr};
+    EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Hidden: controls answer their messages all the same, and the display server need not map it.
 class TestHostWindow {
 public:
