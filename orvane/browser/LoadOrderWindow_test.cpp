@@ -427,6 +427,69 @@ TEST_F(LoadOrderWindowTest, SummaryShowsMastersAndFailsWithoutAFolder)
     EXPECT_EQ(gPluginHeader, PluginHeader{});
 }
 
+// Also run under LANG=zh_CN.UTF-8 (GBK) and C.UTF-8 (1252).
+TEST_F(LoadOrderWindowTest, NamesInTheSystemCodePageAreReadAndWrittenInIt)
+{
+    if (const char* expected = std::getenv("ORV_EXPECT_ACP")) {
+        ASSERT_EQ(GetACP(), std::uint32_t(std::atoi(expected)));
+    }
+    const bool gbk = GetACP() == 936;
+    const std::string name8 = gbk ? "\xd6\xd0\xce\xc4.esp" : "Caf\xe9.esp";
+    const std::u16string name16 = gbk ? u"中文.esp" : u"Café.esp";
+    UseGame("Skyrim", "A.esp\n" + name8 + "\n");
+    Put("Data/A.esp", Plugin({}));
+    ASSERT_TRUE(WriteFileBytesAtomic(CodePageToWideBare(root + "Data\\" + name8, 0), Plugin({})));
+    LoadPluginList();
+    ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 3) << Log();
+    EXPECT_EQ(ListViewGetItemText(gLoadOrderList, 0, 1).View(), name16);
+    Select(gLoadOrderList, 0);
+    MovePluginDown();
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\n" + name8 + "\r\nA.esp\r\n");
+
+    // A name the code page cannot hold is refused (no stand-in character), the lists kept.
+    ListViewInsertItem(gLoadOrderList, W(u""), 0, {.stateImage = 1});
+    ListViewSetItemText(gLoadOrderList, 0, 1, W(u"\u16A0.esp"));
+    Select(gLoadOrderList, 1);
+    MovePluginUp();
+    EXPECT_EQ(ListViewGetItemText(gLoadOrderList, 0, 1).View(), u"\u16A0.esp");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("code page"), std::string::npos);
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\n" + name8 + "\r\nA.esp\r\n");
+}
+
+TEST_F(LoadOrderWindowTest, ChecksInvertAndClearAndTheOtherListSortsByColumn)
+{
+    UseGame("Skyrim", "");
+    for (const char* name : {"C.esp", "A.esp", "B.esp", "D.esp", "E.esp"})
+        Put(std::string("Data/") + name, Plugin({}));
+    LoadPluginList();
+    ToggleOtherPluginList();
+    ASSERT_TRUE(OtherPluginListShown());
+    SetListViewCheckState(gOtherPluginList, 0, true, 2);
+    SetListViewCheckState(gOtherPluginList, 2, true, 2);
+    auto checks = [] {
+        std::string s;
+        for (int r = 0; r < ListViewGetItemCount(gOtherPluginList); ++r)
+            s += ListViewGetCheckState(gOtherPluginList, r) == 2 ? "x" : ".";
+        return s;
+    };
+    EXPECT_EQ(checks(), "x.x..");
+    SelectAllOrInvert();
+    EXPECT_EQ(checks(), ".x.xx");
+    SelectAllOrInvert();
+    EXPECT_EQ(checks(), "x.x..");
+    ClearAllChecks();
+    EXPECT_EQ(checks(), ".....");
+
+    OnOtherListColumnClick(gOtherPluginList, 1);
+    EXPECT_EQ(Column(gOtherPluginList, 1), "A.esp,B.esp,C.esp,D.esp,E.esp");
+    OnOtherListColumnClick(gOtherPluginList, 3);  // "Num" stays ascending when the column changes
+    EXPECT_EQ(Column(gOtherPluginList, 3), "1,2,3,4,5");
+    OnOtherListColumnClick(gOtherPluginList, 3);
+    EXPECT_EQ(Column(gOtherPluginList, 3), "5,4,3,2,1");
+    ToggleOtherPluginList();
+}
+
 // The real main window: Orvane started in this process with a fixture Skyrim, the lists
 // filled by the first activation, an arrow button pressed.
 TEST(LoadOrderInMainWindow, FirstActivationLoadsTheListsAndTheArrowButtonRewritesPluginsTxt)
