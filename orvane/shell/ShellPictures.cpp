@@ -15,7 +15,7 @@ constexpr Tile kToolbarTiles[15] = {
     {RGB(40, 110, 40), L"4"},   {RGB(70, 90, 140), L"S"},  {RGB(150, 100, 30), L"N"},
     {RGB(110, 110, 40), L"3"},  {RGB(90, 60, 120), L"O"},  {RGB(120, 120, 120), L"·"},
     {RGB(120, 120, 120), L"·"}, {RGB(120, 120, 120), L"·"}, {RGB(200, 50, 80), L"\u2665"},
-    {RGB(30, 120, 200), L"A"},  {RGB(100, 100, 100), L"\u2699"}, {RGB(30, 150, 110), L"\u21BB"},
+    {RGB(30, 120, 200), L"A"},  {RGB(100, 100, 100), L"\u2261"}, {RGB(30, 150, 110), L"\u21BB"},
     {RGB(120, 120, 120), L"·"}, {RGB(40, 90, 170), L"S"},  {RGB(40, 90, 170), L"S+"},
 };
 
@@ -49,8 +49,9 @@ UniqueIcon MakeTileIcon(COLORREF tile, const wchar_t* mark)
         SelectedObject pen(dc, GetStockObject(NULL_PEN));
         SelectedObject fill(dc, brush.Get());
         RoundRect(dc, 0, 0, kSize + 1, kSize + 1, 5, 5);
-        UniqueFont font(CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0,
-                                    L"Tahoma"));
+        // One font for every tile: making a font is the slow part of drawing one.
+        static UniqueFont font(CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                           ANTIALIASED_QUALITY, 0, L"Tahoma"));
         SelectedObject usedFont(dc, font.Get());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));

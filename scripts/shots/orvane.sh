@@ -1,2 +1,23 @@
-# Orvane's main window as it starts.
-shot orvane-main 6 orvane/Orvane.exe
+# Orvane's main window in the easy and the advanced view and with its game support menu
+# open, under each UI language (LANG and the program's code page agree; wine maps no
+# Traditional toolbar texts, so those show Simplified at 950 while the menus are Big5).
+orvane_shot() {  # name lang codepage easy poke
+  local name=$1 lang=$2 cp=$3 easy=$4 poke=$5
+  local dir="$SHOT_SCRATCH/$name"
+  mkdir -p "$dir"
+  cp "$root/build/win64/orvane/Orvane.exe" "$dir/"
+  printf '[System]\r\nCodePage=%s\r\n[Options]\r\nEasyMode=%s\r\n[Window]\r\nSite=10,10,%s,600\r\n' \
+    "$cp" "$easy" "$([ "$easy" = 1 ] && echo 640 || echo 1010)" > "$dir/Orvane.ini"
+  local rel
+  rel=$(realpath --relative-to="$root/build/win64" "$dir/Orvane.exe")
+  if [ "$poke" = 1 ]; then
+    (sleep 3; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11001 right 40 12 >/dev/null 2>&1) &
+  fi
+  LANG=$lang LC_ALL=$lang shot "$name" 6 "$rel"
+}
+for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.UTF-8 950"; do
+  set -- $l
+  orvane_shot "orvane-$1-easy" "$2" "$3" 1 0
+  orvane_shot "orvane-$1-advanced" "$2" "$3" 0 0
+  orvane_shot "orvane-$1-game-menu" "$2" "$3" 1 1
+done

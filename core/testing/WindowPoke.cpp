@@ -1,0 +1,30 @@
+// A helper of the screenshot script: clicks a control of another program's window with
+// posted mouse messages, as a user would, so a shot can show a menu or a pressed button.
+// Usage: window_poke <window class> <control id> <left|right> <x> <y> [wait seconds]
+#include <windows.h>
+
+#include <cstdlib>
+#include <cwchar>
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 6)
+        return 2;
+    const int waitSeconds = argc > 6 ? _wtoi(argv[6]) : 10;
+    HWND main = nullptr;
+    for (int i = 0; i < waitSeconds * 10 && !main; ++i) {
+        main = FindWindowW(argv[1], nullptr);
+        if (!main)
+            Sleep(100);
+    }
+    if (!main)
+        return 1;
+    HWND control = GetDlgItem(main, _wtoi(argv[2]));
+    if (!control)
+        return 1;
+    const bool right = std::wcscmp(argv[3], L"right") == 0;
+    const LPARAM at = MAKELPARAM(_wtoi(argv[4]), _wtoi(argv[5]));
+    PostMessageW(control, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
+    PostMessageW(control, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
+    return 0;
+}
