@@ -13,9 +13,11 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-# Wine takes the GBK code page from LANG and converts file names through the C library's
-# locale, so the Chinese-system tests need that locale built.
-if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8 || echo "zh_CN.UTF-8 locale not built"
-fi
+# Wine takes the GBK or Big5 code page from LANG and converts file names through the C
+# library's locale, so the Chinese-system tests and shots need those locales built.
+for loc in zh_CN zh_TW; do
+  if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8$"; then
+    SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+    $SUDO localedef -i $loc -f UTF-8 $loc.UTF-8 || echo "$loc.UTF-8 locale not built"
+  fi
+done

@@ -1,0 +1,23 @@
+# Orvane's plug-in lists under the 1252, GBK and Big5 system code pages: a fixture Skyrim
+# with non-ASCII plug-in names, a missing master ("Must") and the coloured loader log.
+lo_real=${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/Skyrim/Data
+if [ -d "$lo_real" ]; then
+  lo_win() { local p=$1; echo "Z:${p//\//\\}"; }
+  for lo in "1252 C.UTF-8 Caf\xe9 Café" "936 zh_CN.UTF-8 \xd6\xd0\xce\xc4 中文" "950 zh_TW.UTF-8 \xa4\xa4\xa4\xe5 中文"; do
+    set -- $lo
+    lo_dir=$SHOT_SCRATCH/orvane-lo-$1
+    mkdir -p "$lo_dir/run" "$lo_dir/game/Data" "$lo_dir/profile"
+    cp "$root/build/win64/orvane/Orvane.exe" "$lo_dir/run/"
+    cp "$lo_real/Blank.esm" "$lo_real/Blank.esp" "$lo_real/Blank - Plugin Dependent.esp" \
+       "$lo_real/Blank - Different Master Dependent.esp" "$lo_dir/game/Data/"
+    cp "$lo_real/Blank.esp" "$lo_dir/game/Data/$4.esp"
+    cp "$lo_real/Blank.esp" "$lo_dir/game/Data/Other.esp"
+    printf 'Skyrim.esm\r\nBlank.esm\r\nBlank.esp\r\n%b.esp\r\nBlank - Plugin Dependent.esp\r\nBlank - Different Master Dependent.esp\r\n' \
+      "$3" > "$lo_dir/profile/plugins.txt"
+    printf '[Options]\r\nEasyMode=0\r\nGames=1\r\n[PathSkyrim]\r\n1=%s\\\r\n2=%s\\\r\n[ModRemarkSkyrim]\r\nBlank.esm=%s\r\n' \
+      "$(lo_win "$lo_dir/game")" "$(lo_win "$lo_dir/profile")" "$4 cp$1" > "$lo_dir/run/Orvane.ini"
+    LANG=$2 LC_ALL=$2 shot "orvane-loadorder-$1" 8 "$(realpath --relative-to="$root/build/win64" "$lo_dir/run/Orvane.exe")"
+  done
+else
+  echo "real data absent: no Orvane load-order shots"
+fi
