@@ -1,8 +1,10 @@
 #include "orvane/browser/BrowserSeams.h"
 
 #include "orvane/browser/LoadOrderWindow.h"
+#include "orvane/browser/PluginScan.h"
 
 void InstallBrowserSeams()
 {
     InstallLoadOrderSeams();
+    InstallScanSeams();
 }

@@ -176,6 +176,9 @@ void CreateFormControls(HWND main)
             o.height = c.height;
             o.hidden = !c.visible;
             o.style = LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
+            // The record lists are virtual: the browser's row model answers for their cells.
+            if (c.id == kRecordListId || c.id == kTypeRecordListId)
+                o.style |= LVS_OWNERDATA;
             o.listExStyle = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP;
             h = CreateListView(parent, c.id, o);
             break;

@@ -1,0 +1,479 @@
+#include "orvane/browser/RecordLists.h"
+
+#include "orvane/browser/PluginScan.h"
+#include "orvane/browser/RecordTypeTable.h"
+#include "orvane/browser/ScanText.h"
+
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/RichEdit.h"
+#include "gamedata/game/GamePathSet.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/Seams.h"
+
+#include <commctrl.h>
+
+#include <array>
+
+RecordView gAllRecordsView;
+RecordView gTypeRecordsView;
+std::vector<std::optional<std::vector<std::uint32_t>>> gTypeTabRows;
+std::vector<int> gTypeTabNameHidden;
+std::vector<std::uint32_t> gHeldBackRows;
+
+namespace {
+
+struct ColumnSpec {
+    const char16_t* title;
+    int width;
+    int typeListWidth;
+    int format;
+};
+
+constexpr std::array<ColumnSpec, kRecordColumnCount> kColumns = {{
+    {u"Type", 40, 40, LVCFMT_LEFT},
+    {u"FormID", 60, 60, LVCFMT_LEFT},
+    {u"EDID", 100, 100, LVCFMT_LEFT},
+    {u"Name", 180, 180, LVCFMT_LEFT},
+    {u"English", 100, 60, LVCFMT_LEFT},
+    {u"Info1", 54, 0, LVCFMT_CENTER},
+    {u"Info2", 54, 0, LVCFMT_CENTER},
+    {u"Flags", 0, 0, LVCFMT_LEFT},
+    {u"Num", 0, 0, LVCFMT_CENTER},
+    {u"Cache", 0, 0, LVCFMT_CENTER},
+}};
+
+// Titles, widths and alignment of Info1 and Info2 per type tab; other types show "-" at width 0.
+struct InfoColumns {
+    const char* type;
+    const char16_t* info1[3];
+    int info1Width;
+    const char16_t* info2[3];
+    int info2Width;
+    int info2Format;
+};
+
+constexpr InfoColumns kInfoColumns[] = {
+    {"ARMO", {u"Value", u"价值", u"Value"}, 54, {u"Biped", u"部位", u"Biped"}, 72, LVCFMT_LEFT},
+    {"ARMA", {u"-", u"-", u"-"}, 0, {u"Biped", u"部位", u"Biped"}, 72, LVCFMT_LEFT},
+    {"WEAP", {u"Value", u"价值", u"Value"}, 54, {u"Attack", u"攻击", u"Attack"}, 54, LVCFMT_RIGHT},
+    {"NPC_", {u"-", u"-", u"-"}, 0, {u"Gender", u"性别", u"Gender"}, 54, LVCFMT_RIGHT},
+    {"ACHR", {u"NPC", u"NPC", u"NPC"}, 60, {u"Gender", u"性别", u"Gender"}, 54, LVCFMT_RIGHT},
+};
+
+struct SortState {
+    int column = 0;
+    bool ascending = false;
+};
+SortState gSortAll;
+SortState gSortType;
+HWND gInstalledOn = nullptr;  // the main window whose lists are set up
+
+// The twelve command items of TypeCodeBox's menu in table order, with their bits.
+struct CommandItem {
+    const char* caption;
+    std::uint32_t bit;
+};
+constexpr CommandItem kCommandItems[] = {
+    {"Add(Item,Spell,Shout,Perk,Music) [FormID] #", 0x1},
+    {"Equip(Item,Spell,Shout) [FormID] #", 0x2},
+    {"Remove(Item,Spell,Shout,Perk,Music) [FormID] #", 0x4},
+    {"Placeatme [Item|NPC|Container]", 0x8},
+    {"SetAV [ActorValueInfo] #", 0x10},
+    {"SetAC [Skill] #", 0x20},
+    {"ModPcS [Skill] #", 0x40},
+    {"ModPcA [ActorValueInfo] #", 0x80},
+    {"ForceAV [ActorValueInfo] #", 0x100},
+    {"MoveTo [Actor]", 0x200},
+    {"SetEssential [NPC] #", 0x400},
+    {"Prid [Actor] \xE2\x86\x93 MoveTo Player", 0x10000000},
+};
+
+struct MenuSlot {
+    int id = 0;
+    std::wstring caption;
+};
+std::vector<MenuSlot> gCommandSlots;  // captured once: id and caption of each item
+int gCommandFirstPosition = -1;
+
+void SetColumn(HWND list, int column, const std::u16string& title, int width, std::optional<int> format = {})
+{
+    std::wstring text(title.begin(), title.end());
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT | LVCF_WIDTH | (format ? LVCF_FMT : 0);
+    c.pszText = text.data();
+    c.cx = width;
+    c.fmt = format.value_or(0);
+    SendMessageW(list, LVM_SETCOLUMNW, WPARAM(column), LPARAM(&c));
+}
+
+void AddColumns(HWND list, bool typeList)
+{
+    if (!list || ListViewColumnCount(list) > 0)
+        return;
+    for (int c = 0; c < kRecordColumnCount; ++c) {
+        ListViewColumnOptions o;
+        o.width = typeList ? kColumns[std::size_t(c)].typeListWidth : kColumns[std::size_t(c)].width;
+        o.format = kColumns[std::size_t(c)].format;
+        ListViewInsertColumn(list, W(kColumns[std::size_t(c)].title), o);
+    }
+}
+
+void FillDisplayInfo(NMLVDISPINFOW& info)
+{
+    RecordView* view = ViewOf(info.hdr.hwndFrom);
+    if (!view || (info.item.mask & LVIF_TEXT) == 0 || info.item.iItem < 0 || info.item.iItem >= view->Count())
+        return;
+    std::u16string text = view->Cell(info.item.iItem, info.item.iSubItem);
+    if (info.item.cchTextMax <= 0)
+        return;
+    std::size_t n = std::min<std::size_t>(text.size(), std::size_t(info.item.cchTextMax - 1));
+    for (std::size_t i = 0; i < n; ++i)
+        info.item.pszText[i] = wchar_t(text[i]);
+    info.item.pszText[n] = 0;
+}
+
+LRESULT CALLBACK MainNotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR)
+{
+    if (msg == WM_NOTIFY) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        bool recordList = hdr->hwndFrom == gForm.RecordList || hdr->hwndFrom == gForm.TypeRecordList;
+        if (recordList && hdr->code == LVN_GETDISPINFOW) {
+            FillDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(lp));
+            return 0;
+        }
+        if (recordList && hdr->code == LVN_ODFINDITEMW)
+            return -1;
+        if (recordList && hdr->code == LVN_COLUMNCLICK) {
+            OnRecordListHeaderClick(hdr->hwndFrom, reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem);
+            return 0;
+        }
+        if (hdr->hwndFrom == gForm.RecordTypeTabs && hdr->code == TCN_SELCHANGE) {
+            if (!ScanActive())
+                OnRecordTypeTabChanged();
+            return 0;
+        }
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+const InfoColumns* InfoColumnsOf(std::string_view type)
+{
+    for (const InfoColumns& c : kInfoColumns)
+        if (type == c.type)
+            return &c;
+    return nullptr;
+}
+
+int ColumnWidth(HWND list, int c)
+{
+    return ListViewGetColumnWidth(list, c);
+}
+
+void SetTypeColumns(HWND list, std::string_view type)
+{
+    const InfoColumns* info = InfoColumnsOf(type);
+    if (info) {
+        SetColumn(list, kColInfo1, ChooseUiText16(info->info1[0], info->info1[1], info->info1[2]), info->info1Width);
+        SetColumn(list, kColInfo2, ChooseUiText16(info->info2[0], info->info2[1], info->info2[2]), info->info2Width,
+                  info->info2Format);
+    } else {
+        SetColumn(list, kColInfo1, u"-", 0);
+        SetColumn(list, kColInfo2, u"-", 0);
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    int rest = client.right;
+    for (int c : {kColType, kColFormId, kColEditorId, kColEnglish, kColInfo1, kColInfo2})
+        rest -= ColumnWidth(list, c);
+    ListViewSetColumnWidth(list, kColName, std::max(rest, 0));
+}
+
+bool Visible(HWND h)
+{
+    return h && IsWindowVisible(h);
+}
+
+void ShowOnly(HWND shown)
+{
+    for (HWND h : {gForm.RecordList, gForm.TypeRecordList, gForm.TypeCodeBox})
+        if (h)
+            ShowWindow(h, h == shown ? SW_SHOWNA : SW_HIDE);
+}
+
+bool OptionChecked(int n)
+{
+    return gOptionButtons[std::size_t(n - 1)] && SendMessageW(gOptionButtons[std::size_t(n - 1)], BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void ShowTypeCode(std::string_view type)
+{
+    ShowTypeCommandMenus(type);
+    if (gSeams.BuildCodesForType && gForm.TypeCodeBox) {
+        WideText text = gSeams.BuildCodesForType(type, gTypeCodeCommand, OptionChecked(2), OptionChecked(3),
+                                                 MenuItemChecked(kMenuCodeExcludedUnavailable), ScanNameCodePage());
+        RichEditSetText(gForm.TypeCodeBox, text);
+    }
+    ShowOnly(gForm.TypeCodeBox);
+}
+
+void FillTypeTab(int t, std::string_view type)
+{
+    HWND list = gForm.TypeRecordList;
+    auto& slot = gTypeTabRows[std::size_t(t - 1)];
+    if (slot) {
+        gTypeRecordsView.SetOrder(*slot);
+        RefreshRecordList(list);
+        if (gTypeTabNameHidden[std::size_t(t - 1)])
+            ListViewSetColumnWidth(list, kColName, 0);
+        return;
+    }
+    bool exclude = MenuItemChecked(kMenuCodeExcludedUnavailable);
+    std::vector<std::uint32_t> order;
+    bool anyName = false;
+    bool anyEnglish = false;
+    for (std::uint32_t n : gAllRecordsView.Order()) {
+        const RecordRow& row = gRecordRows[n];
+        if (row.type != type)
+            continue;
+        if (exclude && (row.flags & 0x4) != 0) {
+            gHeldBackRows.push_back(n);
+            continue;
+        }
+        order.push_back(n);
+        anyName = anyName || !row.name.empty();
+        anyEnglish = anyEnglish || !row.english.empty();
+    }
+    gTypeRecordsView.SetOrder(order);
+    slot = std::move(order);
+    RefreshRecordList(list);
+    if (!anyName) {
+        ListViewSetColumnWidth(list, kColName, 0);
+        gTypeTabNameHidden[std::size_t(t - 1)] = 1;
+    }
+    if (!anyEnglish)
+        ListViewSetColumnWidth(list, kColEnglish, 0);
+    else if (ColumnWidth(list, kColEnglish) < 100)
+        ListViewSetColumnWidth(list, kColEnglish, 100);
+    if (gTypeRecordsView.Count() == 1) {
+        ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetSelectionMark(list, 0);
+    }
+}
+
+} // namespace
+
+void InstallRecordLists()
+{
+    if (!gMainWindowHandle || gInstalledOn == gMainWindowHandle)
+        return;
+    gInstalledOn = gMainWindowHandle;
+    gCommandSlots.clear();
+    gCommandFirstPosition = -1;
+    AddColumns(gForm.RecordList, false);
+    AddColumns(gForm.TypeRecordList, true);
+    SetWindowSubclass(gMainWindowHandle, MainNotifyProc, 2, 0);
+    if (gForm.RecordTypeTabs && TabCtrl_GetItemCount(gForm.RecordTypeTabs) == 0) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        wchar_t all[] = L"ALL";
+        item.pszText = all;
+        TabCtrl_InsertItem(gForm.RecordTypeTabs, 0, &item);
+    }
+}
+
+void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects)
+{
+    if (gForm.ScanLogBox)
+        RichEditAppendColoured(gForm.ScanLogBox, text, colour, effects);
+}
+
+std::uint32_t ScanNameCodePage()
+{
+    if (gScanCodePage != 0 && IsValidCodePage(gScanCodePage))
+        return gScanCodePage;
+    return gCurrentGame >= 0 && std::size_t(gCurrentGame) < gGameCodePages.size() ? gGameCodePages[std::size_t(gCurrentGame)] : 0;
+}
+
+HWND VisibleRecordList()
+{
+    if (Visible(gForm.RecordList))
+        return gForm.RecordList;
+    if (Visible(gForm.TypeRecordList))
+        return gForm.TypeRecordList;
+    return nullptr;
+}
+
+RecordView* ViewOf(HWND list)
+{
+    if (list && list == gForm.RecordList)
+        return &gAllRecordsView;
+    if (list && list == gForm.TypeRecordList)
+        return &gTypeRecordsView;
+    return nullptr;
+}
+
+void RefreshRecordList(HWND list)
+{
+    RecordView* view = ViewOf(list);
+    if (!view)
+        return;
+    ListView_SetItemCountEx(list, view->Count(), LVSICF_NOSCROLL);
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void ResetRecordLists()
+{
+    gRecordRows.clear();
+    gRecordRows.shrink_to_fit();
+    gAllRecordsView.Clear();
+    gTypeRecordsView.Clear();
+    gHeldBackRows.clear();
+    gTypeTabRows.clear();
+    gTypeTabNameHidden.clear();
+    gTypeTabHints.assign(1, u"");
+    for (HWND list : {gForm.RecordList, gForm.TypeRecordList})
+        if (list) {
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+            RefreshRecordList(list);
+        }
+    if (gForm.RecordTypeTabs)
+        while (TabCtrl_GetItemCount(gForm.RecordTypeTabs) > 1)
+            TabCtrl_DeleteItem(gForm.RecordTypeTabs, 1);
+}
+
+void AppendRecordRows(std::vector<RecordRow> rows)
+{
+    std::uint32_t first = std::uint32_t(gRecordRows.size());
+    if (gRecordRows.empty())
+        gRecordRows = std::move(rows);
+    else
+        gRecordRows.insert(gRecordRows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    for (std::uint32_t n = first; n < gRecordRows.size(); ++n)
+        gAllRecordsView.Append(n);
+    if (gForm.RecordList)
+        ListView_SetItemCountEx(gForm.RecordList, gAllRecordsView.Count(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+}
+
+void ShowRecordTypeTabs(const std::vector<TypeCount>& counts)
+{
+    HWND tabs = gForm.RecordTypeTabs;
+    gTypeTabRows.assign(counts.size(), std::nullopt);
+    gTypeTabNameHidden.assign(counts.size(), 0);
+    gTypeTabHints.assign(1, AllTabHint(gAllRecordsView.Count()));
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        std::u16string caption = TypeTabCaption(counts[i]);
+        std::wstring text(caption.begin(), caption.end());
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        if (tabs)
+            TabCtrl_InsertItem(tabs, int(i + 1), &item);
+        gTypeTabHints.push_back(TypeTabHint(counts[i]));
+    }
+}
+
+std::string CurrentTabType()
+{
+    int t = gForm.RecordTypeTabs ? TabCtrl_GetCurSel(gForm.RecordTypeTabs) : 0;
+    if (t <= 0 || std::size_t(t) > gTypeCounts.size())
+        return {};
+    return gTypeCounts[std::size_t(t - 1)].first;
+}
+
+void OnRecordTypeTabChanged()
+{
+    if (!Visible(gForm.RecordTypeTabs) || ScanActive())
+        return;
+    if (gForm.RecordList)
+        ListView_SetItemState(gForm.RecordList, -1, 0, LVIS_SELECTED);
+    int t = std::max(0, TabCtrl_GetCurSel(gForm.RecordTypeTabs));
+    if (std::size_t(t) > gTypeCounts.size())
+        t = 0;
+    std::string type = t == 0 ? std::string() : gTypeCounts[std::size_t(t - 1)].first;
+    if (OptionChecked(1)) {
+        ShowTypeCode(type);
+    } else if (t == 0) {
+        ShowOnly(gForm.RecordList);
+    } else {
+        HWND list = gForm.TypeRecordList;
+        SetTypeColumns(list, type);
+        SendMessageW(gMainWindowHandle, WM_SETREDRAW, FALSE, 0);
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        FillTypeTab(t, type);
+        SendMessageW(gMainWindowHandle, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(gMainWindowHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        ShowOnly(list);
+    }
+    LayoutMainWindow();
+    for (HWND h : {gForm.TypeCodeBox, gForm.RecordList, gForm.TypeRecordList})
+        if (Visible(h)) {
+            SetFocus(h);
+            break;
+        }
+}
+
+void ShowTypeCommandMenus(std::string_view type)
+{
+    HMENU menu = MainMenuHandle(MainMenu::TypeCode);
+    if (!menu)
+        return;
+    if (gCommandSlots.empty()) {
+        for (const CommandItem& item : kCommandItems) {
+            MenuSlot slot;
+            slot.id = MenuItemId(item.caption);
+            wchar_t buffer[256]{};
+            GetMenuStringW(menu, UINT(slot.id), buffer, 256, MF_BYCOMMAND);
+            slot.caption = buffer;
+            if (gCommandFirstPosition < 0)
+                for (int p = 0; p < GetMenuItemCount(menu); ++p)
+                    if (int(GetMenuItemID(menu, p)) == slot.id)
+                        gCommandFirstPosition = p;
+            gCommandSlots.push_back(std::move(slot));
+        }
+    }
+    std::uint32_t mask = type.empty() ? 0x100007FF
+                                      : (gSeams.CommandMaskOfType ? gSeams.CommandMaskOfType(type) : 0);
+    // Menus cannot hide an item: the twelve are taken out and the allowed ones put back in order.
+    for (const MenuSlot& slot : gCommandSlots)
+        DeleteMenu(menu, UINT(slot.id), MF_BYCOMMAND);
+    int position = std::max(gCommandFirstPosition, 0);
+    for (std::size_t i = 0; i < gCommandSlots.size(); ++i)
+        if ((mask & kCommandItems[i].bit) != 0)
+            InsertMenuW(menu, UINT(position++), MF_BYPOSITION | MF_STRING, UINT_PTR(gCommandSlots[i].id),
+                        gCommandSlots[i].caption.c_str());
+    if ((mask & gTypeCodeCommand) == 0) {
+        gTypeCodeCommand = 0x1;
+        for (const CommandItem& item : kCommandItems)
+            if ((mask & item.bit) != 0) {
+                gTypeCodeCommand = item.bit;
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < gCommandSlots.size(); ++i)
+        CheckMenuItem(menu, UINT(gCommandSlots[i].id),
+                      MF_BYCOMMAND | ((kCommandItems[i].bit & gTypeCodeCommand) != 0 ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void OnRecordListHeaderClick(HWND list, int column)
+{
+    RecordView* view = ViewOf(list);
+    if (!view)
+        return;
+    SortState& s = list == gForm.TypeRecordList ? gSortType : gSortAll;
+    if (column == s.column)
+        s.ascending = !s.ascending;
+    else
+        s.column = column;
+    for (HWND h : {gForm.RecordList, gForm.TypeRecordList})
+        if (h)
+            ListView_SetItemState(h, -1, 0, LVIS_SELECTED);
+    bool numeric = column == kColNum || column == kColCache;
+    if (list == gForm.TypeRecordList) {
+        std::string type = CurrentTabType();
+        numeric = numeric || (column == kColInfo1 && type != "ACHR") || (column == kColInfo2 && type == "WEAP");
+    }
+    view->Sort(column, s.ascending, numeric);
+    RefreshRecordList(list);
+}

@@ -1,0 +1,47 @@
+// The record area of the main window: RecordList (every record of the last scan),
+// TypeRecordList (one record type per tab) and TypeCodeBox, switched by RecordTypeTabs.
+// Both lists are virtual over the row model of RecordView.h.
+#pragma once
+#ifdef _WIN32
+#include "orvane/browser/RecordRows.h"
+#include "orvane/browser/RecordView.h"
+
+#include "core/text/WideText.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern RecordView gAllRecordsView;   // RecordList
+extern RecordView gTypeRecordsView;  // TypeRecordList
+// Per type tab (1-based tab i at i - 1): its rows once filled, and whether no row had a name.
+extern std::vector<std::optional<std::vector<std::uint32_t>>> gTypeTabRows;
+extern std::vector<int> gTypeTabNameHidden;
+// Row numbers kept out of TypeRecordList because the player cannot use them.
+extern std::vector<std::uint32_t> gHeldBackRows;
+
+// Columns, owner-data handling and the tab change; idempotent.
+void InstallRecordLists();
+// A scan starts: every row, tab, stored tab and held-back row gone.
+void ResetRecordLists();
+void AppendRecordRows(std::vector<RecordRow> rows);
+// The tabs of a finished scan with their captions and hints.
+void ShowRecordTypeTabs(const std::vector<TypeCount>& counts);
+void OnRecordTypeTabChanged();
+void ShowTypeCommandMenus(std::string_view type);
+// The record type of the current tab ("" for "ALL").
+[[nodiscard]] std::string CurrentTabType();
+// The list shown (RecordList or TypeRecordList) and its view; nullptr when neither is shown.
+[[nodiscard]] HWND VisibleRecordList();
+[[nodiscard]] RecordView* ViewOf(HWND list);
+// Tells a list that its view changed (count and repaint).
+void RefreshRecordList(HWND list);
+void OnRecordListHeaderClick(HWND list, int column);
+// Appends to ScanLogBox in a colour and with character effects (UI thread).
+void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects);
+// The code page of the record names of the last scan.
+[[nodiscard]] std::uint32_t ScanNameCodePage();
+#endif
