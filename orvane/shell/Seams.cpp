@@ -39,6 +39,10 @@ void ResetSeams()
         Count("CommandMaskOfType");
         return std::uint32_t{0};
     };
+    s.OnRecordListEvent = [](HWND, const NMHDR*) {
+        Count("OnRecordListEvent");
+        return false;
+    };
     s.RunRecordAction = [](std::uint32_t, bool, bool) {
         Count("RunRecordAction");
         return 0;

@@ -42,6 +42,9 @@ struct Seams {
     std::function<std::uint32_t(std::string_view type)> CommandMaskOfType;
     // 1 when an action ran.
     std::function<int(std::uint32_t mask, bool anyCommand, bool noOpen)> RunRecordAction;
+    // A notification of RecordList or TypeRecordList the code generator answers (double
+    // click, keys, right click, selection); true when it did.
+    std::function<bool(HWND list, const NMHDR* header)> OnRecordListEvent;
     // Rewrites the automatically updated code files of the current game.
     std::function<void()> UpdateBatchCodeFiles;
     // withoutDialog: writes the box into the game folder under fileName; else asks.
