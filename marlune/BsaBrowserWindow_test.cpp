@@ -591,3 +591,79 @@ TEST(BsaBrowserRealData, ArchivesOfTheGamesToolsOpenAndDamagedOnesSayWhy)
 }
 
 } // namespace
+
+namespace {
+
+struct FoundWindow {
+    DWORD process = 0;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data)
+{
+    auto* found = reinterpret_cast<FoundWindow*>(data);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    wchar_t className[32] = {};
+    GetClassNameW(window, className, 32);
+    if (process == found->process && std::wstring(className) == L"Marlune") {
+        found->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 1024, LPARAM(text), SMTO_ABORTIFHUNG, 5000, nullptr);
+    return text;
+}
+
+TEST(MarluneProgram, QuotedArgumentsWithBlanksAndChineseOpenTheArchiveAndSelectTheEntry)
+{
+#ifndef ORV_MARLUNE_EXE
+    GTEST_SKIP() << "no program";
+#else
+    TempDir dir;
+    const fs::path archive = dir.Write("存档 with blanks/my archive 中文.bsa", WriteBsa(NestedEntries(), {104, 0x7}).bytes);
+    fs::create_directories(dir.Path() / "temp");
+    const std::wstring exe = testing_support::HostPath(ORV_MARLUNE_EXE).wstring();
+    std::wstring line = L"\"" + exe + L"\" \"" + archive.wstring() + L"\" \"meshes\\armor\\iron\\cuirass.nif\"";
+    // The program's temporary folder is the scratch one.
+    std::wstring environment;
+    for (const wchar_t* name : {L"TEMP=", L"TMP="})
+        environment += name + (dir.Path() / "temp").wstring() + L'\0';
+    for (const wchar_t* p = GetEnvironmentStringsW(); *p; p += wcslen(p) + 1)
+        if (_wcsnicmp(p, L"TEMP=", 5) != 0 && _wcsnicmp(p, L"TMP=", 4) != 0)
+            environment += std::wstring(p) + L'\0';
+    environment += L'\0';
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                               environment.data(), nullptr, &startup, &process));
+    FoundWindow found{process.dwProcessId};
+    const std::wstring edit = L"my archive 中文.bsa -> Meshes\\Armor\\Iron\\Cuirass.NIF";
+    EXPECT_TRUE(WaitFor([&] {
+        if (!found.window)
+            EnumWindows(FindProcessWindow, LPARAM(&found));
+        return found.window && TextOf(GetDlgItem(found.window, kBrowserEditId)) == edit;
+    }));
+    if (found.window) {
+        EXPECT_EQ(TextOf(found.window), L"Marlune  >  " + archive.wstring());
+        EXPECT_EQ(SendMessageW(GetDlgItem(found.window, kBrowserTreeId), TVM_GETCOUNT, 0, 0), 10);
+        const fs::path mirror = dir.Path() / "temp" / "MLTEMP" / (std::to_wstring(process.dwProcessId) + L"-1") /
+                                L"my archive 中文.bsa";
+        EXPECT_TRUE(fs::is_directory(mirror / "Meshes" / "Armor" / "Iron"));
+        PostMessageW(found.window, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_FALSE(fs::exists(dir.Path() / "temp" / "MLTEMP"));
+    EXPECT_EQ(ReadBrowserPlacement(std::string(kBrowserSettingsKey), 0, 0).width >= 400, true);
+#endif
+}
+
+} // namespace
