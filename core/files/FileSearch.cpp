@@ -122,3 +122,53 @@ bool FolderExists(const WideText& path)
 }
 
 bool FolderExists(std::string_view path) { return FolderExists(CodePageToWide(path, 0)); }
+
+void RemoveFolderTree(const WideText& folder)
+{
+#ifdef _WIN32
+    std::wstring root = folder.WStr();
+    DWORD attributes = GetFileAttributesW(root.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW((root + L"\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = found.cFileName;
+                if (name == L"." || name == L"..")
+                    continue;
+                std::wstring path = root + L"\\" + name;
+                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    RemoveFolderTree(WideText::FromWide(path, true));
+                } else {
+                    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+                        SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+                    DeleteFileW(path.c_str());
+                }
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+    }
+    RemoveDirectoryW(root.c_str());  // a link: the link only
+#else
+    std::error_code ec;
+    const fs::path root(folder.Str());
+    if (fs::is_symlink(fs::symlink_status(root, ec))) {
+        fs::remove(root, ec);
+        return;
+    }
+    if (!fs::is_directory(root, ec))
+        return;
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(root, ec))
+        entries.push_back(entry.path());
+    for (const auto& path : entries) {
+        if (!fs::is_symlink(fs::symlink_status(path, ec)) && fs::is_directory(path, ec))
+            RemoveFolderTree(WideText(path.u16string(), true));
+        else
+            fs::remove(path, ec);
+    }
+    fs::remove(root, ec);
+#endif
+}

@@ -17,3 +17,8 @@
 // counts like the plain folder.
 [[nodiscard]] bool FolderExists(const WideText& path);
 [[nodiscard]] bool FolderExists(std::string_view path);  // system code page
+
+// Deletes the folder and everything in it. A link or junction inside (or the folder itself
+// being one) is removed as a link: what it points to is never touched. Read-only files go
+// too; what cannot be deleted (a file in use) stays, silently.
+void RemoveFolderTree(const WideText& folder);

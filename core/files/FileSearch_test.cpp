@@ -118,5 +118,19 @@ TEST(FileSearch, LinkedFoldersAreNotFollowed)
     EXPECT_EQ(got[0].Str().substr(dir.WPath().Str().size()), u"\\a\\file.exe");
 }
 
+TEST(RemoveFolderTree, RemovesEverythingButWhatLinksPointTo)
+{
+    TempDir dir;
+    TempDir outside;
+    outside.Write("keep.txt", "k");
+    dir.Write("work/a/b.dds", "x");
+    dir.Write("work/c.txt", "y");
+    std::filesystem::create_directory_symlink(outside.Path(), dir.Path() / "work" / "a" / "link");
+    RemoveFolderTree(dir.WPath("work"));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "work"));
+    EXPECT_TRUE(std::filesystem::exists(outside.Path() / "keep.txt"));
+    RemoveFolderTree(dir.WPath("missing"));  // nothing there, nothing done
+}
+
 } // namespace
 #endif

@@ -4,6 +4,7 @@
 #include "MainWindowParts.h"
 #include "Seams.h"
 #include "StartRoutine.h"
+#include "core/files/FileSearch.h"
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
 #include "core/ui/Toolbar.h"
@@ -144,36 +145,6 @@ bool SaveMainWindowState()
                                gSettingsPath);
     MessageBoxW(gMainWindowHandle, text.WStr().c_str(), L"Orvane", MB_OK | MB_ICONWARNING);
     return false;
-}
-
-void RemoveFolderTree(const WideText& folder)
-{
-    std::wstring root = folder.WStr();
-    DWORD attributes = GetFileAttributesW(root.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return;
-    // A link or junction goes itself; what it points to is not ours.
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        WIN32_FIND_DATAW found{};
-        HANDLE search = FindFirstFileW((root + L"\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                std::wstring name = found.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                std::wstring path = root + L"\\" + name;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveFolderTree(WideText::FromWide(path, true));
-                } else {
-                    if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                        SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-                    DeleteFileW(path.c_str());
-                }
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-    }
-    RemoveDirectoryW(root.c_str());
 }
 
 void OnMainWindowDestroyed()

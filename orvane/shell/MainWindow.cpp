@@ -526,6 +526,20 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;  // the idle timer does nothing
     case WM_NOTIFY: {
         const auto& n = *reinterpret_cast<const NMHDR*>(lp);
+        if (n.code == TTN_GETDISPINFOW &&
+            n.hwndFrom == reinterpret_cast<HWND>(SendMessageW(gForm.GameTabs, TCM_GETTOOLTIPS, 0, 0))) {
+            // The tab's tool tip: the game's long name in the UI language.
+            static std::wstring tip;
+            int game = GameOfTab(int(n.idFrom));
+            if (game >= 0) {
+                std::string name = ChooseUiText(gGameLongNames[size_t(game)], gGameNamesGbk[size_t(game)],
+                                                gGameNamesBig5[size_t(game)]);
+                std::uint32_t cp = gProgramCodePage == 936 || gProgramCodePage == 950 ? gProgramCodePage : 1252;
+                tip = CodePageToWideBare(name, cp).WStr();
+                reinterpret_cast<NMTTDISPINFOW*>(lp)->lpszText = tip.data();
+            }
+            return 0;
+        }
         if (n.hwndFrom == gForm.GameTabs) {
             if (n.code == TCN_SELCHANGE)
                 OnGameTabChanged();

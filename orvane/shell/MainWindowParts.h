@@ -37,9 +37,6 @@ void ApplyStartSettingsPart2();  // placement, record action, Menu5, filter
 void ApplyStartSettingsPart3();  // game support, saved game, view mode, thread, volume
 [[nodiscard]] std::uint32_t MusicVolumeFromSetting(std::string_view text);
 void OnMainWindowDestroyed();
-// Deletes a folder tree without following links or junctions: a link inside is removed
-// itself, never what it points to.
-void RemoveFolderTree(const WideText& folder);
 // Where "Save" writes the batch code file: the game folder + stem + ".txt", or nothing when
 // the stem would leave the game folder.
 [[nodiscard]] bool BatchFileNameInsideGameFolder(const std::string& stem, WideText* name);

@@ -169,6 +169,15 @@ TEST(MainWindow, CreationMakesTheControlsToolbarsListsAndSubclassing)
     EXPECT_EQ(gGameTempFolders.size(), 5u);
     EXPECT_EQ(Text(gForm.StatusArea), L"2.1 - 2016/7/21");
     EXPECT_EQ(SendMessageW(gForm.GameTabs, TCM_GETITEMCOUNT, 0, 0), 5);
+
+    // A tab's tool tip names its game in full.
+    NMTTDISPINFOW tip{};
+    tip.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(gForm.GameTabs, TCM_GETTOOLTIPS, 0, 0));
+    tip.hdr.idFrom = 2;
+    tip.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(gMainWindowHandle, WM_NOTIFY, 0, LPARAM(&tip));
+    ASSERT_NE(tip.lpszText, nullptr);
+    EXPECT_STREQ(tip.lpszText, L"Fallout : New Vegas");
 }
 
 TEST(MainWindow, EmptySettingsGiveTheDefaults)
@@ -579,6 +588,39 @@ TEST(SaveToolbar, BatchFileStemMustStayInTheGameFolder)
     gBatchFileStem = "orv";
     OnSaveToolbarClick(gSaveToolbar, 1);
     EXPECT_EQ(PlaceholderCallCount("SaveCodeText"), 1);
+}
+
+TEST(GameToolbar, PlayGameStartsTheLoaderElseTheGame)
+{
+    RunningOrvane orvane("");
+    TempDir game;
+    const std::filesystem::path stub = testing_support::HostPath(ORV_STUB_GAME_EXE);
+    std::filesystem::copy_file(stub, game.Path() / "f4se_loader.exe");
+    std::filesystem::copy_file(stub, game.Path() / "Fallout4.exe");
+    gGameFolders[0] = WideToCodePage(game.WPath(), 0) + "\\";
+    ASSERT_EQ(gCurrentGame, 0);
+    auto ranSoon = [&](const char* name) {
+        for (int i = 0; i < 200; ++i) {
+            if (std::filesystem::exists(game.Path() / name))
+                return true;
+            Sleep(50);
+        }
+        return false;
+    };
+    OnGameToolbarClick(gGameToolbar, 1);
+    EXPECT_TRUE(ranSoon("f4se_loader.exe.ran"));
+    EXPECT_FALSE(std::filesystem::exists(game.Path() / "Fallout4.exe.ran"));
+
+    std::filesystem::remove(game.Path() / "f4se_loader.exe");
+    OnGameToolbarClick(gGameToolbar, 1);
+    EXPECT_TRUE(ranSoon("Fallout4.exe.ran"));
+
+    // Neither there: nothing happens, nothing is shown.
+    std::filesystem::remove(game.Path() / "Fallout4.exe");
+    std::filesystem::remove(game.Path() / "Fallout4.exe.ran");
+    OnGameToolbarClick(gGameToolbar, 1);
+    Sleep(300);
+    EXPECT_FALSE(std::filesystem::exists(game.Path() / "Fallout4.exe.ran"));
 }
 
 } // namespace
