@@ -246,6 +246,15 @@ TEST_F(GlimraWindow, OpensSquareAtTheTopOfTheWorkAreaWithItsDevice)
     ASSERT_EQ(prompts.openPresets.size(), 1u);
     EXPECT_FALSE(prompts.openPresets[0].has_value()) << "the dialog offers what it last held";
     EXPECT_FALSE(gTextureViewState.textureLoaded);
+
+    // Nothing to export: the bare extension is proposed, and the failure is told.
+    prompts.exportAnswer = dir.WPath("nothing.bmp");
+    EXPECT_FALSE(ExportTexture(0));
+    ASSERT_EQ(prompts.exportAsked.size(), 1u);
+    EXPECT_EQ(prompts.exportAsked[0].second, W(u"bmp"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find(u"nothing.bmp"), std::u16string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nothing.bmp"));
 }
 
 TEST_F(GlimraWindow, ShowsPansTurnsZoomsAndResetsTheTexture)
