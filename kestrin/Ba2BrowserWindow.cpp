@@ -160,7 +160,7 @@ WideText FailureText(std::u16string_view chinese, std::u16string_view english, c
 Ba2BrowserSeams SystemBa2BrowserSeams()
 {
     return {
-        .chooseFolder = [](const WideText& title, HWND owner) { return ChooseFolder(title, owner); },
+        .chooseFolder = [](const WideText& title, HWND owner) { return ChooseFolder(title, 0, owner); },
         .showOpen = [](FileDialog& dialog, HWND owner) { return dialog.ShowOpen(owner); },
         .showSave = [](FileDialog& dialog, HWND owner) { return dialog.ShowSave(owner); },
         .openWithShell =

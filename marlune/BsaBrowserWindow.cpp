@@ -621,7 +621,7 @@ void BsaBrowserWindow::ExportToFolder(const std::vector<int>& rows)
 {
     const WideText title = W(u"Select the export file storage directory");
     const WideText folder =
-        options_.dialogs.chooseFolder ? options_.dialogs.chooseFolder(Handle(), title) : ChooseFolder(title, Handle());
+        options_.dialogs.chooseFolder ? options_.dialogs.chooseFolder(Handle(), title) : ChooseFolder(title, 0, Handle());
     if (folder.View().empty())
         return;
     std::vector<std::string> failures;
