@@ -25,6 +25,7 @@ public:
         std::vector<std::string> calls;
         std::map<std::u16string, Size> files;  // paths that load, and their size
         std::map<int, std::vector<std::uint8_t>> encodings;  // formats that encode, and their bytes
+        Graphics2DPresent presentResult = Graphics2DPresent::kShown;
         Graphics2DCooperation cooperation = Graphics2DCooperation::kReady;
         bool resetWorks = true;
     };
@@ -36,7 +37,7 @@ public:
     Graphics2DPresent EndSceneAndPresent() override
     {
         r_.calls.push_back("present");
-        return Graphics2DPresent::kShown;
+        return r_.presentResult;
     }
     void Submit(Graphics2DPrimitive type, std::span<const std::uint8_t> vertices, std::uint32_t stride,
                 std::uint32_t fvf, std::uint32_t count) override

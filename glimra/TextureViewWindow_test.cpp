@@ -3,6 +3,7 @@
 #include "TextureViewWindow.h"
 
 #include "Direct3DBackend.h"
+#include "RecordingBackend.h"
 #include "core/files/FileIo.h"
 #include "core/testing/TestSupport.h"
 #include "core/testing/UiTestSupport.h"
@@ -336,6 +337,21 @@ TEST_F(GlimraWindow, FiveThousandPointsInOneListAreAllDrawn)
     EXPECT_TRUE(lit(50 * 20 + 5, 25 * 20 + 5));
     EXPECT_TRUE(lit(99 * 20 + 5, 49 * 20 + 5)) << "the last of the 5,000";
     EXPECT_FALSE(lit(15, 15));
+}
+
+TEST_F(GlimraWindow, AFrameThatFindsTheDeviceLostResetsIt)
+{
+    Start({});
+    RecordingBackend::Record record;
+    record.presentResult = Graphics2DPresent::kLost;
+    record.cooperation = Graphics2DCooperation::kNotReset;
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    RenderTextureFrame();
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"begin", "clear", "present", "reset"}));
+    record.calls.clear();
+    record.presentResult = Graphics2DPresent::kShown;
+    RenderTextureFrame();
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"begin", "clear", "present"}));
 }
 
 TEST_F(GlimraWindow, FileThatDoesNotLoadIsNamedInCaptionAndMessageAndNothingIsDrawn)
