@@ -3,6 +3,7 @@
 #include "core/ui/UiResources.h"
 #include "gamedata/game/CurrentGamePluginHost.h"
 #include "orvane/browser/BrowserSeams.h"
+#include "orvane/codegen/RecordActions.h"
 #include "orvane/shell/MainWindow.h"
 #include "orvane/shell/StartRoutine.h"
 
@@ -14,6 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     InitUiResources();
     InstallCurrentGamePluginHost();
     InstallBrowserSeams();
+    InstallCodegenSeams();
     RunStartUp();
     if (!gMainWindowHandle)
         return 1;

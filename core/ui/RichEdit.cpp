@@ -126,6 +126,11 @@ void RichEditInsertColoured(HWND edit, const WideText& text, COLORREF colour, DW
     WriteColouredAt(edit, old.cpMax, text, colour, effects);
 }
 
+void RichEditColourSelection(HWND edit, COLORREF colour, DWORD effects)
+{
+    SetSelectionFormat(edit, colour, effects);
+}
+
 int RichEditFindAndSelect(HWND edit, std::string_view text, std::optional<int> start, bool matchCase)
 {
     std::wstring what = CodePageToWide(text, 0).WStr();

@@ -40,6 +40,8 @@ void RichEditReplaceSelection(HWND edit, const WideText& text);
 // size of gUiFont; what was there keeps its format.
 void RichEditAppendColoured(HWND edit, const WideText& text, COLORREF colour, DWORD effects = 0);
 void RichEditInsertColoured(HWND edit, const WideText& text, COLORREF colour, DWORD effects = 0);
+// Gives the selected text a colour and effects (the face and size of gUiFont).
+void RichEditColourSelection(HWND edit, COLORREF colour, DWORD effects = 0);
 // Searches down from start for an 8-bit system-code-page text; selects and returns the
 // position found, or -1 with the selection unchanged.
 int RichEditFindAndSelect(HWND edit, std::string_view text, std::optional<int> start = std::nullopt,

@@ -1,5 +1,6 @@
 // The scan on the real main window over a scratch game tree, on the worker and on the UI thread.
 #include "orvane/browser/PluginScan.h"
+#include "orvane/browser/ScanWindowFixture_test.h"
 
 #include "orvane/browser/RecordLists.h"
 #include "orvane/browser/RecordTypeTable.h"
@@ -26,136 +27,8 @@
 
 namespace {
 
-using testing_support::TempDir;
+using namespace scan_fixture;
 namespace fs = std::filesystem;
-
-void Pump()
-{
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-std::string Narrow(const std::u16string& s)
-{
-    return WideToUtf8(WideText(s));
-}
-
-std::string TabText(int i)
-{
-    wchar_t buffer[128]{};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = buffer;
-    item.cchTextMax = 128;
-    TabCtrl_GetItem(gForm.RecordTypeTabs, i, &item);
-    return WideToUtf8(WideText::FromWide(buffer));
-}
-
-std::string LogText()
-{
-    int n = GetWindowTextLengthW(gForm.ScanLogBox);
-    std::wstring text(std::size_t(n) + 1, L'\0');
-    GetWindowTextW(gForm.ScanLogBox, text.data(), n + 1);
-    text.resize(std::size_t(n));
-    std::string out = WideToUtf8(WideText::FromWide(text));
-    std::erase(out, '\r');
-    return out;
-}
-
-struct ListRow {
-    std::string name;
-    std::string index;
-    bool checked = true;
-};
-
-// Orvane started over a scratch game folder of Oblivion with the given plug-ins in its Data
-// folder and in the load-order list (first-loaded at the bottom).
-class ScanWindow {
-public:
-    ScanWindow(bool worker, std::uint32_t codePage = 1252)
-    {
-        ResetSeams();
-        run_ = dir_.WPath("Orvane");
-        dir_.Write("Orvane/Orvane.ini", "[System]\r\nCodePage=" + std::to_string(codePage) +
-                                            "\r\n[Options]\r\nNotUseMultiThreaded=" + (worker ? "0" : "1") + "\r\n");
-        RunStartUpIn(run_);
-        for (int i = 0; i < 5; ++i)
-            Pump();
-        BuildRecordTypeTable();
-        BuildBodySlotTables();
-        SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);  // lists, not code
-        gCurrentGame = 4;
-        gCurrentGameId = "Oblivion";
-        gameFolder_ = WideToCodePage(dir_.WPath("Game"), 0) + "\\";
-        gGameFolders[4] = gameFolder_;
-        gGameCodePages[4] = 1252;
-        gArchiveLists[4] = "";
-        gPathResolver.SetRoots({gameFolder_ + "Data\\"});
-        gPluginCaches.clear();
-        gPluginReader.Reset();
-    }
-    ~ScanWindow() { Close(); }
-    void Close()
-    {
-        if (gMainWindowHandle) {
-            SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
-            MSG msg{};
-            while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-                DispatchMessageW(&msg);
-        }
-        gPluginCaches.clear();
-        gPluginReader.Reset();
-    }
-    void Put(const std::string& name, std::span<const std::uint8_t> bytes) { dir_.Write("Game/Data/" + name, bytes); }
-    void PutReal(const std::string& relative, const std::string& name)
-    {
-        auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / relative);
-        Put(name, bytes);
-    }
-    void List(const std::vector<ListRow>& plugins)
-    {
-        ListViewClear(gLoadOrderList);
-        for (const ListRow& p : plugins) {
-            int row = ListViewInsertItem(gLoadOrderList, W(u""), std::nullopt, {.stateImage = p.checked ? 2 : 1});
-            ListViewSetItemText(gLoadOrderList, row, 1, CodePageToWide(p.name, 0));
-            ListViewSetItemText(gLoadOrderList, row, 2, CodePageToWide(p.index, 0));
-        }
-    }
-    // Scans the checked rows and waits for the end.
-    void Scan()
-    {
-        ASSERT_TRUE(StartScan(ScanRequestFromLists(true)));
-        WaitForEnd();
-    }
-    void WaitForEnd()
-    {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ScanActive() && std::chrono::steady_clock::now() < until) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            Pump();
-        }
-        ASSERT_FALSE(ScanActive());
-    }
-    std::vector<std::string> Column(int column) const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < gAllRecordsView.Count(); ++i)
-            out.push_back(Narrow(gAllRecordsView.Cell(i, column)));
-        return out;
-    }
-    // The cell as the list control shows it.
-    static std::string ListCell(HWND list, int row, int column) { return WideToUtf8(ListViewGetItemText(list, row, column)); }
-    const TempDir& Dir() const { return dir_; }
-    std::string GameFolder() const { return gameFolder_; }
-
-private:
-    TempDir dir_;
-    WideText run_;
-    std::string gameFolder_;
-};
 
 class OblivionPair : public ::testing::TestWithParam<bool> {};
 

@@ -1,5 +1,6 @@
 #include "orvane/browser/RecordLists.h"
 
+#include "orvane/browser/MenuItemGroup.h"
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordTypeTable.h"
 #include "orvane/browser/ScanText.h"
@@ -90,12 +91,7 @@ constexpr CommandItem kCommandItems[] = {
     {"Prid [Actor] \xE2\x86\x93 MoveTo Player", 0x10000000},
 };
 
-struct MenuSlot {
-    int id = 0;
-    std::wstring caption;
-};
-std::vector<MenuSlot> gCommandSlots;  // captured once: id and caption of each item
-int gCommandFirstPosition = -1;
+MenuItemGroup gCommandItems;
 
 void SetColumn(HWND list, int column, const std::u16string& title, int width, std::optional<int> format = {})
 {
@@ -148,6 +144,11 @@ LRESULT CALLBACK MainNotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
         if (recordList && hdr->code == LVN_COLUMNCLICK) {
             OnRecordListHeaderClick(hdr->hwndFrom, reinterpret_cast<NMLISTVIEW*>(lp)->iSubItem);
             return 0;
+        }
+        if (recordList && (hdr->code == NM_DBLCLK || hdr->code == NM_RCLICK || hdr->code == LVN_KEYDOWN ||
+                           hdr->code == LVN_ITEMCHANGED)) {
+            if (!ScanActive() && gSeams.OnRecordListEvent && gSeams.OnRecordListEvent(hdr->hwndFrom, hdr))
+                return 0;
         }
         if (hdr->hwndFrom == gForm.RecordTypeTabs && hdr->code == TCN_SELCHANGE) {
             if (!ScanActive())
@@ -269,8 +270,6 @@ void InstallRecordLists()
     if (!gMainWindowHandle || gInstalledOn == gMainWindowHandle)
         return;
     gInstalledOn = gMainWindowHandle;
-    gCommandSlots.clear();
-    gCommandFirstPosition = -1;
     AddColumns(gForm.RecordList, false);
     AddColumns(gForm.TypeRecordList, true);
     SetWindowSubclass(gMainWindowHandle, MainNotifyProc, 2, 0);
@@ -419,30 +418,18 @@ void ShowTypeCommandMenus(std::string_view type)
     HMENU menu = MainMenuHandle(MainMenu::TypeCode);
     if (!menu)
         return;
-    if (gCommandSlots.empty()) {
-        for (const CommandItem& item : kCommandItems) {
-            MenuSlot slot;
-            slot.id = MenuItemId(item.caption);
-            wchar_t buffer[256]{};
-            GetMenuStringW(menu, UINT(slot.id), buffer, 256, MF_BYCOMMAND);
-            slot.caption = buffer;
-            if (gCommandFirstPosition < 0)
-                for (int p = 0; p < GetMenuItemCount(menu); ++p)
-                    if (int(GetMenuItemID(menu, p)) == slot.id)
-                        gCommandFirstPosition = p;
-            gCommandSlots.push_back(std::move(slot));
-        }
-    }
     std::uint32_t mask = type.empty() ? 0x100007FF
                                       : (gSeams.CommandMaskOfType ? gSeams.CommandMaskOfType(type) : 0);
-    // Menus cannot hide an item: the twelve are taken out and the allowed ones put back in order.
-    for (const MenuSlot& slot : gCommandSlots)
-        DeleteMenu(menu, UINT(slot.id), MF_BYCOMMAND);
-    int position = std::max(gCommandFirstPosition, 0);
-    for (std::size_t i = 0; i < gCommandSlots.size(); ++i)
-        if ((mask & kCommandItems[i].bit) != 0)
-            InsertMenuW(menu, UINT(position++), MF_BYPOSITION | MF_STRING, UINT_PTR(gCommandSlots[i].id),
-                        gCommandSlots[i].caption.c_str());
+    if (!gCommandItems.Captured(menu)) {
+        std::vector<int> ids;
+        for (const CommandItem& item : kCommandItems)
+            ids.push_back(MenuItemId(item.caption));
+        gCommandItems.Capture(menu, ids);
+    }
+    std::vector<bool> shown;
+    for (const CommandItem& item : kCommandItems)
+        shown.push_back((mask & item.bit) != 0);
+    gCommandItems.Show(shown);
     if ((mask & gTypeCodeCommand) == 0) {
         gTypeCodeCommand = 0x1;
         for (const CommandItem& item : kCommandItems)
@@ -451,9 +438,9 @@ void ShowTypeCommandMenus(std::string_view type)
                 break;
             }
     }
-    for (std::size_t i = 0; i < gCommandSlots.size(); ++i)
-        CheckMenuItem(menu, UINT(gCommandSlots[i].id),
-                      MF_BYCOMMAND | ((kCommandItems[i].bit & gTypeCodeCommand) != 0 ? MF_CHECKED : MF_UNCHECKED));
+    for (const CommandItem& item : kCommandItems)
+        CheckMenuItem(menu, UINT(MenuItemId(item.caption)),
+                      MF_BYCOMMAND | ((item.bit & gTypeCodeCommand) != 0 ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void OnRecordListHeaderClick(HWND list, int column)

@@ -1,0 +1,540 @@
+#include "orvane/codegen/RecordActions.h"
+
+#include "orvane/browser/MenuItemGroup.h"
+#include "orvane/browser/PluginScan.h"
+#include "orvane/browser/RecordLists.h"
+#include "orvane/codegen/CodeText.h"
+#include "orvane/codegen/ConsoleCodeBuilder.h"
+
+#include "core/files/FileIo.h"
+#include "gamedata/archive/ExtractTarget.h"
+#include "gamedata/plugin/PluginCache.h"
+#include "core/settings/IniDocument.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/RichEdit.h"
+#include "gamedata/game/GamePathSet.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/Seams.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <array>
+
+namespace {
+
+constexpr COLORREF kHeaderGreen = 0x008000;
+constexpr COLORREF kCodeOrange = 0x0080FF;
+constexpr COLORREF kRaisedAmount = 0xFF0090;
+constexpr COLORREF kRedLine = 0x0000FF;
+constexpr COLORREF kPurpleLine = 0x800080;
+
+struct ActionItem {
+    int id;
+    std::uint32_t bit;
+};
+// The record menu's command items in the order a double click tries them.
+constexpr std::array<ActionItem, 12> kActions = {{
+    {kMenuAdd, kCmdAdd},         {kMenuEquip, kCmdEquip},     {kMenuRemove, kCmdRemove},
+    {kMenuPlaceatme, kCmdPlaceatme}, {kMenuSetAV, kCmdSetAV}, {kMenuSetAC, kCmdSetAC},
+    {kMenuModpcs, kCmdModpcs},   {kMenuModpca, kCmdModpca},   {kMenuForceAV, kCmdForceAV},
+    {kMenuMoveTo, kCmdMoveTo},   {kMenuSetEssential, kCmdSetEssential}, {kMenuPrid, kCmdPrid},
+}};
+
+BatchCodeBuffer gBatchBuffer;
+MenuItemGroup gRecordCommandItems;
+
+bool Checked(HWND box)
+{
+    return box && SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+bool PlayerChecked() { return Checked(gOptionButtons[1]); }
+bool AppendNameChecked() { return Checked(gOptionButtons[2]); }
+
+int DetailPage()
+{
+    return gForm.DetailTabs && IsWindowVisible(gForm.DetailTabs) ? TabCtrl_GetCurSel(gForm.DetailTabs) : -1;
+}
+
+void LogLine(const std::string& text, COLORREF colour)
+{
+    AppendScanLog(CodePageToWide(text, 0), colour, 0);
+}
+
+// "--" codes keep their form; the user learns which plug-in the load order lacks.
+void ReportUnlisted(const std::vector<std::string>& owners)
+{
+    for (const std::string& owner : owners)
+        LogLine("\r\n> " + owner + " is not in the load order : its codes begin with --\r\n", kPurpleLine);
+}
+
+std::vector<LoadOrderPair> ReadLoadOrderPairs()
+{
+    std::vector<LoadOrderPair> pairs;
+    if (!gLoadOrderList)
+        return pairs;
+    for (int row = 0; row < ListViewGetItemCount(gLoadOrderList); ++row)
+        pairs.push_back({WideToCodePage(ListViewGetItemText(gLoadOrderList, row, 2), 0),
+                         WideToCodePage(ListViewGetItemText(gLoadOrderList, row, 1), 0)});
+    return pairs;
+}
+
+WideText BuildCodes(std::string_view type, std::uint32_t command, bool player, bool names, bool exclude,
+                    std::uint32_t codePage)
+{
+    gConsoleCodeBuilder.SetScannedFiles(gScannedFiles);
+    std::vector<std::string> unlisted;
+    WideText text = gConsoleCodeBuilder.BuildCodesForType({std::string(type), command, player, names, exclude, codePage},
+                                                          ReadLoadOrderPairs(), &unlisted);
+    ReportUnlisted(unlisted);
+    return text;
+}
+
+wchar_t CharAt(HWND edit, int at)
+{
+    wchar_t c[2]{};
+    TEXTRANGEW range{{at, at + 1}, c};
+    SendMessageW(edit, EM_GETTEXTRANGE, 0, LPARAM(&range));
+    return c[0];
+}
+
+// Selects the next occurrence of text at a line start; -1 when none.
+int FindAtLineStart(HWND edit, const std::string& text)
+{
+    int from = 0;
+    while (true) {
+        int at = RichEditFindAndSelect(edit, text, from, true);
+        if (at <= 0)
+            return at;
+        wchar_t before = CharAt(edit, at - 1);
+        if (before == L'\r' || before == L'\n')
+            return at;
+        from = at + 1;
+    }
+}
+
+void Select(HWND edit, int from, int to)
+{
+    SendMessageW(edit, EM_SETSEL, WPARAM(from), LPARAM(to));
+}
+
+void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const WideText& name, const WideText& extra,
+                     bool hasExtra, bool first, bool last)
+{
+    if (first) {
+        SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+        Select(edit, 0, -1);
+        RichEditColourSelection(edit, 0);
+    }
+    std::size_t blank1 = code.find(' ');
+    std::size_t blank2 = blank1 == std::string::npos ? std::string::npos : code.find(' ', blank1 + 1);
+    std::string key = code.substr(0, blank2);
+    int at = RichEditFindAndSelect(edit, key, 0, true);
+    if (at >= 0) {
+        RichEditColourSelection(edit, kCodeOrange);
+        int pos = at + int(CodePageToWideBare(key, 0).View().size());
+        if (blank2 != std::string::npos) {
+            if (CharAt(edit, pos) == L' ')
+                ++pos;
+            int start = pos;
+            std::u16string digits;
+            for (wchar_t c = CharAt(edit, pos); c >= L'0' && c <= L'9'; c = CharAt(edit, ++pos))
+                digits += char16_t(c);
+            if (auto raised = RaisedAmount(digits, code.substr(blank2))) {
+                Select(edit, start, pos);
+                RichEditColourSelection(edit, kRaisedAmount);
+                RichEditReplaceSelection(edit, WideText(*raised, true));
+                pos = start + int(raised->size());
+            }
+        }
+        Select(edit, pos, pos);
+    } else {
+        if (PlayerChecked() && code.rfind("player.", 0) != 0)
+            code = "player." + code;
+        WideText tail = AppendNameChecked() ? WideConcat(WideConcat(W(u"   ;"), WideCutAtNul(name, false)), W(u"\r"))
+                                            : W(u"\r");
+        std::string header = "#" + std::string(file) + "\r";
+        if (FindAtLineStart(edit, header) < 0) {
+            RichEditAppendColoured(edit, CodePageToWide("\r" + header, 0), kHeaderGreen);
+            RichEditAppendColoured(edit, CodePageToWide(code, 0), kCodeOrange);
+            RichEditAppendColoured(edit, hasExtra ? WideConcat(tail, extra) : tail, 0);
+        } else {
+            // Each write leaves the caret behind it: the code, then its line end.
+            WideText line = WideConcat(tail, W(u"\n"));
+            RichEditInsertColoured(edit, CodePageToWide(code, 0), kCodeOrange);
+            RichEditInsertColoured(edit, hasExtra ? WideConcat(line, extra) : line, 0);
+        }
+    }
+    if (last) {
+        SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(edit, nullptr, TRUE);
+    }
+}
+
+struct RowCode {
+    std::string code;
+    std::string file;
+    WideText name;
+};
+
+std::optional<RowCode> ComposeRowCode(HWND list, int row, std::uint32_t bit)
+{
+    RecordView* view = ViewOf(list);
+    if (!view || row < 0 || row >= view->Count())
+        return std::nullopt;
+    const RecordRow& r = view->Row(row);
+    RowCode out;
+    if (!gConsoleCodeBuilder.ComposeCode(r.type, r.formId, r.editorId, bit, PlayerChecked(), out.code))
+        return std::nullopt;
+    out.name = WideText(r.name);
+    if (r.cache < 1 || r.cache > std::int32_t(gPluginCaches.size()) || r.num < 1)
+        return std::nullopt;
+    const PluginCache& cache = gPluginCaches[std::size_t(r.cache - 1)];
+    PluginRecord record;
+    bool found = r.type == "ACHR" && cache.GetGroupRecord("CELL", r.num, record);
+    if (!found && !cache.GetGroupRecord(r.type, r.num, record))
+        return std::nullopt;
+    out.file = OwningFileOfFormId(FormatFormIdHex(record.GetFormId()), r.cache);
+    if (r.formId.rfind("--", 0) == 0)
+        ReportUnlisted({out.file});
+    return out;
+}
+
+std::optional<int> SelectedCodeFileRow(HWND& list)
+{
+    for (HWND l : {gForm.CodeFileAutoList, gForm.CodeFileOtherList}) {
+        int row = l ? int(SendMessageW(l, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)) : -1;
+        if (row >= 0) {
+            list = l;
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+int PridExtraItem(int n)
+{
+    static const char* captions[] = {"Prid After Additional [BAT SelectTXT]",
+                                     "Prid After Additional [SelectTXT\xEF\xBC\x88" "Content\xEF\xBC\x89]", "Not Additional"};
+    return MenuItemId(captions[n]);
+}
+
+WideText PridExtra()
+{
+    HWND list = nullptr;
+    auto row = SelectedCodeFileRow(list);
+    if (!row)
+        return {};
+    WideText file = ListViewGetItemText(list, *row, 1);
+    if (MenuItemChecked(PridExtraItem(0)))
+        return WideText(BatCommandForFile(file.View(), ListViewGetItemText(list, *row, 0).View()) + u"\r");
+    if (!MenuItemChecked(PridExtraItem(1)) || gCurrentGame < 0 || std::size_t(gCurrentGame) >= gGameFolders.size())
+        return {};
+    auto path = JoinInsideFolder(gGameFolders[std::size_t(gCurrentGame)], WideToCodePage(file, 0));
+    if (!path)
+        return {};
+    WideText text = DecodeTextFileBytes(ReadFileBytesWide(CodePageToWide(*path, 0)));
+    return WideText(PridExtraText(text.View()));
+}
+
+std::vector<int> ChosenRows(HWND& list)
+{
+    std::vector<int> rows;
+    list = VisibleRecordList();
+    if (!list)
+        return rows;
+    if (list == gForm.RecordList) {
+        int row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (row < 0)
+            row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+        if (row >= 0)
+            rows.push_back(row);
+        return rows;
+    }
+    for (int row = -1; (row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) >= 0;)
+        rows.insert(rows.begin(), row);  // bottom row first
+    return rows;
+}
+
+int CurrentRow(HWND list)
+{
+    int row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED | LVNI_SELECTED));
+    return row >= 0 ? row : int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
+void CopyCell(int column)
+{
+    HWND list = VisibleRecordList();
+    RecordView* view = ViewOf(list);
+    int row = list ? CurrentRow(list) : -1;
+    std::u16string text = view && row >= 0 && row < view->Count() ? view->Cell(row, column) : std::u16string();
+    CopyUtf16ToClipboard(WideText(text));
+}
+
+void DoubleClick(HWND list)
+{
+    RecordView* view = ViewOf(list);
+    int row = CurrentRow(list);
+    if (!view || row < 0 || row >= view->Count())
+        return;
+    std::uint32_t mask = gConsoleCodeBuilder.CommandMaskOfType(view->Row(row).type);
+    if (RunRecordAction(mask, false, false) == 0)
+        RunRecordAction(mask, true, false);
+}
+
+bool ControlAlone()
+{
+    return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+}
+
+bool OnListEvent(HWND list, const NMHDR* hdr)
+{
+    switch (hdr->code) {
+    case NM_DBLCLK:
+    case NM_RETURN:
+        DoubleClick(list);
+        return true;
+    case NM_RCLICK:
+        OnRecordListRightClick(list);
+        return true;
+    case LVN_KEYDOWN: {
+        WORD key = reinterpret_cast<const NMLVKEYDOWN*>(hdr)->wVKey;
+        if (key == VK_RETURN) {
+            DoubleClick(list);
+            return true;
+        }
+        if (!ControlAlone())
+            return false;
+        if (key == 'C') {
+            OnCopyRecordName();
+            return true;
+        }
+        if (list == gForm.TypeRecordList && (key == 'A' || key == 'R')) {
+            RecordView* view = ViewOf(list);
+            for (int row = 0; view && row < view->Count(); ++row) {
+                bool selected = (ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+                ListView_SetItemState(list, row, key == 'A' && !selected ? LVIS_SELECTED : 0, LVIS_SELECTED);
+            }
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CopyUtf16ToClipboard(const WideText& text)
+{
+    std::u16string_view units = text.View();
+    bool opened = false;
+    // Another program may hold the clipboard for a moment.
+    for (int attempt = 0; attempt < 20 && !(opened = OpenClipboard(gMainWindowHandle)); ++attempt)
+        Sleep(15);
+    bool done = false;
+    if (opened) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (units.size() + 1) * sizeof(char16_t));
+        if (void* p = block ? GlobalLock(block) : nullptr) {
+            std::copy(units.begin(), units.end(), static_cast<char16_t*>(p));
+            GlobalUnlock(block);
+            EmptyClipboard();
+            done = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        }
+        if (!done && block)
+            GlobalFree(block);  // the clipboard did not take it
+        CloseClipboard();
+    }
+    if (!done)
+        LogLine("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kRedLine);
+    return done;
+}
+
+void WriteGeneratedCode(std::string_view file, std::string_view code, const WideText& name, const WideText& extra,
+                        bool hasExtra, bool first, bool last)
+{
+    int page = DetailPage();
+    HWND edit = page == 2 ? gForm.BatchCodeEditor : page == 3 ? gForm.SecondCodeBox : nullptr;
+    if (edit) {
+        WriteIntoEditor(edit, file, std::string(code), name, extra, hasExtra, first, last);
+        return;
+    }
+    gBatchBuffer.Add(file, code, name.View(), AppendNameChecked());
+    if (last) {
+        WideText text(gBatchBuffer.Text());
+        gBatchBuffer.Clear();  // a failed copy is not carried into the next batch
+        CopyUtf16ToClipboard(text);
+    }
+}
+
+void GenerateCodesForSelection(std::uint32_t bit)
+{
+    HWND list = nullptr;
+    std::vector<RowCode> codes;
+    for (int row : ChosenRows(list))
+        if (auto c = ComposeRowCode(list, row, bit))
+            codes.push_back(std::move(*c));
+    // First and last mark the rows that give a code, so every batch ends.
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        WideText extra = bit == kCmdPrid ? PridExtra() : WideText();
+        WriteGeneratedCode(codes[k].file, codes[k].code, codes[k].name, extra, bit == kCmdPrid, k == 0,
+                           k + 1 == codes.size());
+    }
+}
+
+void OnRecordActionMenu(std::uint32_t bit)
+{
+    for (const ActionItem& a : kActions)
+        if (a.bit == bit)
+            CheckRecordAction(a.id);
+    GenerateCodesForSelection(bit);
+}
+
+int RunRecordAction(std::uint32_t mask, bool anyCommand, bool noOpen)
+{
+    if (ScanActive())
+        return 0;
+    int checked = CheckedRecordAction();
+    for (const ActionItem& a : kActions)
+        if ((anyCommand || checked == a.id) && (mask & a.bit) != 0) {
+            OnRecordActionMenu(a.bit);
+            return 1;
+        }
+    (void)noOpen;  // opening a record's resource belongs to the asset browser, not built yet
+    return 0;
+}
+
+void SetTypeCodeCommand(std::uint32_t bit, bool noRefresh)
+{
+    std::uint32_t old = gTypeCodeCommand;
+    gTypeCodeCommand = bit;
+    if (bit != old && !noRefresh)
+        OnRecordTypeTabChanged();
+}
+
+void OnCopyRecordFormId() { CopyCell(kColFormId); }
+void OnCopyRecordEditorId() { CopyCell(kColEditorId); }
+void OnCopyRecordName() { CopyCell(kColName); }
+
+void GoToBaseNpc()
+{
+    HWND list = gForm.TypeRecordList;
+    int row = CurrentRow(list);
+    if (row < 0 || row >= gTypeRecordsView.Count())
+        return;
+    std::u16string base = gTypeRecordsView.Row(row).info1;
+    if (base.empty())
+        return;
+    for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
+        if (gTypeCounts[i].first == "NPC_") {
+            TabCtrl_SetCurSel(gForm.RecordTypeTabs, int(i + 1));
+            OnRecordTypeTabChanged();
+        }
+    for (int r = 0; r < gTypeRecordsView.Count(); ++r)
+        if (RecordCellText(gTypeRecordsView.Row(r), kColFormId) == base) {
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+            ListView_SetItemState(list, r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_EnsureVisible(list, r, FALSE);
+            return;
+        }
+}
+
+void TogglePlayerUnavailable()
+{
+    bool on = !MenuItemChecked(kMenuCodeExcludedUnavailable);
+    SetMenuItemChecked(kMenuCodeExcludedUnavailable, on);
+    SetMenuItemChecked(kMenuItemsExcludedUnavailable, on);
+    HWND list = gForm.TypeRecordList;
+    if (list && IsWindowVisible(list)) {
+        if (on) {
+            for (int row = gTypeRecordsView.Count() - 1; row >= 0; --row)
+                if ((gTypeRecordsView.Row(row).flags & 0x4) != 0) {
+                    gHeldBackRows.push_back(gTypeRecordsView.RowNumber(row));
+                    gTypeRecordsView.Erase(row);
+                }
+        } else {
+            for (std::uint32_t n : gHeldBackRows)
+                gTypeRecordsView.Append(n);
+            gHeldBackRows.clear();
+        }
+        int t = TabCtrl_GetCurSel(gForm.RecordTypeTabs);
+        if (t >= 1 && std::size_t(t) <= gTypeTabRows.size())
+            gTypeTabRows[std::size_t(t - 1)] = gTypeRecordsView.Order();
+        RefreshRecordList(list);
+    }
+    WriteSetting("Options", "Menu5", on ? "1" : "0");
+}
+
+void OnRecordListRightClick(HWND list)
+{
+    RecordView* view = ViewOf(list);
+    int row = CurrentRow(list);
+    HMENU menu = MainMenuHandle(MainMenu::Record);
+    if (!view || row < 0 || row >= view->Count() || !menu)
+        return;
+    const RecordRow& r = view->Row(row);
+    std::uint32_t mask = gConsoleCodeBuilder.CommandMaskOfType(r.type);
+    if (!gRecordCommandItems.Captured(menu)) {
+        std::vector<int> ids;
+        for (const ActionItem& a : kActions)
+            ids.push_back(a.id);
+        gRecordCommandItems.Capture(menu, ids);
+    }
+    std::vector<bool> shown;
+    for (const ActionItem& a : kActions)
+        shown.push_back((mask & a.bit) != 0);
+    gRecordCommandItems.Show(shown);
+    std::u16string page3;
+    if (gForm.DetailTabs) {
+        wchar_t buffer[128]{};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = buffer;
+        item.cchTextMax = 128;
+        TabCtrl_GetItem(gForm.DetailTabs, 3, &item);
+        page3.assign(buffer, buffer + wcslen(buffer));
+    }
+    for (const ActionItem& a : kActions) {
+        std::string code;
+        if ((mask & a.bit) == 0 || !gConsoleCodeBuilder.ComposeCode(r.type, r.formId, r.editorId, a.bit, PlayerChecked(), code))
+            continue;
+        std::u16string caption =
+            CommandMenuLabel(a.bit) + CodeDestinationSuffix(CodePageToWideBare(code, 0).View(), DetailPage(), page3);
+        SetMenuItemCaption(a.id, WideText(caption));
+    }
+    POINT p{};
+    GetCursorPos(&p);
+    int command = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, p.x, p.y, 0, gMainWindowHandle, nullptr));
+    for (const ActionItem& a : kActions)
+        if (command == a.id) {
+            OnRecordActionMenu(a.bit);
+            return;
+        }
+    if (command == MenuItemId("Copy FormID"))
+        OnCopyRecordFormId();
+    else if (command == MenuItemId("Copy EDID"))
+        OnCopyRecordEditorId();
+    else if (command == MenuItemId("Copy Name"))
+        OnCopyRecordName();
+    else if (command == MenuItemId("Go to NPC"))
+        GoToBaseNpc();
+    else if (command == kMenuItemsExcludedUnavailable)
+        TogglePlayerUnavailable();
+    else if (command == PridExtraItem(0) || command == PridExtraItem(1) || command == PridExtraItem(2))
+        for (int n = 0; n < 3; ++n)
+            SetMenuItemChecked(PridExtraItem(n), PridExtraItem(n) == command);
+    else if (command != 0)
+        PostMessageW(gMainWindowHandle, WM_COMMAND, WPARAM(command), 0);  // items of other parts
+}
+
+void InstallCodegenSeams()
+{
+    gConsoleCodeBuilder.Construct();
+    gSeams.BuildCodesForType = BuildCodes;
+    gSeams.CommandMaskOfType = [](std::string_view type) { return gConsoleCodeBuilder.CommandMaskOfType(type); };
+    gSeams.RunRecordAction = [](std::uint32_t mask, bool any, bool noOpen) { return RunRecordAction(mask, any, noOpen); };
+    gSeams.OnRecordListEvent = [](HWND list, const NMHDR* hdr) { return OnListEvent(list, hdr); };
+}

@@ -1,0 +1,194 @@
+// Record actions on the real main window after a scan of generated plug-ins.
+#include "orvane/codegen/RecordActions.h"
+
+#include "orvane/browser/ScanWindowFixture_test.h"
+#include "orvane/codegen/ConsoleCodeBuilder.h"
+
+#include "core/settings/IniDocument.h"
+#include "gamedata/testing/PluginWriter.h"
+#include "orvane/shell/MainMenus.h"
+
+#include <thread>
+
+namespace {
+
+using namespace scan_fixture;
+using namespace plugin_writer;
+
+std::string ClipboardText()
+{
+    std::string out;
+    if (!OpenClipboard(nullptr))
+        return "<not opened>";
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        auto* p = static_cast<const wchar_t*>(GlobalLock(h));
+        out = WideToUtf8(WideText::FromWide(p));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return out;
+}
+
+Bytes Weapon(std::uint32_t id, const std::string& edid, std::uint32_t damage)
+{
+    Bytes data(30, 0);  // Oblivion's weapon DATA: value at 16, damage at 28
+    PatchU32(data, 16, 10);
+    data[28] = std::uint8_t(damage);
+    return Record(Layout{false}, "WEAP", id, Cat({SubZ("EDID", edid), SubZ("FULL", edid), Sub("DATA", data)}));
+}
+
+class RecordActions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w = std::make_unique<ScanWindow>(true);
+        InstallScanSeams();
+        InstallCodegenSeams();
+        Layout l{false};
+        Bytes armors;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            Bytes r = Record(l, "ARMO", 0x01000800 + i, ItemData("Armor" + std::to_string(i), "Armor " + std::to_string(i), 5),
+                             i == 0 ? 0 : 0x4);
+            armors.insert(armors.end(), r.begin(), r.end());
+        }
+        Bytes spell = Record(l, "SPEL", 0x01000900, Cat({SubZ("EDID", "Flames"), SubZ("FULL", "Flames")}));
+        Bytes npc = Record(l, "NPC_", 0x01000A00, Cat({SubZ("EDID", "Lydia"), SubZ("FULL", "Lydia"), Sub("ACBS", Bytes(4, 1))}));
+        Bytes weapons = Cat({Weapon(0x01000B00, "Ten", 10), Weapon(0x01000B01, "Nine", 9)});
+        HeaderSpec h;
+        h.masters = {"Oblivion.esm"};
+        w->Put("Mod.esp", Plugin(l, h, {TopGroup(l, "ARMO", armors), TopGroup(l, "SPEL", spell), TopGroup(l, "NPC_", npc),
+                                       TopGroup(l, "WEAP", weapons)}));
+        w->List({{"Mod.esp", "05"}, {"Oblivion.esm", "00", false}});
+        gTypeFilter = "ARMO|SPEL|NPC_|WEAP";
+        w->Scan();
+        SendMessageW(gOptionButtons[1], BM_SETCHECK, BST_CHECKED, 0);    // There are [Player]
+        SendMessageW(gOptionButtons[2], BM_SETCHECK, BST_UNCHECKED, 0);  // Append Item Name
+        TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+    }
+    void TearDown() override { w.reset(); }
+
+    void ShowTab(const std::string& type)
+    {
+        for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
+            if (gTypeCounts[i].first == type)
+                TabCtrl_SetCurSel(gForm.RecordTypeTabs, int(i + 1));
+        OnRecordTypeTabChanged();
+    }
+    void SelectRows(HWND list, std::initializer_list<int> rows)
+    {
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int r : rows)
+            ListView_SetItemState(list, r, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    std::vector<std::string> TypeColumn(int column)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < gTypeRecordsView.Count(); ++i)
+            out.push_back(Narrow(gTypeRecordsView.Cell(i, column)));
+        return out;
+    }
+
+    std::unique_ptr<ScanWindow> w;
+};
+
+TEST_F(RecordActions, AddOnThreeTypeRowsPutsOneGroupOnTheClipboardInListOrder)
+{
+    if (MenuItemChecked(kMenuCodeExcludedUnavailable))
+        TogglePlayerUnavailable();
+    ShowTab("ARMO");
+    ASSERT_EQ(gTypeRecordsView.Count(), 3);
+    SelectRows(gForm.TypeRecordList, {0, 1, 2});
+    OnRecordActionMenu(kCmdAdd);
+    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.additem 05000800 1\r\nplayer.additem 05000801 1\r\n"
+                               "player.additem 05000802 1\r\n");
+    EXPECT_EQ(CheckedRecordAction(), kMenuAdd);
+
+    // Held by another program: a red line, and nothing stale rides on the next copy.
+    std::atomic<bool> release{false}, held{false};
+    std::thread holder([&] {
+        if (OpenClipboard(nullptr)) {
+            held = true;
+            while (!release)
+                Sleep(5);
+            CloseClipboard();
+        }
+    });
+    while (!held)
+        Sleep(5);
+    SelectRows(gForm.TypeRecordList, {1});
+    OnRecordActionMenu(kCmdAdd);
+    release = true;
+    holder.join();
+    EXPECT_NE(LogText().find("Copy to the clipboard failed"), std::string::npos);
+    SelectRows(gForm.TypeRecordList, {2});
+    OnRecordActionMenu(kCmdRemove);
+    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.removeitem 05000802 1\r\n");
+}
+
+TEST_F(RecordActions, DoubleClickFallsBackToTheFirstAllowedCommand)
+{
+    ShowTab("NPC_");
+    CheckRecordAction(kMenuAdd);
+    SelectRows(gForm.TypeRecordList, {0});
+    ListView_SetItemState(gForm.TypeRecordList, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+    NMHDR hdr{gForm.TypeRecordList, UINT_PTR(kTypeRecordListId), UINT(NM_DBLCLK)};
+    ASSERT_TRUE(gSeams.OnRecordListEvent(gForm.TypeRecordList, &hdr));
+    EXPECT_EQ(CheckedRecordAction(), kMenuPlaceatme);
+    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.placeatme 05000A00 1\r\n");
+    CheckRecordAction(kMenuSetEssential);
+    gSeams.OnRecordListEvent(gForm.TypeRecordList, &hdr);
+    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.setessential 05000A00 1\r\n");
+}
+
+TEST_F(RecordActions, EditorRaisesARepeatedAmountAndLeavesSpellsAlone)
+{
+    ShowWindow(gForm.DetailTabs, SW_SHOWNA);
+    TabCtrl_SetCurSel(gForm.DetailTabs, 2);
+    SetWindowTextW(gForm.BatchCodeEditor, L"");
+    ShowTab("ARMO");
+    SelectRows(gForm.TypeRecordList, {0});
+    OnRecordActionMenu(kCmdAdd);
+    OnRecordActionMenu(kCmdAdd);
+    ShowTab("SPEL");
+    SelectRows(gForm.TypeRecordList, {0});
+    OnRecordActionMenu(kCmdAdd);
+    OnRecordActionMenu(kCmdAdd);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "\n#Mod.esp\nplayer.addspell 05000900 left\nplayer.additem 05000800 2\n");
+    TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+}
+
+TEST_F(RecordActions, SortsByTheRowModel)
+{
+    ShowTab("WEAP");
+    OnRecordListHeaderClick(gForm.TypeRecordList, kColInfo2);  // first click: descending
+    EXPECT_EQ(TypeColumn(kColInfo2), (std::vector<std::string>{"10", "9"}));
+    OnRecordListHeaderClick(gForm.TypeRecordList, kColInfo2);
+    EXPECT_EQ(TypeColumn(kColInfo2), (std::vector<std::string>{"9", "10"}));
+}
+
+TEST_F(RecordActions, PlayerUnavailableRowsGoAndComeBackInReverse)
+{
+    if (MenuItemChecked(kMenuCodeExcludedUnavailable))
+        TogglePlayerUnavailable();
+    ShowTab("ARMO");
+    ASSERT_EQ(gTypeRecordsView.Count(), 3);
+    TogglePlayerUnavailable();
+    EXPECT_TRUE(MenuItemChecked(kMenuItemsExcludedUnavailable));
+    EXPECT_EQ(TypeColumn(kColFormId), (std::vector<std::string>{"05000800"}));
+    EXPECT_EQ(ReadSetting("Options", "Menu5", ""), "1");
+    TogglePlayerUnavailable();
+    EXPECT_EQ(TypeColumn(kColFormId), (std::vector<std::string>{"05000800", "05000802", "05000801"}));
+    EXPECT_EQ(ReadSetting("Options", "Menu5", ""), "0");
+}
+
+TEST_F(RecordActions, CodeViewOfATypeTab)
+{
+    SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_CHECKED, 0);
+    gTypeCodeCommand = kCmdAdd;
+    ShowTab("NPC_");
+    EXPECT_EQ(gTypeCodeCommand, kCmdPlaceatme);  // NPC_ takes no Add
+    EXPECT_EQ(WindowText(gForm.TypeCodeBox), "#Mod.esp\nplayer.placeatme 05000A00 1 \n");
+    SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);
+}
+
+} // namespace
