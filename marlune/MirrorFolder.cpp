@@ -1,5 +1,6 @@
 #include "MirrorFolder.h"
 
+#include "core/files/FileInfo.h"
 #include "core/files/PathHelpers.h"
 
 #include <windows.h>
@@ -126,13 +127,7 @@ void DeleteMirrorFolderThread(WideText folder) { DeleteMirrorFolder(folder); }
 bool MirrorFolders::Prepare(const WideText& tempFolder)
 {
     RemoveAll();
-    std::u16string temp = tempFolder.Str();
-    if (temp.empty()) {
-        wchar_t buffer[MAX_PATH + 1] = {};
-        const DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-        if (n > 0 && n <= MAX_PATH)
-            temp = reinterpret_cast<const char16_t*>(buffer);
-    }
+    const std::u16string temp = tempFolder.View().empty() ? GetTempFolderWide().Str() : tempFolder.Str();
     if (!IsAbsolutePath(temp))
         return false;
     const std::u16string root = Join(FullPathOf(temp), u"MLTEMP");
