@@ -2,13 +2,18 @@
 
 #include "core/text/CodePage.h"
 #include "core/settings/IniDocument.h"
+#include "core/testing/ProcessHarness.h"
 #include "core/testing/TestSupport.h"
+#include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <optional>
 #include <windows.h>
+#include <commctrl.h>
 
 namespace {
 
@@ -81,59 +86,60 @@ TEST(StartRoutine, CodePageFallsBackToTheSystemAnsiCodePage)
 }
 
 #ifdef ORV_ORVANE_EXE
-struct WindowSearch {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK MatchOrvWindow(HWND h, LPARAM lp)
+TEST(OrvaneProcess, RunsFromAChineseFolderWithTheRegistryGameFolderAndSavesOnClose)
 {
-    auto* s = reinterpret_cast<WindowSearch*>(lp);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(h, &owner);
-    wchar_t cls[16]{};
-    GetClassNameW(h, cls, 16);
-    if (owner == s->pid && lstrcmpW(cls, L"ORV") == 0) {
-        s->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
+    using namespace testing_support;
+    TempDir root;
+    const std::filesystem::path run = root.Path() / std::filesystem::path(u8"\u6D4B\u8BD5\u7A0B\u5E8F");  // 测试程序
+    const std::filesystem::path game = root.Path() / "Fallout 4";
+    std::filesystem::create_directories(run);
+    std::filesystem::create_directories(game / "Data");
+    std::filesystem::copy_file(HostPath(ORV_ORVANE_EXE), run / "Orvane.exe");
+    std::filesystem::copy_file(HostPath(ORV_STUB_GAME_EXE), game / "Fallout4.exe");
+    std::ofstream(run / "Orvane.ini", std::ios::binary) << "[System]\r\nCodePage=1252\r\n[Options]\r\nGames=0\r\n";
+    RegistryValueFixture installed(L"SOFTWARE\\Bethesda Softworks\\Fallout4", L"Installed Path",
+                                   (game.wstring() + L"\\"));
+    ASSERT_TRUE(installed.Ok());
 
-HWND FindWindowOfProcess(DWORD pid)
-{
-    WindowSearch s{pid, nullptr};
-    EnumWindows(MatchOrvWindow, reinterpret_cast<LPARAM>(&s));
-    return s.found;
-}
-
-TEST(OrvaneProcess, StartsShowsItsMainWindowAndClosesCleanly)
-{
-    TempDir run;
-    auto exe = run.Path() / "Orvane.exe";
-    std::filesystem::copy_file(testing_support::HostPath(ORV_ORVANE_EXE), exe);
-    std::wstring cmd = L"\"" + exe.wstring() + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               run.Path().c_str(), &si, &pi));
-    HWND main = nullptr;
-    for (int i = 0; i < 200 && !main; ++i) {
-        Sleep(50);
-        main = FindWindowOfProcess(pi.dwProcessId);
-    }
+    RemoteProcess orvane;
+    ASSERT_TRUE(orvane.Start(run / "Orvane.exe"));
+    HWND main = orvane.WaitForWindow(L"ORV");
     ASSERT_NE(main, nullptr);
-    wchar_t title[64]{};
-    GetWindowTextW(main, title, 64);
-    EXPECT_STREQ(title, L"TESV Skyim - Orvane");
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
-    DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    for (int i = 0; i < 200 && WindowText(main).find(L" - Orvane - ") == std::wstring::npos; ++i)
+        Sleep(50);
+    EXPECT_EQ(WindowText(main).rfind(L"Fallout 4 - Orvane - ", 0), 0u) << std::string(WindowText(main).begin(), WindowText(main).end());
+    EXPECT_NE(WindowText(GetDlgItem(main, kStatusAreaId)).find(L"2.1 - 2016/7/21"), std::wstring::npos);
+    HWND loadOrder = GetDlgItem(GetDlgItem(main, kLoadOrderPanelId), kLoadOrderListId);
+    ASSERT_NE(loadOrder, nullptr);
+    EXPECT_EQ(RemoteListViewColumnTitle(loadOrder, 1), L"MOD Name");
+
+    // "PlayGame" starts the game found through the registry (the 32-bit view).
+    HWND gameBar = GetDlgItem(main, 10002);
+    RECT play = RemoteToolbarButtonRect(gameBar, 1);
+    PostLeftClick(gameBar, (play.left + play.right) / 2, (play.top + play.bottom) / 2);
+    bool started = false;
+    for (int i = 0; i < 200 && !started; ++i, Sleep(50))
+        started = std::filesystem::exists(game / "Fallout4.exe.ran");
+    EXPECT_TRUE(started);
+
+    // "Advanced" widens the window to 1000.
+    HWND tools = GetDlgItem(main, 10001);
+    RECT advanced = RemoteToolbarButtonRect(tools, 1);
+    PostLeftClick(tools, (advanced.left + advanced.right) / 2, (advanced.top + advanced.bottom) / 2);
+    RECT r{};
+    for (int i = 0; i < 100; ++i, Sleep(50)) {
+        GetWindowRect(main, &r);
+        if (r.right - r.left == 1000)
+            break;
+    }
+    EXPECT_EQ(r.right - r.left, 1000);
+
+    EXPECT_EQ(orvane.CloseAndWait(main), std::optional<DWORD>(0));
+    auto bytes = ReadAll(run / "Orvane.ini");
+    std::string ini(bytes.begin(), bytes.end());
+    EXPECT_EQ(ini.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_NE(ini.find("EasyMode=0"), std::string::npos);
+    EXPECT_NE(ini.find("Ver=2.1 - 2016/7/21"), std::string::npos);
 }
 #endif
 

@@ -1,0 +1,201 @@
+#include "ProcessHarness.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+namespace testing_support {
+
+namespace {
+
+struct Search {
+    DWORD pid;
+    const wchar_t* cls;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND h, LPARAM lp)
+{
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(h, &owner);
+    wchar_t cls[64]{};
+    GetClassNameW(h, cls, 64);
+    if (owner != s->pid || lstrcmpW(cls, s->cls) != 0)
+        return TRUE;
+    s->found = h;
+    return FALSE;
+}
+
+// A block of the other process's memory for one message's buffer.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, size_t size) : size_(size)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_)
+            at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBuffer()
+    {
+        if (at_)
+            VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+        if (process_)
+            CloseHandle(process_);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+    bool Ok() const { return at_ != nullptr; }
+    char* At() const { return static_cast<char*>(at_); }
+    bool Write(size_t offset, const void* data, size_t n) const
+    {
+        return offset + n <= size_ && WriteProcessMemory(process_, At() + offset, data, n, nullptr);
+    }
+    bool Read(size_t offset, void* data, size_t n) const
+    {
+        return offset + n <= size_ && ReadProcessMemory(process_, At() + offset, data, n, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* at_ = nullptr;
+    size_t size_;
+};
+
+constexpr size_t kTextUnits = 512;
+
+} // namespace
+
+bool RemoteProcess::Start(const std::filesystem::path& exe, const std::wstring& arguments)
+{
+    std::wstring command = L"\"" + exe.wstring() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          exe.parent_path().c_str(), &si, &info_) != 0;
+}
+
+RemoteProcess::~RemoteProcess()
+{
+    if (info_.hProcess) {
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+            TerminateProcess(info_.hProcess, 1);
+        CloseHandle(info_.hThread);
+        CloseHandle(info_.hProcess);
+    }
+}
+
+HWND RemoteProcess::WaitForWindow(const wchar_t* className, int milliseconds) const
+{
+    for (int waited = 0; waited <= milliseconds; waited += 50) {
+        Search s{info_.dwProcessId, className, nullptr};
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::optional<DWORD> RemoteProcess::CloseAndWait(HWND window, int milliseconds)
+{
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(info_.hProcess, DWORD(milliseconds)) != WAIT_OBJECT_0)
+        return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::vector<wchar_t> text(size_t(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1);
+    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return text.data();
+}
+
+std::wstring RemoteListViewText(HWND list, int row, int column)
+{
+    RemoteBuffer buffer(list, sizeof(LVITEMW) + kTextUnits * sizeof(wchar_t));
+    if (!buffer.Ok())
+        return {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = reinterpret_cast<wchar_t*>(buffer.At() + sizeof item);
+    item.cchTextMax = int(kTextUnits);
+    buffer.Write(0, &item, sizeof item);
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(buffer.At()));
+    std::vector<wchar_t> text(kTextUnits + 1);
+    buffer.Read(sizeof item, text.data(), kTextUnits * sizeof(wchar_t));
+    return text.data();
+}
+
+std::wstring RemoteListViewColumnTitle(HWND list, int column)
+{
+    RemoteBuffer buffer(list, sizeof(LVCOLUMNW) + kTextUnits * sizeof(wchar_t));
+    if (!buffer.Ok())
+        return {};
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = reinterpret_cast<wchar_t*>(buffer.At() + sizeof col);
+    col.cchTextMax = int(kTextUnits);
+    buffer.Write(0, &col, sizeof col);
+    SendMessageW(list, LVM_GETCOLUMNW, WPARAM(column), reinterpret_cast<LPARAM>(buffer.At()));
+    std::vector<wchar_t> text(kTextUnits + 1);
+    buffer.Read(sizeof col, text.data(), kTextUnits * sizeof(wchar_t));
+    return text.data();
+}
+
+RECT RemoteToolbarButtonRect(HWND toolbar, int commandId)
+{
+    RECT r{};
+    RemoteBuffer buffer(toolbar, sizeof r);
+    if (buffer.Ok()) {
+        SendMessageW(toolbar, TB_GETRECT, WPARAM(commandId), reinterpret_cast<LPARAM>(buffer.At()));
+        buffer.Read(0, &r, sizeof r);
+    }
+    return r;
+}
+
+void PostLeftClick(HWND window, int x, int y)
+{
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+RegistryValueFixture::RegistryValueFixture(const std::wstring& subkey, const std::wstring& name,
+                                           const std::wstring& value)
+    : subkey_(subkey), name_(name)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, subkey.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE | KEY_WOW64_32KEY,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    wchar_t old[1024]{};
+    DWORD size = sizeof old - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS &&
+        type == REG_SZ)
+        old_ = old;
+    ok_ = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                         DWORD((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+}
+
+RegistryValueFixture::~RegistryValueFixture()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey_.c_str(), 0, KEY_WRITE | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+        return;
+    if (old_)
+        RegSetValueExW(key, name_.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(old_->c_str()),
+                       DWORD((old_->size() + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteValueW(key, name_.c_str());
+    RegCloseKey(key);
+}
+
+} // namespace testing_support
