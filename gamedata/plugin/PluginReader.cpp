@@ -124,19 +124,26 @@ std::int64_t PluginReader::Open(std::string& path)
     PluginCache scratch;
     std::vector<std::string> types;
     FindRecords("", types, true, scratch, false);
+    FillGroupTypes(header_, types);
+    openResult_ = FileLength();
+    return openResult_;
+}
+
+void PluginReader::FillGroupTypes(PluginHeader& header, const std::vector<std::string>& types) const
+{
+    header.typeLetters.clear();
+    header.recordTypes.clear();
     for (const std::string& type : types) {
         auto letter = std::find_if(typeLetters_.begin(), typeLetters_.end(),
                                    [&](const TypeLetter& p) { return p.type == type; });
         if (letter != typeLetters_.end())
-            header_.typeLetters += letter->letter + "|";
-        header_.recordTypes += type + "|";
+            header.typeLetters += letter->letter + "|";
+        header.recordTypes += type + "|";
     }
-    if (!header_.typeLetters.empty())
-        header_.typeLetters.pop_back();
-    if (!header_.recordTypes.empty())
-        header_.recordTypes.pop_back();
-    openResult_ = FileLength();
-    return openResult_;
+    if (!header.typeLetters.empty())
+        header.typeLetters.pop_back();
+    if (!header.recordTypes.empty())
+        header.recordTypes.pop_back();
 }
 
 bool PluginReader::GetHeader(PluginHeader& out) const

@@ -94,6 +94,9 @@ public:
     bool ReadArmorAddon(std::uint32_t formId, ArmorAddonInfo& out) const;
 
     void AddTypeLetter(std::string_view type, std::string_view letter);
+    // Fields 14 and 15 of header from the labels of its groups: the letters of the types
+    // that have one, and every label, each "|"-joined.
+    void FillGroupTypes(PluginHeader& header, const std::vector<std::string>& types) const;
     [[nodiscard]] const std::vector<std::uint32_t>& ConfirmedSignatures() const { return confirmed_; }
 
     // STRINGS tables.

@@ -5,6 +5,7 @@
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
 #include "core/files/PathResolver.h"
+#include "core/files/UniqueHandle.h"
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
@@ -13,6 +14,7 @@
 #include "gamedata/archive/ArchiveSet.h"
 #include "gamedata/game/ArchiveStringsLookup.h"
 #include "gamedata/game/GamePathSet.h"
+#include "gamedata/plugin/PluginOutline.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/browser/LoadOrder.h"
 #include "orvane/shell/MainForm.h"
@@ -75,6 +77,34 @@ void SetLoadControlsEnabled(bool on)
         Enable(w, on);
 }
 
+// The header and group types of a plug-in file, read at offsets: a large plug-in's records
+// are never read for the lists.
+std::optional<PluginFileInfo> ReadPluginFileInfo(const std::string& path)
+{
+    WideText wide = CodePageToWideBare(path, 0);
+    UniqueHandle file(CreateFileW(wide.WStr().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr));
+    LARGE_INTEGER size{};
+    FILETIME written{};
+    if (!file.Valid() || !GetFileSizeEx(file.Get(), &size) || !GetFileTime(file.Get(), nullptr, nullptr, &written))
+        return std::nullopt;
+    auto readAt = [&](std::uint64_t offset, std::span<std::uint8_t> into) {
+        LARGE_INTEGER at{};
+        at.QuadPart = LONGLONG(offset);
+        DWORD done = 0;
+        return SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN) &&
+               ReadFile(file.Get(), into.data(), DWORD(into.size()), &done, nullptr) && done == into.size();
+    };
+    std::optional<PluginOutline> outline = ReadPluginOutline(readAt, std::uint64_t(size.QuadPart));
+    if (!outline)
+        return std::nullopt;
+    PluginFileInfo info;
+    info.header = std::move(outline->header);
+    gPluginReader.FillGroupTypes(info.header, outline->groupLabels);
+    info.writeTime = std::int64_t(ULARGE_INTEGER{{written.dwLowDateTime, written.dwHighDateTime}}.QuadPart);
+    return info;
+}
+
 // Headers of the plug-ins named by plugins.txt, read from the root that holds each.
 class ResolverFiles : public PluginHeaderSource {
 public:
@@ -84,13 +114,7 @@ public:
         std::string root = gPathResolver.FindRootOf(name);
         if (root.empty())
             return std::nullopt;
-        std::string path = root + name;
-        if (gPluginReader.Open(path) <= 0)
-            return std::nullopt;
-        PluginFileInfo info;
-        gPluginReader.GetHeader(info.header);
-        info.writeTime = StatPluginFile(path).writeTime;
-        return info;
+        return ReadPluginFileInfo(root + name);
     }
 };
 
@@ -243,17 +267,15 @@ bool LoadSteps()
     ListViewClear(gOtherPluginList);
     const std::size_t top = order.size() - 1;
     std::size_t j = 0;
-    std::map<std::string, std::string> infoByPath;
     for (const FoundPlugin& f : found) {
         if (j >= others.size() || f.name != others[j])
             continue;
         ++j;
-        std::string path = f.path;
         std::string info;
         LPARAM flags = 0;
-        if (gPluginReader.Open(path) > 0) {
-            info = PluginInfoText(gPluginReader.Header());
-            if (options.lightPlugins && IsLightPlugin(f.name, gPluginReader.Header().flags))
+        if (std::optional<PluginFileInfo> file = ReadPluginFileInfo(f.path)) {
+            info = PluginInfoText(file->header);
+            if (options.lightPlugins && IsLightPlugin(f.name, file->header.flags))
                 flags |= kRowLight;
         }
         AppendRow(gOtherPluginList, f.name, "--", std::to_string(top + j), info, flags);
