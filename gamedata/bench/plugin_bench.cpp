@@ -1,15 +1,21 @@
-// Scan benchmark: writes a large plug-in with a realistic record mix (about a fifth of the
-// records zlib-compressed), then measures in one run
-//   (a) the full walk of every record and subrecord, inflating compressed ones, and
-//   (b) the limit: touching the same bytes in memory plus inflating the same blocks,
-// and the peak memory of the scan against the file's size.
+// Scan benchmark: the full record walk of a plug-in (every group, record and subrecord,
+// compressed records inflated) against its limit (the file mapped, every group and record
+// header followed, every compressed record inflated with zlib), timed alternately over
+// several rounds; and the peak memory of the scan against the file's size.
 //
-//   plugin_bench [megabytes=300] [folder=temp]
-#include "gamedata/archive/PackedBlock.h"
+//   plugin_bench [megabytes...]   generated plug-ins of two shapes (default 300):
+//                                 "real": many small records, a fifth compressed 2-4:1,
+//                                 as the games' masters are;
+//                                 "heavy": fewer, larger records of near-random bytes.
+//   plugin_bench <file.esm|esp>   that plug-in
+//   plugin_bench --write <real|heavy> <megabytes> <file>   writes a generated plug-in (to profile)
+//
+// Each measurement runs in a child process of its own, so that its peak memory is its own.
 #include "gamedata/plugin/PluginBytes.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "gamedata/testing/PluginWriter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +23,17 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 using namespace plugin_writer;
@@ -47,14 +61,15 @@ double PeakMiB()
 struct Generator {
     Layout l{};
     std::mt19937 rng{12345};
-    Bytes out;
     std::uint32_t nextId = 0x01000800;
     std::size_t records = 0;
     std::size_t compressed = 0;
+    std::size_t inflated = 0;  // bytes of compressed records once inflated
 
     Bytes Noise(std::size_t n, int spread)
     {
-        // Small deltas, as in terrain and navigation data: compresses about 2-4:1.
+        // Small deltas, as in terrain, navigation and coordinate data: compresses 2-4:1
+        // for small spreads, hardly at all for large ones.
         Bytes b(n);
         std::uint8_t v = 0;
         for (auto& x : b)
@@ -67,25 +82,15 @@ struct Generator {
         Bytes r = Record(l, type, nextId++, data, 0, pack);
         into.insert(into.end(), r.begin(), r.end());
         ++records;
-        compressed += pack ? 1 : 0;
+        if (pack) {
+            ++compressed;
+            inflated += data.size();
+        }
     }
 
-    Bytes Reference(std::uint32_t base)
+    // A cell record followed by its children group of persistent and temporary references.
+    Bytes CellOf(const Bytes& persistent, const Bytes& temporary)
     {
-        return Cat({SubU32("NAME", base), Sub("DATA", Noise(24, 64)), Sub("XSCL", Bytes{0, 0, 0x80, 0x3F})});
-    }
-
-    Bytes Cell()
-    {
-        Bytes temporary, persistent;
-        for (int i = 0; i < 7; ++i)
-            Add(temporary, "REFR", Reference(0x0100FFFF));
-        Add(persistent, "ACHR", Reference(0x0100AAAA));
-        Add(temporary, "LAND",
-            Cat({Sub("DATA", Bytes(4, 0)), Sub("VNML", Noise(3267, 6)), Sub("VHGT", Noise(1096, 4)),
-                 Sub("VCLR", Noise(3267, 3)), Sub("BTXT", Bytes(8, 0))}),
-            true);
-        Add(temporary, "NAVM", Cat({Sub("NVNM", Noise(5200, 40))}), true);
         Bytes cell;
         std::uint32_t id = nextId;
         Add(cell, "CELL", Cat({SubZ("EDID", "Cell" + std::to_string(id)), Sub("DATA", Bytes{1, 0}),
@@ -93,7 +98,40 @@ struct Generator {
         return Cat({cell, Group(l, id, 6, Cat({Group(l, id, 8, persistent), Group(l, id, 9, temporary)}))});
     }
 
-    void Items(std::string_view type, int count)
+    // Heavy: large terrain and navigation records of near-random bytes (about 1.2:1).
+    Bytes HeavyCell()
+    {
+        Bytes temporary, persistent;
+        for (int i = 0; i < 7; ++i)
+            Add(temporary, "REFR", Cat({SubU32("NAME", 0x0100FFFF), Sub("DATA", Noise(24, 64)),
+                                        Sub("XSCL", Bytes{0, 0, 0x80, 0x3F})}));
+        Add(persistent, "ACHR", Cat({SubU32("NAME", 0x0100AAAA), Sub("DATA", Noise(24, 64))}));
+        Add(temporary, "LAND",
+            Cat({Sub("DATA", Bytes(4, 0)), Sub("VNML", Noise(3267, 6)), Sub("VHGT", Noise(1096, 4)),
+                 Sub("VCLR", Noise(3267, 3)), Sub("BTXT", Bytes(8, 0))}),
+            true);
+        Add(temporary, "NAVM", Cat({Sub("NVNM", Noise(5200, 40))}), true);
+        return CellOf(persistent, temporary);
+    }
+
+    // Real: placed references of a hundred-odd bytes, and small compressed records (a few
+    // hundred bytes of low-entropy data) for one record in five.
+    Bytes RealCell()
+    {
+        Bytes temporary, persistent;
+        for (int i = 0; i < 6; ++i)
+            Add(temporary, "REFR", Cat({SubU32("NAME", 0x0100FFFF), Sub("XLKR", Noise(8, 256)),
+                                        Sub("XNDP", Noise(8, 256)), Sub("XSCL", Bytes{0, 0, 0x80, 0x3F}),
+                                        Sub("DATA", Noise(24, 256))}));
+        Add(persistent, "ACHR", Cat({SubU32("NAME", 0x0100AAAA), Sub("DATA", Noise(24, 256))}));
+        Add(temporary, "PGRE", Cat({SubU32("NAME", 0x0100BBBB), Sub("XESP", Noise(8, 256)),
+                                     Sub("DATA", Noise(24, 256)), Sub("XSCL", Bytes{0, 0, 0x80, 0x3F})}),
+            true);
+        Add(temporary, "NAVM", Cat({Sub("NVNM", Noise(220, 7))}), true);
+        return CellOf(persistent, temporary);
+    }
+
+    Bytes Items(std::string_view type, int count)
     {
         Bytes body;
         for (int i = 0; i < count; ++i) {
@@ -103,21 +141,18 @@ struct Generator {
                               Sub("DATA", Noise(10, 100)), Sub("DNAM", Noise(100, 30))});
             Add(body, type, data, i % 5 == 0);
         }
-        Bytes g = TopGroup(l, type, body);
-        out.insert(out.end(), g.begin(), g.end());
+        return TopGroup(l, type, body);
     }
 
-    // Streams the plug-in to the file so that generating it does not count in the scan's
-    // peak memory; returns the file's size.
-    std::size_t Build(std::size_t targetBytes, std::ofstream& file)
+    // Streams the plug-in to the file so that generating it costs no memory; returns its size.
+    std::size_t Build(bool real, std::size_t targetBytes, std::ofstream& file)
     {
         auto put = [&](const Bytes& b) { file.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size())); };
-        out = HeaderRecord(l, {0x1, 0.94f, "Bench", "Generated", {"Skyrim.esm"}, {}});
-        Items("ARMO", 20000);
-        Items("WEAP", 20000);
-        Items("NPC_", 30000);
-        put(out);
-        std::size_t written = out.size();
+        const int items = int(std::max<std::size_t>(targetBytes >> 14, 100));  // 20,000 per 300 MiB
+        Bytes head = Cat({HeaderRecord(l, {0x1, 0.94f, "Bench", "Generated", {"Skyrim.esm"}, {}}),
+                          Items("ARMO", items), Items("WEAP", items), Items("NPC_", items * 3 / 2)});
+        put(head);
+        std::size_t written = head.size();
         Bytes cellHeader = TopGroup(l, "CELL", {});
         const std::size_t sizeAt = written + 4;
         put(cellHeader);
@@ -126,7 +161,7 @@ struct Generator {
         while (written < targetBytes) {
             Bytes sub;
             for (int i = 0; i < 32; ++i) {
-                Bytes c = Cell();
+                Bytes c = real ? RealCell() : HeavyCell();
                 sub.insert(sub.end(), c.begin(), c.end());
             }
             Bytes block = Group(l, 0, 2, Group(l, 0, 3, sub));
@@ -140,104 +175,221 @@ struct Generator {
     }
 };
 
-// (b): every byte read once, every compressed record inflated once, with the record
-// positions known in advance (no parsing at all).
-double Limit(std::span<const std::uint8_t> file, const std::vector<std::pair<std::size_t, std::size_t>>& packed,
-             std::uint64_t& checksum)
-{
-    auto t = Clock::now();
-    std::uint64_t sum = 0;
-    const std::size_t words = file.size() / 8;
-    for (std::size_t i = 0; i < words; ++i) {
-        std::uint64_t w;
-        std::memcpy(&w, file.data() + i * 8, 8);
-        sum += w;
+// The file's bytes without reading them into the heap.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path)
+    {
+#ifndef _WIN32
+        int fd = ::open(path.c_str(), O_RDONLY);
+        struct stat st{};
+        if (fd >= 0 && fstat(fd, &st) == 0 && st.st_size > 0) {
+            void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) {
+                data_ = static_cast<const std::uint8_t*>(p);
+                size_ = std::size_t(st.st_size);
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+#else
+        std::ifstream in(path, std::ios::binary);
+        copy_.assign(std::istreambuf_iterator<char>(in), {});
+        data_ = copy_.data();
+        size_ = copy_.size();
+#endif
     }
-    for (auto [at, size] : packed) {
-        auto data = file.subspan(at, size);
-        std::uint32_t stated = LoadU32(data.data());
-        InflateResult r = InflateExact(data.subspan(4), stated);
-        sum += r.bytes.size();
+    ~MappedFile()
+    {
+#ifndef _WIN32
+        if (data_)
+            munmap(const_cast<std::uint8_t*>(data_), size_);
+#endif
     }
-    checksum = sum;
-    return Seconds(t);
-}
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
 
-// Offsets and sizes of the compressed record data, found by following the structure.
-void FindPacked(std::span<const std::uint8_t> f, std::size_t at, std::size_t end, std::uint32_t header,
-                std::vector<std::pair<std::size_t, std::size_t>>& out)
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+#ifdef _WIN32
+    std::vector<std::uint8_t> copy_;
+#endif
+};
+
+struct LimitResult {
+    std::size_t records = 0;
+    std::size_t compressed = 0;
+    std::uint64_t inflated = 0;
+    std::uint64_t checksum = 0;
+};
+
+// The limit's walk: every group and record header followed by its size, every compressed
+// record inflated with zlib into one reused buffer.
+void FollowStructure(std::span<const std::uint8_t> f, std::size_t at, std::size_t end, std::size_t header,
+                     std::vector<std::uint8_t>& buffer, LimitResult& out)
 {
     while (at + header <= end) {
-        std::uint32_t size = LoadU32(f.data() + at + 4);
+        const std::uint32_t size = LoadU32(f.data() + at + 4);
         if (std::memcmp(f.data() + at, "GRUP", 4) == 0) {
-            FindPacked(f, at + header, at + size, header, out);
+            if (size <= header)
+                return;
+            FollowStructure(f, at + header, std::min<std::size_t>(at + size, end), header, buffer, out);
             at += size;
             continue;
         }
-        if (LoadU32(f.data() + at + 8) & 0x40000)
-            out.emplace_back(at + header, size);
-        at += header + size;
+        ++out.records;
+        out.checksum += LoadU32(f.data() + at + 12);  // the FormID
+        const std::size_t data = at + header;
+        if ((LoadU32(f.data() + at + 8) & 0x40000) != 0 && size >= 4 && data + size <= end) {
+            uLongf room = LoadU32(f.data() + data);
+            if (buffer.size() < room)
+                buffer.resize(room);
+            if (uncompress(buffer.data(), &room, f.data() + data + 4, uLong(size - 4)) == Z_OK) {
+                ++out.compressed;
+                out.inflated += room;
+                out.checksum += buffer[0];
+            }
+        }
+        at = data + size;
     }
+}
+
+double Limit(const std::string& path, std::size_t header, LimitResult& out)
+{
+    auto t = Clock::now();
+    MappedFile file(path);
+    auto f = file.Bytes();
+    std::vector<std::uint8_t> buffer;
+    out = {};
+    if (f.size() >= 8)
+        FollowStructure(f, header + LoadU32(f.data() + 4), f.size(), header, buffer, out);
+    return Seconds(t);
+}
+
+struct WalkResult {
+    std::size_t records = 0;
+    std::size_t subrecords = 0;
+    double open = 0;
+};
+
+double Walk(const std::string& path, WalkResult& out)
+{
+    auto t = Clock::now();
+    PluginReaderHost host;
+    PluginReader reader(&host);
+    std::string p = path;
+    if (reader.Open(p) <= 0)
+        return -1;
+    out.open = Seconds(t);
+    PluginCache cache;
+    std::vector<std::string> unused;
+    reader.FindRecords("*", unused, cache);
+    const double seconds = Seconds(t);
+    out.records = out.subrecords = 0;
+    for (std::int32_t i = 1; i <= cache.GroupCount(); ++i)
+        for (std::int32_t j = 1; j <= cache.GroupRecordCount(i); ++j) {
+            ++out.records;
+            out.subrecords += std::size_t(cache.Group(i).At(j).SubrecordCount());
+        }
+    return seconds;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// One file measured: walk and limit alternately, the walk first so that the peak memory
+// taken after it is the scan's own.
+int Measure(const std::string& path, int rounds)
+{
+    std::uint8_t probe[24] = {};
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(probe), sizeof probe);
+    }
+    const std::size_t header = std::memcmp(probe + 20, "HEDR", 4) == 0 ? 20 : 24;
+    const double fileMiB = double(std::filesystem::file_size(path)) / (1 << 20);
+    std::vector<double> walks, limits, opens;
+    WalkResult w;
+    LimitResult l;
+    double scanPeak = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const double walk = Walk(path, w);
+        if (walk < 0) {
+            std::printf("%s: not a plug-in this reader opens\n", path.c_str());
+            return 1;
+        }
+        walks.push_back(walk);
+        opens.push_back(w.open);
+        if (r == 0)
+            scanPeak = PeakMiB();
+        limits.push_back(Limit(path, header, l));
+    }
+    const double inflatedMiB = double(l.inflated) / (1 << 20);
+    std::printf("  file %.1f MiB, %zu records (%zu compressed, %.1f MiB inflated), %zu subrecords\n", fileMiB,
+                w.records, l.compressed, inflatedMiB, w.subrecords);
+    std::printf("  walk (open + all records): min %.3f s, median %.3f s (open alone: median %.3f s)\n",
+                *std::min_element(walks.begin(), walks.end()), Median(walks), Median(opens));
+    std::printf("  limit (map + headers + zlib): min %.3f s, median %.3f s\n",
+                *std::min_element(limits.begin(), limits.end()), Median(limits));
+    std::printf("  walk / limit: %.2f by min, %.2f by median (target 1.5 or less)\n",
+                *std::min_element(walks.begin(), walks.end()) / *std::min_element(limits.begin(), limits.end()),
+                Median(walks) / Median(limits));
+    std::printf("  peak memory of the scan: %.0f MiB = %.2f x (file + inflated) (target 1.3 or less)\n", scanPeak,
+                scanPeak / (fileMiB + inflatedMiB));
+    if (w.records != l.records)
+        std::printf("  note: the walk listed %zu records, the structure holds %zu\n", w.records, l.records);
+    return 0;
+}
+
+int RunChild(const char* self, const std::string& file, int rounds)
+{
+    std::string command = std::string("\"") + self + "\" --measure \"" + file + "\" " + std::to_string(rounds);
+    std::fflush(stdout);
+    return std::system(command.c_str());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::size_t mib = argc > 1 ? std::size_t(std::atoi(argv[1])) : 300;
-    std::filesystem::path folder = argc > 2 ? argv[2] : std::filesystem::temp_directory_path();
-    std::filesystem::path file = folder / "orv_plugin_bench.esm";
-
-    auto t = Clock::now();
-    Generator gen;
-    std::size_t fileBytes = 0;
-    {
-        std::ofstream o(file, std::ios::binary);
-        fileBytes = gen.Build(mib << 20, o);
+    constexpr int kRounds = 5;
+    if (argc >= 3 && std::string(argv[1]) == "--measure")
+        return Measure(argv[2], argc > 3 ? std::atoi(argv[3]) : kRounds);
+    if (argc == 5 && std::string(argv[1]) == "--write") {
+        Generator gen;
+        std::ofstream o(argv[4], std::ios::binary);
+        gen.Build(std::string(argv[2]) == "real", std::size_t(std::atoi(argv[3])) << 20, o);
+        return 0;
     }
-    const double fileMiB = double(fileBytes) / (1 << 20);
-    std::printf("generated %.1f MiB, %zu records, %zu compressed (%.0f%%) in %.1f s\n", fileMiB, gen.records,
-                gen.compressed, 100.0 * double(gen.compressed) / double(gen.records), Seconds(t));
-    gen.out = Bytes();
-    gen.out.shrink_to_fit();
-    const double baseMiB = PeakMiB();
-
-    PluginReaderHost host;
-    PluginReader reader(&host);
-    std::string path = file.string();
-    t = Clock::now();
-    std::int64_t size = reader.Open(path);
-    const double openSeconds = Seconds(t);
-    if (size <= 0) {
-        std::printf("open failed\n");
-        return 1;
+    if (argc == 2 && std::filesystem::is_regular_file(argv[1])) {
+        std::printf("%s\n", argv[1]);
+        return RunChild(argv[0], argv[1], kRounds);
     }
-
-    PluginCache cache;
-    std::vector<std::string> unused;
-    t = Clock::now();
-    reader.FindRecords("*", unused, false, cache, true);
-    const double walk = Seconds(t);
-    std::size_t records = 0, subrecords = 0;
-    for (std::int32_t i = 1; i <= cache.GroupCount(); ++i)
-        for (std::int32_t j = 1; j <= cache.GroupRecordCount(i); ++j) {
-            ++records;
-            subrecords += std::size_t(cache.Group(i).At(j).SubrecordCount());
+    std::vector<std::size_t> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::size_t(std::atoi(argv[i])));
+    if (sizes.empty())
+        sizes.push_back(300);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "orv_plugin_bench.esm";
+    int failed = 0;
+    for (bool real : {true, false})
+        for (std::size_t mib : sizes) {
+            auto t = Clock::now();
+            Generator gen;
+            {
+                std::ofstream o(file, std::ios::binary);
+                gen.Build(real, mib << 20, o);
+            }
+            std::printf("%s shape, %zu MiB: %zu records, %zu compressed (%.0f%%) generated in %.1f s\n",
+                        real ? "real" : "heavy", mib, gen.records, gen.compressed,
+                        100.0 * double(gen.compressed) / double(gen.records), Seconds(t));
+            failed += RunChild(argv[0], file.string(), kRounds) != 0;
         }
-    const double scanPeakMiB = PeakMiB();
-
-    std::vector<std::pair<std::size_t, std::size_t>> packed;
-    FindPacked(reader.Bytes(), std::size_t(24 + reader.Header().dataSize), reader.Bytes().size(), 24, packed);
-    std::uint64_t checksum = 0;
-    const double limit = Limit(reader.Bytes(), packed, checksum);
-
-    std::printf("open (read whole file): %.3f s\n", openSeconds);
-    std::printf("(a) walk + inflate: %.3f s, %zu records, %zu subrecords\n", walk, records, subrecords);
-    std::printf("(b) read + inflate limit: %.3f s (%zu blocks, checksum %llx)\n", limit, packed.size(),
-                static_cast<unsigned long long>(checksum));
-    std::printf("(a) speed relative to (b): %.2f (target 0.80 or more)\n", limit / walk);
-    std::printf("peak memory: %.0f MiB before open, %.0f MiB after the scan; file %.0f MiB\n", baseMiB, scanPeakMiB,
-                fileMiB);
     std::filesystem::remove(file);
-    return 0;
+    return failed;
 }

@@ -14,8 +14,18 @@ std::deque<PluginCache> gPluginCaches;
 
 std::int32_t RecordGroup::GetRecords(std::vector<PluginRecord>& out) const
 {
-    out = records_;
+    out.clear();
+    out.reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        out.push_back(records_[i]);
     return RecordCount();
+}
+
+void RecordGroup::SetRecords(const std::vector<PluginRecord>& records)
+{
+    records_.clear();
+    for (const PluginRecord& r : records)
+        records_.push_back(r);
 }
 
 std::int32_t RecordGroup::FindRecordSubrecord(std::int32_t i, std::string_view signature) const
@@ -61,7 +71,15 @@ bool PluginCache::ChangedOnDisk() const
     return ChangedOnDisk(DefaultPluginReaderHost().StatFile(path_));
 }
 
-std::int32_t PluginCache::AddGroup(std::string_view type, std::int64_t offset, std::vector<PluginRecord> records)
+std::int32_t PluginCache::AddGroup(std::string_view type, std::int64_t offset, const std::vector<PluginRecord>& records)
+{
+    ChunkedVector<PluginRecord> list;
+    for (const PluginRecord& r : records)
+        list.push_back(r);
+    return AddGroup(type, offset, std::move(list));
+}
+
+std::int32_t PluginCache::AddGroup(std::string_view type, std::int64_t offset, ChunkedVector<PluginRecord> records)
 {
     RecordGroup& g = groups_.emplace_back();
     g.SetName(type);

@@ -28,7 +28,8 @@ public:
     [[nodiscard]] PluginRecord GetRecord(std::int32_t i) const { return At(i); }
     [[nodiscard]] const PluginRecord& At(std::int32_t i) const { return records_[std::size_t(i - 1)]; }
     std::int32_t GetRecords(std::vector<PluginRecord>& out) const;
-    void SetRecords(std::vector<PluginRecord> records) { records_ = std::move(records); }
+    void SetRecords(const std::vector<PluginRecord>& records);
+    void SetRecords(ChunkedVector<PluginRecord> records) { records_ = std::move(records); }
     [[nodiscard]] std::int32_t RecordCount() const { return std::int32_t(records_.size()); }
     [[nodiscard]] std::uint32_t RecordFormId(std::int32_t i) const { return At(i).GetFormId(); }
     [[nodiscard]] std::uint32_t RecordFlags(std::int32_t i) const { return At(i).Flags(); }
@@ -40,7 +41,7 @@ public:
 private:
     std::string name_;
     std::int64_t offset_ = 0;  // 1-based position of the group's label in the plug-in's bytes
-    std::vector<PluginRecord> records_;
+    ChunkedVector<PluginRecord> records_;  // a group of a million records grows without moving them
 };
 
 class PluginCache {
@@ -58,7 +59,8 @@ public:
     // The same, with the file's stamp from the default reader host.
     [[nodiscard]] bool ChangedOnDisk() const;
     [[nodiscard]] std::int64_t GetFileSize() const { return stamp_.size; }
-    std::int32_t AddGroup(std::string_view type, std::int64_t offset, std::vector<PluginRecord> records);
+    std::int32_t AddGroup(std::string_view type, std::int64_t offset, const std::vector<PluginRecord>& records);
+    std::int32_t AddGroup(std::string_view type, std::int64_t offset, ChunkedVector<PluginRecord> records);
     std::int32_t GetGroupByName(std::string_view type, RecordGroup& out) const;
     [[nodiscard]] std::int32_t GroupIndexByOffset(std::int64_t offset) const;
     [[nodiscard]] std::int32_t GroupIndexByName(std::string_view type) const;

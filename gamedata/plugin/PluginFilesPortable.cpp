@@ -6,6 +6,7 @@
 #include "core/files/PathHelpers.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,7 +24,10 @@ FileStamp StatPluginFile(const std::string& path)
     return {true, std::int64_t(size), std::int64_t(time.time_since_epoch().count())};
 }
 
-bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
+namespace {
+
+template <class Bytes>
+bool ReadInto(const std::string& path, Bytes& into)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(FsPathOf(path).c_str(), "rb"), &std::fclose);
     if (!f || std::fseek(f.get(), 0, SEEK_END) != 0)
@@ -31,8 +35,24 @@ bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
     long size = std::ftell(f.get());
     if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0)
         return false;
-    into.resize(std::size_t(size));
+    try {
+        into.resize(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        return false;  // larger than the address space left (the 32-bit program)
+    }
     return std::fread(into.data(), 1, into.size(), f.get()) == into.size();
+}
+
+} // namespace
+
+bool ReadPluginFile(const std::string& path, ByteBuffer& into)
+{
+    return ReadInto(path, into);
+}
+
+bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
+{
+    return ReadInto(path, into);
 }
 
 bool AskYesNoGbk(const std::string&)

@@ -6,6 +6,7 @@
 #include "core/files/UniqueHandle.h"
 
 #include <algorithm>
+#include <new>
 #include <windows.h>
 
 namespace {
@@ -29,7 +30,10 @@ FileStamp StatPluginFile(const std::string& path)
     return {true, size, time};
 }
 
-bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
+namespace {
+
+template <class Bytes>
+bool ReadInto(const std::string& path, Bytes& into)
 {
     UniqueHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -38,7 +42,11 @@ bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || std::uint64_t(size.QuadPart) > SIZE_MAX / 2)
         return false;
-    into.resize(std::size_t(size.QuadPart));
+    try {
+        into.resize(std::size_t(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return false;  // larger than the address space left (the 32-bit program)
+    }
     std::size_t done = 0;
     while (done < into.size()) {
         DWORD chunk = DWORD(std::min<std::size_t>(into.size() - done, 1u << 30));
@@ -48,6 +56,18 @@ bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
         done += got;
     }
     return true;
+}
+
+} // namespace
+
+bool ReadPluginFile(const std::string& path, ByteBuffer& into)
+{
+    return ReadInto(path, into);
+}
+
+bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into)
+{
+    return ReadInto(path, into);
 }
 
 bool AskYesNoGbk(const std::string& gbkText)

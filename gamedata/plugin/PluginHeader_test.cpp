@@ -163,7 +163,7 @@ TEST(PluginHeader, AMissingOrUnreadableFileGivesZeroAndAnEmptyHeader)
     ASSERT_GT(f.Open(SamplePlugin({})), 0);
     // Listed by its stamp, but reading it gives nothing (as a file locked by another program).
     struct Unreadable : FakePluginHost {
-        bool ReadWholeFile(const std::string&, std::vector<std::uint8_t>&) override { return false; }
+        bool ReadWholeFile(const std::string&, ByteBuffer&) override { return false; }
     };
     for (const char* path : {"Data\\Missing.esp", "Data\\Locked.esp"}) {
         Unreadable host;

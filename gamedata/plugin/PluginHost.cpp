@@ -28,7 +28,7 @@ FileStamp PluginReaderHost::StatFile(const std::string& path)
     return StatPluginFile(path);
 }
 
-bool PluginReaderHost::ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& into)
+bool PluginReaderHost::ReadWholeFile(const std::string& path, ByteBuffer& into)
 {
     return ReadPluginFile(path, into);
 }

@@ -3,6 +3,7 @@
 // touches the system directly, so it runs (and is tested) on any host.
 #pragma once
 
+#include "ByteBuffer.h"
 #include "gamedata/archive/ArchiveKind.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ public:
     virtual ~PluginReaderHost() = default;
     [[nodiscard]] virtual FileStamp StatFile(const std::string& path);
     // The whole file into `into`, reusing its capacity; false on any failure.
-    [[nodiscard]] virtual bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& into);
+    [[nodiscard]] virtual bool ReadWholeFile(const std::string& path, ByteBuffer& into);
     // True once the program is shutting down: the walk then stops.
     virtual bool WriteScanLog(std::string_view /*text*/, std::uint32_t /*colour*/) { return false; }
     // Shows the line and lets pending window messages run; true when the main window is closing.
@@ -84,6 +85,7 @@ void SetDefaultPluginReaderHost(PluginReaderHost* host);
 // The file-system side, one version per platform (paths are 8-bit texts in the system code
 // page, read as core's FsPathOf reads them).
 [[nodiscard]] FileStamp StatPluginFile(const std::string& path);
+[[nodiscard]] bool ReadPluginFile(const std::string& path, ByteBuffer& into);
 [[nodiscard]] bool ReadPluginFile(const std::string& path, std::vector<std::uint8_t>& into);
 // Message boxes, one version per platform (elsewhere: nothing shown, No).
 bool AskYesNoGbk(const std::string& gbkText);

@@ -94,7 +94,7 @@ std::int64_t PluginReader::Open(std::string& path)
     if (!now.exists)
         return 0;
     if (!file_)
-        file_ = std::make_shared<std::vector<std::uint8_t>>();
+        file_ = std::make_shared<ByteBuffer>();
     if (!host.ReadWholeFile(path, *file_) || file_->empty()) {
         DropFile();
         return 0;
@@ -154,7 +154,8 @@ bool PluginReader::GetHeader(PluginHeader& out) const
 
 void PluginReader::ReplaceBytes(std::int64_t position, std::int64_t length, std::span<const std::uint8_t> bytes)
 {
-    auto copy = std::make_shared<std::vector<std::uint8_t>>(GetBytes());
+    auto b = Bytes();
+    auto copy = std::make_shared<ByteBuffer>(b.begin(), b.end());
     auto from = std::clamp<std::int64_t>(position - 1, 0, std::int64_t(copy->size()));
     auto count = std::clamp<std::int64_t>(length, 0, std::int64_t(copy->size()) - from);
     copy->erase(copy->begin() + from, copy->begin() + from + count);
@@ -177,9 +178,9 @@ std::int32_t PluginReader::CollectRecordsOfType(std::string_view type, bool coll
                                                 std::vector<PluginRecord>& out) const
 {
     if (collect)
-        for (const PluginRecord& r : records_)
-            if (r.Type() == type)
-                out.push_back(r);
+        for (std::size_t i = 0; i < records_.size(); ++i)
+            if (records_[i].Type() == type)
+                out.push_back(records_[i]);
     return std::int32_t(out.size());
 }
 

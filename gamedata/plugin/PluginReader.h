@@ -127,7 +127,7 @@ private:
                     std::uint32_t formId, PluginRecord& record, std::int32_t& count, std::uint32_t flags,
                     std::span<const std::uint8_t> version);
     bool ReadSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos, PluginRecord& record,
-                        const SharedBytes& block, std::uint64_t blockOffset);
+                        const SharedArena& arena);
     bool DecideUnknownSignature(std::uint32_t signature, std::uint64_t size, std::int64_t dataPos, std::int64_t k);
     bool Log(std::string_view text, std::uint32_t colour);
     bool Progress(std::int64_t start, std::int64_t q, std::int64_t length, std::uint32_t label, std::int32_t count,
@@ -140,7 +140,7 @@ private:
                                           std::string& entryPath);
 
     PluginReaderHost* host_ = nullptr;  // null: the default host
-    std::shared_ptr<std::vector<std::uint8_t>> file_;  // shared with records of wildcard walks
+    std::shared_ptr<ByteBuffer> file_;  // shared with records of wildcard walks
     struct WalkFlag {  // a copy of a reader is never walking, whatever the original does
         bool on = false;
         WalkFlag() = default;
@@ -152,7 +152,7 @@ private:
     bool isHeaderRecord_ = false;
     bool modified_ = false;
     PluginHeader header_;
-    std::vector<PluginRecord> records_;
+    ChunkedVector<PluginRecord> records_;
     StringTable pluginStringsFile_;
     StringTable pluginStringsArchive_;
     StringTable skyrimStrings1_;

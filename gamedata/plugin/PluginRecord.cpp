@@ -10,17 +10,30 @@
 
 void PluginRecord::Clear()
 {
-    type_.clear();
+    type_ = 0;
     formId_ = 0;
     groupStart_ = 0;
     dataOffset_ = 0;
     dataSize_ = 0;
     parentIndex_ = 0;
     flags_ = 0;
-    entries_.clear();
-    childIndexes_.clear();
-    shared_.reset();
-    own_.clear();
+    arena_.reset();
+    base_ = nullptr;
+    first_ = count_ = 0;
+    childIndexes_.list.reset();
+}
+
+std::string PluginRecord::Type() const
+{
+    std::string text;
+    for (int i = 0; i < 4 && (type_ >> (8 * i) & 0xFF) != 0; ++i)
+        text += char(type_ >> (8 * i) & 0xFF);
+    return text;
+}
+
+void PluginRecord::SetType(std::string_view type)
+{
+    type_ = SignatureOf(type);
 }
 
 bool PluginRecord::SetFlagBit(std::uint32_t bit, bool value)
@@ -37,11 +50,32 @@ std::vector<std::uint8_t> PluginRecord::VersionBytes() const
     return {version_.begin(), version_.begin() + versionLength_};
 }
 
-std::vector<std::uint8_t> PluginRecord::VersionBytes(std::span<const std::uint8_t> bytes)
+void PluginRecord::SetVersion(std::span<const std::uint8_t> bytes)
 {
     versionLength_ = std::uint8_t(std::min<std::size_t>(bytes.size(), version_.size()));
     std::copy_n(bytes.begin(), versionLength_, version_.begin());
+}
+
+std::vector<std::uint8_t> PluginRecord::VersionBytes(std::span<const std::uint8_t> bytes)
+{
+    SetVersion(bytes);
     return VersionBytes();
+}
+
+void PluginRecord::MakeOwnSubrecords()
+{
+    if (arena_ && base_ == nullptr && arena_.use_count() == 1 && first_ + count_ == arena_->slots.size())
+        return;
+    auto own = std::make_shared<SubrecordArena>();
+    for (std::int32_t i = 1; i <= SubrecordCount(); ++i) {
+        const Slot& e = At(i);
+        auto data = SubrecordView(i);
+        own->slots.push_back({e.signature, e.position, e.size, std::uint32_t(own->own.size())});
+        own->own.insert(own->own.end(), data.begin(), data.end());
+    }
+    arena_ = std::move(own);
+    base_ = nullptr;
+    first_ = 0;
 }
 
 void PluginRecord::AppendSubrecord(const SubrecordEntry& entry)
@@ -52,26 +86,45 @@ void PluginRecord::AppendSubrecord(const SubrecordEntry& entry)
 void PluginRecord::AddSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size,
                                 std::span<const std::uint8_t> data)
 {
-    auto offset = std::uint32_t(own_.size());
-    own_.insert(own_.end(), data.begin(), data.end());
+    MakeOwnSubrecords();
+    auto offset = std::uint32_t(arena_->own.size());
+    arena_->own.insert(arena_->own.end(), data.begin(), data.end());
     // The entry never claims more bytes than it holds.
     std::int32_t held = std::int32_t(std::min<std::size_t>(data.size(), INT32_MAX));
-    entries_.push_back({signature, position, std::min(size, held), offset, true});
+    arena_->slots.push_back({signature, position, std::min(size, held), offset});
+    ++count_;
 }
 
-void PluginRecord::AddSharedSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size,
-                                      std::uint32_t offset)
+void PluginRecord::BeginSharedSubrecords(SharedArena arena, const std::uint8_t* base)
 {
-    entries_.push_back({signature, position, size, offset, false});
+    arena_ = std::move(arena);
+    base_ = base;
+    first_ = std::uint32_t(arena_->slots.size());
+    count_ = 0;
+}
+
+void PluginRecord::AddSharedSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size)
+{
+    arena_->slots.push_back({signature, position, size, std::uint32_t(position - 1)});
+    ++count_;
+}
+
+void PluginRecord::DropSharedSubrecords()
+{
+    if (arena_)
+        arena_->slots.truncate(first_);
+    arena_.reset();
+    base_ = nullptr;
+    first_ = count_ = 0;
 }
 
 std::span<const std::uint8_t> PluginRecord::SubrecordView(std::int32_t index) const
 {
-    const Entry& e = At(index);
+    const Slot& e = At(index);
     if (e.size <= 0)
         return {};
-    const std::vector<std::uint8_t>& block = e.own ? own_ : *shared_;
-    return std::span(block).subspan(e.offset, std::size_t(e.size));
+    const std::uint8_t* base = base_ ? base_ : arena_->own.data();
+    return {base + e.offset, std::size_t(e.size)};
 }
 
 std::vector<std::uint8_t> PluginRecord::SubrecordData(std::int32_t index) const
@@ -82,7 +135,7 @@ std::vector<std::uint8_t> PluginRecord::SubrecordData(std::int32_t index) const
 
 SubrecordEntry PluginRecord::GetSubrecord(std::int32_t index) const
 {
-    const Entry& e = At(index);
+    const Slot& e = At(index);
     return {e.signature, e.position, e.size, SubrecordData(index)};
 }
 
@@ -120,10 +173,10 @@ std::optional<std::span<const std::uint8_t>> PluginRecord::Field(std::string_vie
 std::int32_t PluginRecord::ItemValue(std::int32_t gameCode) const
 {
     std::int32_t minSize = 4, at = 0;
-    if (gameCode == kGameOblivion && type_ == "ARMO") {
+    if (gameCode == kGameOblivion && type_ == SignatureOf("ARMO")) {
         minSize = 6;
         at = 2;
-    } else if (gameCode == kGameOblivion && type_ == "WEAP") {
+    } else if (gameCode == kGameOblivion && type_ == SignatureOf("WEAP")) {
         minSize = 20;
         at = 16;
     }
@@ -205,12 +258,17 @@ std::vector<std::uint8_t> PluginRecord::FullNameBytes() const
 
 std::int32_t PluginRecord::AddChildIndex(std::int32_t value)
 {
-    childIndexes_.push_back(value);
+    if (!childIndexes_.list)
+        childIndexes_.list = std::make_unique<std::vector<std::int32_t>>();
+    childIndexes_.list->push_back(value);
     return ChildCount();
 }
 
 std::int32_t PluginRecord::GetChildIndexes(std::vector<std::int32_t>& out) const
 {
-    out = childIndexes_;
+    if (childIndexes_.list)
+        out = *childIndexes_.list;
+    else
+        out.clear();
     return ChildCount();
 }

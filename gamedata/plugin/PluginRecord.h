@@ -2,6 +2,9 @@
 // subrecords, and typed readers for the few values the program shows.
 #pragma once
 
+#include "ByteBuffer.h"
+#include "ChunkedVector.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,8 +14,27 @@
 #include <string_view>
 #include <vector>
 
-// Bytes that several records share and nobody changes (a file, a group, an inflated record).
-using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+// Bytes that several records share and nobody changes (a file, a group's bytes).
+using SharedBytes = std::shared_ptr<const ByteBuffer>;
+
+// The subrecord entries of the records of one group (or of one record built by hand) and
+// what owns the bytes their data lies in. The records of a group share it, so a record
+// costs no allocation of its own; an entry another record sees is never changed.
+struct SubrecordArena {
+    struct Slot {
+        std::int32_t signature;
+        std::int32_t position;  // 1-based in the (inflated) record data
+        std::int32_t size;
+        std::uint32_t offset;   // of the data from the record's base
+    };
+    ChunkedVector<Slot> slots;
+    std::vector<std::shared_ptr<const void>> owners;  // file bytes, inflated blocks
+    ByteBuffer own;                                   // data of subrecords added by hand
+    // Where the walk inflates the next compressed record: one block for many records.
+    std::shared_ptr<ByteBuffer> inflateBlock;
+    std::size_t inflateUsed = 0;
+};
+using SharedArena = std::shared_ptr<SubrecordArena>;
 
 struct SubrecordEntry {
     std::int32_t signature = 0;  // four signature bytes read little-endian ("EDID" = 0x44494445)
@@ -41,9 +63,11 @@ class PluginRecord {
 public:
     void Clear();  // everything but the version bytes
 
-    [[nodiscard]] std::string GetType() const { return type_; }
-    [[nodiscard]] const std::string& Type() const { return type_; }
-    void SetType(std::string_view type) { type_ = type; }
+    [[nodiscard]] std::string GetType() const { return Type(); }
+    [[nodiscard]] std::string Type() const;
+    [[nodiscard]] std::uint32_t TypeSignature() const { return type_; }
+    void SetType(std::string_view type);
+    void SetTypeSignature(std::uint32_t signature) { type_ = signature; }
     [[nodiscard]] std::uint32_t GetFormId() const { return formId_; }
     void SetFormId(std::uint32_t formId) { formId_ = formId; }
     [[nodiscard]] std::int64_t GroupStart() const { return groupStart_; }
@@ -60,6 +84,7 @@ public:
     std::uint32_t Flags(std::uint32_t value) { return flags_ = value; }
     [[nodiscard]] std::vector<std::uint8_t> VersionBytes() const;
     std::vector<std::uint8_t> VersionBytes(std::span<const std::uint8_t> bytes);  // keeps at most 8
+    void SetVersion(std::span<const std::uint8_t> bytes);                          // the same, nothing returned
 
     void AppendSubrecord(const SubrecordEntry& entry);
     void AddSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size,
@@ -72,7 +97,7 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> SubrecordData(std::int32_t index) const;
     // The data without a copy; valid while the record lives and is not changed.
     [[nodiscard]] std::span<const std::uint8_t> SubrecordView(std::int32_t index) const;
-    [[nodiscard]] std::int32_t SubrecordCount() const { return std::int32_t(entries_.size()); }
+    [[nodiscard]] std::int32_t SubrecordCount() const { return std::int32_t(count_); }
     // 1-based index of the first entry at or after start (below 1 counts as 1), or -1.
     [[nodiscard]] std::int32_t FindSubrecord(std::string_view signature, std::int32_t start = 0) const;
     std::int32_t CollectSubrecords(std::string_view signature, std::vector<SubrecordEntry>& out) const;
@@ -92,29 +117,24 @@ public:
     std::int32_t ParentIndex(std::int32_t value) { return parentIndex_ = value; }
     std::int32_t AddChildIndex(std::int32_t value);
     std::int32_t GetChildIndexes(std::vector<std::int32_t>& out) const;
-    [[nodiscard]] std::int32_t ChildCount() const { return std::int32_t(childIndexes_.size()); }
+    [[nodiscard]] std::int32_t ChildCount() const { return childIndexes_.list ? std::int32_t(childIndexes_.list->size()) : 0; }
 
-    // For the reader: subrecords whose data lies in a shared block (offset = 0-based
-    // position of the data in the block). The block must hold every such range.
-    void SetSharedData(SharedBytes block) { shared_ = std::move(block); }
-    void AddSharedSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size, std::uint32_t offset);
-    void ReserveSubrecords(std::size_t n) { entries_.reserve(n); }
+    // For the reader: the record's subrecords go to the end of a group's arena, their data
+    // at base + position - 1 (base: the record data in bytes the arena's owners keep).
+    void BeginSharedSubrecords(SharedArena arena, const std::uint8_t* base);
+    void AddSharedSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size);
+    void DropSharedSubrecords();  // a rejected record: its entries leave the arena again
 
 private:
-    struct Entry {
-        std::int32_t signature;
-        std::int32_t position;
-        std::int32_t size;
-        std::uint32_t offset;  // in shared_ or own_
-        bool own;
-    };
+    using Slot = SubrecordArena::Slot;
 
-    const Entry& At(std::int32_t index) const { return entries_[std::size_t(index - 1)]; }
+    const Slot& At(std::int32_t index) const { return arena_->slots[first_ + std::size_t(index - 1)]; }
+    void MakeOwnSubrecords();  // before a change: entries and data of this record alone
     bool SetFlagBit(std::uint32_t bit, bool value);
     // Data of the first entry with that signature when it has at least minSize bytes.
     std::optional<std::span<const std::uint8_t>> Field(std::string_view signature, std::int32_t minSize) const;
 
-    std::string type_;
+    std::uint32_t type_ = 0;  // the signature's bytes; a shorter text is padded with zeros
     std::uint32_t flags_ = 0;
     std::uint32_t formId_ = 0;
     std::array<std::uint8_t, 8> version_{};
@@ -122,9 +142,27 @@ private:
     std::int64_t groupStart_ = 0;
     std::int64_t dataOffset_ = 0;
     std::int64_t dataSize_ = 0;
-    std::vector<Entry> entries_;
-    SharedBytes shared_;
-    std::vector<std::uint8_t> own_;
+    SharedArena arena_;
+    const std::uint8_t* base_ = nullptr;  // null: the arena's own bytes
+    std::uint32_t first_ = 0;
+    std::uint32_t count_ = 0;
     std::int32_t parentIndex_ = 0;
-    std::vector<std::int32_t> childIndexes_;
+    // Rarely any: a pointer costs a walked record less than an empty list.
+    struct ChildIndexes {
+        std::unique_ptr<std::vector<std::int32_t>> list;
+        ChildIndexes() = default;
+        ChildIndexes(const ChildIndexes& other)
+            : list(other.list ? std::make_unique<std::vector<std::int32_t>>(*other.list) : nullptr)
+        {
+        }
+        ChildIndexes& operator=(const ChildIndexes& other)
+        {
+            if (this != &other)
+                list = other.list ? std::make_unique<std::vector<std::int32_t>>(*other.list) : nullptr;
+            return *this;
+        }
+        ChildIndexes(ChildIndexes&&) noexcept = default;
+        ChildIndexes& operator=(ChildIndexes&&) noexcept = default;
+    };
+    ChildIndexes childIndexes_;
 };

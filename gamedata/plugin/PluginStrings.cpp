@@ -48,9 +48,10 @@ std::vector<std::uint8_t> PluginReader::FindStrings(const std::string& pluginPat
         if (Host().StatFile(candidate).exists)
             break;  // else the last one is taken untested
     }
-    std::vector<std::uint8_t> loose;
-    if (!Host().ReadWholeFile(candidate, loose))
-        loose.clear();
+    ByteBuffer read;
+    if (!Host().ReadWholeFile(candidate, read))
+        read.clear();
+    std::vector<std::uint8_t> loose(read.begin(), read.end());
     if (!loose.empty()) {
         if (log && !Log("> Loaded : ", kLogBlack))
             Log(candidate + "\r\n", kLogBlack);

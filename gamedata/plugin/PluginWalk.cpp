@@ -30,6 +30,8 @@ constexpr int kMaxGroupDepth = 32;
 constexpr int kMaxQuestionsPerWalk = 8;
 // Progress is shown every ten records, and at least every MiB of bytes stepped over.
 constexpr std::int64_t kProgressBytes = 1 << 20;
+// Compressed records of a group are inflated into shared blocks of this size (or one of their own when larger).
+constexpr std::size_t kInflateBlockBytes = 1 << 20;
 
 // 0-based index of the next occurrence of the four bytes at or after from, or npos.
 std::size_t FindSignature(std::span<const std::uint8_t> bytes, std::size_t from, std::uint32_t signature)
@@ -62,9 +64,18 @@ private:
 };
 
 struct PluginReader::Source {
+    Source(std::span<const std::uint8_t> whole, SharedBytes shared, std::uint64_t at = 0)
+        : file(whole), block(std::move(shared)), base(at), arena(std::make_shared<SubrecordArena>())
+    {
+        arena->owners.push_back(block);
+    }
+    // The record data at the 1-based file position pos, in the bytes records share.
+    const std::uint8_t* Shared(std::int64_t pos) const { return block->data() + (std::uint64_t(pos - 1) - base); }
+
     std::span<const std::uint8_t> file;  // the whole file
     SharedBytes block;                   // the bytes that records share: file[base, base + block->size())
     std::uint64_t base = 0;
+    SharedArena arena;                   // the subrecord entries of the records read
 };
 
 std::string FormatHexText(std::uint64_t value, bool zeroPad, std::int32_t width)
@@ -149,15 +160,17 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
             continue;
         }
         const std::int64_t length = std::int64_t(size) - 8;
-        Source src{bytes, guard.Shared(), 0};
+        SharedBytes shared = guard.Shared();
+        std::uint64_t base = 0;
         if (!wildcard && length > 0) {
             // A filtered walk keeps only the group's own bytes alive, not the whole file.
             auto from = std::size_t(t - 1);
             auto to = std::size_t(std::min<std::int64_t>(t - 1 + length, n));
-            src.block = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin() + std::ptrdiff_t(from),
-                                                                         bytes.begin() + std::ptrdiff_t(to));
-            src.base = from;
+            shared = std::make_shared<const ByteBuffer>(bytes.begin() + std::ptrdiff_t(from),
+                                                        bytes.begin() + std::ptrdiff_t(to));
+            base = from;
         }
+        const Source src(bytes, std::move(shared), base);
         bool closing = false;
         std::int32_t count = 0;
         if (wildcard || listed)
@@ -187,7 +200,7 @@ std::int32_t PluginReader::ReadGroupRecords(std::int64_t start, std::int64_t len
     bool closing = false;
     questionsLeft_ = kMaxQuestionsPerWalk;
     WalkGuard guard(*this);
-    return ReadRange(Source{guard.Bytes(), guard.Shared(), 0}, start, length, label, 0, closing);
+    return ReadRange(Source(guard.Bytes(), guard.Shared()), start, length, label, 0, closing);
 }
 
 std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std::int64_t length,
@@ -277,7 +290,7 @@ std::int32_t PluginReader::ReadCellChildren(std::int64_t start, std::int64_t len
     std::int32_t count = 0;
     questionsLeft_ = kMaxQuestionsPerWalk;
     WalkGuard guard(*this);
-    ReadCellChildrenFrom(Source{guard.Bytes(), guard.Shared(), 0}, start, length, count, closing);
+    ReadCellChildrenFrom(Source(guard.Bytes(), guard.Shared()), start, length, count, closing);
     return count;
 }
 
@@ -331,9 +344,7 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t 
                               std::span<const std::uint8_t> version)
 {
     // Callers have checked that the data lies inside the file.
-    std::span<const std::uint8_t> data = src.file.subspan(std::size_t(pos - 1), std::size_t(size));
-    SharedBytes block = src.block;
-    std::uint64_t blockOffset = std::uint64_t(pos - 1) - src.base;
+    std::span<const std::uint8_t> data(src.Shared(pos), std::size_t(size));
     if ((flags & kRecordCompressed) != 0) {
         if (data.size() < 4)
             return false;
@@ -341,70 +352,75 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t 
         std::uint32_t stated = LoadU32(data.data());
         if (stated < 2 || stated > kMaxUnpackedEntrySize)
             return false;
-        InflateResult inflated = InflateExact(data.subspan(4), stated);
-        if (!inflated.Ok())
+        // Inflated into the group's current block, which many records share.
+        SubrecordArena& arena = *src.arena;
+        if (!arena.inflateBlock || arena.inflateBlock->size() - arena.inflateUsed < stated) {
+            arena.inflateBlock = std::make_shared<ByteBuffer>(std::max<std::size_t>(stated, kInflateBlockBytes));
+            arena.owners.push_back(arena.inflateBlock);
+            arena.inflateUsed = 0;
+        }
+        std::span<std::uint8_t> out(arena.inflateBlock->data() + arena.inflateUsed, stated);
+        if (InflateInto(data.subspan(4), out) != InflateStatus::Ok)
             return false;
-        block = std::make_shared<const std::vector<std::uint8_t>>(std::move(inflated.bytes));
-        blockOffset = 0;
-        data = *block;
+        arena.inflateUsed += stated;
+        data = out;
     }
     if (data.size() <= 5)
         return false;
-    record.SetType(SignatureText(type));
+    record.SetTypeSignature(type);
     record.SetFormId(formId);
     record.SetDataOffset(pos);
     record.SetDataSize(size);
     record.Flags(flags);
-    record.VersionBytes(version);
-    if (!ReadSubrecords(data, pos, record, block, blockOffset))
+    record.SetVersion(version);
+    if (!ReadSubrecords(data, pos, record, src.arena))
         return false;
     ++count;
     return true;
 }
 
 bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos, PluginRecord& record,
-                                  const SharedBytes& block, std::uint64_t blockOffset)
+                                  const SharedArena& arena)
 {
-    // The first pass checks the record and counts its subrecords (asking about unknown
-    // signatures); the second stores them into a list of the right size.
+    // One pass: the entries go straight to the group's arena and leave it again when the
+    // record turns out to be broken.
     const std::size_t len = data.size();
-    std::size_t count = 0;
-    auto walk = [&](bool store) {
-        std::size_t k = 0;  // 0-based; entry positions are 1-based
-        // "XXXX" holds the size of the next subrecord, whatever it is, when the u16 size
-        // field cannot (a large "OFST" of a world space, a navigation mesh).
-        std::optional<std::uint32_t> announced;
-        while (k < len) {
-            if (len - k < 6)
-                return false;  // a subrecord header cut short
-            const std::uint32_t s = LoadU32(data.data() + k);
-            const std::uint64_t size = announced ? *announced : LoadU16(data.data() + k + 4);
-            if (s == kXxxx || accepted_.Contains(s) || IsNumberedSubrecord(s)) {
-                if (size > len - k - 6)
-                    return false;  // the subrecord runs past the record data
-                if (store)
-                    record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), std::int32_t(size),
-                                              std::uint32_t(blockOffset + k + 6));
-                ++count;
-                announced.reset();
-                if (s == kXxxx && size >= 4)
-                    announced = LoadU32(data.data() + k + 6);
-                k += 6 + std::size_t(size);
-                // A navigation mesh behind "XXXX" ends the record here.
-                if (s == kXxxx && len - k >= 4 && LoadU32(data.data() + k) == kNvnm)
-                    break;
-                continue;
-            }
-            if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1)))
-                return false;
+    record.BeginSharedSubrecords(arena, data.data());
+    std::size_t k = 0;  // 0-based; entry positions are 1-based
+    // "XXXX" holds the size of the next subrecord, whatever it is, when the u16 size
+    // field cannot (a large "OFST" of a world space, a navigation mesh).
+    std::optional<std::uint32_t> announced;
+    bool whole = true;
+    while (k < len) {
+        if (len - k < 6) {
+            whole = false;  // a subrecord header cut short
+            break;
         }
-        return true;
-    };
-    if (!walk(false))
-        return false;
-    record.ReserveSubrecords(count);
-    record.SetSharedData(block);
-    return walk(true);
+        const std::uint32_t s = LoadU32(data.data() + k);
+        const std::uint64_t size = announced ? *announced : LoadU16(data.data() + k + 4);
+        if (s == kXxxx || accepted_.Contains(s) || IsNumberedSubrecord(s)) {
+            if (size > len - k - 6) {
+                whole = false;  // the subrecord runs past the record data
+                break;
+            }
+            record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), std::int32_t(size));
+            announced.reset();
+            if (s == kXxxx && size >= 4)
+                announced = LoadU32(data.data() + k + 6);
+            k += 6 + std::size_t(size);
+            // A navigation mesh behind "XXXX" ends the record here.
+            if (s == kXxxx && len - k >= 4 && LoadU32(data.data() + k) == kNvnm)
+                break;
+            continue;
+        }
+        if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1))) {
+            whole = false;
+            break;
+        }
+    }
+    if (!whole)
+        record.DropSharedSubrecords();
+    return whole;
 }
 
 bool PluginReader::DecideUnknownSignature(std::uint32_t signature, std::uint64_t size, std::int64_t dataPos,

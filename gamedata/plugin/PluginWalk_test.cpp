@@ -199,6 +199,89 @@ TEST(PluginWalk, XxxxFollowedByNavmeshEndsTheRecord)
     EXPECT_EQ(w.First().RecordFormId(2), 0x901u);
 }
 
+TEST(PluginWalk, OneGroupArenaHoldsPlainAndCompressedRecordsThatOutliveEverything)
+{
+    Layout l;
+    // Plain and compressed records in turn; one compressed record larger than a whole
+    // inflate block, so it gets a block of its own.
+    Bytes big = Cat({SubZ("EDID", "Big"), SubU32("XXXX", 1 << 21), Bytes{'N', 'A', 'M', '5', 0, 0}, Bytes(1 << 21, 0x42)});
+    Bytes body;
+    for (int i = 0; i < 40; ++i) {
+        Bytes r = Record(l, "ARMO", std::uint32_t(0x800 + i), ItemData("Item" + std::to_string(i), "Name", std::uint32_t(i)),
+                         0, i % 2 == 1);
+        body.insert(body.end(), r.begin(), r.end());
+    }
+    Bytes last = Record(l, "ARMO", 0x900, big, 0, true);
+    body.insert(body.end(), last.begin(), last.end());
+    for (const char* types : {"ARMO", "*"}) {
+        PluginRecord kept;
+        std::vector<PluginRecord> copies;
+        {
+            Walk w(Plugin(l, {}, {TopGroup(l, "ARMO", body)}));
+            w.Find(types);
+            ASSERT_EQ(w.First().RecordCount(), 41) << types;
+            w.First().GetRecords(copies);
+            kept = w.First().At(40);
+            w.cache.Clear();
+            w.reader.Reset();
+        }  // reader, cache and file bytes gone
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(copies[std::size_t(i)].EditorId(), "Item" + std::to_string(i)) << types;
+            EXPECT_EQ(copies[std::size_t(i)].ItemValue(kGameSkyrim), i) << types;
+            // Behind EDID's header and its zero-terminated text.
+            const auto editorIdBytes = std::int32_t(("Item" + std::to_string(i)).size() + 1);
+            EXPECT_EQ(copies[std::size_t(i)].SubrecordPosition(2), 7 + 6 + editorIdBytes) << types;
+        }
+        ASSERT_EQ(copies[40].SubrecordCount(), 3);
+        EXPECT_EQ(copies[40].SubrecordSize(3), 1 << 21);
+        EXPECT_EQ(copies[40].SubrecordData(3), Bytes(1 << 21, 0x42));
+        // A record changed by hand keeps its own entries; the group's stay as read.
+        kept.AddSubrecord(SignatureOf("NAME"), 99, 4, U32Bytes(7));
+        EXPECT_EQ(kept.SubrecordCount(), 4);
+        EXPECT_EQ(kept.EditorId(), "Item39");
+        EXPECT_EQ(kept.NameBytes(), U32Bytes(7));
+        EXPECT_EQ(copies[39].SubrecordCount(), 3);
+        EXPECT_EQ(copies[39].FindSubrecord("NAME"), -1);
+    }
+}
+
+TEST(PluginWalk, ADamagedRecordInTheMiddleOfAGroupLeavesItsNeighboursWhole)
+{
+    Layout l;
+    Bytes corrupt = Compress(kItem);
+    corrupt[10] ^= 0xFF;
+    Bytes runsPast = Cat({SubZ("EDID", "Broken"), SubZ("FULL", "Half"), Bytes{'D', 'A', 'T', 'A', 200, 0, 1}});
+    struct Case {
+        const char* name;
+        Bytes middle;
+    } cases[] = {
+        {"corrupt zlib stream", Record(l, "ARMO", 0x801, corrupt, 0x40000)},
+        {"stream cut short", Record(l, "ARMO", 0x801, Bytes(corrupt.begin(), corrupt.begin() + 12), 0x40000)},
+        {"wrong stated size", [&] {
+             Bytes b = Compress(kItem);
+             PatchU32(b, 0, std::uint32_t(kItem.size() + 3));
+             return Record(l, "ARMO", 0x801, b, 0x40000);
+         }()},
+        {"subrecord past the data after two good ones", Record(l, "ARMO", 0x801, runsPast)},
+        {"same inside a compressed record", Record(l, "ARMO", 0x801, runsPast, 0, true)},
+    };
+    for (const Case& c : cases) {
+        Bytes before = Record(l, "ARMO", 0x800, ItemData("Before", "B", 1), 0, true);
+        Bytes after = Record(l, "ARMO", 0x802, ItemData("After", "A", 2));
+        Bytes packedAfter = Record(l, "ARMO", 0x803, ItemData("Packed", "P", 3), 0, true);
+        Walk w(ArmoPlugin(l, {before, c.middle, after, packedAfter}));
+        w.Find("ARMO");
+        ASSERT_EQ(w.First().RecordCount(), 3) << c.name;
+        const char* names[] = {"Before", "After", "Packed"};
+        for (std::int32_t j = 1; j <= 3; ++j) {
+            const PluginRecord& r = w.First().At(j);
+            EXPECT_EQ(r.EditorId(), names[j - 1]) << c.name;
+            EXPECT_EQ(r.SubrecordCount(), 3) << c.name;
+            EXPECT_EQ(r.ItemValue(kGameSkyrim), j) << c.name;
+        }
+    }
+}
+
 TEST(PluginWalk, XxxxGivesTheSizeOfTheNextSubrecordWhateverItIs)
 {
     Layout l;

@@ -30,13 +30,13 @@ public:
         return {true, std::int64_t(it->second.bytes.size()), it->second.time};
     }
 
-    bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& into) override
+    bool ReadWholeFile(const std::string& path, ByteBuffer& into) override
     {
         ++reads;
         auto it = files.find(path);
         if (it == files.end())
             return false;
-        into = it->second.bytes;
+        into.assign(it->second.bytes.begin(), it->second.bytes.end());
         return true;
     }
 
