@@ -157,7 +157,7 @@ class ScanReaderHost : public PluginReaderHost {
 public:
     ScanReaderHost(ScanJob& job, PluginReaderHost& usual) : job_(job), usual_(usual) {}
     FileStamp StatFile(const std::string& path) override { return usual_.StatFile(path); }
-    bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& into) override
+    bool ReadWholeFile(const std::string& path, ByteBuffer& into) override
     {
         return usual_.ReadWholeFile(path, into);
     }
