@@ -262,6 +262,7 @@ bool Ba2BrowserWindow::Compose()
         ToolbarInsertButton(toolbar_, row.id, row.style, {.state = row.state, .text = text, .image = row.image});
     }
 
+    FixToolbarButtonWidths();
     languageMenu_.CreatePopup();
     for (int k = 0; k < 3; ++k)
         languageMenu_.AppendItemW(Wide(kLanguageMenuTexts[k]), UINT_PTR(kCommandSimplified + k));
@@ -363,9 +364,26 @@ LRESULT Ba2BrowserWindow::WindowProc(HWND window, UINT message, WPARAM wp, LPARA
     return HoverTrackingMainWindowProc(window, message, wp, lp);
 }
 
+void Ba2BrowserWindow::FixToolbarButtonWidths()
+{
+    // Some toolbars wrap by the widest button's width unless each button states its own, so
+    // every button is given the width its text needs now.
+    for (const auto& row : kToolbarButtons) {
+        if (row.id == 0)
+            continue;
+        ToolbarSetButtonInfo(toolbar_, row.id, {.width = WORD(0)});
+        RECT rect{};
+        const LRESULT index = SendMessageW(toolbar_, TB_COMMANDTOINDEX, row.id, 0);
+        if (SendMessageW(toolbar_, TB_GETITEMRECT, WPARAM(index), reinterpret_cast<LPARAM>(&rect)))
+            ToolbarSetButtonInfo(toolbar_, row.id, {.width = WORD(rect.right - rect.left)});
+    }
+}
+
 void Ba2BrowserWindow::LayOut()
 {
     const RECT client = GetClientRectCopy(window_);
+    // The toolbar wraps its buttons at its own width, so it takes the window's first.
+    MoveNativeWindow(toolbar_, std::nullopt, std::nullopt, client.right, std::nullopt);
     ToolbarAutoSize(toolbar_);
     const int top = GetWindowHeight(toolbar_);
     const int width = client.right;
@@ -418,6 +436,9 @@ void Ba2BrowserWindow::OnGetDispInfo(NMLVDISPINFOW& info)
         return;
     int image = -1;
     const auto text = ListItemText(item.iItem, item.iSubItem, image);
+    // An empty cell gets no image either (the list would draw image 0 there).
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = image;
     if (!text)
         return;
     if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
@@ -425,8 +446,6 @@ void Ba2BrowserWindow::OnGetDispInfo(NMLVDISPINFOW& info)
         std::copy_n(text->data(), n, reinterpret_cast<char16_t*>(item.pszText));
         item.pszText[n] = L'\0';
     }
-    if (item.mask & LVIF_IMAGE)
-        item.iImage = image;
 }
 
 void Ba2BrowserWindow::OnDropFiles(HDROP drop)
@@ -605,6 +624,9 @@ void Ba2BrowserWindow::ApplyLanguage(int language)
         SetListColumnText(list_, k, GetUiText(3000 + k));
     exportMenu_.SetItemTextW(kCommandExportFromLocation, GetUiText(kCommandExportFromLocation));
     MarkLanguage();
+    // Longer button texts may wrap the toolbar onto another row.
+    FixToolbarButtonWidths();
+    LayOut();
 }
 
 void Ba2BrowserWindow::OpenEntryWithShell(std::int32_t index)

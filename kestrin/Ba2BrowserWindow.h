@@ -101,6 +101,7 @@ private:
     explicit Ba2BrowserWindow(Ba2BrowserOptions options);
     bool Compose();
     void MakeWorkFolder();
+    void FixToolbarButtonWidths();
     void LayOut();
     void OnGetDispInfo(NMLVDISPINFOW& info);
     void OnDropFiles(HDROP drop);
