@@ -345,6 +345,8 @@ LRESULT Ba2BrowserWindow::WindowProc(HWND window, UINT message, WPARAM wp, LPARA
             const int row = reinterpret_cast<const NMITEMACTIVATE*>(lp)->iItem;
             if (row >= 0)
                 OpenEntryWithShell(row + 1);
+        } else if (header->idFrom == kListId && header->code == LVN_DELETEALLITEMS) {
+            return TRUE;  // no LVN_DELETEITEM per row: the rows hold nothing to free
         } else if (header->idFrom == kListId && header->code == LVN_GETDISPINFOW) {
             OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(lp));
             return 1;

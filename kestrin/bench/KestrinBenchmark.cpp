@@ -2,7 +2,7 @@
 // in deep folders, and in one run (a) opening it and drawing the list's first screen against
 // Ba2Reader::Open, (b) the tree view against inserting the same items with their parents
 // known, (c) export all against Extract and a write per entry.
-// KestrinBenchmark.exe <scratch folder> [entries]
+// KestrinBenchmark.exe <scratch folder> [entries] [export entries]
 #include "kestrin/Ba2BrowserModel.h"
 #include "kestrin/Ba2BrowserWindow.h"
 #include "core/files/SystemServices.h"
@@ -47,18 +47,23 @@ int wmain(int argc, wchar_t** argv)
     const fs::path scratch = argv[1];
     const int count = argc > 2 ? _wtoi(argv[2]) : 100000;
     fs::create_directories(scratch);
-    const fs::path archive = scratch / L"bench.ba2";
-    {
+    const int exportCount = argc > 3 ? _wtoi(argv[3]) : count;
+    auto writeArchive = [](const fs::path& path, int n) {
         std::vector<Ba2GeneralEntry> entries;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < n; ++i) {
             const std::string name = "Meshes\\Set" + std::to_string(i % 7) + "\\Group" + std::to_string(i % 61) +
                                      "\\Part" + std::to_string(i % 997) + "\\Piece" + std::to_string(i) +
                                      (i % 3 ? ".nif" : ".dds");
             entries.push_back({name, std::vector<std::uint8_t>(64, std::uint8_t(i)), false});
         }
         const auto bytes = WriteBa2General(entries).bytes;
-        std::ofstream(archive, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const fs::path archive = scratch / L"bench.ba2";
+    writeArchive(archive, count);
+    // Creating a file under wine takes milliseconds, so the export may use fewer entries.
+    const fs::path exportArchive = scratch / L"export.ba2";
+    writeArchive(exportArchive, exportCount);
     const WideText archivePath = WideText::FromWide(archive.wstring());
     EnableDpiAwareness();
     InitUiResources();
@@ -79,12 +84,17 @@ int wmain(int argc, wchar_t** argv)
     options.seams.showMessage = [](HWND, const WideText&) {};
     auto browser = Ba2BrowserWindow::Create(std::move(options));
     Pump();
+    double paintOnly = 1e9;
     for (int run = 0; run < 5; ++run) {
         auto start = std::chrono::steady_clock::now();
         browser->OpenArchive(archivePath);
         UpdateWindow(browser->List());
         openOurs = std::min(openOurs, Seconds(start));
         Pump();
+        start = std::chrono::steady_clock::now();
+        InvalidateRect(browser->List(), nullptr, TRUE);
+        UpdateWindow(browser->List());
+        paintOnly = std::min(paintOnly, Seconds(start));
     }
 
     // (b) The same items in a second tree, parents known beforehand.
@@ -119,6 +129,9 @@ int wmain(int argc, wchar_t** argv)
     }
 
     // (c)
+    (void)reader.Open(WideText::FromWide(exportArchive.wstring()));
+    browser->OpenArchive(WideText::FromWide(exportArchive.wstring()));
+    Pump();
     const fs::path limitRoot = scratch / L"limit";
     auto start = std::chrono::steady_clock::now();
     for (std::int32_t i = 1; i <= reader.FileCount(); ++i) {
@@ -134,9 +147,10 @@ int wmain(int argc, wchar_t** argv)
     browser->OnToolbarCommand(kCommandExportAll);
     const double exportOurs = Seconds(start);
 
-    std::printf("entries: %d\n", reader.FileCount());
-    std::printf("(a) open + first list screen: %.1f ms; Ba2Reader::Open: %.1f ms; ratio %.2f (target 1.5)\n",
-                openOurs * 1e3, openLimit * 1e3, openOurs / openLimit);
+    std::printf("entries: %d (export: %d)\n", count, exportCount);
+    std::printf("(a) open + first list screen: %.1f ms (repainting that screen alone: %.1f ms); Ba2Reader::Open: %.1f ms;"
+                " ratio %.2f (target 1.5)\n",
+                openOurs * 1e3, paintOnly * 1e3, openLimit * 1e3, openOurs / openLimit);
     std::printf("(b) tree view: %.1f ms; inserting the same items: %.1f ms; ratio %.2f (target 2)\n", treeOurs * 1e3,
                 treeLimit * 1e3, treeOurs / treeLimit);
     std::printf("(c) export all: %.2f s; Extract + write: %.2f s; speed %.2f of the limit (target 0.8)\n", exportOurs,
