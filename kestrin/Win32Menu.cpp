@@ -208,18 +208,8 @@ bool Win32Menu::SetInfo(UINT item, bool byPosition, MENUITEMINFOW info)
     return SetMenuItemInfoW(handle_, item, byPosition, &info) != FALSE;
 }
 
-UINT Win32Menu::ItemType(UINT id) const
-{
-    MENUITEMINFOW info = InfoOf(MIIM_FTYPE);
-    GetInfo(id, false, info);
-    return info.fType;
-}
-UINT Win32Menu::ItemTypeAt(UINT position) const
-{
-    MENUITEMINFOW info = InfoOf(MIIM_FTYPE);
-    GetInfo(position, true, info);
-    return info.fType;
-}
+UINT Win32Menu::ItemType(UINT id) const { return InfoField(id, false, MIIM_FTYPE, &MENUITEMINFOW::fType); }
+UINT Win32Menu::ItemTypeAt(UINT position) const { return InfoField(position, true, MIIM_FTYPE, &MENUITEMINFOW::fType); }
 
 RECT Win32Menu::ItemRect(HWND window, UINT position) const
 {
@@ -228,17 +218,10 @@ RECT Win32Menu::ItemRect(HWND window, UINT position) const
     return rect;
 }
 
-ULONG_PTR Win32Menu::ItemData(UINT id) const
-{
-    MENUITEMINFOW info = InfoOf(MIIM_DATA);
-    GetInfo(id, false, info);
-    return info.dwItemData;
-}
+ULONG_PTR Win32Menu::ItemData(UINT id) const { return InfoField(id, false, MIIM_DATA, &MENUITEMINFOW::dwItemData); }
 ULONG_PTR Win32Menu::ItemDataAt(UINT position) const
 {
-    MENUITEMINFOW info = InfoOf(MIIM_DATA);
-    GetInfo(position, true, info);
-    return info.dwItemData;
+    return InfoField(position, true, MIIM_DATA, &MENUITEMINFOW::dwItemData);
 }
 
 int Win32Menu::ItemCount() const { return GetMenuItemCount(handle_); }

@@ -122,6 +122,15 @@ private:
     std::string TextA(UINT item, UINT by) const;
     WideText TextW(UINT item, UINT by) const;
     bool GetInfo(UINT item, bool byPosition, MENUITEMINFOW& info) const;
+    // One member of the item's MENUITEMINFOW, read with only its mask bit.
+    template <class T>
+    T InfoField(UINT item, bool byPosition, UINT mask, T MENUITEMINFOW::*field) const
+    {
+        MENUITEMINFOW info{};
+        info.fMask = mask;
+        GetInfo(item, byPosition, info);
+        return info.*field;
+    }
     bool SetInfo(UINT item, bool byPosition, MENUITEMINFOW info);
     bool SetTextA(UINT item, bool byPosition, std::string_view text);
     bool SetTextW(UINT item, bool byPosition, const WideText& text);
