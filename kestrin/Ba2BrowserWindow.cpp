@@ -195,7 +195,7 @@ void Ba2BrowserWindow::MakeWorkFolder()
 {
     // A folder of that name may be left from another program: only a folder made here is
     // ever deleted, so take the next number until one is new.
-    const std::wstring temp = CodePageToWide(GetTempFolder(), 0).WStr();
+    const std::wstring temp = GetTempFolderWide().WStr();
     std::int64_t counter = ReadPerformanceCounter();
     for (int attempt = 0; attempt < 100; ++attempt, ++counter) {
         std::wstring folder = temp + Int64ToDecimalWide(std::uint64_t(counter), false, 0, true, true).WStr();
