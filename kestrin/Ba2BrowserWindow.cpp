@@ -4,6 +4,7 @@
 #include "Ba2BrowserText.h"
 #include "res/KestrinResources.h"
 #include "core/files/FileIo.h"
+#include "core/files/FileSearch.h"
 #include "core/files/Registry.h"
 #include "core/files/SystemServices.h"
 #include "core/files/FileInfo.h"
@@ -355,10 +356,8 @@ LRESULT Ba2BrowserWindow::WindowProc(HWND window, UINT message, WPARAM wp, LPARA
     }
     case WM_DESTROY:
         closed_ = true;
-        if (workFolderMade_) {
-            std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::path(workFolder_), ec);
-        }
+        if (workFolderMade_)
+            RemoveFolderTree(WideText::FromWide(workFolder_));
         break;
     default:
         break;
