@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/files/FileIo.h"
+#include "core/text/CodePage.h"
 
 #include <atomic>
 #include <chrono>
@@ -75,5 +76,18 @@ std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path)
 }
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+ProgramCodePageScope::ProgramCodePageScope(std::uint32_t codePage)
+    : saved_(gProgramCodePage), savedUnicode_(gUnicodeUi)
+{
+    gProgramCodePage = codePage;
+    gUnicodeUi = true;
+}
+
+ProgramCodePageScope::~ProgramCodePageScope()
+{
+    gProgramCodePage = saved_;
+    gUnicodeUi = savedUnicode_;
+}
 
 } // namespace testing_support

@@ -38,6 +38,19 @@ std::filesystem::path RealDataDir();
 std::filesystem::path HostPath(std::string_view hostPath);
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
+
+// Sets the program code page (and the Unicode UI flag) for one scope and puts both back.
+class ProgramCodePageScope {
+public:
+    explicit ProgramCodePageScope(std::uint32_t codePage);
+    ~ProgramCodePageScope();
+    ProgramCodePageScope(const ProgramCodePageScope&) = delete;
+    ProgramCodePageScope& operator=(const ProgramCodePageScope&) = delete;
+
+private:
+    std::uint32_t saved_;
+    bool savedUnicode_;
+};
 std::vector<std::uint8_t> Bytes(std::string_view text);
 
 } // namespace testing_support

@@ -1,5 +1,7 @@
 #include "CodePage.h"
 
+#include "core/testing/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -10,21 +12,7 @@ namespace {
 
 std::vector<std::uint8_t> B(std::initializer_list<int> v) { return {v.begin(), v.end()}; }
 
-// Sets the program code page for one test and puts it back.
-struct ProgramCodePage {
-    explicit ProgramCodePage(std::uint32_t cp) : saved(gProgramCodePage), savedUi(gUnicodeUi)
-    {
-        gProgramCodePage = cp;
-        gUnicodeUi = true;
-    }
-    ~ProgramCodePage()
-    {
-        gProgramCodePage = saved;
-        gUnicodeUi = savedUi;
-    }
-    std::uint32_t saved;
-    bool savedUi;
-};
+using ProgramCodePage = testing_support::ProgramCodePageScope;
 
 TEST(DecodeTextFileBytes, ByteOrderMarksThenProgramCodePage)
 {

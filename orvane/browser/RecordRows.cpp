@@ -1,11 +1,11 @@
 #include "orvane/browser/RecordRows.h"
 
+#include "gamedata/archive/ArchiveText.h"
 #include "orvane/browser/RecordTypeTable.h"
 
 #include "core/text/CodePage.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -26,14 +26,6 @@ std::string AsciiOf(std::u16string_view s)
 std::string Hex8(std::uint32_t v)
 {
     return FormatHex64(v, 8, false);
-}
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 bool InFilter(const std::vector<std::string>& filter, std::string_view type)
@@ -200,17 +192,17 @@ std::string OwnerIndexText(std::uint32_t formId, const std::vector<std::string>&
 std::vector<std::string> MasterLoadOrderIndexes(const std::vector<std::string>& masters, std::string_view gameId,
                                                 const std::vector<LoadOrderPair>& loadOrder)
 {
-    std::string gameMaster = Lower(gameId) + ".esm";
+    std::string gameMaster = LowerArchiveText(gameId) + ".esm";
     std::vector<std::string> out;
     out.reserve(masters.size());
     for (const std::string& master : masters) {
-        std::string name = Lower(master);
+        std::string name = LowerArchiveText(master);
         std::string index = "--";
         if (name == gameMaster) {
             index = "00";
         } else {
             for (const LoadOrderPair& e : loadOrder)
-                if (Lower(e.name) == name) {
+                if (LowerArchiveText(e.name) == name) {
                     index = e.index;
                     break;
                 }

@@ -1,5 +1,6 @@
 #include "orvane/browser/RecordTypeTable.h"
 
+#include "core/testing/TestSupport.h"
 #include "core/text/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -9,24 +10,7 @@
 
 namespace {
 
-// Every test sets the UI language it needs and puts the old one back.
-class UiLanguage {
-public:
-    explicit UiLanguage(std::uint32_t codePage) : oldPage_(gProgramCodePage), oldUnicode_(gUnicodeUi)
-    {
-        gProgramCodePage = codePage;
-        gUnicodeUi = true;
-    }
-    ~UiLanguage()
-    {
-        gProgramCodePage = oldPage_;
-        gUnicodeUi = oldUnicode_;
-    }
-
-private:
-    std::uint32_t oldPage_;
-    bool oldUnicode_;
-};
+using UiLanguage = testing_support::ProgramCodePageScope;
 
 class VocabularyTables : public ::testing::Test {
 protected:

@@ -1,23 +1,15 @@
 #include "orvane/browser/ScanText.h"
 
+#include "gamedata/archive/ArchiveText.h"
 #include "orvane/browser/RecordTypeTable.h"
 
 #include "core/text/CodePage.h"
 #include "core/text/WideText.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::vector<std::string_view> Pieces(std::string_view text, char separator)
 {
@@ -41,7 +33,7 @@ std::u16string Ascii16(std::string_view s)
 std::uint32_t RemarkCodePage(std::string_view remark)
 {
     for (std::string_view piece : Pieces(remark, '|')) {
-        if (piece.size() < 2 || Lower(piece.substr(0, 2)) != "cp")
+        if (piece.size() < 2 || LowerArchiveText(piece.substr(0, 2)) != "cp")
             continue;
         std::uint32_t value = 0;
         for (char c : piece.substr(2)) {
@@ -56,8 +48,8 @@ std::uint32_t RemarkCodePage(std::string_view remark)
 
 std::int32_t PluginArchiveKind(std::string_view archiveName, std::string_view pluginName)
 {
-    std::string base = Lower(pluginName.substr(0, pluginName.size() >= 4 ? pluginName.size() - 4 : 0));
-    std::string name = Lower(archiveName);
+    std::string base = LowerArchiveText(pluginName.substr(0, pluginName.size() >= 4 ? pluginName.size() - 4 : 0));
+    std::string name = LowerArchiveText(archiveName);
     if (name.compare(0, base.size(), base) != 0)
         return -1;
     std::size_t dot = name.rfind('.');
@@ -67,9 +59,9 @@ std::int32_t PluginArchiveKind(std::string_view archiveName, std::string_view pl
 
 bool IsArchiveMarkedSkipped(std::string_view archiveList, std::string_view archiveName)
 {
-    std::string wanted = "-" + Lower(archiveName);
+    std::string wanted = "-" + LowerArchiveText(archiveName);
     for (std::string_view piece : Pieces(archiveList, '|'))
-        if (Lower(piece) == wanted)
+        if (LowerArchiveText(piece) == wanted)
             return true;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "orvane/browser/RecordTypeTable.h"
 
+#include "core/testing/TestSupport.h"
 #include "core/text/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -39,16 +40,15 @@ TEST(PluginArchives, MinusMarkedNamesAreIgnored)
 
 TEST(ScanSummary, ReadsAsOneLine)
 {
-    std::uint32_t oldPage = gProgramCodePage;
-    bool oldUnicode = gUnicodeUi;
-    gUnicodeUi = true;
     ScanFigures f{3400, u"1.50 GB", 2, 1, u"12.0 MB", 1260};
-    gProgramCodePage = 1252;
-    EXPECT_EQ(ScanSummaryText(f), u"CPU:3.4GHz  Memory:1.50 GB  MODs:2  BSAs:1  Measure:12.0 MB  Time:1.3s");
-    gProgramCodePage = 936;
-    EXPECT_EQ(ScanSummaryText(f), u"CPU:3.4GHz  Memory:1.50 GB  MODs:2  BSAs:1  Measure:12.0 MB  耗时:1.3秒");
-    gProgramCodePage = oldPage;
-    gUnicodeUi = oldUnicode;
+    {
+        testing_support::ProgramCodePageScope en(1252);
+        EXPECT_EQ(ScanSummaryText(f), u"CPU:3.4GHz  Memory:1.50 GB  MODs:2  BSAs:1  Measure:12.0 MB  Time:1.3s");
+    }
+    {
+        testing_support::ProgramCodePageScope zh(936);
+        EXPECT_EQ(ScanSummaryText(f), u"CPU:3.4GHz  Memory:1.50 GB  MODs:2  BSAs:1  Measure:12.0 MB  耗时:1.3秒");
+    }
     EXPECT_EQ(RoundedText(0, 1), "0");
     EXPECT_EQ(RoundedText(3.0, 2), "3");
     EXPECT_EQ(RoundedText(2.456, 2), "2.46");
@@ -57,14 +57,15 @@ TEST(ScanSummary, ReadsAsOneLine)
 TEST(ScanTabs, CaptionsAndHints)
 {
     BuildRecordTypeTable();
-    std::uint32_t oldPage = gProgramCodePage;
-    gUnicodeUi = true;
-    gProgramCodePage = 1252;
-    EXPECT_EQ(TypeTabCaption({"BOOK", 17}), u"Books(17)");
-    gProgramCodePage = 936;
-    EXPECT_EQ(TypeTabCaption({"BOOK", 17}), u"书籍(17)");
-    EXPECT_EQ(TypeTabCaption({"XXXX", 2}), u"XXXX(2)");
-    gProgramCodePage = oldPage;
+    {
+        testing_support::ProgramCodePageScope en(1252);
+        EXPECT_EQ(TypeTabCaption({"BOOK", 17}), u"Books(17)");
+    }
+    {
+        testing_support::ProgramCodePageScope zh(936);
+        EXPECT_EQ(TypeTabCaption({"BOOK", 17}), u"书籍(17)");
+        EXPECT_EQ(TypeTabCaption({"XXXX", 2}), u"XXXX(2)");
+    }
     EXPECT_EQ(TypeTabHint({"BOOK", 17}), u"BOOK(17)");
     EXPECT_EQ(AllTabHint(34), u"<b><c=33023>ALL</c></b>(34)");
     EXPECT_EQ(SplitTypeFilter("ARMO|BOOK"), (std::vector<std::string>{"ARMO", "BOOK"}));

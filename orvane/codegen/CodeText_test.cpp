@@ -3,19 +3,14 @@
 #include "orvane/browser/CacheFixture_test.h"
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
+#include "core/testing/TestSupport.h"
 #include "core/text/CodePage.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Language {
-public:
-    explicit Language(std::uint32_t cp) : old_(gProgramCodePage) { gProgramCodePage = cp; gUnicodeUi = true; }
-    ~Language() { gProgramCodePage = old_; }
-private:
-    std::uint32_t old_;
-};
+using Language = testing_support::ProgramCodePageScope;
 
 TEST(RecordMenuCaptions, LabelCodeAndDestinationByLanguage)
 {
@@ -65,7 +60,7 @@ TEST(CodeBoxAmounts, AddIn64BitsOrLeaveTheDigits)
 
 TEST(ClipboardBatch, GroupsInOrderFirstMetNewestCodeOnTop)
 {
-    gProgramCodePage = 1252;
+    Language en(1252);
     BatchCodeBuffer b;
     EXPECT_TRUE(b.Empty());
     b.Add("Mod.esp", "player.additem 01000801 1", u"Helm", false);

@@ -1,10 +1,10 @@
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
+#include "gamedata/archive/ArchiveText.h"
 #include "core/text/CodePage.h"
 #include "gamedata/plugin/PluginCache.h"
 
 #include <algorithm>
-#include <cctype>
 
 ConsoleCodeBuilder gConsoleCodeBuilder;
 
@@ -87,14 +87,6 @@ std::string AmountOf(std::string_view type, std::int64_t mask, const std::string
     if (in("NPC_,LVLN,CONT,FLOR"))
         return " 1";
     return pending;
-}
-
-std::string Lower(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
 }
 
 std::string FileNameOf(std::string_view path)
@@ -206,9 +198,9 @@ bool ConsoleCodeBuilder::ComposeCode(std::string_view type, std::string_view for
 
 std::string ConsoleCodeBuilder::LoadOrderIndexOf(const std::vector<LoadOrderPair>& pairs, std::string_view name)
 {
-    std::string wanted = Lower(name);
+    std::string wanted = LowerArchiveText(name);
     for (const LoadOrderPair& p : pairs)
-        if (Lower(p.name) == wanted)
+        if (LowerArchiveText(p.name) == wanted)
             return p.index;
     return "--";
 }
