@@ -623,4 +623,46 @@ TEST(GameToolbar, PlayGameStartsTheLoaderElseTheGame)
     EXPECT_FALSE(std::filesystem::exists(game.Path() / "Fallout4.exe.ran"));
 }
 
+TEST(MainWindowProc, RoutesToolbarClicksOptionBoxesAndSizing)
+{
+    RunningOrvane orvane("");
+    auto click = [](HWND bar, int command) {
+        NMMOUSE n{};
+        n.hdr.hwndFrom = bar;
+        n.hdr.idFrom = UINT_PTR(GetDlgCtrlID(bar));
+        n.hdr.code = NM_CLICK;
+        n.dwItemSpec = DWORD_PTR(command);
+        SendMessageW(gMainWindowHandle, WM_NOTIFY, n.hdr.idFrom, LPARAM(&n));
+    };
+    click(gToolsToolbar, -1);  // outside every button
+    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 0);
+    click(gToolsToolbar, 3);
+    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 1);
+
+    // "There are [Player]" rebuilds the shown tab's codes with the boxes' states.
+    struct Seen {
+        std::string type;
+        bool player = true;
+        int calls = 0;
+    } seen;
+    gSeams.BuildCodesForType = [&](std::string_view type, std::uint32_t, bool player, bool, bool, std::uint32_t) {
+        seen = {std::string(type), player, seen.calls + 1};
+        return W(u"player.additem 00000F 1");
+    };
+    ShowWindow(gForm.TypeCodeBox, SW_SHOW);
+    SendMessageW(gForm.RecordTypeTabs, TCM_SETCURSEL, 0, 0);
+    ButtonSetCheck(gOptionButtons[1], BST_UNCHECKED);
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(10502, BN_CLICKED), LPARAM(gOptionButtons[1]));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.type, "");  // "ALL": every type
+    EXPECT_FALSE(seen.player);
+    EXPECT_EQ(ReadSetting("Options", "2"), "0");
+    ResetSeams();
+
+    RECT r{100, 100, 300, 200};
+    SendMessageW(gMainWindowHandle, WM_SIZING, WMSZ_BOTTOMRIGHT, LPARAM(&r));
+    EXPECT_EQ(r.right - r.left, 600);
+    EXPECT_EQ(r.bottom - r.top, 500);
+}
+
 } // namespace
