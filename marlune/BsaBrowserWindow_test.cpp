@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
@@ -495,6 +496,38 @@ TEST(BsaBrowserWindow, DamagedEntriesAreReportedAndStartNothing)
     EXPECT_NE(b.reports[0].find(L"meshes\\broken.nif"), std::wstring::npos);
     EXPECT_TRUE(b.started.empty());
     EXPECT_FALSE(fs::exists(fs::path(window->MirrorFolder().WStr()) / "meshes" / "broken.nif"));
+}
+
+TEST(BsaBrowserWindow, TheBrowseButtonAndADroppedFileOpenAnotherArchive)
+{
+    Browser b;
+    const WideText first = FromFsPath(b.Archive("first.bsa", WriteBsa(NestedEntries()).bytes));
+    const WideText dropped = FromFsPath(b.Archive("dropped 拖.bsa", WriteBsa({{"a", "b.txt", Bytes("b"), false}}).bytes));
+    BsaBrowserOptions options = b.Options({});
+    std::vector<std::wstring> offered;
+    options.dialogs.openArchive = [&](HWND, const WideText& proposed) {
+        offered.push_back(proposed.WStr());
+        return first;
+    };
+    auto window = Open(std::move(options));
+    SendMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBrowserBrowseId, BN_CLICKED), 0);
+    SendMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBrowserBrowseId, BN_CLICKED), 0);
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], b.dir.WPath("program").WStr() + L"\\*.bsa");  // nothing open yet
+    EXPECT_EQ(offered[1], first.WStr());
+    EXPECT_EQ(TreeViewGetItemTextW(window->Tree(), TreeViewGetRoot(window->Tree()), false), W(u"first.bsa"));
+
+    // A drop as the shell makes it: DROPFILES, then the wide paths, each ended, and one more end.
+    const std::wstring files = dropped.WStr() + L'\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (files.size() + 1) * sizeof(wchar_t));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    std::copy(files.begin(), files.end(), reinterpret_cast<wchar_t*>(drop + 1));
+    GlobalUnlock(memory);
+    SendMessageW(window->Handle(), WM_DROPFILES, WPARAM(memory), 0);
+    EXPECT_EQ(TreeViewGetItemTextW(window->Tree(), TreeViewGetRoot(window->Tree()), false), W(u"dropped 拖.bsa"));
+    EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"a"});
 }
 
 TEST(BsaBrowserPlacement, RegistryRoundTrip)
