@@ -530,6 +530,25 @@ TEST(BsaBrowserWindow, TheBrowseButtonAndADroppedFileOpenAnotherArchive)
     EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"a"});
 }
 
+// Names in the archive are in the system code page; this one runs where that is GBK
+// (LANG=zh_CN.UTF-8 under wine).
+TEST(BsaBrowserWindow, GbkNamesShowAndExtractUnderTheChineseCodePage)
+{
+    if (GetACP() != 936)
+        GTEST_SKIP() << "the system code page is " << GetACP() << ", not 936";
+    Browser b;
+    const std::string folder = "textures\\\xD6\xD0\xCE\xC4";  // 中文
+    const std::string name = "\xCD\xBC.txt";                   // 图.txt
+    const WideText path = FromFsPath(b.Archive("gbk.bsa", WriteBsa({{folder, name, Bytes("gbk"), false}}).bytes));
+    auto window = Open(b.Options({path, CodePageToWide(folder + "\\" + name, 936)}));
+    EXPECT_EQ(TreePaths(window->Tree()), (std::vector<std::wstring>{L"textures", L"textures\\中文"}));
+    EXPECT_EQ(window->CurrentFolder(), W(u"textures\\中文"));
+    ASSERT_EQ(window->SelectedListItems(), std::vector<int>{1});
+    EXPECT_EQ(ListViewGetItemText(window->List(), 1, 0), W(u"图.txt"));
+    DoubleClickRow(window->List(), 1);
+    EXPECT_EQ(ReadAll(fs::path(window->MirrorFolder().WStr()) / L"textures\\中文\\图.txt"), Bytes("gbk"));
+}
+
 TEST(BsaBrowserPlacement, RegistryRoundTrip)
 {
     Browser b;
