@@ -669,7 +669,7 @@ bool Ba2BrowserWindow::ExportEntry(const std::u16string& root, std::int32_t inde
     return false;
 }
 
-void Ba2BrowserWindow::ExportTreeItem(const std::u16string& root, HTREEITEM item, std::optional<std::u16string> name,
+void Ba2BrowserWindow::ExportTreeFolder(const std::u16string& root, HTREEITEM item, std::optional<std::u16string> name,
                                       ExportReport& report)
 {
     const std::u16string text = name ? *name : TreeViewGetItemTextW(tree_, item, true).Str();
@@ -689,7 +689,7 @@ void Ba2BrowserWindow::ExportTreeItem(const std::u16string& root, HTREEITEM item
     }
     CreateFolders(*target);
     for (HTREEITEM child : TreeChildren(tree_, item))
-        ExportTreeItem(*target, child, std::nullopt, report);
+        ExportTreeFolder(*target, child, std::nullopt, report);
 }
 
 void Ba2BrowserWindow::BeginExport()
@@ -754,7 +754,7 @@ void Ba2BrowserWindow::ExportSelected()
             }
             options_.seams.openWithShell(window_, WideText(root));
         } else if (HTREEITEM item = TreeViewGetSelection(tree_)) {
-            ExportTreeItem(root, item, std::nullopt, report);
+            ExportTreeFolder(root, item, std::nullopt, report);
         }
         ToolbarSetStateBits(toolbar_, kCommandCounter, TBSTATE_HIDDEN);
     }
@@ -806,7 +806,7 @@ void Ba2BrowserWindow::ExportFromLocation(int id)
         return;
     const std::u16string name = chosen.substr(folder.size() + 1);
     ExportReport report;
-    ExportTreeItem(folder, contextItem_, name, report);
+    ExportTreeFolder(folder, contextItem_, name, report);
     // A file is shown in the folder that holds it, a folder is opened itself.
     if (contextEntry_ != 0)
         options_.seams.openWithShell(window_, WideText(folder));

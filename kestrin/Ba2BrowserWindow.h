@@ -116,7 +116,7 @@ private:
         std::vector<std::u16string> failed;
     };
     bool ExportEntry(const std::u16string& root, std::int32_t index, ExportReport& report);
-    void ExportTreeItem(const std::u16string& root, HTREEITEM item, std::optional<std::u16string> name,
+    void ExportTreeFolder(const std::u16string& root, HTREEITEM item, std::optional<std::u16string> name,
                         ExportReport& report);
     void ExportSelected();
     void ExportAll();
