@@ -23,6 +23,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <set>
 
 OrvanePluginHost gOrvanePluginHost;
 std::string gPluginsTxtText;
@@ -105,39 +106,72 @@ std::optional<PluginFileInfo> ReadPluginFileInfo(const std::string& path)
     return info;
 }
 
-// Headers of the plug-ins named by plugins.txt, read from the root that holds each.
-class ResolverFiles : public PluginHeaderSource {
-public:
-    bool Exists(const std::string& name) override { return !gPathResolver.FindRootOf(name).empty(); }
-    std::optional<PluginFileInfo> Read(const std::string& name) override
-    {
-        std::string root = gPathResolver.FindRootOf(name);
-        if (root.empty())
-            return std::nullopt;
-        return ReadPluginFileInfo(root + name);
-    }
-};
-
 struct FoundPlugin {
     std::string name;
     std::string path;
 };
 
-std::vector<FoundPlugin> FindPluginFiles(const std::vector<std::string>& roots, bool light)
-{
-    std::vector<FoundPlugin> found;
-    for (const std::string& root : roots) {
-        std::vector<std::string> paths;
-        ListFolderEntries(std::string_view(root).substr(0, root.size() - 1), light ? "*.esp|*.esm|*.esl" : "*.esp|*.esm",
-                          0, paths);
-        for (std::string& path : paths) {
-            std::string ext = LowerPluginName(ExtensionAfterDot(path));
-            if (ext == "esp" || ext == "esm" || (light && ext == "esl"))
-                found.push_back({FileNameOfPath(path), std::move(path)});
+// The files of every search root, listed once: which root holds a plain file name is then
+// known without asking the file system again for each plugins.txt line.
+class RootListing {
+public:
+    explicit RootListing(const std::vector<std::string>& roots) : roots_(roots), names_(roots.size())
+    {
+        for (std::size_t r = 0; r < roots.size(); ++r) {
+            std::vector<std::string> paths;
+            ListFolderEntries(std::string_view(roots[r]).substr(0, roots[r].size() - 1), "*", 0, paths);
+            for (std::string& path : paths) {
+                std::string name = FileNameOfPath(path);
+                names_[r].insert(LowerPluginName(name));
+                files_.push_back({std::move(name), std::move(path)});
+            }
         }
     }
-    return found;
-}
+    // As PathResolver::FindRootOf: the last root holding the name, or empty.
+    std::string RootOf(const std::string& name) const
+    {
+        if (name.find_first_of("\\/:") != std::string::npos)
+            return gPathResolver.FindRootOf(name);
+        std::string lower = LowerPluginName(RemoveAsterisks(name));
+        for (std::size_t r = roots_.size(); r-- > 0;)
+            if (names_[r].contains(lower))
+                return roots_[r];
+        return {};
+    }
+    // The plug-in files (.esp, .esm and, where they exist, .esl) in root order.
+    std::vector<FoundPlugin> Plugins(bool light) const
+    {
+        std::vector<FoundPlugin> found;
+        for (const FoundPlugin& f : files_) {
+            std::string ext = LowerPluginName(ExtensionAfterDot(f.name));
+            if (ext == "esp" || ext == "esm" || (light && ext == "esl"))
+                found.push_back(f);
+        }
+        return found;
+    }
+
+private:
+    std::vector<std::string> roots_;
+    std::vector<std::set<std::string>> names_;
+    std::vector<FoundPlugin> files_;
+};
+
+// Headers of the plug-ins named by plugins.txt, read from the root that holds each.
+class ResolverFiles : public PluginHeaderSource {
+public:
+    explicit ResolverFiles(const RootListing& listing) : listing_(listing) {}
+    bool Exists(const std::string& name) override { return !listing_.RootOf(name).empty(); }
+    std::optional<PluginFileInfo> Read(const std::string& name) override
+    {
+        std::string root = listing_.RootOf(name);
+        if (root.empty())
+            return std::nullopt;
+        return ReadPluginFileInfo(root + name);
+    }
+
+private:
+    const RootListing& listing_;
+};
 
 WideText Remark(const std::string& name)
 {
@@ -209,7 +243,8 @@ bool LoadSteps()
         return false;
 
     LoadOrderOptions options = LoadOrderOptionsFor(gCurrentGameId, gPluginsTxt.star);
-    std::vector<FoundPlugin> found = FindPluginFiles(roots, options.lightPlugins);
+    RootListing listing(roots);
+    std::vector<FoundPlugin> found = listing.Plugins(options.lightPlugins);
     if (modsExist)
         Log("> ModOrganiser : " + modsFolder + " -> Directory [" + std::to_string(roots.size()) + "]\r\n");
     if (!Pump(4))
@@ -243,7 +278,7 @@ bool LoadSteps()
     if (!Pump(5))
         return false;
 
-    ResolverFiles files;
+    ResolverFiles files(listing);
     std::vector<LoadOrderEntry> order = BuildLoadOrder(gPluginsTxt, options, files, LogPieceToBox);
     if (!Pump(7))
         return false;

@@ -1,0 +1,207 @@
+// Benchmark (not a test): LoadPluginList on 1,000 generated plug-ins named after a real
+// plugins.txt (about 1 GB, master chains), against the least that work can be: reading each
+// plug-in's header record and top-level group labels and inserting the same rows.
+//   loadorder_bench <scratch folder> <plugins.txt to name the plug-ins after>
+#include "orvane/browser/LoadOrderWindow.h"
+
+#include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
+#include "core/files/UniqueHandle.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/NativeWindows.h"
+#include "core/ui/RichEdit.h"
+#include "core/ui/UiResources.h"
+#include "gamedata/game/GamePathSet.h"
+#include "orvane/shell/GameTable.h"
+#include "orvane/shell/MainForm.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void PutU32(std::vector<std::uint8_t>& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+void PutSub(std::vector<std::uint8_t>& b, const char* sig, const std::vector<std::uint8_t>& data)
+{
+    b.insert(b.end(), sig, sig + 4);
+    b.push_back(std::uint8_t(data.size()));
+    b.push_back(std::uint8_t(data.size() >> 8));
+    b.insert(b.end(), data.begin(), data.end());
+}
+
+// A plug-in whose header names its masters, then groups of the given total size.
+void WritePlugin(const fs::path& path, const std::vector<std::string>& masters, std::uint64_t bodyBytes)
+{
+    std::vector<std::uint8_t> data;
+    PutSub(data, "HEDR", std::vector<std::uint8_t>(12, 0));
+    for (const std::string& m : masters) {
+        std::vector<std::uint8_t> z(m.begin(), m.end());
+        z.push_back(0);
+        PutSub(data, "MAST", z);
+        PutSub(data, "DATA", std::vector<std::uint8_t>(8, 0));
+    }
+    std::vector<std::uint8_t> file = {'T', 'E', 'S', '4'};
+    PutU32(file, std::uint32_t(data.size()));
+    for (int i = 0; i < 4; ++i)
+        PutU32(file, 0);
+    file.insert(file.end(), data.begin(), data.end());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    static const char* labels[] = {"ARMO", "WEAP", "NPC_", "BOOK", "CELL"};
+    const std::uint64_t groupBytes = std::max<std::uint64_t>(bodyBytes / 5, 24);
+    std::vector<char> zeros(1 << 20, 0);
+    for (const char* label : labels) {
+        std::vector<std::uint8_t> head = {'G', 'R', 'U', 'P'};
+        PutU32(head, std::uint32_t(groupBytes));
+        head.insert(head.end(), label, label + 4);
+        for (int i = 0; i < 3; ++i)
+            PutU32(head, 0);
+        out.write(reinterpret_cast<const char*>(head.data()), 24);
+        for (std::uint64_t left = groupBytes - 24; left > 0;) {
+            std::uint64_t n = std::min<std::uint64_t>(left, zeros.size());
+            out.write(zeros.data(), std::streamsize(n));
+            left -= n;
+        }
+    }
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+HWND MakeList(HWND parent, int id)
+{
+    HWND list = CreateListView(parent, id, {.width = 600, .height = 280});
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    for (const char16_t* title : {u"Note", u"MOD Name", u"0x", u"Num", u"info"})
+        ListViewInsertColumn(list, W(title), {.width = 100});
+    return list;
+}
+
+// The reference: header record and group labels by reads at offsets, the same rows inserted.
+std::size_t Reference(const std::vector<std::string>& names, const std::string& data, HWND list)
+{
+    ListViewClear(list);
+    std::size_t groups = 0;
+    int row = 0;
+    for (const std::string& name : names) {
+        UniqueHandle file(CreateFileW(CodePageToWideBare(data + name, 0).WStr().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr));
+        if (!file.Valid())
+            continue;
+        LARGE_INTEGER size{};
+        GetFileSizeEx(file.Get(), &size);
+        std::uint8_t head[24];
+        DWORD done = 0;
+        ReadFile(file.Get(), head, 24, &done, nullptr);
+        std::uint32_t dataSize = 0;
+        std::memcpy(&dataSize, head + 4, 4);
+        std::vector<std::uint8_t> header(24 + dataSize);
+        SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
+        ReadFile(file.Get(), header.data(), DWORD(header.size()), &done, nullptr);
+        std::uint64_t pos = 24 + dataSize;
+        while (pos + 24 <= std::uint64_t(size.QuadPart)) {
+            LARGE_INTEGER at{};
+            at.QuadPart = LONGLONG(pos);
+            SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN);
+            if (!ReadFile(file.Get(), head, 24, &done, nullptr) || done != 24 || std::memcmp(head, "GRUP", 4) != 0)
+                break;
+            std::uint32_t groupSize = 0;
+            std::memcpy(&groupSize, head + 4, 4);
+            ++groups;
+            pos += groupSize;
+        }
+        int r = ListViewInsertItem(list, W(u""), row++, {.stateImage = 1});
+        ListViewSetItemText(list, r, 1, CodePageToWideBare(name, 0));
+        ListViewSetItemText(list, r, 2, W(u"00"));
+        ListViewSetItemText(list, r, 3, W(u"0"));
+        ListViewSetItemText(list, r, 4, W(u""));
+    }
+    return groups;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: loadorder_bench <scratch folder> <plugins.txt>\n");
+        return 2;
+    }
+    const fs::path root = fs::path(argv[1]) / "loadorder-bench";
+    const auto lines = ReadFileBytesWide(FromFsPath(fs::path(argv[2])));
+    PluginsTxt source = ParsePluginsTxt(lines, false);
+    std::vector<std::string> names;
+    for (const PluginsTxtLine& line : source.lines)
+        if (!line.name.empty() && line.kind != PluginsTxtLineKind::Comment && names.size() < 1000)
+            names.push_back(line.name);
+    fs::create_directories(root / "Skyrim" / "Data");
+    fs::create_directories(root / "profile");
+    // Every tenth plug-in heads a chain: the next nine name it, and it names the previous head.
+    std::uint64_t total = 0;
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::vector<std::string> masters{"Skyrim.esm"};
+        if (i % 10)
+            masters.push_back(names[i - i % 10]);
+        else if (i)
+            masters.push_back(names[i - 10]);
+        std::uint64_t body = (i % 100 == 0) ? 30ull << 20 : (700ull << 10);  // ten of 30 MB
+        const fs::path file = root / "Skyrim" / "Data" / fs::path(CodePageToWideBare(names[i], 0).WStr());
+        if (!fs::exists(file))
+            WritePlugin(file, masters, body);
+        total += fs::file_size(file);
+        text += "*" + names[i] + "\r\n";
+    }
+    {
+        std::ofstream out(root / "profile" / "plugins.txt", std::ios::binary);
+        out.write(text.data(), std::streamsize(text.size()));
+    }
+
+    InitUiResources();
+    FillGameTable();
+    gGameFolders.assign(kGameCount, "");
+    gDataFolders.assign(kGameCount, "");
+    gPluginsTxtFolders.assign(kGameCount, "");
+    gCurrentGame = 1;
+    gCurrentGameId = "Skyrim";
+    const std::string base = PathTextOf(root);
+    gDataFolders[1] = base + "\\Skyrim\\Data\\";
+    gPluginsTxtFolders[1] = base + "\\profile\\";
+    UniqueWindow host = CreateTopLevelWindow({.text = W(u"bench"), .width = 800, .height = 600, .hidden = true});
+    gMainWindowHandle = host.Get();
+    gLoadOrderList = MakeList(host.Get(), kLoadOrderListId);
+    gOtherPluginList = MakeList(host.Get(), kOtherPluginListId);
+    gForm.ScanLogBox = CreateRichEdit(host.Get(), kScanLogBoxId, 0, 300, 600, 150);
+    HWND referenceList = MakeList(host.Get(), 1);
+
+    std::printf("%zu plug-ins, %.2f GB\n", names.size(), double(total) / (1 << 30));
+    // The machine is shared: the best of several runs of each, taken in turns.
+    double bestOurs = 1e9, bestReference = 1e9;
+    std::size_t groups = 0;
+    for (int run = 0; run < 7; ++run) {
+        auto t0 = std::chrono::steady_clock::now();
+        LoadPluginList();
+        bestOurs = std::min(bestOurs, Seconds(t0));
+        t0 = std::chrono::steady_clock::now();
+        groups = Reference(names, gDataFolders[1], referenceList);
+        bestReference = std::min(bestReference, Seconds(t0));
+    }
+    std::printf("LoadPluginList %.3f s (%d rows), reference %.3f s (%d rows, %zu groups): %.2fx (best of 7)\n",
+                bestOurs, ListViewGetItemCount(gLoadOrderList), bestReference, ListViewGetItemCount(referenceList),
+                groups, bestOurs / bestReference);
+    gMainWindowHandle = nullptr;
+    return 0;
+}
