@@ -1,6 +1,7 @@
 // The plug-in lists' events and menus, the summary of a selected plug-in, remarks,
 // plugins.txt backups and the master flag.
 #include "orvane/browser/LoadOrderWindow.h"
+#include "orvane/browser/PluginScan.h"
 
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
@@ -303,6 +304,9 @@ void OnPluginListRightClick(HWND list)
 
 bool RunPluginMenuCommand(int id)
 {
+    // The scan owns the lists, the reader and the caches until its end.
+    if (ScanActive())
+        return OwnCommandOf(id) != 0;
     switch (OwnCommandOf(id)) {
     case kPluginMenuSearchAll: gPluginListActions.SearchAllSelectedMods(); return true;
     case kPluginMenuSearchEquip: gPluginListActions.SearchEquipInfo(); return true;

@@ -1,6 +1,7 @@
 // LoadPluginList: plugins.txt and the plug-in files into the two plug-in lists, with a
 // coloured log of every step in ScanLogBox.
 #include "orvane/browser/LoadOrderWindow.h"
+#include "orvane/browser/PluginScan.h"
 
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
@@ -338,7 +339,7 @@ void LoadPluginList()
 {
     // The loader pumps messages: a second load started from them would rebuild the lists
     // under the first.
-    if (gLoading || !gLoadOrderList || !gOtherPluginList || gCurrentGame < 0)
+    if (gLoading || ScanActive() || !gLoadOrderList || !gOtherPluginList || gCurrentGame < 0)
         return;
     gLoading = true;
     SetLoadControlsEnabled(false);

@@ -172,6 +172,7 @@ public:
         job_.queue->SetStatus(std::u16string(line.begin(), line.end()));
         return job_.stop.load();
     }
+    void ClearStatus() override { job_.queue->SetStatus(u""); }
     bool AskUnknownSignature(const std::string& gbkText) override { return Ask(gbkText, true); }
     void ShowHeaderProblem(const std::string& gbkText) override { Ask(gbkText, false); }
     std::string CurrentGameId() override { return job_.request.gameId; }

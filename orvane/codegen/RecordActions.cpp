@@ -1,5 +1,6 @@
 #include "orvane/codegen/RecordActions.h"
 
+#include "orvane/browser/LoadOrderWindow.h"
 #include "orvane/browser/MenuItemGroup.h"
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordLists.h"
@@ -537,4 +538,5 @@ void InstallCodegenSeams()
     gSeams.CommandMaskOfType = [](std::string_view type) { return gConsoleCodeBuilder.CommandMaskOfType(type); };
     gSeams.RunRecordAction = [](std::uint32_t mask, bool any, bool noOpen) { return RunRecordAction(mask, any, noOpen); };
     gSeams.OnRecordListEvent = [](HWND list, const NMHDR* hdr) { return OnListEvent(list, hdr); };
+    gPluginListActions.CodeExcludedUnavailable = TogglePlayerUnavailable;
 }

@@ -21,3 +21,24 @@ for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.
   orvane_shot "orvane-$1-advanced" "$2" "$3" 0 0
   orvane_shot "orvane-$1-game-menu" "$2" "$3" 1 1
 done
+
+# After a scan of the Oblivion pair of the real test plug-ins: the record list and the Books
+# tab in English and Simplified, the tab's code view and the record pop-up menu in Simplified.
+scan_shot() {  # name lang codepage view poke
+  local name=$1 lang=$2 cp=$3 view=$4 poke=$5
+  local data="$root/../shared/realdata/testing-plugins/Oblivion/Data"
+  [ -d "$data" ] || return 0
+  local dir
+  dir=$(winepath -w "$SHOT_SCRATCH/$name" 2>/dev/null)
+  if [ "$poke" = 1 ]; then
+    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11005 right 60 30 >/dev/null 2>&1) &
+  fi
+  LANG=$lang LC_ALL=$lang shot "$name" 8 orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view"
+}
+for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936"; do
+  set -- $l
+  scan_shot "orvane-$1-scan-all" "$2" "$3" all 0
+  scan_shot "orvane-$1-scan-books" "$2" "$3" type 0
+done
+scan_shot "orvane-simplified-scan-code" zh_CN.UTF-8 936 code 0
+scan_shot "orvane-simplified-record-menu" zh_CN.UTF-8 936 type 1

@@ -1,0 +1,72 @@
+// Screenshot helper (not shipped): Orvane over a scratch Oblivion folder holding two real
+// plug-ins, scanned, with the record area in one view: "all" (RecordList), "type" (the
+// Books tab) or "code" (the Books tab's code). Arguments: scratch folder, folder of the two plug-ins, code page, view.
+#include "orvane/browser/BrowserSeams.h"
+#include "orvane/browser/PluginScan.h"
+#include "orvane/browser/RecordLists.h"
+#include "orvane/codegen/RecordActions.h"
+
+#include "core/files/PathResolver.h"
+#include "core/native/ProcessSupport.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/UiResources.h"
+#include "gamedata/game/GamePathSet.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainWindow.h"
+#include "orvane/shell/StartRoutine.h"
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 5)
+        return 2;
+    namespace fs = std::filesystem;
+    fs::path scratch = argv[1];
+    fs::path plugins = argv[2];
+    std::wstring codePage = argv[3];
+    std::wstring view = argv[4];
+    fs::create_directories(scratch / "Game" / "Data");
+    for (const char* name : {"Blank.esm", "Blank - Master Dependent.esm"})
+        fs::copy_file(plugins / name, scratch / "Game" / "Data" / name, fs::copy_options::overwrite_existing);
+    std::ofstream(scratch / "Orvane.ini") << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
+                                          << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n[Window]\r\nSite=10,10,1010,700\r\n";
+    InitProcessSupport();
+    InitUiResources();
+    InstallBrowserSeams();
+    InstallCodegenSeams();
+    RunStartUpIn(WideText::FromWide(scratch.wstring()));
+    if (!gMainWindowHandle)
+        return 1;
+
+    gCurrentGame = 4;
+    gCurrentGameId = "Oblivion";
+    gGameFolders[4] = WideToCodePage(WideText::FromWide((scratch / "Game").wstring()), 0) + "\\";
+    gPathResolver.SetRoots({gGameFolders[4] + "Data\\"});
+    ListViewClear(gLoadOrderList);
+    const char16_t* rows[][2] = {{u"Blank - Master Dependent.esm", u"02"}, {u"Blank.esm", u"01"}, {u"Oblivion.esm", u"00"}};
+    for (int i = 0; i < 3; ++i) {
+        int row = ListViewInsertItem(gLoadOrderList, W(u""), std::nullopt, {.stateImage = i < 2 ? 2 : 1});
+        ListViewSetItemText(gLoadOrderList, row, 1, W(rows[i][0]));
+        ListViewSetItemText(gLoadOrderList, row, 2, W(rows[i][1]));
+    }
+    SendMessageW(gOptionButtons[0], BM_SETCHECK, view == L"code" ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(gOptionButtons[1], BM_SETCHECK, BST_CHECKED, 0);
+    StartScan(ScanRequestFromLists(true));
+    MSG msg{};
+    while (ScanActive() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (view != L"all") {
+        TabCtrl_SetCurSel(gForm.RecordTypeTabs, 1);
+        OnRecordTypeTabChanged();
+    }
+    return RunMessageLoop();
+}
