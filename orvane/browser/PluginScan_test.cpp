@@ -21,6 +21,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,24 @@ TEST_P(OblivionPair, UnreadableAndDamagedPluginsAmongGoodOnes)
     std::vector<std::string> ids = w.Column(kColFormId);
     ASSERT_GE(ids.size(), 9u);
     EXPECT_EQ(ids[0].substr(0, 2), "01");
+}
+
+TEST_P(OblivionPair, ShortHeaderPluginTakesTheGameMastersIndexOrItsOwn)
+{
+    ORV_REQUIRE_REALDATA("pyffi/test.esp");
+    ScanWindow w(GetParam());
+    w.PutReal("pyffi/test.esp", "test.esp");
+    w.List({{"test.esp", "07"}, {"Oblivion.esm", "00", false}});
+    gTypeFilter = "CELL|WRLD";
+    w.Scan();
+    gTypeFilter = gDefaultRecordTypes;
+    std::vector<std::string> ids = w.Column(kColFormId);
+    ASSERT_FALSE(ids.empty());
+    // Top byte 00 names the game's master; 02 is past the two masters: the plug-in's own.
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "00027D57"), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "0000003C"), ids.end());
+    for (const std::string& id : ids)
+        EXPECT_TRUE(id.rfind("00", 0) == 0 || id.rfind("07", 0) == 0) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThreadModes, OblivionPair, ::testing::Values(true, false),
