@@ -1,5 +1,7 @@
 #include "FileIo.h"
 
+#include "core/text/CodePage.h"
+
 #include <algorithm>
 #include <fstream>
 #include <system_error>
@@ -9,12 +11,15 @@
 #include <windows.h>
 #endif
 
+// Both directions go through the native form, which needs no conversion that could throw:
+// the host's own UTF-8 codec replaces what is not valid (a lone surrogate, a file name in
+// another code page) where std::filesystem would throw filesystem_error.
 std::filesystem::path ToFsPath(const WideText& path)
 {
 #ifdef _WIN32
     return std::filesystem::path(path.WStr());
 #else
-    return std::filesystem::path(path.Str());
+    return std::filesystem::path(WideToUtf8(path));
 #endif
 }
 
@@ -23,7 +28,7 @@ WideText FromFsPath(const std::filesystem::path& path)
 #ifdef _WIN32
     return WideText::FromWide(path.native());
 #else
-    return WideText(path.u16string());
+    return Utf8ToWide(path.native(), false);
 #endif
 }
 

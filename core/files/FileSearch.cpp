@@ -1,6 +1,7 @@
 #include "FileSearch.h"
 
 #include "core/text/CodePage.h"
+#include "FileIo.h"
 #include "PathHelpers.h"
 
 #include <filesystem>
@@ -72,7 +73,7 @@ std::vector<std::u16string> ListEntries(const WideText& folder, EntryKind kind)
         std::error_code typeEc;
         bool isFolder = it->is_directory(typeEc);
         if (kind == EntryKind::Folder ? (isFolder && !IsLink(*it)) : !isFolder)
-            names.push_back(it->path().filename().u16string());
+            names.push_back(FromFsPath(it->path().filename()).Str());
     }
     return names;
 }

@@ -53,7 +53,7 @@ std::filesystem::path FsPathOf(std::string_view path)
 #else
     std::string text(path);
     std::replace(text.begin(), text.end(), '\\', '/');
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    return std::filesystem::path(std::move(text));  // native bytes: no conversion, nothing to throw
 #endif
 }
 
@@ -62,9 +62,9 @@ std::filesystem::path FsPathOf(const WideText& path)
 #ifdef _WIN32
     return ToFsPath(path);
 #else
-    std::u16string text = path.Str();
-    std::replace(text.begin(), text.end(), u'\\', u'/');
-    return std::filesystem::path(text);
+    std::string text = WideToUtf8(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return std::filesystem::path(std::move(text));
 #endif
 }
 
@@ -73,7 +73,24 @@ std::string PathTextOf(const std::filesystem::path& path)
 #ifdef _WIN32
     return WideToCodePage(FromFsPath(path), 0);
 #else
-    auto u8 = path.u8string();
-    return std::string(u8.begin(), u8.end());
+    return path.native();
+#endif
+}
+
+WideText WidePathOf(std::string_view path)
+{
+#ifdef _WIN32
+    return CodePageToWide(path, 0);
+#else
+    return Utf8ToWide(path, false);
+#endif
+}
+
+std::string PathTextOf(const WideText& path)
+{
+#ifdef _WIN32
+    return WideToCodePage(path, 0);
+#else
+    return WideToUtf8(path);
 #endif
 }

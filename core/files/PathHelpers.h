@@ -30,3 +30,7 @@
 [[nodiscard]] std::filesystem::path FsPathOf(const WideText& path);
 // The inverse of FsPathOf for the 8-bit form.
 [[nodiscard]] std::string PathTextOf(const std::filesystem::path& path);
+// An 8-bit path as UTF-16 and back, read the way FsPathOf reads it ("\" kept). None of
+// these conversions throws.
+[[nodiscard]] WideText WidePathOf(std::string_view path);
+[[nodiscard]] std::string PathTextOf(const WideText& path);

@@ -9,40 +9,57 @@ PathResolver gPathResolver;
 
 namespace {
 
-bool Exists(const std::string& path)
+// Only a file counts: callers open what they find (the plug-in list loader would take a
+// folder, or the root itself for an empty name, for a plug-in).
+bool IsFileThere(const std::string& path)
 {
     std::error_code ec;
-    return std::filesystem::exists(FsPathOf(path), ec);
+    return std::filesystem::is_regular_file(FsPathOf(path), ec);
 }
 
 // Windows drops trailing dots and blanks from a path part, so ". ." or "..." may walk up
 // like "..".
-bool IsUpwardPart(std::string_view part)
+template <typename Char>
+bool IsUpwardPart(std::basic_string_view<Char> part)
 {
-    return std::count(part.begin(), part.end(), '.') >= 2 &&
-           part.find_first_not_of(". ") == std::string_view::npos;
+    const Char upward[] = {Char('.'), Char(' '), Char(0)};
+    return std::count(part.begin(), part.end(), Char('.')) >= 2 &&
+           part.find_first_not_of(upward) == std::basic_string_view<Char>::npos;
+}
+
+// One rule for 8-bit and UTF-16 paths: only ASCII characters decide.
+template <typename Char>
+std::optional<std::basic_string<Char>> Contained(std::basic_string_view<Char> path)
+{
+    const Char separators[] = {Char('\\'), Char('/'), Char(0)};
+    if (!path.empty() && path.front() == Char('\\'))
+        path.remove_prefix(1);
+    if (path.empty())
+        return std::basic_string<Char>();
+    if (path.front() == Char('\\') || path.front() == Char('/') || path.find(Char(':')) != path.npos)
+        return std::nullopt;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        auto end = path.find_first_of(separators, start);
+        if (end == path.npos)
+            end = path.size();
+        if (IsUpwardPart(path.substr(start, end - start)))
+            return std::nullopt;
+        start = end + 1;
+    }
+    return std::basic_string<Char>(path);
 }
 
 } // namespace
 
 std::optional<std::string> ContainedRelativePath(std::string_view path)
 {
-    if (!path.empty() && path.front() == '\\')
-        path.remove_prefix(1);
-    if (path.empty())
-        return std::string();
-    if (path.front() == '\\' || path.front() == '/' || path.find(':') != std::string_view::npos)
-        return {};
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        auto end = path.find_first_of("\\/", start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        if (IsUpwardPart(path.substr(start, end - start)))
-            return std::nullopt;
-        start = end + 1;
-    }
-    return std::string(path);
+    return Contained(path);
+}
+
+std::optional<std::u16string> ContainedRelativePath(std::u16string_view path)
+{
+    return Contained(path);
 }
 
 std::size_t PathResolver::SetRoots(std::vector<std::string> roots)
@@ -78,11 +95,11 @@ std::string PathResolver::FindRootOf(std::string_view name) const
     std::string plain(name);
     std::erase(plain, '*');
     auto relative = ContainedRelativePath(plain);
-    if (!relative)
+    if (!relative || relative->empty())
         return {};
     std::string found;
     for (const auto& root : roots_) {
-        if (Exists(root + *relative))
+        if (IsFileThere(root + *relative))
             found = root;
     }
     return found;
@@ -91,11 +108,11 @@ std::string PathResolver::FindRootOf(std::string_view name) const
 std::string PathResolver::Resolve(std::string_view path, bool wider) const
 {
     auto relative = ContainedRelativePath(path);
-    if (!relative)
+    if (!relative || relative->empty())
         return {};
     auto firstIn = [&](const std::vector<std::string>& folders) -> std::string {
         for (const auto& folder : folders) {
-            if (Exists(folder + *relative))
+            if (IsFileThere(folder + *relative))
                 return folder + *relative;
         }
         return {};

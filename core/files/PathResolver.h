@@ -20,10 +20,11 @@ public:
     // Removes root index (1-based) when it exists; the other lists are left as they are.
     std::size_t RemoveRoot(std::size_t index);
 
-    // The last root that holds name ("*" removed, as plugins.txt marks active entries),
-    // or the empty text.
+    // The last root that holds the file name ("*" removed, as plugins.txt marks active
+    // entries), or the empty text. A folder, or an empty name, is not found.
     [[nodiscard]] std::string FindRootOf(std::string_view name) const;
-    // Root + path of the first root that holds path (one leading "\" ignored); with wider,
+    // Root + path of the first root that holds the file path (one leading "\" ignored; a
+    // folder or an empty path is not found); with wider,
     // then the roots' sub-folders and then their parents. Empty when none holds it, and for
     // a path that could leave the folder it is joined to ("..", a drive, a stream, "\\").
     [[nodiscard]] std::string Resolve(std::string_view path, bool wider) const;
@@ -49,3 +50,4 @@ extern PathResolver gPathResolver;
 // to; nothing when it could leave it (a ".." part, a drive or stream ":", a rooted or UNC
 // start).
 [[nodiscard]] std::optional<std::string> ContainedRelativePath(std::string_view path);
+[[nodiscard]] std::optional<std::u16string> ContainedRelativePath(std::u16string_view path);

@@ -73,6 +73,15 @@ TEST_F(PathResolverRoots, NothingResolvesOutsideTheFoldersSearched)
     EXPECT_EQ(resolver.Resolve(absolute, true), "");
 }
 
+TEST_F(PathResolverRoots, EmptyNamesWildcardsAndFoldersAreNotFound)
+{
+    // The plug-in list loader takes whatever is found for a file to open.
+    for (const char* name : {"", "*", "**", "\\", "meshes", "meshes\\", "Inner", "*meshes"}) {
+        EXPECT_EQ(resolver.FindRootOf(name), "") << name;
+        EXPECT_EQ(resolver.Resolve(name, true), "") << name;
+    }
+}
+
 TEST_F(PathResolverRoots, RootListEditsLeaveTheOtherListsAlone)
 {
     auto subFolders = resolver.SubFolders();

@@ -1,5 +1,6 @@
 #include "ArchiveText.h"
 
+#include "core/text/CodePage.h"
 
 namespace {
 
@@ -19,7 +20,35 @@ void ForEachLowered(std::string_view text, Emit emit)
     }
 }
 
+bool IsValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || text.size() - i <= std::size_t(extra))
+            return false;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        for (int k = 1; k <= extra; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + std::size_t(k)]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        // Overlong forms and surrogates are not UTF-8 either.
+        static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += std::size_t(extra) + 1;
+    }
+    return true;
+}
+
 } // namespace
+
+WideText ArchiveNameToWide(std::string_view name)
+{
+    return CodePageToWide(name, IsValidUtf8(name) ? 65001 : 0);
+}
 
 bool LowerArchiveTextEquals(std::string_view text, std::string_view lower)
 {

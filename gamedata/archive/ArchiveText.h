@@ -3,6 +3,8 @@
 // whose second byte is left alone).
 #pragma once
 
+#include "core/text/WideText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,3 +30,8 @@
 [[nodiscard]] std::string_view FirstComponent(std::string_view path);
 // The text after the last "." (empty when there is none).
 [[nodiscard]] std::string_view ExtensionOfName(std::string_view name);
+
+// An entry name as UTF-16: UTF-8 when the bytes are valid UTF-8 (BA2 names, and BSAs of
+// newer tools), else the system code page (BSA names, and cp1252 names that tools wrote
+// into BA2s as they were). Every byte decodes: nothing is dropped or refused.
+[[nodiscard]] WideText ArchiveNameToWide(std::string_view name);

@@ -134,7 +134,7 @@ ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count
 
 WideText Ba2Reader::NameText(std::int32_t index) const
 {
-    return CodePageToWide(Name(index), 65001);
+    return ArchiveNameToWide(Name(index));
 }
 
 std::string Ba2Reader::Extension(std::int32_t index) const

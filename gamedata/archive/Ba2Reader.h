@@ -41,6 +41,7 @@ public:
         const auto [offset, length] = nameSpans_[std::size_t(index - 1)];
         return std::string_view(nameBytes_).substr(offset, length);
     }
+    // The name in UTF-16 (UTF-8, or the system code page for names that are not UTF-8).
     WideText NameText(std::int32_t index) const;
     std::string Extension(std::int32_t index) const;
     // The record head: 16 bytes (GNRL) or 24 (DX10).

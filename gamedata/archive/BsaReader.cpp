@@ -246,6 +246,11 @@ std::string BsaReader::FullName(std::int32_t fileNumber) const
            files_[std::size_t(fileNumber - 1)].name;
 }
 
+WideText BsaReader::FullNameText(std::int32_t fileNumber) const
+{
+    return ArchiveNameToWide(FullName(fileNumber));
+}
+
 EntryBytes BsaReader::ReadStored(std::int32_t fileNumber)
 {
     EntryBytes out;

@@ -91,6 +91,8 @@ public:
     EntryBytes Extract(std::int32_t fileNumber);
     // The full path of file n: its folder as stored + "\" + its name as stored.
     std::string FullName(std::int32_t fileNumber) const;
+    // The same in UTF-16 (ArchiveNameToWide).
+    WideText FullNameText(std::int32_t fileNumber) const;
 
 private:
     ArchiveStatus ParseDirectory();

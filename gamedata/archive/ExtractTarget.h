@@ -3,15 +3,22 @@
 // hostile entry name ("..\..\x.dll", "C:\x", "\x", "a\...\b") never leaves the folder.
 #pragma once
 
+#include "core/text/WideText.h"
+
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 // folder + "\" + relative when relative stays inside folder (one leading "\" is dropped);
-// nothing for an empty name or one that could leave it. 8-bit texts in the system code page.
+// nothing for an empty folder (the name would become rooted or relative to the current
+// folder), an empty name or one that could leave it. Entry names are joined in UTF-16
+// (ArchiveNameToWide), so a name in any code page is kept whole; the 8-bit form takes
+// system-code-page texts.
+[[nodiscard]] std::optional<WideText> JoinInsideFolder(const WideText& folder, const WideText& relative);
 [[nodiscard]] std::optional<std::string> JoinInsideFolder(std::string_view folder, std::string_view relative);
 
 // Creates the folders of path (a full path, "\"-separated) and writes the bytes, replacing
 // any file there; 1 when written, 0 when the path has fewer than two parts or the write failed.
+int WriteFileCreatingFolders(const WideText& path, std::span<const std::uint8_t> bytes);
 int WriteFileCreatingFolders(std::string_view path, std::span<const std::uint8_t> bytes);

@@ -97,6 +97,8 @@ GameAsset FindGameAsset(std::string_view relativePath, bool searchArchives, bool
     if (out.found || !searchArchives || !set) {
         if (!out.found)
             out.path.clear();
+        else
+            out.widePath = WidePathOf(out.path);
         return out;
     }
 
@@ -106,19 +108,21 @@ GameAsset FindGameAsset(std::string_view relativePath, bool searchArchives, bool
         return out;
     }
     out.extension = ExtensionAfterDot(hit.fullName);
-    const auto target = JoinInsideFolder(CurrentTempFolder(), hit.fullName);
+    // Decoded once, so a name in another code page (cp1252 "täst.bin") is written as it reads.
+    const auto target = JoinInsideFolder(WidePathOf(CurrentTempFolder()), ArchiveNameToWide(hit.fullName));
     if (!target) {
         out.path.clear();
         out.status = ArchiveFailure(ArchiveError::Corrupt, "entry name leaves the work folder: " + hit.fullName);
         return out;
     }
-    out.path = *target;
+    out.widePath = *target;
+    out.path = PathTextOf(*target);
     if (writeExtracted) {
         if (!hit.data.Ok()) {
             out.status = hit.data.status;
             return out;
         }
-        if (!WriteFileCreatingFolders(out.path, hit.data.bytes)) {
+        if (!WriteFileCreatingFolders(out.widePath, hit.data.bytes)) {
             out.status = ArchiveFailure(ArchiveError::CannotOpen, "cannot write " + out.path);
             return out;
         }

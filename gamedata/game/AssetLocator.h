@@ -3,6 +3,7 @@
 // folder. Reads the current game from the per-game path set.
 #pragma once
 
+#include "core/text/WideText.h"
 #include "gamedata/archive/ArchiveStatus.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 struct GameAsset {
     int found = 0;          // 1 when the file exists loose or was found (and written) from an archive
     std::string path;       // the loose file, or the extracted file in the temporary work folder
+    WideText widePath;      // the same path in UTF-16: what was written, whatever the name's code page
     std::string extension;  // of the file found (the other sound extension when that one was found)
     ArchiveStatus status;   // why an archive hit could not be written (damaged entry, unsafe name, write)
 };

@@ -3,6 +3,9 @@
 #include "core/files/PathResolver.h"
 #include "core/testing/TestSupport.h"
 #include "gamedata/archive/ArchiveSet.h"
+#include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
+#include "gamedata/archive/ArchiveText.h"
 #include "gamedata/archive/ExtractTarget.h"
 #include "GamePathSet.h"
 #include "gamedata/testing/ArchiveWriter.h"
@@ -46,12 +49,14 @@ struct AssetLocatorTest : ::testing::Test {
                                 {"..\\..\\evil", "x.dds", Bytes("escape")},
                                 {"c:\\evil", "y.dds", Bytes("drive")},
                                 {"a\\...\\b", "z.dds", Bytes("dots")},
-                                {"\\rooted", "r.dds", Bytes("rooted")}},
+                                {"\\rooted", "r.dds", Bytes("rooted")},
+                                {"misc", "t\xE4st.bin", Bytes("cp1252 name")}},
                                {104, 0x7});
         auto& b = skyrim.bytes;
         b[LoadU32(b.data() + skyrim.fileRecordOffsets[3] + 12) + 6] ^= 0x77;
         dir.Write("Data/Skyrim - Test.bsa", b);
-        dir.Write("Data/Fallout4 - Test.ba2", WriteBa2General({{"Sound\\FX\\b.xwm", Bytes("fo4 sound")}}).bytes);
+        dir.Write("Data/Fallout4 - Test.ba2", WriteBa2General({{"Sound\\FX\\b.xwm", Bytes("fo4 sound")},
+                                                                    {"misc\\t\xE4st.bin", Bytes("cp1252 name")}}).bytes);
         UseGame(1, "Skyrim");
         ASSERT_EQ(gArchiveSets[1].OpenArchive("Skyrim - Test.bsa"), 1);
     }
@@ -127,6 +132,41 @@ TEST_F(AssetLocatorTest, HostileEntryNamesNeverLeaveTheWorkFolder)
         const std::string p = e.path().string();
         EXPECT_TRUE(p.find("evil") == std::string::npos && p.find("...") == std::string::npos) << p;
     }
+}
+
+TEST_F(AssetLocatorTest, EntryNamesInAnotherCodePageAreWrittenWhole)
+{
+    // "täst.bin" in cp1252, as real BSAs and BA2s hold it: not UTF-8, so never a UTF-8 path.
+    for (const char* id : {"Skyrim", "Fallout4"}) {
+        if (std::string_view(id) == "Fallout4") {
+            UseGame(0, id);
+            ASSERT_EQ(gArchiveSets[0].OpenArchive("Fallout4 - Test.ba2"), 1);
+        }
+        GameAsset a = FindGameAsset("misc\\t\xE4st.bin", true, true);
+        ASSERT_EQ(a.found, 1) << id << ": " << a.status.message;
+        EXPECT_TRUE(a.widePath.View().ends_with(u"\\misc\\t\u00E4st.bin")) << id;
+        EXPECT_EQ(ReadAll(FsPathOf(a.widePath)), Bytes("cp1252 name")) << id;
+        std::vector<WideText> names;
+        for (const auto& e : std::filesystem::directory_iterator(FsPathOf(WidePathOf(temp + "\\misc"))))
+            names.push_back(FromFsPath(e.path().filename()));
+        EXPECT_EQ(names, std::vector<WideText>{W(u"t\u00E4st.bin")}) << id;
+        std::filesystem::remove_all(FsPathOf(WidePathOf(temp)));
+    }
+}
+
+TEST(ArchiveNameToWide, Utf8WhenValidElseTheSystemCodePage)
+{
+    struct Case { const char* name; std::u16string_view want; };
+    const Case cases[] = {
+        {"textures\\\xE4\xB8\xAD\xE6\x96\x87.dds", u"textures\\\u4E2D\u6587.dds"},  // UTF-8
+        {"t\xE4st.bin", u"t\u00E4st.bin"},                                          // cp1252
+        {"\xC0\xAF.txt", u"\u00C0\u00AF.txt"},                                    // overlong "/" is no UTF-8
+        {"a\xE4\xB8", u"a\u00E4\u00B8"},                                          // cut sequence
+        {"\xED\xA0\xBF", u"\u00ED\u00A0\u00BF"},                               // a surrogate in UTF-8 form
+        {"", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ArchiveNameToWide(c.name).View(), c.want) << c.name;
 }
 
 TEST_F(AssetLocatorTest, Fallout4SearchesItsBa2Archives)
