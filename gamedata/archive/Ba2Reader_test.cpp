@@ -86,7 +86,7 @@ TEST(Ba2Reader, TexturesGetTheirDdsHeader)
     EntryBytes a = reader.Extract(1);
     ASSERT_TRUE(a.Ok()) << a.status.message;
     ASSERT_EQ(a.bytes.size(), 128 + mip0.size() + mip1.size());
-    const std::uint32_t want[] = {0x20534444, 124, 0x00021007, 1024, 512, 0, 0, 11};
+    const std::uint32_t want[] = {0x20534444, 124, 0x000A1007, 1024, 512, 128 * 256 * 8, 0, 11};
     for (std::size_t i = 0; i < std::size(want); ++i)
         EXPECT_EQ(U32At(a.bytes, i * 4), want[i]) << "word " << i;
     EXPECT_EQ(std::string(a.bytes.begin() + 84, a.bytes.begin() + 88), "DXT1");
@@ -104,16 +104,27 @@ TEST(Ba2Reader, TexturesGetTheirDdsHeader)
 
 TEST(DdsHeader, FormsByDxgiFormat)
 {
-    struct Case { std::uint8_t format; std::uint32_t flags; const char* fourCc; std::uint32_t pfFlags;
-                  std::uint32_t bits; std::uint32_t masks[4]; std::uint32_t caps; std::uint32_t caps2; };
+    // 800 x 600, 10 mips. Block formats announce the top mip's size, the others one row's.
+    constexpr std::uint32_t kBlock = 0x000A1007, kPitch = 0x0002100F, kNeither = 0x00021007;
+    constexpr std::uint32_t kMipCaps = 0x00401008;
+    struct Case { std::uint8_t format; std::uint32_t flags; std::uint32_t size; const char* fourCc;
+                  std::uint32_t pfFlags; std::uint32_t bits; std::uint32_t masks[4]; };
     const Case cases[] = {
-        {71, 0x00021007, "DXT1", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
-        {77, 0x00021007, "DXT5", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
-        {74, 0x00021007, "DXT3", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
-        {72, 0x00021007, "DXT1", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
-        {98, 0x00021007, "DX10", 0x4, 0, {0, 0, 0, 0}, 0x00401008, 0},
-        {83, 0x00081007, "ATI2", 0x4, 24, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}, 0, 0x00100000},
-        {87, 0x0000100F, "\0\0\0\0", 0x41, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0x00001000, 0},
+        {71, kBlock, 240000, "DXT1", 0x4, 0, {}},
+        {72, kBlock, 240000, "DXT1", 0x4, 0, {}},  // sRGB keeps its family's readable header
+        {74, kBlock, 480000, "DXT3", 0x4, 0, {}},
+        {77, kBlock, 480000, "DXT5", 0x4, 0, {}},
+        {80, kBlock, 240000, "ATI1", 0x4, 0, {}},
+        {83, kBlock, 480000, "ATI2", 0x4, 0, {}},
+        {84, kBlock, 480000, "BC5S", 0x4, 0, {}},
+        {98, kBlock, 480000, "DX10", 0x4, 0, {}},
+        {95, kBlock, 480000, "DX10", 0x4, 0, {}},
+        {87, kPitch, 3200, "\0\0\0\0", 0x41, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}},
+        {28, kPitch, 3200, "\0\0\0\0", 0x41, 32, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}},
+        {88, kPitch, 3200, "\0\0\0\0", 0x40, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0}},
+        {61, kPitch, 800, "\0\0\0\0", 0x20000, 8, {0xFF, 0, 0, 0}},
+        {2, kPitch, 12800, "DX10", 0x4, 0, {}},  // R32G32B32A32_FLOAT
+        {200, kNeither, 0, "DX10", 0x4, 0, {}},  // unknown: no size rather than a wrong one
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> head(24, 0);
@@ -128,7 +139,7 @@ TEST(DdsHeader, FormsByDxgiFormat)
         EXPECT_EQ(U32At(b, 8), c.flags) << int(c.format);
         EXPECT_EQ(U32At(b, 12), 600u);
         EXPECT_EQ(U32At(b, 16), 800u);
-        EXPECT_EQ(U32At(b, 20), 0u);
+        EXPECT_EQ(U32At(b, 20), c.size) << int(c.format);
         EXPECT_EQ(U32At(b, 28), 10u);
         EXPECT_EQ(U32At(b, 76), 32u);
         EXPECT_EQ(U32At(b, 80), c.pfFlags) << int(c.format);
@@ -136,16 +147,30 @@ TEST(DdsHeader, FormsByDxgiFormat)
         EXPECT_EQ(U32At(b, 88), c.bits) << int(c.format);
         for (int m = 0; m < 4; ++m)
             EXPECT_EQ(U32At(b, 92 + std::size_t(m) * 4), c.masks[m]) << int(c.format) << " mask " << m;
-        EXPECT_EQ(U32At(b, 108), c.caps) << int(c.format);
-        EXPECT_EQ(U32At(b, 112), c.caps2) << int(c.format);
-        const bool extended = c.format == 98;
+        EXPECT_EQ(U32At(b, 108), kMipCaps) << int(c.format);
+        EXPECT_EQ(U32At(b, 112), 0u) << int(c.format);
+        const bool extended = std::string_view(c.fourCc, 4) == "DX10";
         ASSERT_EQ(b.size(), extended ? 148u : 128u) << int(c.format);
         if (extended) {
-            EXPECT_EQ(U32At(b, 128), 98u);  // DXGI format
+            EXPECT_EQ(U32At(b, 128), c.format);
             EXPECT_EQ(U32At(b, 132), 3u);   // 2D texture
             EXPECT_EQ(U32At(b, 140), 1u);   // array size
         }
     }
+
+    // One mip: no mipmap caps; a 1 x 1 block texture still takes one whole block.
+    std::vector<std::uint8_t> head(24, 0);
+    std::memcpy(head.data() + 4, "dds", 4);
+    StoreU16(head, 16, 1);
+    StoreU16(head, 18, 1);
+    head[20] = 1;
+    head[21] = 71;
+    auto single = BuildDdsHeader(head);
+    ASSERT_TRUE(single);
+    std::vector<std::uint8_t> b(single->begin(), single->end());
+    EXPECT_EQ(U32At(b, 20), 8u);
+    EXPECT_EQ(U32At(b, 108), 0x1000u);
+
     std::vector<std::uint8_t> shortHead(16, 0);
     EXPECT_FALSE(BuildDdsHeader(shortHead));
 
@@ -153,6 +178,7 @@ TEST(DdsHeader, FormsByDxgiFormat)
     for (std::uint8_t format : {std::uint8_t(77), std::uint8_t(98)}) {
         std::vector<std::uint8_t> head(24, 0);
         std::memcpy(head.data() + 4, "dds", 4);
+        head[20] = 10;
         head[21] = format;
         head[22] = 0x01;
         head[23] = 0x08;
@@ -164,6 +190,63 @@ TEST(DdsHeader, FormsByDxgiFormat)
         if (format == 98) {
             EXPECT_EQ(U32At(b, 136), 0x4u);  // texture cube
         }
+    }
+}
+
+// What a DDS reader takes from the header: the bytes of every mip, by the block size of a
+// four-character code or the bit count of the masks; 0 when the header does not say.
+std::size_t DataSizeOfDdsHeader(const std::vector<std::uint8_t>& b)
+{
+    const std::uint32_t height = U32At(b, 12), width = U32At(b, 16), mips = U32At(b, 28);
+    const std::string fourCc(b.begin() + 84, b.begin() + 88);
+    std::uint32_t block = 0, bits = 0;
+    if (fourCc == "DXT1" || fourCc == "ATI1" || fourCc == "BC4S")
+        block = 8;
+    else if (fourCc == "DXT3" || fourCc == "DXT5" || fourCc == "ATI2" || fourCc == "BC5S" ||
+             (fourCc == "DX10" && U32At(b, 128) == 98))
+        block = 16;
+    else if (U32At(b, 80) & 0x40)
+        bits = U32At(b, 88);
+    std::size_t total = 0;
+    for (std::uint32_t m = 0; m < std::max(mips, 1u); ++m) {
+        const std::uint32_t w = std::max(1u, width >> m), h = std::max(1u, height >> m);
+        const std::size_t size = block ? std::size_t((w + 3) / 4) * ((h + 3) / 4) * block : std::size_t(w) * h * bits / 8;
+        if (m == 0 && U32At(b, 20) != (block ? size : std::size_t(w) * bits / 8))
+            return 0;  // linear size or pitch disagrees with the data
+        total += size;
+    }
+    return (block || bits) && (mips <= 1 || (U32At(b, 8) & 0x20000)) ? total : 0;
+}
+
+TEST(Ba2Reader, TexturesWithMipsReadAsWholeDdsFiles)
+{
+    // 64 x 32 down to 1 x 1: 7 mips, in two chunks (the top mip, then the rest).
+    struct Case { std::uint8_t format; std::size_t header; std::size_t blockOrPixel; bool block; };
+    const Case cases[] = {{71, 128, 8, true}, {83, 128, 16, true}, {28, 128, 4, false}, {98, 148, 16, true}};
+    std::vector<Ba2TextureEntry> entries;
+    std::vector<std::vector<std::uint8_t>> data;
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::uint8_t>> chunks(2);
+        for (std::uint32_t m = 0; m < 7; ++m) {
+            const std::uint32_t w = std::max(1u, 64u >> m), h = std::max(1u, 32u >> m);
+            const std::size_t size = c.block ? std::size_t((w + 3) / 4) * ((h + 3) / 4) * c.blockOrPixel
+                                             : std::size_t(w) * h * c.blockOrPixel;
+            chunks[m == 0 ? 0 : 1].resize(chunks[m == 0 ? 0 : 1].size() + size, std::uint8_t(m + c.format));
+        }
+        data.push_back(chunks[0]);
+        data.back().insert(data.back().end(), chunks[1].begin(), chunks[1].end());
+        entries.push_back({"textures\\t" + std::to_string(c.format) + ".dds", 32, 64, 7, c.format, chunks});
+    }
+    Ba2Reader reader;
+    ASSERT_TRUE(OpenBytes(reader, WriteBa2Textures(entries).bytes).Ok());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EntryBytes got = reader.Extract(std::int32_t(i + 1));
+        ASSERT_TRUE(got.Ok()) << got.status.message;
+        ASSERT_EQ(got.bytes.size(), cases[i].header + data[i].size()) << int(cases[i].format);
+        std::vector<std::uint8_t> header(got.bytes.begin(), got.bytes.begin() + std::ptrdiff_t(cases[i].header));
+        EXPECT_EQ(DataSizeOfDdsHeader(header), data[i].size()) << int(cases[i].format);
+        EXPECT_EQ(U32At(header, 108), 0x00401008u) << int(cases[i].format);  // complex, texture, mipmap
+        EXPECT_TRUE(std::equal(data[i].begin(), data[i].end(), got.bytes.begin() + std::ptrdiff_t(cases[i].header)));
     }
 }
 
@@ -301,7 +384,10 @@ TEST(Ba2ReaderRealData, TextureDataEqualsSourceAfterItsHeader)
         EXPECT_EQ(U32At(got.bytes, 84), c.fourCc) << c.archive;
         EXPECT_EQ(U32At(got.bytes, 12), U32At(want, 12)) << c.archive;  // height
         EXPECT_EQ(U32At(got.bytes, 16), U32At(want, 16)) << c.archive;  // width
+        EXPECT_EQ(U32At(got.bytes, 8), U32At(want, 8)) << c.archive;    // flags: linear size, mip count
+        EXPECT_EQ(U32At(got.bytes, 20), U32At(want, 20)) << c.archive;  // linear size
         EXPECT_EQ(U32At(got.bytes, 28), U32At(want, 28)) << c.archive;  // mips
+        EXPECT_EQ(U32At(got.bytes, 80), U32At(want, 80)) << c.archive;  // pixel-format flags
         EXPECT_EQ(U32At(got.bytes, 108), U32At(want, 108)) << c.archive;  // caps
         EXPECT_EQ(U32At(got.bytes, 112), U32At(want, 112)) << c.archive;  // caps 2: cube map faces
         // The rebuilt header has the source's size: the BC7 one carries the DX10 extension too.

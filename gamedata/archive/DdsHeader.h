@@ -1,7 +1,9 @@
 // The DDS header put in front of a texture extracted from a BA2 "DX10" archive, built from
-// the entry's 24-byte record head: "DDS " and the 124-byte surface description, plus the
-// 20-byte DX10 extension for formats that have no four-character code of their own (BC7 and
-// the like), which a "DXT5" label would turn into garbage.
+// the entry's 24-byte record head: "DDS " and the 124-byte surface description, with the
+// linear size or pitch and the mip count announced as real DDS files carry them. A format
+// that the classic pixel format describes (four-character codes, colour masks) gets the
+// classic header, which Direct3D 9 loaders read; only the others (BC6H, BC7, float formats,
+// ...) get the 20-byte DX10 extension.
 #pragma once
 
 #include <cstdint>
