@@ -94,3 +94,25 @@ std::string PathTextOf(const WideText& path)
     return WideToUtf8(path);
 #endif
 }
+
+WideText LongPathForm(const WideText& path)
+{
+    std::u16string text = path.Str();
+    std::replace(text.begin(), text.end(), u'/', u'\\');
+    const auto starts = [&](std::u16string_view prefix) { return std::u16string_view(text).starts_with(prefix); };
+    const bool drive = text.size() >= 3 && ((text[0] | 0x20) >= u'a' && (text[0] | 0x20) <= u'z') && text[1] == u':' &&
+                       text[2] == u'\\';
+    const bool unc = !drive && starts(u"\\\\") && !starts(u"\\\\?\\") && !starts(u"\\\\.\\");
+    if (!drive && !unc)
+        return path;
+    for (std::size_t start = unc ? 2 : 3; start <= text.size();) {
+        std::size_t end = text.find(u'\\', start);
+        if (end == std::u16string::npos)
+            end = text.size();
+        const std::u16string_view part(text.data() + start, end - start);
+        if (part == u"." || part == u"..")
+            return path;
+        start = end + 1;
+    }
+    return WideText(drive ? u"\\\\?\\" + text : u"\\\\?\\UNC\\" + text.substr(2));
+}

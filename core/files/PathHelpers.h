@@ -30,6 +30,12 @@
 [[nodiscard]] std::filesystem::path FsPathOf(const WideText& path);
 // The inverse of FsPathOf for the 8-bit form.
 [[nodiscard]] std::string PathTextOf(const std::filesystem::path& path);
+// The "\\?\" form of an absolute path ("\\?\C:\...", "\\?\UNC\server\..."), which the
+// W file functions open past MAX_PATH; "/" becomes "\". A relative path, one already in a
+// "\\?\" or "\\.\" form, or one with "." or ".." parts (which the prefix would stop the
+// system from resolving) comes back as it is.
+[[nodiscard]] WideText LongPathForm(const WideText& path);
+
 // An 8-bit path as UTF-16 and back, read the way FsPathOf reads it ("\" kept). None of
 // these conversions throws.
 [[nodiscard]] WideText WidePathOf(std::string_view path);

@@ -1,7 +1,11 @@
 #include "PathHelpers.h"
 #include "PathResolver.h"
 
+#include "core/text/CodePage.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -56,8 +60,11 @@ TEST(ContainedRelativePath, RefusesEveryWayOutOfTheFolder)
         "C:\\Windows\\x",    "C:x.dll",          "\\\\server\\share\\x", "\\/x", "a\\... \\x",
         "a\\. .\\x",         "file.esp:stream",  "/etc/passwd",
     };
-    for (const char* path : refused)
+    const auto wide = [](const char* path) { return std::u16string(path, path + std::strlen(path)); };
+    for (const char* path : refused) {
         EXPECT_FALSE(ContainedRelativePath(path).has_value()) << path;
+        EXPECT_FALSE(ContainedRelativePath(wide(path)).has_value()) << path;  // the UTF-16 form of entry names
+    }
     const std::pair<const char*, const char*> kept[] = {
         {"\\meshes\\a.nif", "meshes\\a.nif"},
         {"meshes\\a.nif", "meshes\\a.nif"},
@@ -65,8 +72,30 @@ TEST(ContainedRelativePath, RefusesEveryWayOutOfTheFolder)
         {".\\a.esp", ".\\a.esp"},
         {"", ""},
     };
-    for (const auto& [path, expected] : kept)
+    for (const auto& [path, expected] : kept) {
         EXPECT_EQ(ContainedRelativePath(path), std::optional<std::string>(expected)) << path;
+        EXPECT_EQ(ContainedRelativePath(wide(path)), std::optional<std::u16string>(wide(expected))) << path;
+    }
+}
+
+TEST(LongPathForm, AbsolutePathsOnly)
+{
+    struct Case { std::u16string_view path, want; };
+    const Case cases[] = {
+        {u"C:\\Mods\\a.ba2", u"\\\\?\\C:\\Mods\\a.ba2"},
+        {u"d:/Mods/a.ba2", u"\\\\?\\d:\\Mods\\a.ba2"},
+        {u"\\\\server\\share\\a.ba2", u"\\\\?\\UNC\\server\\share\\a.ba2"},
+        {u"\\\\?\\C:\\a.ba2", u"\\\\?\\C:\\a.ba2"},  // already long
+        {u"\\\\.\\pipe\\x", u"\\\\.\\pipe\\x"},
+        {u"Data\\a.ba2", u"Data\\a.ba2"},                  // relative: the prefix would break it
+        {u".\\a.ba2", u".\\a.ba2"},
+        {u"C:a.ba2", u"C:a.ba2"},                            // relative to the drive's folder
+        {u"\\Mods\\a.ba2", u"\\Mods\\a.ba2"},                // relative to the current drive
+        {u"C:\\Mods\\..\\a.ba2", u"C:\\Mods\\..\\a.ba2"},      // the system must resolve ".."
+        {u"", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LongPathForm(WideText(c.path)).View(), c.want) << WideToUtf8(WideText(c.path));
 }
 
 } // namespace

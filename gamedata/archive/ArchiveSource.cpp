@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #ifdef _WIN32
+#include "core/files/PathHelpers.h"
 #include "core/files/UniqueHandle.h"
 #include <windows.h>
 #else
@@ -14,13 +16,17 @@
 #include <unistd.h>
 #endif
 
-bool ArchiveSource::ReadRange(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& out)
+bool ArchiveSource::ReadRange(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& out) const
 {
     out.clear();
     const std::uint64_t size = Size();
     if (offset > size || count > size - offset || count > SIZE_MAX)
         return false;
-    out.resize(std::size_t(count));
+    try {
+        out.resize(std::size_t(count));
+    } catch (const std::bad_alloc&) {
+        return false;  // a 32-bit process may not have room for a large entry
+    }
     if (!ReadAt(offset, out)) {
         out.clear();
         return false;
@@ -28,7 +34,7 @@ bool ArchiveSource::ReadRange(std::uint64_t offset, std::uint64_t count, std::ve
     return true;
 }
 
-bool MemoryArchiveSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out)
+bool MemoryArchiveSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const
 {
     if (offset > bytes_.size() || out.size() > bytes_.size() - offset)
         return false;
@@ -44,7 +50,7 @@ class FileArchiveSource final : public ArchiveSource {
 public:
     FileArchiveSource(UniqueHandle file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
     std::uint64_t Size() const override { return size_; }
-    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
     {
         std::size_t done = 0;
         while (done < out.size()) {
@@ -73,7 +79,7 @@ public:
     FileArchiveSource(const FileArchiveSource&) = delete;
     FileArchiveSource& operator=(const FileArchiveSource&) = delete;
     std::uint64_t Size() const override { return size_; }
-    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override
     {
         std::size_t done = 0;
         while (done < out.size()) {
@@ -96,7 +102,8 @@ private:
 std::unique_ptr<ArchiveSource> OpenArchiveFile(const WideText& path)
 {
 #ifdef _WIN32
-    UniqueHandle file(CreateFileW(path.WStr().c_str(), GENERIC_READ,
+    // The "\\?\" form opens archives deep in mod folders, past MAX_PATH.
+    UniqueHandle file(CreateFileW(LongPathForm(path).WStr().c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size{};

@@ -15,19 +15,20 @@ class ArchiveSource {
 public:
     virtual ~ArchiveSource() = default;
     [[nodiscard]] virtual std::uint64_t Size() const = 0;
-    // Fills out from offset; false unless every byte was read.
-    [[nodiscard]] virtual bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+    // Fills out from offset; false unless every byte was read. Positioned reads with no
+    // shared file position, so two threads may read one source at once.
+    [[nodiscard]] virtual bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
 
-    // count bytes at offset; false (out empty) when the range lies outside the source or
-    // the read fails.
-    [[nodiscard]] bool ReadRange(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& out);
+    // count bytes at offset; false (out empty) when the range lies outside the source, the
+    // memory for it cannot be had or the read fails.
+    [[nodiscard]] bool ReadRange(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& out) const;
 };
 
 class MemoryArchiveSource final : public ArchiveSource {
 public:
     explicit MemoryArchiveSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t Size() const override { return bytes_.size(); }
-    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override;
+    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override;
 
 private:
     std::vector<std::uint8_t> bytes_;

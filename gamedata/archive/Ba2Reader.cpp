@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -193,7 +194,7 @@ std::int32_t Ba2Reader::FindByName(std::string_view name, bool retry, std::strin
     return index;
 }
 
-EntryBytes Ba2Reader::Extract(std::int32_t index)
+EntryBytes Ba2Reader::Extract(std::int32_t index) const
 {
     EntryBytes out;
     if (!IsOpen() || !IsValidIndex(index)) {
@@ -206,21 +207,35 @@ EntryBytes Ba2Reader::Extract(std::int32_t index)
         out.status = ArchiveFailure(error, "entry \"" + std::string(Name(index)) + "\": " + why);
         return out;
     };
+    // Every chunk's sizes are checked before anything is allocated: a hostile record must
+    // not make the reader ask for gigabytes.
     const auto header = texture ? BuildDdsHeader(RecordHead(index)) : std::nullopt;
     std::uint64_t total = header ? header->size() : 0;
-    for (const Ba2Chunk& c : Chunks(index))
-        total += std::uint64_t(std::max(c.unpackedSize, 0));
-    if (total > source_->Size() * 1032 + 4096)
-        return fail(ArchiveError::Corrupt, "its stated size cannot come from this archive");
-    out.bytes.reserve(std::size_t(total));
-    if (header)
-        out.bytes.assign(header->begin(), header->end());
-    std::vector<std::uint8_t> stored;
     for (const Ba2Chunk& c : Chunks(index)) {
         if (c.packedSize < 0 || c.unpackedSize < 0)
             return fail(ArchiveError::Corrupt, "a chunk has a negative size");
         if (texture && c.unpackedSize == 0)
             return fail(ArchiveError::Corrupt, "a texture chunk is empty");
+        const std::uint64_t stored = std::uint64_t(c.packedSize > 0 ? c.packedSize : c.unpackedSize);
+        if (c.offset > source_->Size() || stored > source_->Size() - c.offset)
+            return fail(ArchiveError::Truncated, "a chunk lies past the end of the archive");
+        if (c.packedSize > 0 && !IsPlausibleUnpackedSize(std::uint64_t(c.packedSize), std::uint64_t(c.unpackedSize)))
+            return fail(ArchiveError::Corrupt, "a chunk states " + std::to_string(c.unpackedSize) +
+                                                   " unpacked bytes, more than its " + std::to_string(c.packedSize) +
+                                                   " packed bytes can give");
+        total += std::uint64_t(c.unpackedSize);
+    }
+    if (total > kMaxEntryBytes)
+        return fail(ArchiveError::Corrupt, "its stated size of " + std::to_string(total) + " bytes is beyond any game file");
+    try {
+        out.bytes.reserve(std::size_t(total));
+    } catch (const std::bad_alloc&) {
+        return fail(ArchiveError::Corrupt, "not enough memory for its " + std::to_string(total) + " bytes");
+    }
+    if (header)
+        out.bytes.assign(header->begin(), header->end());
+    std::vector<std::uint8_t> stored;
+    for (const Ba2Chunk& c : Chunks(index)) {
         if (c.packedSize == 0) {
             if (!source_->ReadRange(c.offset, std::uint64_t(c.unpackedSize), stored))
                 return fail(ArchiveError::Truncated, "a chunk lies past the end of the archive");
@@ -232,7 +247,7 @@ EntryBytes Ba2Reader::Extract(std::int32_t index)
         if (!source_->ReadRange(c.offset, std::uint64_t(c.packedSize), stored))
             return fail(ArchiveError::Truncated, "a chunk lies past the end of the archive");
         const std::size_t at = out.bytes.size();
-        out.bytes.resize(at + std::size_t(c.unpackedSize));
+        out.bytes.resize(at + std::size_t(c.unpackedSize));  // within the reserved room
         if (InflateInto(stored, std::span(out.bytes).subspan(at)) != InflateStatus::Ok)
             return fail(ArchiveError::BadCompression, "a chunk does not inflate to its stated size");
     }

@@ -56,7 +56,8 @@ public:
     }
     // The entry's contents (DX10 textures with their DDS header); a failure for an index
     // out of range, a chunk outside the file or a chunk that does not inflate.
-    EntryBytes Extract(std::int32_t index);
+    // Safe from several threads at once, like every lookup (positioned reads, no cursor).
+    EntryBytes Extract(std::int32_t index) const;
     // The index of the entry of that name (case ignored); with retry, the name without its
     // first folder is tried next. 0 when none. storedName gets the name as stored.
     std::int32_t FindByName(std::string_view name, bool retry, std::string* storedName = nullptr) const;

@@ -1,6 +1,7 @@
 #include "Ba2Reader.h"
 
 #include "core/files/FileIo.h"
+#include "core/files/PathHelpers.h"
 #include "core/testing/TestSupport.h"
 #include "DdsHeader.h"
 #include "gamedata/testing/ArchiveWriter.h"
@@ -308,6 +309,57 @@ TEST(Ba2Reader, DamagedChunksFailTheWholeEntry)
     EXPECT_EQ(reader.Extract(0).status.error, ArchiveError::NotFound);
     EXPECT_EQ(reader.Extract(6).status.error, ArchiveError::NotFound);
 }
+
+// Sizes no zlib stream of the stated length could give, or beyond any game file, are refused
+// before the reader allocates for them (the 32-bit program has 2 GB).
+TEST(Ba2Reader, HostileSizesAreRefusedBeforeAllocating)
+{
+    const std::vector<std::uint8_t> bulk(1 << 20, 0x42);
+    auto fixture = WriteBa2Textures({{"textures\\two.dds", 4, 4, 1, 71, {Bytes("aaaaaaaa"), Bytes("bbbbbbbb")}},
+                                     {"textures\\one.dds", 4, 4, 1, 71, {Bytes("cccccccc")}},
+                                     {"textures\\bulk.dds", 4, 4, 1, 71, {bulk}, false}});
+    auto& b = fixture.bytes;
+    const std::uint64_t bulkAt = LoadU64(b.data() + fixture.chunkRecordOffsets[2]);
+    // Two chunks over the bulk bytes, each plausible alone (600 MB from 1 MB), 1.2 GB together.
+    for (std::uint64_t at : {fixture.chunkRecordOffsets[0], fixture.chunkRecordOffsets[0] + 24}) {
+        StoreU64(b, at, bulkAt);
+        StoreU32(b, at + 8, 1 << 20);
+        StoreU32(b, at + 12, 600u << 20);
+    }
+    StoreU32(b, fixture.chunkRecordOffsets[1] + 12, 0x7FFFFFF0);  // 2 GB from a few packed bytes
+    Ba2Reader reader;
+    ASSERT_TRUE(OpenBytes(reader, b).Ok());
+    for (std::int32_t i : {1, 2}) {
+        EntryBytes got = reader.Extract(i);
+        EXPECT_EQ(got.status.error, ArchiveError::Corrupt) << got.status.message;
+        EXPECT_TRUE(got.bytes.empty());
+    }
+    EXPECT_TRUE(reader.Extract(3).Ok());
+}
+
+#ifdef _WIN32
+// Mod managers keep archives deep in mod folders: past MAX_PATH the plain form cannot open them.
+TEST(Ba2Reader, OpensArchivesPastMaxPath)
+{
+    testing_support::TempDir dir;
+    std::u16string folder = dir.WPath().Str();
+    for (int level = 0; level < 5; ++level)
+        folder += u"\\" + std::u16string(60, char16_t(u'a' + level));
+    const WideText file(folder + u"\\Deep - Main.ba2");
+    ASSERT_GT(file.View().size(), 260u);
+    std::error_code ec;
+    std::filesystem::create_directories(FsPathOf(LongPathForm(WideText(folder))), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_TRUE(WriteFileBytesAtomic(LongPathForm(file), WriteBa2General({{"deep.txt", Bytes("deep")}}).bytes));
+    {
+        Ba2Reader reader;
+        ASSERT_TRUE(reader.Open(file).Ok());
+        EXPECT_EQ(reader.Extract(1).bytes, Bytes("deep"));
+        EXPECT_EQ(reader.PathWide(), file);  // the path as given, not its long form
+    }
+    std::filesystem::remove_all(FsPathOf(LongPathForm(WideText(dir.WPath().Str() + u"\\" + std::u16string(60, u'a')))), ec);
+}
+#endif
 
 // Real archives: every entry extracts and equals its source beside the archive; textures
 // carry the rebuilt header and then exactly the source's data after its own header.

@@ -153,7 +153,8 @@ std::int32_t BsaReader::FindInFolderNumber(std::uint32_t folderNumber, std::stri
     return FindFileInFolder(folders_[folderNumber - 1], lowerName);
 }
 
-std::int32_t BsaReader::FindFile(std::string_view path, bool tryVariants, std::string* fullName, BsaFileRecord* record)
+std::int32_t BsaReader::FindFile(std::string_view path, bool tryVariants, std::string* fullName,
+                                 BsaFileRecord* record) const
 {
     if (!open_)
         return 0;
@@ -189,7 +190,7 @@ std::int32_t BsaReader::FindFile(std::string_view path, bool tryVariants, std::s
 }
 
 std::int32_t BsaReader::ListFolder(std::string_view folderPath, BsaFolderRecord* record,
-                                   std::vector<std::string>* childNames, std::string* parentName)
+                                   std::vector<std::string>* childNames, std::string* parentName) const
 {
     if (!open_)
         return 0;
@@ -210,7 +211,7 @@ std::int32_t BsaReader::ListFolder(std::string_view folderPath, BsaFolderRecord*
     return node;
 }
 
-std::vector<std::uint8_t> BsaReader::ReadFileByPath(std::string_view path)
+std::vector<std::uint8_t> BsaReader::ReadFileByPath(std::string_view path) const
 {
     const std::string folder = LowerArchiveText(FolderOfPath(path));
     const std::string name = LowerArchiveText(NameOfPath(path));
@@ -223,7 +224,7 @@ std::vector<std::uint8_t> BsaReader::ReadFileByPath(std::string_view path)
     return {};
 }
 
-std::vector<std::vector<std::uint8_t>> BsaReader::ReadFolderFiles(std::string_view path)
+std::vector<std::vector<std::uint8_t>> BsaReader::ReadFolderFiles(std::string_view path) const
 {
     const std::string folder = LowerArchiveText(FolderOfPath(path));
     const std::string name = LowerArchiveText(NameOfPath(path));
@@ -251,7 +252,7 @@ WideText BsaReader::FullNameText(std::int32_t fileNumber) const
     return ArchiveNameToWide(FullName(fileNumber));
 }
 
-EntryBytes BsaReader::ReadStored(std::int32_t fileNumber)
+EntryBytes BsaReader::ReadStored(std::int32_t fileNumber) const
 {
     EntryBytes out;
     if (!open_ || fileNumber < 1 || std::size_t(fileNumber) > files_.size()) {
@@ -264,7 +265,7 @@ EntryBytes BsaReader::ReadStored(std::int32_t fileNumber)
     return out;
 }
 
-EntryBytes BsaReader::Extract(std::int32_t fileNumber)
+EntryBytes BsaReader::Extract(std::int32_t fileNumber) const
 {
     EntryBytes out = ReadStored(fileNumber);
     if (!out.Ok())
@@ -296,6 +297,9 @@ EntryBytes BsaReader::Extract(std::int32_t fileNumber)
         out.bytes.clear();  // a packed empty file
         return out;
     }
+    if (!IsPlausibleUnpackedSize(data.size() - 4, unpackedSize))
+        return fail(ArchiveError::Corrupt, "it states " + std::to_string(unpackedSize) + " unpacked bytes, more than its " +
+                                               std::to_string(data.size() - 4) + " packed bytes can give");
     InflateResult inflated = InflateExact(data.subspan(4), unpackedSize);
     if (!inflated.Ok())
         return fail(ArchiveError::BadCompression, "packed data does not inflate to its stated size");

@@ -44,6 +44,8 @@ struct EntryBytes {
     bool Ok() const { return status.Ok(); }
 };
 
+// Lookups and reads are const and safe from several threads at once (no cursor, positioned
+// reads); Open and Reset are not.
 class BsaReader {
 public:
     // Opens and parses the archive; the file stays open (shared) until Reset.
@@ -64,31 +66,31 @@ public:
     std::uint32_t FileCount() const { return headerFileCount_; }
     const std::vector<BsaFolderRecord>& FolderRecords() const { return folders_; }
     const std::vector<BsaFileRecord>& FileRecords() const { return files_; }
-    PathTree& Tree() { return tree_; }
+    const PathTree& Tree() const { return tree_; }
 
     // The folder's tree node (0 when absent or not open). The record is set when the node
     // is a folder of the archive; children are sub-folder names; parentName is set when
     // the node has a parent.
     std::int32_t ListFolder(std::string_view folderPath, BsaFolderRecord* record, std::vector<std::string>* childNames,
-                            std::string* parentName);
+                            std::string* parentName) const;
     // The file number of the entry at path (0 when absent). With tryVariants, a path with
     // one leading folder too many, or without its top folder, is found too. fullName
     // becomes the folder as stored + "\" + the lower-case file name.
     std::int32_t FindFile(std::string_view path, bool tryVariants, std::string* fullName = nullptr,
-                          BsaFileRecord* record = nullptr);
+                          BsaFileRecord* record = nullptr) const;
     // The number of the first file of the folder whose lower-case name is lowerName; 0 when none.
     std::int32_t FindFileInFolder(const BsaFolderRecord& folder, std::string_view lowerName) const;
     // The stored bytes of the entry at path, the folder found by a scan of the folder
     // records; empty when absent or unreadable.
-    std::vector<std::uint8_t> ReadFileByPath(std::string_view path);
+    std::vector<std::uint8_t> ReadFileByPath(std::string_view path) const;
     // The stored bytes of every entry with that path (repeated folder records included).
-    std::vector<std::vector<std::uint8_t>> ReadFolderFiles(std::string_view path);
+    std::vector<std::vector<std::uint8_t>> ReadFolderFiles(std::string_view path) const;
 
     // The entry's bytes as stored (a name in front, packed data and all).
-    EntryBytes ReadStored(std::int32_t fileNumber);
+    EntryBytes ReadStored(std::int32_t fileNumber) const;
     // The entry's file contents: an embedded name removed, packed data inflated by the
     // archive's default and the entry's toggle bit.
-    EntryBytes Extract(std::int32_t fileNumber);
+    EntryBytes Extract(std::int32_t fileNumber) const;
     // The full path of file n: its folder as stored + "\" + its name as stored.
     std::string FullName(std::int32_t fileNumber) const;
     // The same in UTF-16 (ArchiveNameToWide).

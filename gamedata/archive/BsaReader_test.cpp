@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using testing_support::Bytes;
@@ -200,13 +203,15 @@ TEST(BsaReader, DamagedEntriesFailInsteadOfGivingData)
                              {"a", "past.txt", Bytes("past the end")},
                              {"a", "bad.txt", Filler(300, 4)},
                              {"a", "short.txt", Bytes("xyz")},
-                             {"a", "big.bin", big, true}},
+                             {"a", "big.bin", big, true},
+                             {"a", "liar.txt", Bytes("liar liar")}},
                             {104, 0x7});
     auto& b = fixture.bytes;
     const auto recordOf = [&](std::size_t i) { return fixture.fileRecordOffsets[i]; };
     StoreU32(b, recordOf(1) + 12, std::uint32_t(b.size() - 4));  // runs past the end
     b[LoadU32(b.data() + recordOf(2) + 12) + 8] ^= 0x55;           // zlib data damaged
     StoreU32(b, recordOf(3) + 8, 3);                                // packed but shorter than its size field
+    StoreU32(b, LoadU32(b.data() + recordOf(5) + 12), 0xFFFFFFF0);  // states 4 GB from a few bytes
     BsaReader reader;
     ASSERT_TRUE(OpenBytes(reader, b).Ok());
     struct Case { const char* path; ArchiveError want; };
@@ -216,6 +221,7 @@ TEST(BsaReader, DamagedEntriesFailInsteadOfGivingData)
         {"a\\bad.txt", ArchiveError::BadCompression},
         {"a\\short.txt", ArchiveError::Truncated},
         {"a\\big.bin", ArchiveError::None},
+        {"a\\liar.txt", ArchiveError::Corrupt},  // refused before anything is allocated
     };
     for (const Case& c : cases) {
         EntryBytes got = reader.Extract(reader.FindFile(c.path, false));
@@ -227,6 +233,31 @@ TEST(BsaReader, DamagedEntriesFailInsteadOfGivingData)
     }
     EXPECT_EQ(reader.Extract(reader.FindFile("a\\big.bin", false)).bytes, big);
     EXPECT_EQ(reader.Extract(0).status.error, ArchiveError::NotFound);
+}
+
+// The scan worker and the UI thread may look entries up in one archive at once: lookups and
+// reads share no cursor or file position.
+TEST(BsaReader, TwoThreadsLookUpAndExtractAtOnce)
+{
+    std::vector<BsaFixtureEntry> entries;
+    for (int i = 0; i < 64; ++i)
+        entries.push_back({"meshes\\set" + std::to_string(i) + "\\deep", "x.nif", Bytes("mesh " + std::to_string(i))});
+    BsaReader reader;
+    ASSERT_TRUE(OpenBytes(reader, WriteBsa(entries, {104, 0x7}).bytes).Ok());
+    const BsaReader& shared = reader;
+    std::atomic<int> wrong{0};
+    const auto work = [&](int start) {
+        for (int round = 0; round < 200; ++round)
+            for (int i = start; i < 64; i += 2) {
+                const std::int32_t n = shared.FindFile("Meshes\\Set" + std::to_string(i) + "\\deep\\x.nif", false);
+                if (n == 0 || shared.Extract(n).bytes != Bytes("mesh " + std::to_string(i)))
+                    ++wrong;
+            }
+    };
+    std::thread other(work, 1);
+    work(0);
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(BsaReader, EmbeddedNameLongerThanItsEntryIsCorrupt)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 #include <zlib.h>
@@ -66,12 +67,17 @@ InflateResult InflateExact(std::span<const std::uint8_t> zlibStream, std::uint64
         r.status = InflateStatus::BadSize;
         return r;
     }
-    // Deflate expands at most ~1032:1; a stated size beyond that is a lie, not a reason to allocate.
-    if (expectedSize > std::uint64_t(zlibStream.size()) * 1032 + 64) {
-        r.status = InflateStatus::SizeMismatch;
+    // A stated size beyond what the stream can give is a lie, not a reason to allocate.
+    if (!IsPlausibleUnpackedSize(zlibStream.size(), expectedSize) || expectedSize > SIZE_MAX) {
+        r.status = InflateStatus::Implausible;
         return r;
     }
-    r.bytes.resize(std::size_t(expectedSize));
+    try {
+        r.bytes.resize(std::size_t(expectedSize));
+    } catch (const std::bad_alloc&) {
+        r.status = InflateStatus::Implausible;  // plausible, but more than this process has
+        return r;
+    }
     r.status = InflateInto(zlibStream, r.bytes);
     if (!r.Ok())
         r.bytes.clear();

@@ -11,6 +11,17 @@
 inline constexpr std::uint8_t kPackedBlockMarker[4] = {0x0D, 0x0F, 0x3E, 0x03};
 // The largest unpacked size UnpackEntryData will inflate (64 MiB).
 inline constexpr std::uint32_t kMaxUnpackedEntrySize = 0x4000000;
+// The largest archive entry any reader will build (1 GiB): the 32-bit program has 2 GB of
+// address space, and no game file comes near it.
+inline constexpr std::uint64_t kMaxEntryBytes = 0x40000000;
+
+// Whether a zlib stream of packedSize bytes can inflate to unpackedSize bytes: deflate
+// expands at most about 1032:1 (plus the stream's few bytes of framing), and nothing above
+// kMaxEntryBytes is believed. Checked before any buffer is allocated for the result.
+[[nodiscard]] constexpr bool IsPlausibleUnpackedSize(std::uint64_t packedSize, std::uint64_t unpackedSize)
+{
+    return unpackedSize <= kMaxEntryBytes && unpackedSize <= packedSize * 1032 + 64;
+}
 
 enum class InflateStatus {
     Ok,
@@ -19,6 +30,7 @@ enum class InflateStatus {
     BadSize,       // a stated size of 0
     Corrupt,       // zlib refused the stream
     SizeMismatch,  // the stream gave more or fewer bytes than stated
+    Implausible,   // a stated size that no stream of this length can give (refused unallocated)
 };
 
 struct InflateResult {
@@ -27,7 +39,8 @@ struct InflateResult {
     bool Ok() const { return status == InflateStatus::Ok; }
 };
 
-// Inflates a zlib stream that must produce exactly expectedSize bytes.
+// Inflates a zlib stream that must produce exactly expectedSize bytes; nothing partial is
+// kept on a failure, and an implausible size is refused before anything is allocated.
 [[nodiscard]] InflateResult InflateExact(std::span<const std::uint8_t> zlibStream, std::uint64_t expectedSize);
 
 // Inflates into a caller-owned buffer of exactly out.size() bytes (for readers that reuse

@@ -49,7 +49,7 @@ TEST(DecompressPackedBlock, InflatesExactlyTheStatedSize)
         {MakePackedBlock(Stored(kPlain, 0)), InflateStatus::BadSize},
         {MakePackedBlock(Stored(kPlain, std::uint32_t(kPlain.size() - 1))), InflateStatus::SizeMismatch},
         {MakePackedBlock(Stored(kPlain, std::uint32_t(kPlain.size() + 1))), InflateStatus::SizeMismatch},
-        {MakePackedBlock(Stored(kPlain, 0xFFFFFFFF)), InflateStatus::SizeMismatch},  // no 4 GiB allocation
+        {MakePackedBlock(Stored(kPlain, 0xFFFFFFFF)), InflateStatus::Implausible},  // no 4 GiB allocation
         {truncated, InflateStatus::Corrupt},
         {corrupt, InflateStatus::Corrupt},
     };

@@ -60,12 +60,18 @@ std::int32_t PathTree::CursorChildCount() const
     return IsValidNode(cursor_) ? Node(cursor_).ChildCount() : 0;
 }
 
+std::int32_t PathTree::ChildNamed(std::int32_t parent, std::string_view lowerName) const
+{
+    const auto it = firstChild_.find(ChildKey(parent, lowerName));
+    return it == firstChild_.end() ? 0 : it->second;
+}
+
 std::int32_t PathTree::EnterChild(std::string_view name)
 {
-    const auto it = firstChild_.find(ChildKey(cursor_, name));
-    if (it == firstChild_.end())
+    const std::int32_t child = ChildNamed(cursor_, name);
+    if (child == 0)
         return 0;
-    cursor_ = it->second;
+    cursor_ = child;
     return 1;
 }
 
@@ -87,14 +93,14 @@ std::int32_t PathTree::AddPath(std::string_view path, const std::vector<std::uin
     return cursor_;
 }
 
-std::int32_t PathTree::FindPath(std::string_view path)
+std::int32_t PathTree::FindPath(std::string_view path) const
 {
     const std::string lower = LowerArchiveText(path);
-    GoToRoot();
+    std::int32_t node = 1;
     for (std::string_view part : SplitArchivePath(lower))
-        if (CursorChildCount() == 0 || EnterChild(part) == 0)
+        if ((node = ChildNamed(node, part)) == 0)
             return 0;
-    return cursor_;
+    return node;
 }
 
 std::int32_t PathTree::IsValidNode(std::int32_t number) const

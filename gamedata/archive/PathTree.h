@@ -48,8 +48,9 @@ public:
     // Adds the lower-cased components of path below the root and stores value in the last
     // one; returns its number (the root, storing nothing, when path has no components).
     std::int32_t AddPath(std::string_view path, const std::vector<std::uint8_t>& value);
-    // The node of path (case ignored); 0 when a component is missing.
-    std::int32_t FindPath(std::string_view path);
+    // The node of path (case ignored); 0 when a component is missing. A lookup moves no
+    // cursor, so two threads may look up at once.
+    std::int32_t FindPath(std::string_view path) const;
     // Appends a node under parent (a valid node); returns the new node's number.
     std::int32_t AddChild(std::int32_t parent, std::string name, std::vector<std::uint8_t> value, std::int32_t depth);
     void GoToRoot() { cursor_ = 1; }
@@ -72,6 +73,8 @@ public:
 private:
     const PathTreeNode& Node(std::int32_t number) const { return nodes_[std::size_t(number - 1)]; }
     static std::string ChildKey(std::int32_t parent, std::string_view lowerName);
+    // The child of that lower-case name under parent; 0 when none.
+    std::int32_t ChildNamed(std::int32_t parent, std::string_view lowerName) const;
 
     std::vector<PathTreeNode> nodes_;
     // (parent, lower-case name) -> the first child of that name, so a walk does not scan
