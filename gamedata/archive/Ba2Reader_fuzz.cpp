@@ -1,5 +1,7 @@
-// Hostile BA2 bytes: records, names, lookups and every entry's extraction.
+// Hostile BA2 bytes: records, names, lookups, every entry's extraction (chunks inflated,
+// DDS headers built) and the target its name would be written to.
 #include "Ba2Reader.h"
+#include "ExtractTarget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.FindByName(std::string("data\\").append(reader.Name(n)), true);
         (void)reader.Extension(n);
         (void)reader.Extract(n);
+        (void)JoinInsideFolder(W(u"C:\\Work"), reader.NameText(n));
     }
     return 0;
 }

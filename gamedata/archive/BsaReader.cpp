@@ -4,6 +4,7 @@
 #include "PackedBlock.h"
 #include "core/text/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -245,6 +246,22 @@ std::string BsaReader::FullName(std::int32_t fileNumber) const
         return {};
     return folders_[std::size_t(folderOfFile_[std::size_t(fileNumber - 1)] - 1)].name + "\\" +
            files_[std::size_t(fileNumber - 1)].name;
+}
+
+std::int32_t BsaReader::GetRecords(std::vector<BsaFolderRecord>& folders, std::vector<BsaFileRecord>& files) const
+{
+    folders = folders_;
+    files = files_;
+    return std::int32_t(folders_.size());
+}
+
+std::vector<std::uint8_t> BsaReader::ReadBytes(std::uint64_t offset, std::uint64_t count) const
+{
+    std::vector<std::uint8_t> out;
+    if (!source_ || offset >= source_->Size())
+        return out;
+    (void)source_->ReadRange(offset, std::min(count, source_->Size() - offset), out);
+    return out;
 }
 
 WideText BsaReader::FullNameText(std::int32_t fileNumber) const

@@ -66,6 +66,10 @@ public:
     std::uint32_t FileCount() const { return headerFileCount_; }
     const std::vector<BsaFolderRecord>& FolderRecords() const { return folders_; }
     const std::vector<BsaFileRecord>& FileRecords() const { return files_; }
+    // Copies of both record lists; returns the number of folder records.
+    std::int32_t GetRecords(std::vector<BsaFolderRecord>& folders, std::vector<BsaFileRecord>& files) const;
+    // count bytes of the archive file from offset (fewer at its end; empty when not open).
+    std::vector<std::uint8_t> ReadBytes(std::uint64_t offset, std::uint64_t count) const;
     const PathTree& Tree() const { return tree_; }
 
     // The folder's tree node (0 when absent or not open). The record is set when the node

@@ -1,5 +1,9 @@
-// Hostile BSA bytes: the directory parse, lookups and every entry's extraction.
+// Hostile BSA bytes: the directory parse, lookups, every entry's extraction, the unpacking
+// of its stored bytes by extension, and the target its name would be written to.
+#include "ArchiveText.h"
 #include "BsaReader.h"
+#include "ExtractTarget.h"
+#include "PackedBlock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.ListFolder("", nullptr, &children, nullptr);
     const auto files = std::int32_t(std::min<std::size_t>(reader.FileRecords().size(), 64));
     for (std::int32_t n = 1; n <= files; ++n) {
-        reader.FindFile(reader.FullName(n), true);
+        const std::string name = reader.FullName(n);
+        reader.FindFile(name, true);
         reader.FindFile("x\\" + reader.FileRecords()[std::size_t(n - 1)].name, true);
         (void)reader.Extract(n);
+        EntryBytes stored = reader.ReadStored(n);
+        (void)UnpackEntryData(stored.bytes, ExtensionOfName(name), true);
+        (void)UnpackEntryData(stored.bytes, "", false);
+        (void)JoinInsideFolder(W(u"C:\\Work"), reader.FullNameText(n));
     }
     return 0;
 }

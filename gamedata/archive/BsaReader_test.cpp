@@ -125,6 +125,13 @@ TEST(BsaReader, ListFolderGivesSubFoldersAndParent)
     EXPECT_TRUE(children.empty());
     EXPECT_EQ(parent, "meshes");
     EXPECT_EQ(reader.ListFolder("meshes\\none", nullptr, nullptr, nullptr), 0);
+
+    std::vector<BsaFolderRecord> folders;
+    std::vector<BsaFileRecord> files;
+    EXPECT_EQ(reader.GetRecords(folders, files), 3);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(reader.ReadBytes(files[2].offset, 100), Bytes("Z"));  // fewer at the end of the file
+    EXPECT_TRUE(reader.ReadBytes(reader.FileLength(), 4).empty());
 }
 
 TEST(BsaReader, EmptyArchiveAndReopenedReader)

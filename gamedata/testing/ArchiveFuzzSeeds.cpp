@@ -27,6 +27,7 @@ int main(int argc, char** argv)
         {"meshes\\armor", "b.nif", B("packed packed packed packed"), true},
         {"textures", "c.dds", B("DDS |some texture bytes"), false},
         {"\xE4\xB8\xAD", "\xD6\xD0.txt", B(""), false},
+        {"misc", "t\xE4st.bin", B("cp1252 name"), false},
     };
     const std::pair<std::uint32_t, std::uint32_t> layouts[] = {{103, 0x3}, {103, 0x707}, {104, 0x7}, {104, 0x107}, {104, 0x247}};
     int n = 0;
@@ -37,5 +38,11 @@ int main(int argc, char** argv)
     Save(dir, "ba2dx10", WriteBa2Textures({{"t\\a.dds", 4, 4, 2, 71, {B("mip0mip0"), B("mip1")}},
                                            {"t\\b.dds", 8, 8, 1, 87, {B("rgba")}, false}})
                              .bytes);
+    // Packed entry bodies for the unpacking fuzzer: a u32 size and a zlib stream.
+    const auto packed = B("some file contents, some file contents");
+    auto body = std::vector<std::uint8_t>{std::uint8_t(packed.size()), 0, 0, 0};
+    const auto stream = DeflateBytes(packed);
+    body.insert(body.end(), stream.begin(), stream.end());
+    Save(dir, "packed", body);
     return 0;
 }
