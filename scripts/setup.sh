@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need on a Debian 12 machine, only where missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev googletest
+pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev libdeflate-dev dpkg-dev googletest
       mingw-w64 libz-mingw-w64-dev wine wine64 xvfb x11-utils imagemagick fonts-wqy-microhei locales)
 missing=()
 for p in "${pkgs[@]}"; do
@@ -21,3 +21,24 @@ for loc in zh_CN zh_TW; do
     $SUDO localedef -i $loc -f UTF-8 $loc.UTF-8 || echo "$loc.UTF-8 locale not built"
   fi
 done
+
+# libdeflate for the two mingw-w64 builds: the released source that Debian packages (the
+# same release the host build links), fetched with Debian's source package tools into
+# build/deps; CMake compiles its lib/ C files for each target. Nothing of it enters the repo.
+cd "$(dirname "$0")/.."
+if ! ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+    echo "enabling Debian source lists (for libdeflate's source)"
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+        | $SUDO tee /etc/apt/sources.list.d/orv-deb-src.sources >/dev/null
+    else
+      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee /etc/apt/sources.list.d/orv-deb-src.list >/dev/null
+    fi
+    $SUDO apt-get update -qq
+  fi
+  mkdir -p build/deps
+  (cd build/deps && apt-get source -qq libdeflate >/dev/null 2>&1) || { echo "cannot fetch libdeflate's source"; exit 1; }
+  ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1 || { echo "libdeflate's source did not unpack"; exit 1; }
+fi

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <memory>
 #include <new>
 #include <string>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace {
 
@@ -22,42 +22,24 @@ bool StartsWith(std::span<const std::uint8_t> data, std::string_view prefix)
 
 InflateStatus InflateInto(std::span<const std::uint8_t> zlibStream, std::span<std::uint8_t> out)
 {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
+    // libdeflate inflates a whole buffer at once, about twice as fast as zlib's streaming
+    // inflate on these blocks. One decompressor per thread: it is some 30 KB to set up, and
+    // the scan worker and the UI thread may both inflate.
+    struct Free {
+        void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+    };
+    thread_local const std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+    if (!decompressor)
         return InflateStatus::Corrupt;
-    // zlib counts in uInt: feed and drain in pieces so inputs above 4 GiB stay correct.
-    constexpr std::size_t kStep = std::numeric_limits<uInt>::max();
-    std::size_t inDone = 0, outDone = 0;
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        std::size_t inChunk = std::min(zlibStream.size() - inDone, kStep);
-        std::size_t outRoom = std::min(out.size() - outDone, kStep);
-        zs.next_in = const_cast<Bytef*>(zlibStream.data() + inDone);
-        zs.avail_in = uInt(inChunk);
-        // One spare byte beyond the stated size tells "too long" from "exactly right".
-        std::uint8_t spare = 0;
-        bool useSpare = outRoom == 0;
-        zs.next_out = useSpare ? &spare : out.data() + outDone;
-        zs.avail_out = useSpare ? 1 : uInt(outRoom);
-        rc = inflate(&zs, Z_NO_FLUSH);
-        std::size_t usedIn = inChunk - zs.avail_in;
-        std::size_t produced = (useSpare ? 1 : outRoom) - zs.avail_out;
-        inDone += usedIn;
-        if (useSpare && produced > 0) {
-            inflateEnd(&zs);
-            return InflateStatus::SizeMismatch;
-        }
-        outDone += produced;
-        if (rc == Z_BUF_ERROR || (rc == Z_OK && usedIn == 0 && produced == 0)) {
-            inflateEnd(&zs);
-            // No progress: the input ran out before the stream ended.
-            return outDone < out.size() ? InflateStatus::Corrupt : InflateStatus::SizeMismatch;
-        }
+    // No count of bytes produced is asked for, so libdeflate itself insists on exactly
+    // out.size() bytes: fewer is a short output, more does not fit.
+    switch (libdeflate_zlib_decompress(decompressor.get(), zlibStream.data(), zlibStream.size(), out.data(),
+                                       out.size(), nullptr)) {
+    case LIBDEFLATE_SUCCESS: return InflateStatus::Ok;
+    case LIBDEFLATE_SHORT_OUTPUT:
+    case LIBDEFLATE_INSUFFICIENT_SPACE: return InflateStatus::SizeMismatch;
+    default: return InflateStatus::Corrupt;
     }
-    inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        return InflateStatus::Corrupt;
-    return outDone == out.size() ? InflateStatus::Ok : InflateStatus::SizeMismatch;
 }
 
 InflateResult InflateExact(std::span<const std::uint8_t> zlibStream, std::uint64_t expectedSize)

@@ -60,6 +60,28 @@ TEST(DecompressPackedBlock, InflatesExactlyTheStatedSize)
     }
 }
 
+TEST(InflateExact, EveryCutOfAStreamIsRefusedWhole)
+{
+    // Several deflate blocks of mixed data, so cuts fall inside blocks, between them and in
+    // the trailing checksum.
+    std::vector<std::uint8_t> plain;
+    for (std::uint32_t i = 0; i < 200000; ++i)
+        plain.push_back(std::uint8_t(i % 251 < 120 ? 'a' + i % 7 : (i * 2654435761u) >> 24));
+    const auto stream = Deflate(plain);
+    ASSERT_EQ(InflateExact(stream, plain.size()).bytes, plain);
+    for (std::size_t cut = 0; cut < stream.size(); cut += 1 + cut / 8) {
+        const InflateResult r = InflateExact(std::span(stream).first(cut), plain.size());
+        EXPECT_FALSE(r.Ok()) << "cut at " << cut;
+        EXPECT_TRUE(r.bytes.empty()) << "cut at " << cut;
+    }
+    auto damaged = stream;
+    damaged[damaged.size() - 2] ^= 0x01;  // the checksum no longer matches the data
+    EXPECT_EQ(InflateExact(damaged, plain.size()).status, InflateStatus::Corrupt);
+    auto trailing = stream;
+    trailing.insert(trailing.end(), {1, 2, 3});  // bytes after the stream's end are not read
+    EXPECT_TRUE(InflateExact(trailing, plain.size()).Ok());
+}
+
 TEST(UnpackEntryData, InspectedExtensionsDecidePackedOrStored)
 {
     // A NIF stored behind its name: length byte, "meshes\x.nif", then the file.
