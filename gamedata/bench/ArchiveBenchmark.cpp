@@ -1,7 +1,7 @@
 // Archive reader benchmark (not a test): run from a host Release build.
 //   (a) open and index archives of 100,000 entries, against reading their directory bytes;
-//   (b) extract every entry of a 1 GB zlib-packed BSA, against inflating the same blocks
-//       from memory with zlib on one core.
+//   (b) extract every entry of a 1 GB zlib-packed BSA (read from the file, inflated with
+//       libdeflate), against inflating the same blocks from memory with zlib on one core.
 // Usage: archive_benchmark <scratch folder, e.g. /tmp/orv-bench> [a|b]
 #include "gamedata/archive/Ba2Reader.h"
 #include "gamedata/archive/BsaReader.h"
@@ -187,7 +187,8 @@ void ExtractAll(const std::filesystem::path& dir)
     });
     std::printf("(b) extract all, %d entries, archive %.2f GB, unpacked %.2f GB (best of 3)\n", kEntries, size / 1e9,
                 unpacked / 1e9);
-    std::printf("    zlib inflate from memory %.2f s (%.0f MB/s); BsaReader::Extract %.2f s (%.0f MB/s); speed %.2f of the limit\n",
+    std::printf("    zlib inflate from memory %.2f s (%.0f MB/s); BsaReader::Extract (libdeflate) %.2f s (%.0f MB/s); "
+                "%.2fx zlib's speed\n",
                 limit, unpacked / limit / 1e6, ours, unpacked / ours / 1e6, limit / ours);
 }
 

@@ -226,12 +226,19 @@ TEST(JoinInsideFolder, RefusesNamesThatLeaveTheFolder)
     };
     for (const Case& c : cases) {
         const auto got = JoinInsideFolder("W", c.relative);
-        if (c.want)
+        const auto wide = JoinInsideFolder(W(u"W"), ArchiveNameToWide(c.relative));
+        if (c.want) {
             EXPECT_EQ(got, std::optional<std::string>(c.want)) << c.relative;
-        else
+            EXPECT_EQ(wide, std::optional<WideText>(ArchiveNameToWide(c.want))) << c.relative;
+        } else {
             EXPECT_FALSE(got) << c.relative << " gave " << got.value_or("");
+            EXPECT_FALSE(wide) << c.relative;
+        }
     }
     EXPECT_EQ(JoinInsideFolder("W\\", "a"), std::optional<std::string>("W\\a"));
+    // An empty work folder would make the name rooted or relative to the current folder.
+    EXPECT_FALSE(JoinInsideFolder("", "a.dds"));
+    EXPECT_FALSE(JoinInsideFolder(WideText(), W(u"a.dds")));
 }
 
 TEST(WriteFileCreatingFolders, CreatesMissingFolders)
