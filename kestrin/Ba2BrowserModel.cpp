@@ -3,6 +3,7 @@
 #include "core/text/CodePage.h"
 #include "gamedata/archive/ExtractTarget.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 std::int32_t SplitCommandLine(const WideText& text, std::vector<WideText>& out, bool bare)
@@ -88,20 +89,12 @@ std::vector<std::u16string_view> SplitEntryName(std::u16string_view name)
 
 std::optional<std::u16string> JoinInsideFolderWide(std::u16string_view folder, std::u16string_view relative)
 {
-    // The rules look at ASCII bytes only, which UTF-8 never uses inside a multi-byte character,
-    // so the UTF-8 form is judged exactly as the 8-bit one.
-    const auto inside = JoinInsideFolder("", WideToUtf8(WideText(relative, true)));
-    if (!inside)
+    const auto joined = JoinInsideFolder(WideText(folder), WideText(relative));
+    if (!joined)
         return std::nullopt;
-    std::u16string tail = Utf8ToWide(std::string_view(*inside).substr(1), true).Str();
-    for (auto& c : tail) {
-        if (c == u'/')
-            c = u'\\';
-    }
-    std::u16string joined(folder);
-    if (joined.empty() || joined.back() != u'\\')
-        joined += u'\\';
-    return joined + tail;
+    std::u16string text = joined->Str();
+    std::replace(text.begin() + std::ptrdiff_t(std::min(folder.size(), text.size())), text.end(), u'/', u'\\');
+    return text;
 }
 
 namespace {

@@ -63,13 +63,6 @@ EntryBytes ExtractBsaEntryBytes(BsaReader& reader, std::int32_t fileNumber)
 
 std::optional<WideText> JoinInsideWideFolder(const WideText& folder, std::string_view relative)
 {
-    // With an empty folder the join gives "\" + the checked relative path.
-    const auto checked = JoinInsideFolder("", relative);
-    if (!checked)
-        return std::nullopt;
-    std::u16string joined = folder.Str();
-    if (!joined.empty() && joined.back() == u'\\')
-        joined.pop_back();
-    joined += CodePageToWide(*checked, 0).Str();
-    return WideText(joined);
+    // Checked in UTF-16, where a trail byte of a two-byte character cannot pass for a "\".
+    return JoinInsideFolder(folder, CodePageToWide(relative, 0));
 }
