@@ -11,6 +11,10 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using testing_support::Bytes;
@@ -342,14 +346,15 @@ TEST(Ba2Reader, HostileSizesAreRefusedBeforeAllocating)
 TEST(Ba2Reader, OpensArchivesPastMaxPath)
 {
     testing_support::TempDir dir;
+    std::vector<WideText> folders;  // outermost first
     std::u16string folder = dir.WPath().Str();
-    for (int level = 0; level < 5; ++level)
+    for (int level = 0; level < 5; ++level) {
         folder += u"\\" + std::u16string(60, char16_t(u'a' + level));
+        folders.emplace_back(folder);
+        ASSERT_TRUE(CreateDirectoryW(LongPathForm(folders.back()).WStr().c_str(), nullptr));
+    }
     const WideText file(folder + u"\\Deep - Main.ba2");
     ASSERT_GT(file.View().size(), 260u);
-    std::error_code ec;
-    std::filesystem::create_directories(FsPathOf(LongPathForm(WideText(folder))), ec);
-    ASSERT_FALSE(ec) << ec.message();
     ASSERT_TRUE(WriteFileBytesAtomic(LongPathForm(file), WriteBa2General({{"deep.txt", Bytes("deep")}}).bytes));
     {
         Ba2Reader reader;
@@ -357,7 +362,10 @@ TEST(Ba2Reader, OpensArchivesPastMaxPath)
         EXPECT_EQ(reader.Extract(1).bytes, Bytes("deep"));
         EXPECT_EQ(reader.PathWide(), file);  // the path as given, not its long form
     }
-    std::filesystem::remove_all(FsPathOf(LongPathForm(WideText(dir.WPath().Str() + u"\\" + std::u16string(60, u'a')))), ec);
+    // The scratch folder's own clean-up cannot reach this deep: undo it level by level.
+    EXPECT_TRUE(DeleteFileW(LongPathForm(file).WStr().c_str()));
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+        EXPECT_TRUE(RemoveDirectoryW(LongPathForm(*it).WStr().c_str()));
 }
 #endif
 
