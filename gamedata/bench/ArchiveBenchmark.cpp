@@ -10,7 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -20,13 +20,20 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// CPU time of this thread (user and system, reads from the page cache included): the build
+// machine is shared, and wall time there measures the other jobs as much as this one.
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 double Seconds(const std::function<void()>& work)
 {
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 double Best(int runs, const std::function<void()>& work)
