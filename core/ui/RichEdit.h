@@ -2,6 +2,7 @@
 // log lines and find-and-select. Texts travel as UTF-16 (code page 1200).
 #pragma once
 #ifdef _WIN32
+#include "core/text/LogColours.h"
 #include "core/text/WideText.h"
 
 #include <windows.h>
@@ -9,14 +10,6 @@
 #include <optional>
 #include <string_view>
 
-// Log-line colours (COLORREF: red in the low byte).
-inline constexpr COLORREF kLogBlack = 0x000000;
-inline constexpr COLORREF kLogRed = 0x0000FF;  // written struck out
-inline constexpr COLORREF kLogGreen = 0x008000;
-inline constexpr COLORREF kLogOrange = 0x0080FF;
-inline constexpr COLORREF kLogPurple = 0x800080;
-inline constexpr COLORREF kLogBlueViolet = 0xFF0090;
-inline constexpr COLORREF kLogArchiveName = 0x80E000;
 
 // Character effects of a coloured write.
 inline constexpr DWORD kEffectBold = 0x1;

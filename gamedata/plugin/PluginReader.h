@@ -8,6 +8,7 @@
 #include "PluginRecord.h"
 #include "RecordSignatures.h"
 #include "StringsTable.h"
+#include "core/text/LogColours.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,12 +27,7 @@ struct ArmorAddonInfo {
     friend bool operator==(const ArmorAddonInfo&, const ArmorAddonInfo&) = default;
 };
 
-// Scan-log and status colours.
-inline constexpr std::uint32_t kLogBlack = 0;
-inline constexpr std::uint32_t kLogGreen = 0x8000;
-inline constexpr std::uint32_t kLogOrange = 0x80FF;
-inline constexpr std::uint32_t kLogArchive = 0x80E000;
-inline constexpr std::uint32_t kLogRed = 255;
+// The status colour of the scan's cell counter.
 inline constexpr std::uint32_t kStatusCell = 0xE03058;
 
 // What Open, FindRecords and the range walks give when called while a walk of the same

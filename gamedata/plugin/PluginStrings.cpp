@@ -63,7 +63,7 @@ std::vector<std::uint8_t> PluginReader::FindStrings(const std::string& pluginPat
             auto hit = archives->ExtractByPath(kind, entryPath);
             if (hit && !hit->contents.empty()) {
                 if (log && !Log("> Unpack : ", kLogBlack))
-                    Log(hit->archivePath + "\r\n", kLogArchive);
+                    Log(hit->archivePath + "\r\n", kLogArchiveName);
                 archiveBytes = std::move(hit->contents);
                 break;
             }
@@ -105,7 +105,7 @@ std::int32_t PluginReader::LoadPluginStrings(std::string_view gameId)
     if (!loose.empty())
         last = ParseStrings(loose, pluginStringsFile_, true, "File > " + looseName, kLogOrange);
     if (!archiveBytes.empty())
-        last = ParseStrings(archiveBytes, pluginStringsArchive_, true, "BSA > " + entryPath, kLogArchive);
+        last = ParseStrings(archiveBytes, pluginStringsArchive_, true, "BSA > " + entryPath, kLogArchiveName);
     return last;
 }
 

@@ -1,4 +1,4 @@
-// The scan log box's text, kept apart from the plug-in reader's headers (both name colours).
+// The scan log box's text.
 #include "orvane/browser/LoadOrderWindow.h"
 
 #include "core/text/CodePage.h"
