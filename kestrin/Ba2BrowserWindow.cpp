@@ -823,10 +823,5 @@ int RunBa2Browser()
     auto browser = Ba2BrowserWindow::Create(std::move(options));
     if (!browser)
         return 1;
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return RunMessageLoop();
 }

@@ -758,10 +758,5 @@ int RunBsaBrowser(BsaBrowserOptions options)
     BsaBrowserWindow window(std::move(options));
     if (!window.Create())
         return 1;
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    return RunMessageLoop();
 }

@@ -1,5 +1,6 @@
 // Orvane's entry: module initialisers, the start routine, then the message loop.
 #include "core/native/ProcessSupport.h"
+#include "core/ui/NativeWindows.h"
 #include "core/ui/UiResources.h"
 #include "gamedata/game/CurrentGamePluginHost.h"
 #include "orvane/browser/BrowserSeams.h"

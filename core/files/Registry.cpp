@@ -61,7 +61,10 @@ HKEY RegistryRootOfKind(int rootKind)
     }
 }
 
-std::optional<RegistryValue> RegistryReadValue(int rootKind, std::string_view subkey, std::string_view valueName)
+namespace {
+
+// The value's type and stored bytes, as RegQueryValueExW gives them.
+std::optional<RegistryValue> QueryRawValue(int rootKind, std::string_view subkey, std::string_view valueName)
 {
     UniqueKey key = OpenKey(RegistryRootOfKind(rootKind), subkey, KEY_QUERY_VALUE);
     if (!key)
@@ -79,14 +82,19 @@ std::optional<RegistryValue> RegistryReadValue(int rootKind, std::string_view su
         if (status != ERROR_SUCCESS)
             return std::nullopt;
         raw.resize(size);
-        RegistryValue value{type, {}};
-        if (IsTextType(type))
-            value.data = UnitsToCodePage(reinterpret_cast<const wchar_t*>(raw.data()), int(raw.size() / 2));
-        else
-            value.data = std::move(raw);
-        return value;
+        return RegistryValue{type, std::move(raw)};
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RegistryValue> RegistryReadValue(int rootKind, std::string_view subkey, std::string_view valueName)
+{
+    auto value = QueryRawValue(rootKind, subkey, valueName);
+    if (value && IsTextType(value->type))
+        value->data = UnitsToCodePage(reinterpret_cast<const wchar_t*>(value->data.data()), int(value->data.size() / 2));
+    return value;
 }
 
 std::string RegistryReadText(int rootKind, std::string_view subkey, std::string_view valueName)
@@ -138,39 +146,24 @@ std::vector<std::string> RegistryEnumSubkeys(int rootKind, std::string_view subk
 std::optional<std::vector<std::wstring>> RegistryReadMultiText(int rootKind, std::string_view subkey,
                                                                std::string_view valueName)
 {
-    UniqueKey key = OpenKey(RegistryRootOfKind(rootKind), subkey, KEY_QUERY_VALUE);
-    if (!key)
+    const auto value = QueryRawValue(rootKind, subkey, valueName);
+    if (!value || value->type != REG_MULTI_SZ)
         return std::nullopt;
-    std::wstring name = Wide(valueName);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = REG_NONE, size = 0;
-        if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-            type != REG_MULTI_SZ)
-            return std::nullopt;
-        std::vector<wchar_t> units(size / sizeof(wchar_t) + 1);
-        DWORD got = DWORD(units.size() * sizeof(wchar_t));
-        LONG status = RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(units.data()),
-                                       &got);
-        if (status == ERROR_MORE_DATA)
-            continue;
-        if (status != ERROR_SUCCESS || type != REG_MULTI_SZ)
-            return std::nullopt;
-        // The stored value need not end in its terminators: read only what it holds.
-        std::vector<std::wstring> items;
-        std::wstring current;
-        for (std::size_t i = 0; i < got / sizeof(wchar_t); ++i) {
-            if (units[i] != L'\0') {
-                current += units[i];
-            } else if (!current.empty()) {
-                items.push_back(std::move(current));
-                current.clear();
-            }
-        }
-        if (!current.empty())
+    // The stored value need not end in its terminators: read only what it holds.
+    std::vector<std::wstring> items;
+    std::wstring current;
+    for (std::size_t i = 0; i + 1 < value->data.size(); i += 2) {
+        const auto unit = wchar_t(value->data[i] | (value->data[i + 1] << 8));
+        if (unit != L'\0') {
+            current += unit;
+        } else if (!current.empty()) {
             items.push_back(std::move(current));
-        return items;
+            current.clear();
+        }
     }
-    return std::nullopt;
+    if (!current.empty())
+        items.push_back(std::move(current));
+    return items;
 }
 
 bool RegistryWriteMultiText(int rootKind, std::string_view subkey, std::string_view valueName,

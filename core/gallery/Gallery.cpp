@@ -109,10 +109,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     GalleryWindow window;
     if (!window.Open())
         return 1;
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    RunMessageLoop();
     return 0;
 }

@@ -273,3 +273,13 @@ HWND CreateListView(HWND parent, int controlId, const ListViewCreateOptions& o)
 }
 
 HRESULT ApplyExplorerTheme(HWND window) { return SetWindowTheme(window, L"Explorer", nullptr); }
+
+int RunMessageLoop()
+{
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return int(msg.wParam);
+}

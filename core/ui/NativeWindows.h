@@ -64,6 +64,9 @@ struct EditBoxOptions {
 };
 HWND CreateEditBox(HWND parent, int controlId, const EditBoxOptions& options = {});
 
+// Gets and dispatches this thread's messages until WM_QUIT; its exit code.
+int RunMessageLoop();
+
 // Alignment: 0 centre, 1 left (top), 2 right (bottom).
 struct ButtonOptions {
     int x = 0, y = 0, width = 200, height = 40;

@@ -8,6 +8,7 @@
 
 #include "core/files/PathResolver.h"
 #include "core/native/ProcessSupport.h"
+#include "core/ui/NativeWindows.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/UiResources.h"

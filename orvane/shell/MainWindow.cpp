@@ -705,13 +705,3 @@ bool OpenMainWindow()
     PostMessageW(hwnd, kFirstActivationMessage, 0, 0);
     return true;
 }
-
-int RunMessageLoop()
-{
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
-}

@@ -10,5 +10,3 @@ inline constexpr wchar_t kMainWindowClass[] = L"ORV";
 // Creates and shows the main window; its created handler runs inside. False when the
 // window could not be created.
 bool OpenMainWindow();
-// Runs the message loop until the main window is gone; returns the quit code.
-int RunMessageLoop();
