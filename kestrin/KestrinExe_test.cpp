@@ -1,5 +1,6 @@
 // Kestrin.exe started as Orvane starts it: the archive as one quoted argument.
 #include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
 #include "gamedata/testing/ArchiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -12,40 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Found {
-    DWORD process = 0;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindKestrin(HWND window, LPARAM lp)
-{
-    auto* found = reinterpret_cast<Found*>(lp);
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == found->process && std::wstring(name) == L"Kestrin_Ruvan_1.2") {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// This process's environment with TMP and TEMP pointing at folder.
-std::wstring EnvironmentWithTemp(const std::wstring& folder)
-{
-    std::wstring block;
-    wchar_t* strings = GetEnvironmentStringsW();
-    for (const wchar_t* p = strings; *p; p += wcslen(p) + 1) {
-        const std::wstring entry(p);
-        if (_wcsnicmp(p, L"TMP=", 4) != 0 && _wcsnicmp(p, L"TEMP=", 5) != 0)
-            block += entry + L'\0';
-    }
-    FreeEnvironmentStringsW(strings);
-    block += L"TMP=" + folder + L'\0' + L"TEMP=" + folder + L'\0' + L'\0';
-    return block;
-}
 
 TEST(KestrinExe, QuotedPathWithBlanksAndChineseOpensAndCloseLeavesNoWorkFolder)
 {
@@ -64,21 +31,20 @@ TEST(KestrinExe, QuotedPathWithBlanksAndChineseOpensAndCloseLeavesNoWorkFolder)
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring exe = (fs::path(self).parent_path() / L"Kestrin.exe").wstring();
     std::wstring commandLine = L"\"" + exe + L"\" \"" + path + L"\"";
-    std::wstring environment = EnvironmentWithTemp(temp.wstring());
+    std::wstring environment = testing_support::EnvironmentWithTemp(temp.wstring());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                                environment.data(), nullptr, &startup, &process));
-    Found found{process.dwProcessId};
+    HWND window = nullptr;
     std::wstring caption;
     for (int i = 0; i < 200 && caption != L"Kestrin - " + path; ++i) {
         Sleep(50);
-        found.window = nullptr;
-        EnumWindows(FindKestrin, reinterpret_cast<LPARAM>(&found));
+        window = testing_support::FindProcessWindow(process.dwProcessId, L"Kestrin_Ruvan_1.2");
         wchar_t text[1024] = {};
-        if (found.window)
-            GetWindowTextW(found.window, text, 1024);
+        if (window)
+            GetWindowTextW(window, text, 1024);
         caption = text;
     }
     EXPECT_EQ(caption, L"Kestrin - " + path);
@@ -86,8 +52,8 @@ TEST(KestrinExe, QuotedPathWithBlanksAndChineseOpensAndCloseLeavesNoWorkFolder)
     for (const auto& e : fs::directory_iterator(temp))
         workFolders += e.is_directory();
     EXPECT_EQ(workFolders, 1);
-    if (found.window)
-        PostMessageW(found.window, WM_CLOSE, 0, 0);
+    if (window)
+        PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);

@@ -646,25 +646,6 @@ TEST(BsaBrowserRealData, ArchivesOfTheGamesToolsOpenAndDamagedOnesSayWhy)
 
 namespace {
 
-struct FoundWindow {
-    DWORD process = 0;
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindProcessWindow(HWND window, LPARAM data)
-{
-    auto* found = reinterpret_cast<FoundWindow*>(data);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    wchar_t className[32] = {};
-    GetClassNameW(window, className, 32);
-    if (process == found->process && std::wstring(className) == L"Marlune") {
-        found->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 std::wstring TextOf(HWND window)
 {
     wchar_t text[1024] = {};
@@ -683,32 +664,26 @@ TEST(MarluneProgram, QuotedArgumentsWithBlanksAndChineseOpenTheArchiveAndSelectT
     const std::wstring exe = testing_support::HostPath(ORV_MARLUNE_EXE).wstring();
     std::wstring line = L"\"" + exe + L"\" \"" + archive.wstring() + L"\" \"meshes\\armor\\iron\\cuirass.nif\"";
     // The program's temporary folder is the scratch one.
-    std::wstring environment;
-    for (const wchar_t* name : {L"TEMP=", L"TMP="})
-        environment += name + (dir.Path() / "temp").wstring() + L'\0';
-    for (const wchar_t* p = GetEnvironmentStringsW(); *p; p += wcslen(p) + 1)
-        if (_wcsnicmp(p, L"TEMP=", 5) != 0 && _wcsnicmp(p, L"TMP=", 4) != 0)
-            environment += std::wstring(p) + L'\0';
-    environment += L'\0';
+    std::wstring environment = testing_support::EnvironmentWithTemp((dir.Path() / "temp").wstring());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
     ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                                environment.data(), nullptr, &startup, &process));
-    FoundWindow found{process.dwProcessId};
+    HWND window = nullptr;
     const std::wstring edit = L"my archive 中文.bsa -> Meshes\\Armor\\Iron\\Cuirass.NIF";
     EXPECT_TRUE(WaitFor([&] {
-        if (!found.window)
-            EnumWindows(FindProcessWindow, LPARAM(&found));
-        return found.window && TextOf(GetDlgItem(found.window, kBrowserEditId)) == edit;
+        if (!window)
+            window = testing_support::FindProcessWindow(process.dwProcessId, L"Marlune");
+        return window && TextOf(GetDlgItem(window, kBrowserEditId)) == edit;
     }));
-    if (found.window) {
-        EXPECT_EQ(TextOf(found.window), L"Marlune  >  " + archive.wstring());
-        EXPECT_EQ(SendMessageW(GetDlgItem(found.window, kBrowserTreeId), TVM_GETCOUNT, 0, 0), 10);
+    if (window) {
+        EXPECT_EQ(TextOf(window), L"Marlune  >  " + archive.wstring());
+        EXPECT_EQ(SendMessageW(GetDlgItem(window, kBrowserTreeId), TVM_GETCOUNT, 0, 0), 10);
         const fs::path mirror = dir.Path() / "temp" / "MLTEMP" / (std::to_wstring(process.dwProcessId) + L"-1") /
                                 L"my archive 中文.bsa";
         EXPECT_TRUE(fs::is_directory(mirror / "Meshes" / "Armor" / "Iron"));
-        PostMessageW(found.window, WM_CLOSE, 0, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
     }
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
     CloseHandle(process.hThread);

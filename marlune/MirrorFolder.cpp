@@ -1,6 +1,7 @@
 #include "MirrorFolder.h"
 
 #include "core/files/FileInfo.h"
+#include "core/files/FileSearch.h"
 #include "core/files/PathHelpers.h"
 
 #include <windows.h>
@@ -50,22 +51,6 @@ void ForEachEntry(const std::u16string& folder, Fn fn)
     FindClose(find);
 }
 
-void DeleteTree(const std::u16string& folder)
-{
-    ForEachEntry(folder, [&](std::u16string_view name, DWORD attributes) {
-        const std::u16string path = Join(folder, name);
-        if (attributes & FILE_ATTRIBUTE_READONLY)
-            SetFileAttributesW(Wide(path), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-            DeleteFileW(Wide(path));
-        else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-            RemoveDirectoryW(Wide(path));  // the link only
-        else
-            DeleteTree(path);
-    });
-    RemoveDirectoryW(Wide(folder));
-}
-
 bool IsFolder(const std::u16string& path)
 {
     const DWORD attributes = GetFileAttributesW(Wide(path));
@@ -110,17 +95,7 @@ std::vector<WideText> ListSubfolders(const WideText& folder)
     return names;
 }
 
-void DeleteMirrorFolder(const WideText& folder)
-{
-    const std::u16string text = folder.Str();
-    const DWORD attributes = GetFileAttributesW(Wide(text));
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        RemoveDirectoryW(Wide(text));
-    else
-        DeleteTree(text);
-}
+void DeleteMirrorFolder(const WideText& folder) { RemoveFolderTree(folder); }
 
 void DeleteMirrorFolderThread(WideText folder) { DeleteMirrorFolder(folder); }
 

@@ -46,6 +46,20 @@ inline HWND FindProcessWindow(DWORD processId, const wchar_t* className)
     return search.found;
 }
 
+// This process's environment block with TMP and TEMP set to the folder, for a program
+// started by a test that must keep its temporary files in a scratch folder.
+inline std::wstring EnvironmentWithTemp(const std::wstring& folder)
+{
+    std::wstring block;
+    wchar_t* strings = GetEnvironmentStringsW();
+    for (const wchar_t* p = strings; *p; p += wcslen(p) + 1)
+        if (_wcsnicmp(p, L"TMP=", 4) != 0 && _wcsnicmp(p, L"TEMP=", 5) != 0)
+            block += std::wstring(p) + L'\0';
+    FreeEnvironmentStringsW(strings);
+    block += L"TMP=" + folder + L'\0' + L"TEMP=" + folder + L'\0' + L'\0';
+    return block;
+}
+
 // Hidden: controls answer their messages all the same, and the display server need not map it.
 class TestHostWindow {
 public:
