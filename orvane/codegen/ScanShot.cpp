@@ -36,7 +36,8 @@ int wmain(int argc, wchar_t** argv)
     fs::create_directories(scratch / "Game" / "Data");
     for (const char* name : {"Blank.esm", "Blank - Master Dependent.esm"})
         fs::copy_file(plugins / name, scratch / "Game" / "Data" / name, fs::copy_options::overwrite_existing);
-    std::ofstream(scratch / "Orvane.ini") << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
+    // Binary: a text stream would write each "\r\n" as "\r\r\n".
+    std::ofstream(scratch / "Orvane.ini", std::ios::binary) << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
                                           << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n[Window]\r\nSite=10,10,1010,700\r\n";
     InitProcessSupport();
     InitUiResources();

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -80,6 +81,33 @@ void SplitTwoColumns(HWND list)
     int half = ClientWidth(list) / 2;
     SetColumnWidth(list, 0, half);
     SetColumnWidth(list, 1, ClientWidth(list) - ColumnWidth(list, 0));
+}
+
+// The status box shares its row with a tab strip (the record-type tabs in the easy view,
+// the detail tabs in the advanced view) and its text is right-aligned: it keeps to the
+// right of the strip's last tab, so a long summary never runs over the tabs.
+void KeepStatusRightOfTabs(HWND status, HWND tabs)
+{
+    if (!status || !Visible(tabs))
+        return;
+    const int count = int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (count <= 0)
+        return;
+    RECT row{};
+    for (int i = 0; i < count; ++i) {
+        RECT item{};
+        if (SendMessageW(tabs, TCM_GETITEMRECT, i, LPARAM(&item)))
+            UnionRect(&row, &row, &item);
+    }
+    // Tabs beyond the strip's width scroll behind arrows at its right end.
+    row.right = std::min<LONG>(row.right, ClientWidth(tabs));
+    MapWindowPoints(tabs, GetParent(status), reinterpret_cast<POINT*>(&row), 2);
+    const Box s = BoxOf(status);
+    if (row.bottom <= s.y || row.top >= s.y + s.h || row.right <= s.x || row.left >= s.x + s.w)
+        return;
+    const int left = int(row.right) + 8;
+    const int right = s.x + s.w;
+    Place(status, left, s.y, std::max(right - left, 0));
 }
 
 void LayoutMainWindowAs(bool easy, int w, int h)
@@ -177,12 +205,14 @@ void LayoutMainWindowAs(bool easy, int w, int h)
         Place(f.StatusArea, 8, P.y + P.h + 4, W - 16);
     else
         Place(f.StatusArea, P.x, P.y + P.h + 4, P.w);
-    if (f.StatusArea)
-        InvalidateRect(f.StatusArea, nullptr, TRUE);  // the right text keeps to the right edge
 
     const int K = 22 * ToolbarButtonCount(gSaveToolbar);
     Place(f.DetailTabs, P.x, P.y + P.h - 1, P.w - K - 12, 30);
     Place(gSaveToolbar, W - 12 - K, P.y + P.h + 1, K + 12, 24);
+    KeepStatusRightOfTabs(f.StatusArea, f.RecordTypeTabs);
+    KeepStatusRightOfTabs(f.StatusArea, f.DetailTabs);
+    if (f.StatusArea)
+        InvalidateRect(f.StatusArea, nullptr, TRUE);  // the right text keeps to the right edge
 
     for (int i = 2; i <= 3; ++i)
         Place(gOptionButtons[size_t(i - 1)], (i - 2) * 134 + 8, E + 8, 133, 26);

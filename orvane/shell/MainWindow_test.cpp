@@ -24,6 +24,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -388,6 +389,64 @@ TEST(Layout, EasyAndAdvancedPlacements)
     RECT e{0, 0, 500, 500};
     KeepMinimumSize(WMSZ_RIGHT, e);
     EXPECT_EQ(e.right, 600);
+}
+
+// The tab items of a tab control in its parent's coordinates.
+std::vector<RECT> TabItemBoxes(HWND tabs)
+{
+    std::vector<RECT> boxes;
+    const int count = int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT r{};
+        SendMessageW(tabs, TCM_GETITEMRECT, i, LPARAM(&r));
+        MapWindowPoints(tabs, GetParent(tabs), reinterpret_cast<POINT*>(&r), 2);
+        boxes.push_back(r);
+    }
+    return boxes;
+}
+
+TEST(Layout, StatusTextKeepsClearOfTheTabStrips)
+{
+    RunningOrvane orvane("");
+    // After a scan: the record list, the "ALL" tab and a few type tabs, a long summary.
+    ShowWindow(gForm.RecordList, SW_SHOW);
+    ShowWindow(gForm.RecordTypeTabs, SW_SHOW);
+    for (const wchar_t* caption : {L"Books(17)", L"Armor(120)", L"Weapons(48)"}) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(caption);
+        SendMessageW(gForm.RecordTypeTabs, TCM_INSERTITEMW, TabCtrl_GetItemCount(gForm.RecordTypeTabs), LPARAM(&item));
+    }
+    gStatusArea->SetText(false, W(u"CPU:3.4GHz  Memory:21.6 GB  MODs:2  BSAs:0  Measure:877 bytes  Time:0.1s"), 33023);
+    const struct {
+        int easy, w, h;
+    } views[] = {{1, 600, 500}, {1, 900, 600}, {0, 1000, 600}, {0, 1400, 800}};
+    for (const auto& v : views) {
+        gEasyMode = v.easy;
+        SetClientSize(v.w, v.h);
+        if (v.easy)
+            LayoutMainWindowEasy(v.w, v.h);
+        else
+            LayoutMainWindowAdvanced(v.w, v.h);
+        RECT status = BoxOf(gForm.StatusArea);
+        status.right += status.left;
+        status.bottom += status.top;
+        EXPECT_GT(status.right - status.left, 0) << v.easy << " " << v.w;
+        for (HWND tabs : {gForm.RecordTypeTabs, gForm.DetailTabs}) {
+            if (!IsWindowVisible(tabs))
+                continue;
+            for (const RECT& item : TabItemBoxes(tabs)) {
+                RECT overlap{};
+                EXPECT_FALSE(IntersectRect(&overlap, &status, &item))
+                    << v.easy << " " << v.w << ": status " << status.left << "," << status.top << "-" << status.right
+                    << "," << status.bottom << " tab " << item.left << "," << item.top << "-" << item.right << ","
+                    << item.bottom;
+            }
+        }
+        // The text still ends at the box's right edge, inside the client area.
+        EXPECT_LE(status.right, v.w);
+    }
+    gEasyMode = 1;
 }
 
 TEST(Layout, ArrowButtonsFollowTheSelectedRow)
