@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 
 namespace plugin_bytes {
@@ -18,6 +19,21 @@ inline std::uint32_t U32At(std::span<const std::uint8_t> b, std::uint64_t offset
 inline bool HasBytes(std::span<const std::uint8_t> b, std::uint64_t offset, std::uint64_t count)
 {
     return offset <= b.size() && b.size() - offset >= count;
+}
+
+// The data size of the subrecord whose header is at head: its u16, or what an "XXXX" just
+// before announced (the u16 cannot hold a large "OFST" of a world space or a navigation mesh).
+inline std::uint64_t SubrecordDataSize(const std::uint8_t* head, std::optional<std::uint32_t> announced)
+{
+    return announced ? *announced : LoadU16(head + 4);
+}
+
+// What the subrecord at head (of size bytes) announces for the next one.
+inline std::optional<std::uint32_t> AnnouncedSize(const std::uint8_t* head, std::uint64_t size)
+{
+    if (LoadU32(head) == 0x58585858 && size >= 4)  // "XXXX"
+        return LoadU32(head + 6);
+    return std::nullopt;
 }
 
 } // namespace plugin_bytes

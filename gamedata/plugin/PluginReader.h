@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,11 +120,11 @@ private:
                            int depth, bool& closing);
     void ReadCellChildrenFrom(const Source& src, std::int64_t start, std::int64_t length, std::int32_t& count,
                               bool& closing);
-    bool ReadRecord(const Source& src, std::int64_t pos, std::int64_t size, std::uint32_t type,
-                    std::uint32_t formId, PluginRecord& record, std::int32_t& count, std::uint32_t flags,
-                    std::span<const std::uint8_t> version);
-    bool ReadSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos, PluginRecord& record,
-                        const SharedArena& arena);
+    // The record whose header is at the 1-based position at goes to the record list when whole.
+    bool ReadRecord(const Source& src, std::int64_t at, std::int64_t size, std::int64_t groupStart,
+                    std::int32_t& count);
+    // The number of subrecords of a record's data; none when one is cut short or refused.
+    std::optional<std::uint32_t> CheckSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos);
     bool DecideUnknownSignature(std::uint32_t signature, std::uint64_t size, std::int64_t dataPos, std::int64_t k);
     bool Log(std::string_view text, std::uint32_t colour);
     bool Progress(std::int64_t start, std::int64_t q, std::int64_t length, std::uint32_t label, std::int32_t count,

@@ -7,53 +7,117 @@
 #include <bit>
 #include <cstring>
 
+namespace {
+
+std::atomic<std::uint64_t> gNextArenaId{1};
+
+// Where the last subrecord asked for of a walked record lies, so that going through the
+// entries one by one reads each header once. One per thread: records are read on the scan's
+// thread and the window's.
+struct SubrecordCursor {
+    std::uint64_t arena = 0;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t index = 0;   // 1-based; 0: nothing yet
+    std::uint32_t offset = 0;  // of the entry's header in the data
+    std::optional<std::uint32_t> announced;
+};
+thread_local SubrecordCursor tCursor;
+
+} // namespace
+
+RecordArena::RecordArena() : id(gNextArenaId.fetch_add(1, std::memory_order_relaxed)) {}
+
+void PluginRecord::AssignWalked(ArenaRef arena, const std::uint8_t* header, const std::uint8_t* data,
+                                std::uint32_t groupBack, std::uint32_t count)
+{
+    arena_ = std::move(arena);
+    header_ = header;
+    data_ = data;
+    groupBack_ = groupBack;
+    count_ = count;
+}
 
 void PluginRecord::Clear()
 {
-    type_ = 0;
-    formId_ = 0;
-    groupStart_ = 0;
-    dataOffset_ = 0;
-    dataSize_ = 0;
-    parentIndex_ = 0;
-    flags_ = 0;
+    const std::vector<std::uint8_t> version = VersionBytes();
     arena_.reset();
-    base_ = nullptr;
-    first_ = count_ = 0;
-    childIndexes_.list.reset();
+    header_ = data_ = nullptr;
+    groupBack_ = count_ = 0;
+    if (!version.empty())
+        SetVersion(version);
+}
+
+std::uint32_t PluginRecord::HeaderU32(std::size_t at, std::uint32_t RecordArena::*own) const
+{
+    if (header_)
+        return LoadU32(header_ + at);
+    return arena_ ? (*arena_).*own : 0;
+}
+
+std::int64_t PluginRecord::HeaderPosition() const
+{
+    return std::int64_t(std::uint64_t(header_ - arena_->block) + arena_->base + 1);
+}
+
+std::int64_t PluginRecord::GroupStart() const
+{
+    if (header_)
+        return HeaderPosition() - groupBack_;
+    return arena_ ? arena_->groupStart : 0;
+}
+
+std::int64_t PluginRecord::GetDataOffset() const
+{
+    if (header_)
+        return HeaderPosition() + arena_->headerSize;
+    return arena_ ? arena_->dataOffset : 0;
+}
+
+std::int64_t PluginRecord::GetDataSize() const
+{
+    if (header_)
+        return LoadU32(header_ + 4);
+    return arena_ ? arena_->dataSize : 0;
 }
 
 std::string PluginRecord::Type() const
 {
+    const std::uint32_t type = TypeSignature();
     std::string text;
-    for (int i = 0; i < 4 && (type_ >> (8 * i) & 0xFF) != 0; ++i)
-        text += char(type_ >> (8 * i) & 0xFF);
+    for (int i = 0; i < 4 && (type >> (8 * i) & 0xFF) != 0; ++i)
+        text += char(type >> (8 * i) & 0xFF);
     return text;
 }
 
 void PluginRecord::SetType(std::string_view type)
 {
-    type_ = SignatureOf(type);
+    Own().type = SignatureOf(type);
 }
 
 bool PluginRecord::SetFlagBit(std::uint32_t bit, bool value)
 {
+    std::uint32_t& flags = Own().flags;
     if (value)
-        flags_ |= bit;
+        flags |= bit;
     else
-        flags_ &= ~bit;
-    return (flags_ & bit) != 0;
+        flags &= ~bit;
+    return (flags & bit) != 0;
 }
 
 std::vector<std::uint8_t> PluginRecord::VersionBytes() const
 {
-    return {version_.begin(), version_.begin() + versionLength_};
+    if (header_)
+        return {header_ + 16, header_ + arena_->headerSize};
+    if (!arena_)
+        return {};
+    return {arena_->version.begin(), arena_->version.begin() + arena_->versionLength};
 }
 
 void PluginRecord::SetVersion(std::span<const std::uint8_t> bytes)
 {
-    versionLength_ = std::uint8_t(std::min<std::size_t>(bytes.size(), version_.size()));
-    std::copy_n(bytes.begin(), versionLength_, version_.begin());
+    RecordArena& own = Own();
+    own.versionLength = std::uint8_t(std::min<std::size_t>(bytes.size(), own.version.size()));
+    std::copy_n(bytes.begin(), own.versionLength, own.version.begin());
 }
 
 std::vector<std::uint8_t> PluginRecord::VersionBytes(std::span<const std::uint8_t> bytes)
@@ -62,20 +126,36 @@ std::vector<std::uint8_t> PluginRecord::VersionBytes(std::span<const std::uint8_
     return VersionBytes();
 }
 
-void PluginRecord::MakeOwnSubrecords()
+RecordArena& PluginRecord::Own()
 {
-    if (arena_ && base_ == nullptr && arena_.use_count() == 1 && first_ + count_ == arena_->slots.size())
-        return;
-    auto own = std::make_shared<SubrecordArena>();
-    for (std::int32_t i = 1; i <= SubrecordCount(); ++i) {
-        const Slot& e = At(i);
-        auto data = SubrecordView(i);
-        own->slots.push_back({e.signature, e.position, e.size, std::uint32_t(own->own.size())});
-        own->own.insert(own->own.end(), data.begin(), data.end());
+    if (Values() && arena_.Unique())
+        return *arena_;
+    ArenaRef own(new RecordArena);
+    RecordArena& o = *own;
+    o.type = TypeSignature();
+    o.flags = Flags();
+    o.formId = GetFormId();
+    o.groupStart = GroupStart();
+    o.dataOffset = GetDataOffset();
+    o.dataSize = GetDataSize();
+    const std::vector<std::uint8_t> version = VersionBytes();
+    o.versionLength = std::uint8_t(version.size());
+    std::copy(version.begin(), version.end(), o.version.begin());
+    o.parentIndex = ParentIndex();
+    if (Values())
+        o.children = arena_->children;
+    const std::int32_t count = SubrecordCount();
+    o.slots.reserve(std::size_t(count));
+    for (std::int32_t i = 1; i <= count; ++i) {
+        const Slot e = At(i);
+        const auto data = SubrecordView(i);
+        o.slots.push_back({e.signature, e.position, e.size, std::uint32_t(o.bytes.size())});
+        o.bytes.insert(o.bytes.end(), data.begin(), data.end());
     }
     arena_ = std::move(own);
-    base_ = nullptr;
-    first_ = 0;
+    header_ = data_ = nullptr;
+    groupBack_ = count_ = 0;
+    return *arena_;
 }
 
 void PluginRecord::AppendSubrecord(const SubrecordEntry& entry)
@@ -86,45 +166,47 @@ void PluginRecord::AppendSubrecord(const SubrecordEntry& entry)
 void PluginRecord::AddSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size,
                                 std::span<const std::uint8_t> data)
 {
-    MakeOwnSubrecords();
-    auto offset = std::uint32_t(arena_->own.size());
-    arena_->own.insert(arena_->own.end(), data.begin(), data.end());
+    RecordArena& own = Own();
+    auto offset = std::uint32_t(own.bytes.size());
+    own.bytes.insert(own.bytes.end(), data.begin(), data.end());
     // The entry never claims more bytes than it holds.
     std::int32_t held = std::int32_t(std::min<std::size_t>(data.size(), INT32_MAX));
-    arena_->slots.push_back({signature, position, std::min(size, held), offset});
-    ++count_;
+    own.slots.push_back({signature, position, std::min(size, held), offset});
 }
 
-void PluginRecord::BeginSharedSubrecords(SharedArena arena, const std::uint8_t* base)
+std::int32_t PluginRecord::SubrecordCount() const
 {
-    arena_ = std::move(arena);
-    base_ = base;
-    first_ = std::uint32_t(arena_->slots.size());
-    count_ = 0;
+    if (header_)
+        return std::int32_t(count_);
+    return arena_ ? std::int32_t(arena_->slots.size()) : 0;
 }
 
-void PluginRecord::AddSharedSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size)
+PluginRecord::Slot PluginRecord::At(std::int32_t index) const
 {
-    arena_->slots.push_back({signature, position, size, std::uint32_t(position - 1)});
-    ++count_;
-}
-
-void PluginRecord::DropSharedSubrecords()
-{
-    if (arena_)
-        arena_->slots.truncate(first_);
-    arena_.reset();
-    base_ = nullptr;
-    first_ = count_ = 0;
+    if (index < 1 || index > SubrecordCount())
+        return {};
+    if (!header_)
+        return arena_->slots[std::size_t(index - 1)];
+    // The walk has checked every header up to the count: step from the nearest one known.
+    SubrecordCursor& c = tCursor;
+    if (c.arena != arena_->id || c.data != data_ || c.index == 0 || c.index > std::uint32_t(index))
+        c = {arena_->id, data_, 1, 0, std::nullopt};
+    std::uint64_t size = plugin_bytes::SubrecordDataSize(data_ + c.offset, c.announced);
+    while (c.index < std::uint32_t(index)) {
+        c.announced = plugin_bytes::AnnouncedSize(data_ + c.offset, size);
+        c.offset += 6 + std::uint32_t(size);
+        ++c.index;
+        size = plugin_bytes::SubrecordDataSize(data_ + c.offset, c.announced);
+    }
+    return {std::int32_t(LoadU32(data_ + c.offset)), std::int32_t(c.offset + 7), std::int32_t(size), c.offset + 6};
 }
 
 std::span<const std::uint8_t> PluginRecord::SubrecordView(std::int32_t index) const
 {
-    const Slot& e = At(index);
+    const Slot e = At(index);
     if (e.size <= 0)
         return {};
-    const std::uint8_t* base = base_ ? base_ : arena_->own.data();
-    return {base + e.offset, std::size_t(e.size)};
+    return {DataBase() + e.offset, std::size_t(e.size)};
 }
 
 std::vector<std::uint8_t> PluginRecord::SubrecordData(std::int32_t index) const
@@ -135,7 +217,7 @@ std::vector<std::uint8_t> PluginRecord::SubrecordData(std::int32_t index) const
 
 SubrecordEntry PluginRecord::GetSubrecord(std::int32_t index) const
 {
-    const Slot& e = At(index);
+    const Slot e = At(index);
     return {e.signature, e.position, e.size, SubrecordData(index)};
 }
 
@@ -146,8 +228,9 @@ bool PluginRecord::SubrecordIs(std::int32_t index, std::string_view signature) c
 
 std::int32_t PluginRecord::FindSubrecord(std::string_view signature, std::int32_t start) const
 {
-    std::uint32_t s = SignatureOf(signature);
-    for (std::int32_t i = std::max(start, 1); i <= SubrecordCount(); ++i)
+    const std::uint32_t s = SignatureOf(signature);
+    const std::int32_t count = SubrecordCount();
+    for (std::int32_t i = std::max(start, 1); i <= count; ++i)
         if (std::uint32_t(At(i).signature) == s)
             return i;
     return -1;
@@ -173,10 +256,10 @@ std::optional<std::span<const std::uint8_t>> PluginRecord::Field(std::string_vie
 std::int32_t PluginRecord::ItemValue(std::int32_t gameCode) const
 {
     std::int32_t minSize = 4, at = 0;
-    if (gameCode == kGameOblivion && type_ == SignatureOf("ARMO")) {
+    if (gameCode == kGameOblivion && TypeSignature() == SignatureOf("ARMO")) {
         minSize = 6;
         at = 2;
-    } else if (gameCode == kGameOblivion && type_ == SignatureOf("WEAP")) {
+    } else if (gameCode == kGameOblivion && TypeSignature() == SignatureOf("WEAP")) {
         minSize = 20;
         at = 16;
     }
@@ -258,16 +341,14 @@ std::vector<std::uint8_t> PluginRecord::FullNameBytes() const
 
 std::int32_t PluginRecord::AddChildIndex(std::int32_t value)
 {
-    if (!childIndexes_.list)
-        childIndexes_.list = std::make_unique<std::vector<std::int32_t>>();
-    childIndexes_.list->push_back(value);
+    Own().children.push_back(value);
     return ChildCount();
 }
 
 std::int32_t PluginRecord::GetChildIndexes(std::vector<std::int32_t>& out) const
 {
-    if (childIndexes_.list)
-        out = *childIndexes_.list;
+    if (Values())
+        out = arena_->children;
     else
         out.clear();
     return ChildCount();

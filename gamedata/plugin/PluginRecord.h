@@ -1,40 +1,104 @@
 // One record of a plug-in as the reader parsed it: header values, the record data cut into
 // subrecords, and typed readers for the few values the program shows.
+//
+// A walked record is a view of 32 bytes: its header values are read back from the header
+// bytes and its subrecords from the data, each time they are asked for (the walk checked
+// them once); nothing of it is stored twice. Changing it gives it values of its own.
 #pragma once
 
 #include "ByteBuffer.h"
 #include "ChunkedVector.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Bytes that several records share and nobody changes (a file, a group's bytes).
 using SharedBytes = std::shared_ptr<const ByteBuffer>;
 
-// The subrecord entries of the records of one group (or of one record built by hand) and
-// what owns the bytes their data lies in. The records of a group share it, so a record
-// costs no allocation of its own; an entry another record sees is never changed.
-struct SubrecordArena {
+// What the records of one walked group share: the bytes their headers and data lie in
+// (the file's or the group's bytes, inflated blocks) and where those bytes sit in the file.
+// A record built by hand, or changed, has one of its own that holds its values instead.
+// The records count their references themselves: a shared_ptr in each of a million
+// records would cost each 8 bytes more.
+struct RecordArena {
     struct Slot {
         std::int32_t signature;
         std::int32_t position;  // 1-based in the (inflated) record data
         std::int32_t size;
-        std::uint32_t offset;   // of the data from the record's base
+        std::uint32_t offset;   // of the data from the record data's start
     };
-    ChunkedVector<Slot> slots;
-    std::vector<std::shared_ptr<const void>> owners;  // file bytes, inflated blocks
-    ByteBuffer own;                                   // data of subrecords added by hand
+    RecordArena();
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+
+    std::atomic<std::uint32_t> refs{0};
+    const std::uint64_t id;  // never reused: the key of the subrecord cursor
+
+    // Walked records.
+    const std::uint8_t* block = nullptr;  // the shared bytes; block[0] is the file's byte at base (0-based)
+    std::uint64_t base = 0;
+    std::uint32_t headerSize = 24;
+    std::vector<std::shared_ptr<const void>> owners;  // file or group bytes, inflated blocks
     // Where the walk inflates the next compressed record: one block for many records.
     std::shared_ptr<ByteBuffer> inflateBlock;
     std::size_t inflateUsed = 0;
+
+    // A record's own values.
+    std::uint32_t type = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t formId = 0;
+    std::array<std::uint8_t, 8> version{};
+    std::uint8_t versionLength = 0;
+    std::int64_t groupStart = 0;
+    std::int64_t dataOffset = 0;
+    std::int64_t dataSize = 0;
+    std::int32_t parentIndex = 0;
+    std::vector<std::int32_t> children;
+    std::vector<Slot> slots;
+    ByteBuffer bytes;  // the data of the slots
 };
-using SharedArena = std::shared_ptr<SubrecordArena>;
+
+// A counted reference to a RecordArena.
+class ArenaRef {
+public:
+    ArenaRef() = default;
+    explicit ArenaRef(RecordArena* arena) : p_(arena) { Retain(); }
+    ArenaRef(const ArenaRef& other) : p_(other.p_) { Retain(); }
+    ArenaRef(ArenaRef&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    ArenaRef& operator=(ArenaRef other) noexcept
+    {
+        std::swap(p_, other.p_);
+        return *this;
+    }
+    ~ArenaRef() { reset(); }
+    void reset()
+    {
+        if (p_ && p_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete p_;
+        p_ = nullptr;
+    }
+    [[nodiscard]] RecordArena* get() const { return p_; }
+    RecordArena* operator->() const { return p_; }
+    RecordArena& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    [[nodiscard]] bool Unique() const { return p_ && p_->refs.load(std::memory_order_acquire) == 1; }
+
+private:
+    void Retain()
+    {
+        if (p_)
+            p_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    RecordArena* p_ = nullptr;
+};
 
 struct SubrecordEntry {
     std::int32_t signature = 0;  // four signature bytes read little-endian ("EDID" = 0x44494445)
@@ -65,23 +129,23 @@ public:
 
     [[nodiscard]] std::string GetType() const { return Type(); }
     [[nodiscard]] std::string Type() const;
-    [[nodiscard]] std::uint32_t TypeSignature() const { return type_; }
+    [[nodiscard]] std::uint32_t TypeSignature() const { return HeaderU32(0, &RecordArena::type); }
     void SetType(std::string_view type);
-    void SetTypeSignature(std::uint32_t signature) { type_ = signature; }
-    [[nodiscard]] std::uint32_t GetFormId() const { return formId_; }
-    void SetFormId(std::uint32_t formId) { formId_ = formId; }
-    [[nodiscard]] std::int64_t GroupStart() const { return groupStart_; }
-    std::int64_t GroupStart(std::int64_t value) { return groupStart_ = value; }
-    void SetDataOffset(std::int64_t offset) { dataOffset_ = offset; }
-    [[nodiscard]] std::int64_t GetDataOffset() const { return dataOffset_; }
-    void SetDataSize(std::int64_t size) { dataSize_ = size; }
-    [[nodiscard]] std::int64_t GetDataSize() const { return dataSize_; }
-    [[nodiscard]] bool CompressedFlag() const { return (flags_ & kRecordCompressed) != 0; }
+    void SetTypeSignature(std::uint32_t signature) { Own().type = signature; }
+    [[nodiscard]] std::uint32_t GetFormId() const { return HeaderU32(12, &RecordArena::formId); }
+    void SetFormId(std::uint32_t formId) { Own().formId = formId; }
+    [[nodiscard]] std::int64_t GroupStart() const;
+    std::int64_t GroupStart(std::int64_t value) { return Own().groupStart = value; }
+    void SetDataOffset(std::int64_t offset) { Own().dataOffset = offset; }
+    [[nodiscard]] std::int64_t GetDataOffset() const;
+    void SetDataSize(std::int64_t size) { Own().dataSize = size; }
+    [[nodiscard]] std::int64_t GetDataSize() const;
+    [[nodiscard]] bool CompressedFlag() const { return (Flags() & kRecordCompressed) != 0; }
     bool CompressedFlag(bool value) { return SetFlagBit(kRecordCompressed, value); }
-    [[nodiscard]] bool NonPlayableFlag() const { return (flags_ & kRecordNonPlayable) != 0; }
+    [[nodiscard]] bool NonPlayableFlag() const { return (Flags() & kRecordNonPlayable) != 0; }
     bool NonPlayableFlag(bool value) { return SetFlagBit(kRecordNonPlayable, value); }
-    [[nodiscard]] std::uint32_t Flags() const { return flags_; }
-    std::uint32_t Flags(std::uint32_t value) { return flags_ = value; }
+    [[nodiscard]] std::uint32_t Flags() const { return HeaderU32(8, &RecordArena::flags); }
+    std::uint32_t Flags(std::uint32_t value) { return Own().flags = value; }
     [[nodiscard]] std::vector<std::uint8_t> VersionBytes() const;
     std::vector<std::uint8_t> VersionBytes(std::span<const std::uint8_t> bytes);  // keeps at most 8
     void SetVersion(std::span<const std::uint8_t> bytes);                          // the same, nothing returned
@@ -97,7 +161,7 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> SubrecordData(std::int32_t index) const;
     // The data without a copy; valid while the record lives and is not changed.
     [[nodiscard]] std::span<const std::uint8_t> SubrecordView(std::int32_t index) const;
-    [[nodiscard]] std::int32_t SubrecordCount() const { return std::int32_t(count_); }
+    [[nodiscard]] std::int32_t SubrecordCount() const;
     // 1-based index of the first entry at or after start (below 1 counts as 1), or -1.
     [[nodiscard]] std::int32_t FindSubrecord(std::string_view signature, std::int32_t start = 0) const;
     std::int32_t CollectSubrecords(std::string_view signature, std::vector<SubrecordEntry>& out) const;
@@ -113,56 +177,34 @@ public:
     [[nodiscard]] std::vector<std::uint8_t> NameBytes() const;
     [[nodiscard]] std::vector<std::uint8_t> FullNameBytes() const;
 
-    [[nodiscard]] std::int32_t ParentIndex() const { return parentIndex_; }
-    std::int32_t ParentIndex(std::int32_t value) { return parentIndex_ = value; }
+    [[nodiscard]] std::int32_t ParentIndex() const { return Values() ? arena_->parentIndex : 0; }
+    std::int32_t ParentIndex(std::int32_t value) { return Own().parentIndex = value; }
     std::int32_t AddChildIndex(std::int32_t value);
     std::int32_t GetChildIndexes(std::vector<std::int32_t>& out) const;
-    [[nodiscard]] std::int32_t ChildCount() const { return childIndexes_.list ? std::int32_t(childIndexes_.list->size()) : 0; }
+    [[nodiscard]] std::int32_t ChildCount() const { return Values() ? std::int32_t(arena_->children.size()) : 0; }
 
-    // For the reader: the record's subrecords go to the end of a group's arena, their data
-    // at base + position - 1 (base: the record data in bytes the arena's owners keep).
-    void BeginSharedSubrecords(SharedArena arena, const std::uint8_t* base);
-    void AddSharedSubrecord(std::int32_t signature, std::int32_t position, std::int32_t size);
-    void DropSharedSubrecords();  // a rejected record: its entries leave the arena again
+    // For the reader: a record whose header lies in the arena's bytes, its data (inflated
+    // or not) at data, with count subrecords the walk has checked.
+    void AssignWalked(ArenaRef arena, const std::uint8_t* header, const std::uint8_t* data,
+                      std::uint32_t groupBack, std::uint32_t count);
 
 private:
-    using Slot = SubrecordArena::Slot;
+    using Slot = RecordArena::Slot;
 
-    const Slot& At(std::int32_t index) const { return arena_->slots[first_ + std::size_t(index - 1)]; }
-    void MakeOwnSubrecords();  // before a change: entries and data of this record alone
+    // Values held in the arena (built by hand or changed), not read from walked bytes.
+    [[nodiscard]] bool Values() const { return header_ == nullptr && arena_; }
+    std::uint32_t HeaderU32(std::size_t at, std::uint32_t RecordArena::*own) const;
+    [[nodiscard]] std::int64_t HeaderPosition() const;  // 1-based, of a walked record
+    [[nodiscard]] Slot At(std::int32_t index) const;
+    [[nodiscard]] const std::uint8_t* DataBase() const { return header_ ? data_ : arena_->bytes.data(); }
+    RecordArena& Own();  // before a change: values of this record alone
     bool SetFlagBit(std::uint32_t bit, bool value);
     // Data of the first entry with that signature when it has at least minSize bytes.
     std::optional<std::span<const std::uint8_t>> Field(std::string_view signature, std::int32_t minSize) const;
 
-    std::uint32_t type_ = 0;  // the signature's bytes; a shorter text is padded with zeros
-    std::uint32_t flags_ = 0;
-    std::uint32_t formId_ = 0;
-    std::array<std::uint8_t, 8> version_{};
-    std::uint8_t versionLength_ = 0;
-    std::int64_t groupStart_ = 0;
-    std::int64_t dataOffset_ = 0;
-    std::int64_t dataSize_ = 0;
-    SharedArena arena_;
-    const std::uint8_t* base_ = nullptr;  // null: the arena's own bytes
-    std::uint32_t first_ = 0;
-    std::uint32_t count_ = 0;
-    std::int32_t parentIndex_ = 0;
-    // Rarely any: a pointer costs a walked record less than an empty list.
-    struct ChildIndexes {
-        std::unique_ptr<std::vector<std::int32_t>> list;
-        ChildIndexes() = default;
-        ChildIndexes(const ChildIndexes& other)
-            : list(other.list ? std::make_unique<std::vector<std::int32_t>>(*other.list) : nullptr)
-        {
-        }
-        ChildIndexes& operator=(const ChildIndexes& other)
-        {
-            if (this != &other)
-                list = other.list ? std::make_unique<std::vector<std::int32_t>>(*other.list) : nullptr;
-            return *this;
-        }
-        ChildIndexes(ChildIndexes&&) noexcept = default;
-        ChildIndexes& operator=(ChildIndexes&&) noexcept = default;
-    };
-    ChildIndexes childIndexes_;
+    ArenaRef arena_;                         // null: an empty record
+    const std::uint8_t* header_ = nullptr;   // walked: the record header in the arena's bytes
+    const std::uint8_t* data_ = nullptr;     // walked: the record data, inflated when compressed
+    std::uint32_t groupBack_ = 0;            // walked: the header's position less the group start
+    std::uint32_t count_ = 0;                // walked: the number of subrecords
 };

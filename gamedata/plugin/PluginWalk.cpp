@@ -64,18 +64,21 @@ private:
 };
 
 struct PluginReader::Source {
-    Source(std::span<const std::uint8_t> whole, SharedBytes shared, std::uint64_t at = 0)
-        : file(whole), block(std::move(shared)), base(at), arena(std::make_shared<SubrecordArena>())
+    Source(std::span<const std::uint8_t> whole, SharedBytes shared, std::uint32_t headerSize, std::uint64_t at = 0)
+        : file(whole), block(std::move(shared)), base(at), arena(new RecordArena)
     {
+        arena->block = block ? block->data() : nullptr;  // no file open: nothing is read
+        arena->base = base;
+        arena->headerSize = headerSize;
         arena->owners.push_back(block);
     }
-    // The record data at the 1-based file position pos, in the bytes records share.
+    // The byte at the 1-based file position pos, in the bytes records share.
     const std::uint8_t* Shared(std::int64_t pos) const { return block->data() + (std::uint64_t(pos - 1) - base); }
 
     std::span<const std::uint8_t> file;  // the whole file
     SharedBytes block;                   // the bytes that records share: file[base, base + block->size())
     std::uint64_t base = 0;
-    SharedArena arena;                   // the subrecord entries of the records read
+    ArenaRef arena;                      // what the records read share
 };
 
 std::string FormatHexText(std::uint64_t value, bool zeroPad, std::int32_t width)
@@ -170,7 +173,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
                                                         bytes.begin() + std::ptrdiff_t(to));
             base = from;
         }
-        const Source src(bytes, std::move(shared), base);
+        const Source src(bytes, std::move(shared), std::uint32_t(RecordHeaderSize(shortHeaders_)), base);
         bool closing = false;
         std::int32_t count = 0;
         if (wildcard || listed)
@@ -200,22 +203,23 @@ std::int32_t PluginReader::ReadGroupRecords(std::int64_t start, std::int64_t len
     bool closing = false;
     questionsLeft_ = kMaxQuestionsPerWalk;
     WalkGuard guard(*this);
-    return ReadRange(Source(guard.Bytes(), guard.Shared()), start, length, label, 0, closing);
+    return ReadRange(Source(guard.Bytes(), guard.Shared(), std::uint32_t(RecordHeaderSize(shortHeaders_))), start, length,
+                     label, 0, closing);
 }
 
 std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std::int64_t length,
                                      std::uint32_t label, int depth, bool& closing)
 {
+    if (src.file.empty())
+        return 0;  // no file open
     const std::int64_t n = std::int64_t(src.file.size());
     const std::int64_t end = std::min(start + std::max<std::int64_t>(length, 0), n + 1);
     const std::int64_t header = RecordHeaderSize(shortHeaders_);
-    const std::int64_t versionLength = header - 16;
     const std::uint8_t* b = src.file.data() - 1;  // b[pos] is the byte at 1-based pos
     std::int32_t count = 0;
     std::int32_t shownCount = -1;
     std::int64_t shownPos = start;
     std::uint32_t lastFlags = 0;
-    PluginRecord work;
     std::int64_t pos = start;
     while (pos >= 1 && pos < end) {
         if (end - pos < 4)
@@ -237,14 +241,9 @@ std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std:
                         // Data past the range: not a record header after all, so its
                         // "header" may still hold the start of a real record.
                         pos = at + 1;
-                    } else if (ReadRecord(src, dataPos, size, s, LoadU32(b + at + 12), work, count, lastFlags,
-                                          std::span(b + at + 16, std::size_t(versionLength)))) {
-                        work.GroupStart(start);
-                        records_.push_back(std::move(work));
-                        work.Clear();
+                    } else if (ReadRecord(src, at, size, start, count)) {
                         pos = dataPos + size;
                     } else {
-                        work.Clear();
                         pos = dataPos + 1;
                     }
                 }
@@ -290,7 +289,8 @@ std::int32_t PluginReader::ReadCellChildren(std::int64_t start, std::int64_t len
     std::int32_t count = 0;
     questionsLeft_ = kMaxQuestionsPerWalk;
     WalkGuard guard(*this);
-    ReadCellChildrenFrom(Source(guard.Bytes(), guard.Shared()), start, length, count, closing);
+    ReadCellChildrenFrom(Source(guard.Bytes(), guard.Shared(), std::uint32_t(RecordHeaderSize(shortHeaders_))), start,
+                         length, count, closing);
     return count;
 }
 
@@ -306,7 +306,6 @@ void PluginReader::ReadCellChildrenFrom(const Source& src, std::int64_t start, s
     const std::int64_t len = std::int64_t(range.size());
     std::int32_t shownCount = -1;
     std::uint32_t lastFlags = 0;
-    PluginRecord work;
     std::size_t found = FindSignature(range, 0, kAchr);
     while (found != std::string_view::npos) {
         const auto at = std::int64_t(found);  // 0-based in the range
@@ -316,15 +315,10 @@ void PluginReader::ReadCellChildrenFrom(const Source& src, std::int64_t start, s
             const std::int64_t dataAt = at + header;
             lastFlags = LoadU32(range.data() + at + 8);
             if (size <= len - dataAt) {
-                if (ReadRecord(src, start + dataAt, size, kAchr, LoadU32(range.data() + at + 12), work, count,
-                               lastFlags, range.subspan(std::size_t(at + 16), std::size_t(header - 16)))) {
-                    work.GroupStart(start);
-                    records_.push_back(std::move(work));
+                if (ReadRecord(src, start + at, size, start, count))
                     next = dataAt + size;
-                } else {
+                else
                     next = dataAt + 1;
-                }
-                work.Clear();
             }
         }
         found = FindSignature(range, std::size_t(next), kAchr);
@@ -339,13 +333,16 @@ void PluginReader::ReadCellChildrenFrom(const Source& src, std::int64_t start, s
     }
 }
 
-bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t size, std::uint32_t type,
-                              std::uint32_t formId, PluginRecord& record, std::int32_t& count, std::uint32_t flags,
-                              std::span<const std::uint8_t> version)
+bool PluginReader::ReadRecord(const Source& src, std::int64_t at, std::int64_t size, std::int64_t groupStart,
+                              std::int32_t& count)
 {
-    // Callers have checked that the data lies inside the file.
-    std::span<const std::uint8_t> data(src.Shared(pos), std::size_t(size));
-    if ((flags & kRecordCompressed) != 0) {
+    // Callers have checked that the header and data lie inside the range.
+    RecordArena& arena = *src.arena;
+    const std::uint8_t* header = src.Shared(at);
+    const std::int64_t pos = at + arena.headerSize;
+    std::span<const std::uint8_t> data(header + arena.headerSize, std::size_t(size));
+    std::optional<std::size_t> inflatedAt;  // in the current block
+    if ((LoadU32(header + 8) & kRecordCompressed) != 0) {
         if (data.size() < 4)
             return false;
         // The stated size must be plausible and the stream must give exactly that many bytes.
@@ -353,7 +350,6 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t 
         if (stated < 2 || stated > kMaxUnpackedEntrySize)
             return false;
         // Inflated into the group's current block, which many records share.
-        SubrecordArena& arena = *src.arena;
         if (!arena.inflateBlock || arena.inflateBlock->size() - arena.inflateUsed < stated) {
             arena.inflateBlock = std::make_shared<ByteBuffer>(std::max<std::size_t>(stated, kInflateBlockBytes));
             arena.owners.push_back(arena.inflateBlock);
@@ -362,65 +358,56 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t pos, std::int64_t 
         std::span<std::uint8_t> out(arena.inflateBlock->data() + arena.inflateUsed, stated);
         if (InflateInto(data.subspan(4), out) != InflateStatus::Ok)
             return false;
+        inflatedAt = arena.inflateUsed;
         arena.inflateUsed += stated;
         data = out;
     }
-    if (data.size() <= 5)
+    std::optional<std::uint32_t> subrecords;
+    if (data.size() > 5)
+        subrecords = CheckSubrecords(data, pos);
+    if (!subrecords) {
+        if (inflatedAt)
+            arena.inflateUsed = *inflatedAt;  // the next record's bytes go where this one's were
         return false;
-    record.SetTypeSignature(type);
-    record.SetFormId(formId);
-    record.SetDataOffset(pos);
-    record.SetDataSize(size);
-    record.Flags(flags);
-    record.SetVersion(version);
-    if (!ReadSubrecords(data, pos, record, src.arena))
-        return false;
+    }
+    PluginRecord& record = records_.emplace_back();
+    const std::uint64_t back = std::uint64_t(at - groupStart);
+    record.AssignWalked(src.arena, header, data.data(), std::uint32_t(back), *subrecords);
+    if (back > UINT32_MAX)
+        record.GroupStart(groupStart);  // a range asked for from far before the record
     ++count;
     return true;
 }
 
-bool PluginReader::ReadSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos, PluginRecord& record,
-                                  const SharedArena& arena)
+std::optional<std::uint32_t> PluginReader::CheckSubrecords(std::span<const std::uint8_t> data, std::int64_t dataPos)
 {
-    // One pass: the entries go straight to the group's arena and leave it again when the
-    // record turns out to be broken.
+    // One pass that stores nothing: a record's entries are read again from its data when
+    // asked for, the same way.
     const std::size_t len = data.size();
-    record.BeginSharedSubrecords(arena, data.data());
+    std::uint32_t count = 0;
     std::size_t k = 0;  // 0-based; entry positions are 1-based
-    // "XXXX" holds the size of the next subrecord, whatever it is, when the u16 size
-    // field cannot (a large "OFST" of a world space, a navigation mesh).
     std::optional<std::uint32_t> announced;
-    bool whole = true;
     while (k < len) {
-        if (len - k < 6) {
-            whole = false;  // a subrecord header cut short
-            break;
-        }
-        const std::uint32_t s = LoadU32(data.data() + k);
-        const std::uint64_t size = announced ? *announced : LoadU16(data.data() + k + 4);
+        if (len - k < 6)
+            return std::nullopt;  // a subrecord header cut short
+        const std::uint8_t* head = data.data() + k;
+        const std::uint32_t s = LoadU32(head);
+        const std::uint64_t size = plugin_bytes::SubrecordDataSize(head, announced);
         if (s == kXxxx || accepted_.Contains(s) || IsNumberedSubrecord(s)) {
-            if (size > len - k - 6) {
-                whole = false;  // the subrecord runs past the record data
-                break;
-            }
-            record.AddSharedSubrecord(std::int32_t(s), std::int32_t(k + 7), std::int32_t(size));
-            announced.reset();
-            if (s == kXxxx && size >= 4)
-                announced = LoadU32(data.data() + k + 6);
+            if (size > len - k - 6)
+                return std::nullopt;  // the subrecord runs past the record data
+            ++count;
+            announced = plugin_bytes::AnnouncedSize(head, size);
             k += 6 + std::size_t(size);
             // A navigation mesh behind "XXXX" ends the record here.
             if (s == kXxxx && len - k >= 4 && LoadU32(data.data() + k) == kNvnm)
                 break;
             continue;
         }
-        if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1))) {
-            whole = false;
-            break;
-        }
+        if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1)))
+            return std::nullopt;
     }
-    if (!whole)
-        record.DropSharedSubrecords();
-    return whole;
+    return count;
 }
 
 bool PluginReader::DecideUnknownSignature(std::uint32_t signature, std::uint64_t size, std::int64_t dataPos,

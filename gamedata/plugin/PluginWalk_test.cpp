@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 using namespace plugin_writer;
 using plugin_testing::FakePluginHost;
@@ -243,6 +244,57 @@ TEST(PluginWalk, OneGroupArenaHoldsPlainAndCompressedRecordsThatOutliveEverythin
         EXPECT_EQ(copies[39].SubrecordCount(), 3);
         EXPECT_EQ(copies[39].FindSubrecord("NAME"), -1);
     }
+}
+
+TEST(PluginWalk, EntriesReadBackInAnyOrderMatchTheFileAndChangedCopiesKeepTheHeader)
+{
+    Layout l;
+    // Entries of two records of one group read in turn, backwards and after an "XXXX": the
+    // walk keeps no list of them, so each answer must come from the right record's bytes.
+    Bytes world = Cat({SubZ("EDID", "World"), SubU32("XXXX", 5), Bytes{'O', 'F', 'S', 'T', 0, 0}, Bytes{1, 2, 3, 4, 5},
+                       SubU32("NAM2", 9)});
+    Bytes item = ItemData("Item", "Name", 3);
+    Walk w(Plugin(l, {}, {TopGroup(l, "WRLD", Cat({Record(l, "WRLD", 0x3C, world, 0, true),
+                                                    Record(l, "WRLD", 0x3D, item, 0x20)}))}));
+    w.Find("WRLD");
+    ASSERT_EQ(w.First().RecordCount(), 2);
+    const PluginRecord& a = w.First().At(1);
+    const PluginRecord& b = w.First().At(2);
+    struct Entry {
+        const char* signature;
+        std::int32_t position, size;
+    };
+    const Entry wantA[] = {{"EDID", 7, 6}, {"XXXX", 19, 4}, {"OFST", 29, 5}, {"NAM2", 40, 4}};
+    const Entry wantB[] = {{"EDID", 7, 5}, {"FULL", 18, 5}, {"DATA", 29, 8}};
+    ASSERT_EQ(a.SubrecordCount(), 4);
+    ASSERT_EQ(b.SubrecordCount(), 3);
+    for (std::int32_t i = 4; i >= 1; --i) {
+        for (auto [r, want, n] : {std::tuple{&a, wantA, 4}, std::tuple{&b, wantB, 3}}) {
+            if (i > n)
+                continue;
+            const Entry& e = want[i - 1];
+            EXPECT_TRUE(r->SubrecordIs(i, e.signature)) << e.signature;
+            EXPECT_EQ(r->SubrecordPosition(i), e.position) << e.signature;
+            EXPECT_EQ(r->SubrecordSize(i), e.size) << e.signature;
+        }
+    }
+    EXPECT_EQ(a.SubrecordData(3), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(a.FindSubrecord("NAM2", 2), 4);
+    EXPECT_EQ(b.FindSubrecord("EDID", 2), -1);
+    EXPECT_EQ(a.SubrecordCount() + b.SubrecordCount(), 7);
+    // A changed copy takes the header values and entries with it; the cached record keeps its own.
+    PluginRecord changed = b;
+    changed.NonPlayableFlag(true);
+    EXPECT_EQ(changed.Flags(), 0x24u);
+    EXPECT_EQ(b.Flags(), 0x20u);
+    EXPECT_EQ(changed.GetFormId(), 0x3Du);
+    EXPECT_EQ(changed.GetDataOffset(), b.GetDataOffset());
+    EXPECT_EQ(changed.GetDataSize(), std::int64_t(item.size()));
+    EXPECT_EQ(changed.GroupStart(), b.GroupStart());
+    EXPECT_EQ(changed.VersionBytes(), b.VersionBytes());
+    EXPECT_EQ(changed.Type(), "WRLD");
+    EXPECT_EQ(changed.EditorId(), "Item");
+    EXPECT_EQ(changed.SubrecordPosition(3), 29);
 }
 
 TEST(PluginWalk, ADamagedRecordInTheMiddleOfAGroupLeavesItsNeighboursWhole)
@@ -499,6 +551,10 @@ TEST(PluginReaderAccess, RecordListOperationsWorkOnTheLastRangeRead)
     EXPECT_EQ(w.reader.GetRecordByFormId(0x801, out), 2);
     EXPECT_EQ(out.GetFormId(), 0x801u);
     EXPECT_EQ(w.reader.CollectRecordsOfType("ARMO", true, list), 3);
+    // A reader with no file reads nothing from any range.
+    PluginReader empty(&w.host);
+    EXPECT_EQ(empty.ReadGroupRecords(1, 100, SignatureOf("ARMO")), 0);
+    EXPECT_EQ(empty.ReadCellChildren(1, 100, SignatureOf("CELL")), 0);
 }
 
 TEST(PluginWalk, CachedRecordsOutliveTheFileTheyWereReadFrom)
