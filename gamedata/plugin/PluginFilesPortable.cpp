@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/mman.h>
+
 FileStamp StatPluginFile(const std::string& path)
 {
     std::error_code ec;
@@ -26,6 +28,18 @@ FileStamp StatPluginFile(const std::string& path)
 
 namespace {
 
+// A large file read into fresh memory costs more in page faults and page-table walks than
+// in copying, when every 4 KiB page is faulted in on its own: ask for large pages for the
+// whole 2 MiB stretches of the buffer, before anything touches them.
+void PreferLargePages(std::uint8_t* data, std::size_t size)
+{
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kLarge - 1) & ~(kLarge - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kLarge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint: failing changes nothing
+}
+
 template <class Bytes>
 bool ReadInto(const std::string& path, Bytes& into)
 {
@@ -40,6 +54,7 @@ bool ReadInto(const std::string& path, Bytes& into)
     } catch (const std::bad_alloc&) {
         return false;  // larger than the address space left (the 32-bit program)
     }
+    PreferLargePages(into.data(), into.size());
     return std::fread(into.data(), 1, into.size(), f.get()) == into.size();
 }
 
