@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)g.At(j).EditorId();
                 (void)g.At(j).FullNameBytes();
                 (void)g.At(j).WeaponDamage(kGameSkyrim);
+                // Entries are read back from the record's bytes: every one, last first.
+                for (std::int32_t k = g.At(j).SubrecordCount(); k >= 1; --k)
+                    (void)g.At(j).SubrecordView(k);
             }
     }
     ArmorAddonInfo info;
