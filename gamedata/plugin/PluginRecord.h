@@ -125,6 +125,23 @@ inline constexpr std::uint32_t kRecordNonPlayable = 0x4;
 // share, and the bytes a record was given through AddSubrecord are its own.
 class PluginRecord {
 public:
+    PluginRecord() = default;
+    PluginRecord(const PluginRecord&) = default;
+    PluginRecord& operator=(const PluginRecord&) = default;
+    // A record moved from is empty: its view must not outlive the reference it gave away.
+    PluginRecord(PluginRecord&& other) noexcept { *this = std::move(other); }
+    PluginRecord& operator=(PluginRecord&& other) noexcept
+    {
+        if (this != &other) {
+            arena_ = std::move(other.arena_);
+            header_ = std::exchange(other.header_, nullptr);
+            data_ = std::exchange(other.data_, nullptr);
+            groupBack_ = std::exchange(other.groupBack_, 0);
+            count_ = std::exchange(other.count_, 0);
+        }
+        return *this;
+    }
+
     void Clear();  // everything but the version bytes
 
     [[nodiscard]] std::string GetType() const { return Type(); }

@@ -295,6 +295,14 @@ TEST(PluginWalk, EntriesReadBackInAnyOrderMatchTheFileAndChangedCopiesKeepTheHea
     EXPECT_EQ(changed.Type(), "WRLD");
     EXPECT_EQ(changed.EditorId(), "Item");
     EXPECT_EQ(changed.SubrecordPosition(3), 29);
+    // A record moved from may be cleared and filled again, as a work record of a loop is.
+    PluginRecord work = a;
+    PluginRecord taken = std::move(work);
+    work.Clear();
+    EXPECT_EQ(work.SubrecordCount(), 0);
+    work.SetFormId(5);
+    EXPECT_EQ(work.GetFormId(), 5u);
+    EXPECT_EQ(taken.SubrecordCount(), 4);
 }
 
 TEST(PluginWalk, ADamagedRecordInTheMiddleOfAGroupLeavesItsNeighboursWhole)
