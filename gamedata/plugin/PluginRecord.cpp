@@ -25,6 +25,9 @@ thread_local SubrecordCursor tCursor;
 
 } // namespace
 
+// A million walked records must not cost more than their views.
+static_assert(sizeof(PluginRecord) == 3 * sizeof(void*) + 8);
+
 RecordArena::RecordArena() : id(gNextArenaId.fetch_add(1, std::memory_order_relaxed)) {}
 
 void PluginRecord::AssignWalked(ArenaRef arena, const std::uint8_t* header, const std::uint8_t* data,
