@@ -5,6 +5,9 @@
 #include "core/ui/UiResources.h"
 
 #include <windows.h>
+#include <commctrl.h>
+
+#include <string>
 
 namespace testing_support {
 
@@ -16,6 +19,46 @@ inline void PumpMessages()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+}
+
+// Points at tab i of a tab control as a user would (the cursor over it, one mouse move)
+// and waits for the tooltip to show; its text, or empty when none showed in time.
+inline std::wstring HoverTabAndReadTip(HWND tabs, HWND tooltip, int tab, int timeoutMs = 4000)
+{
+    RECT item{};
+    if (!SendMessageW(tabs, TCM_GETITEMRECT, tab, LPARAM(&item)))
+        return {};
+    POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    POINT screen = at;
+    ClientToScreen(tabs, &screen);
+    SetCursorPos(screen.x, screen.y);
+    // Sent, not posted: the move is handled before the wait looks at the tip.
+    SendMessageW(tabs, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(timeoutMs);) {
+        PumpMessages();
+        if (IsWindowVisible(tooltip)) {
+            PumpMessages();  // its painting
+            wchar_t text[256]{};
+            GetWindowTextW(tooltip, text, 256);
+            return text;
+        }
+        Sleep(10);
+    }
+    return {};
+}
+
+// Whether any pixel of the window's client area has this colour.
+inline bool WindowShowsColour(HWND window, COLORREF colour)
+{
+    RECT r{};
+    GetClientRect(window, &r);
+    HDC dc = GetDC(window);
+    bool found = false;
+    for (int y = 0; y < r.bottom && !found; ++y)
+        for (int x = 0; x < r.right && !found; ++x)
+            found = GetPixel(dc, x, y) == colour;
+    ReleaseDC(window, dc);
+    return found;
 }
 
 struct ProcessWindowSearch {

@@ -116,8 +116,13 @@ private:
     struct Source;  // the bytes a range walk reads and the block its records share
     class WalkGuard;  // marks a walk and keeps the file's bytes alive for it
 
+    // firstPiece: where the range's first record or group should start (0: not known); a
+    // piece that should start there or right after a piece read, and cannot be read, is
+    // logged as damaged.
     std::int32_t ReadRange(const Source& src, std::int64_t start, std::int64_t length, std::uint32_t label,
-                           int depth, bool& closing);
+                           int depth, bool& closing, std::int64_t firstPiece);
+    // One red line naming a piece the walk skipped or read only in part; true when closing.
+    bool LogDamage(std::string_view kind, std::uint32_t signature, std::int64_t pos, std::string_view what);
     void ReadCellChildrenFrom(const Source& src, std::int64_t start, std::int64_t length, std::int32_t& count,
                               bool& closing);
     // The record whose header is at the 1-based position at goes to the record list when whole.
@@ -170,6 +175,7 @@ private:
     std::vector<TypeLetter> typeLetters_;
     bool shortHeaders_ = false;
     std::string problemText_;
+    const char* recordProblem_ = nullptr;  // why the last record read failed; null: it did not, or was refused
 };
 
 extern PluginReader gPluginReader;

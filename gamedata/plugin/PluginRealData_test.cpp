@@ -29,8 +29,19 @@ float HedrVersion(const PluginHeader& h)
     return v;
 }
 
+// The platform's files; the scan log kept.
+struct LoggingHost : PluginReaderHost {
+    std::string log;
+    bool WriteScanLog(std::string_view text, std::uint32_t) override
+    {
+        log += text;
+        return false;
+    }
+};
+
 struct Scanned {
-    PluginReader reader;
+    LoggingHost host;
+    PluginReader reader{&host};
     PluginCache cache;
     std::int64_t size = 0;
     std::map<std::string, int> counts;
@@ -91,6 +102,8 @@ TEST(PluginRealData, HeadersAndRecordCountsMatchAnIndependentReader)
         EXPECT_EQ(h.masters, c.masters);
         EXPECT_EQ(s.reader.ShortRecordHeaders(), c.shortHeaders);
         EXPECT_EQ(s.counts, c.records);
+        // Deleted and empty records are no damage.
+        EXPECT_EQ(s.host.log.find("> Damaged"), std::string::npos) << s.host.log;
     }
 }
 

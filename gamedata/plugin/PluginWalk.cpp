@@ -91,6 +91,15 @@ bool PluginReader::Log(std::string_view text, std::uint32_t colour)
     return Host().WriteScanLog(text, colour);
 }
 
+bool PluginReader::LogDamage(std::string_view kind, std::uint32_t signature, std::int64_t pos, std::string_view what)
+{
+    std::string line = "> Damaged : " + std::string(kind);
+    if (signature != 0)
+        line += " " + SignatureText(signature);
+    line += " at 0x" + FormatHex64(std::uint64_t(pos - 1), 8, false) + ", " + std::string(what) + "\r\n";
+    return Log(line, kLogRed);
+}
+
 bool PluginReader::Progress(std::int64_t start, std::int64_t q, std::int64_t length, std::uint32_t label,
                             std::int32_t count, std::uint32_t colour)
 {
@@ -137,8 +146,11 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
         }
         const auto size = std::int32_t(LoadU32(bytes.data() + found + 4));
         t = g + 8;
-        if (size < 0)
+        if (size < 0) {
+            if (!typesOnly && LogDamage("group", label, g, "skipped: its size is past any file"))
+                return 0;
             continue;
+        }
         // A size below 1 would search the same "GRUP" again: always move past it.
         const std::int64_t next = std::max<std::int64_t>(g + size, g + 1);
         if (typesOnly) {
@@ -156,6 +168,13 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
         }
         if (Log("> Type : " + labelText + " > Enter ->", kLogBlack))
             return 0;
+        if (size > n - g + 1 && Log("\r\n", kLogBlack))
+            return 0;  // the damage line below gets a line of its own
+        if (size > n - g + 1 &&
+            LogDamage("group", label, g, "cut short: " + std::to_string(std::int64_t(size) - (n - g + 1)) +
+                                             " bytes missing at the end of the file")) {
+            return 0;
+        }
         if (cache.IsLoaded() && cache.GroupIndexByOffset(t) > 0) {
             t = next;
             if (Log(" Cache Exist.\r\n", kLogGreen))
@@ -177,7 +196,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
         bool closing = false;
         std::int32_t count = 0;
         if (wildcard || listed)
-            count = ReadRange(src, t, length, label, 0, closing);
+            count = ReadRange(src, t, length, label, 0, closing, g + RecordHeaderSize(shortHeaders_));
         else
             ReadCellChildrenFrom(src, t, length, count, closing);
         if (closing) {
@@ -204,11 +223,11 @@ std::int32_t PluginReader::ReadGroupRecords(std::int64_t start, std::int64_t len
     questionsLeft_ = kMaxQuestionsPerWalk;
     WalkGuard guard(*this);
     return ReadRange(Source(guard.Bytes(), guard.Shared(), std::uint32_t(RecordHeaderSize(shortHeaders_))), start, length,
-                     label, 0, closing);
+                     label, 0, closing, 0);
 }
 
 std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std::int64_t length,
-                                     std::uint32_t label, int depth, bool& closing)
+                                     std::uint32_t label, int depth, bool& closing, std::int64_t firstPiece)
 {
     if (src.file.empty())
         return 0;  // no file open
@@ -221,49 +240,99 @@ std::int32_t PluginReader::ReadRange(const Source& src, std::int64_t start, std:
     std::int64_t shownPos = start;
     std::uint32_t lastFlags = 0;
     std::int64_t pos = start;
+    // Where the next record or group should start: right after the last one read. Only a
+    // piece that fails there is damage; after it the walk searches on without logging
+    // (what it meets inside broken data is no piece of the file) until a piece reads again.
+    std::int64_t expected = firstPiece;
+    auto damaged = [&](std::int64_t at, std::string_view kind, std::uint32_t signature, std::string_view what) {
+        if (at != expected)
+            return false;
+        expected = 0;
+        return LogDamage(kind, signature, at, what);
+    };
     while (pos >= 1 && pos < end) {
-        if (end - pos < 4)
+        if (end - pos < 4) {
+            if (damaged(pos, "bytes", 0, "skipped: " + std::to_string(end - pos) + " left over at the end"))
+                closing = true;
             break;
+        }
         const std::uint32_t s = LoadU32(b + pos);
         if (s == label || (s != kGrup && IsSignature(s))) {
-            if (end - pos < 8)
+            if (end - pos < 8) {
+                if (damaged(pos, "record", s, "skipped: its header is cut short"))
+                    closing = true;
                 break;
+            }
             const auto size = std::int32_t(LoadU32(b + pos + 4));
             const std::int64_t at = pos;
             pos += 8;
+            const char* problem = nullptr;
             if (size > 0) {
                 const std::int64_t dataPos = at + header;
                 if (dataPos > end) {
                     pos = at + 1;  // the record header runs past the range
+                    problem = "skipped: its header runs past the end of its group";
                 } else {
                     lastFlags = LoadU32(b + at + 8);
                     if (std::int64_t(size) > end - dataPos) {
                         // Data past the range: not a record header after all, so its
                         // "header" may still hold the start of a real record.
                         pos = at + 1;
+                        problem = "skipped: its size runs past the end of its group";
                     } else if (ReadRecord(src, at, size, start, count)) {
                         pos = dataPos + size;
+                        expected = pos;
                     } else {
                         pos = dataPos + 1;
+                        problem = recordProblem_;
+                        if (!problem && at == expected)
+                            expected = dataPos + size;  // whole but refused (an unknown field): no damage
                     }
                 }
+            } else if (size < 0) {
+                problem = "skipped: its size is past any file";
+            } else if (at == expected) {
+                expected = at + header;  // an empty record (a deleted one)
+            }
+            if (problem && damaged(at, "record", s, problem)) {
+                closing = true;
+                return count;
             }
         } else if (s == kGrup) {
-            if (end - pos < 8)
+            if (end - pos < 8) {
+                if (damaged(pos, "group", 0, "skipped: its header is cut short"))
+                    closing = true;
                 break;
+            }
             const std::int64_t grup = pos;
             const auto size = std::int32_t(LoadU32(b + pos + 4));
             pos += 8;
             if (size > 8) {
                 // A nested group never reaches past its parent.
                 const std::int64_t groupEnd = std::min<std::int64_t>(grup + size, end);
+                const std::uint32_t groupLabel = end - grup >= 12 ? LoadU32(b + grup + 8) : 0;
+                if (grup + size > end && grup == expected &&
+                    LogDamage("group", groupLabel, grup,
+                              "cut short: " + std::to_string(grup + size - end) + " bytes past the end of its parent")) {
+                    closing = true;
+                    return count;
+                }
                 if (depth < kMaxGroupDepth)
-                    count += ReadRange(src, grup + header, groupEnd - (grup + header), label, depth + 1, closing);
+                    count += ReadRange(src, grup + header, groupEnd - (grup + header), label, depth + 1, closing,
+                                       grup + header);
                 if (closing)
                     return count;
                 pos = std::max(groupEnd, pos);
+                expected = pos;
+            } else if (damaged(grup, "group", 0, "skipped: its size is smaller than its header")) {
+                closing = true;
+                return count;
             }
         } else {
+            if (damaged(pos, "bytes", 0, "skipped: neither a record nor a group starts there")) {
+                closing = true;
+                return count;
+            }
             ++pos;
         }
         if ((count % 10 == 0 && count != shownCount) || pos - shownPos >= kProgressBytes) {
@@ -342,11 +411,14 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t at, std::int64_t s
     const std::int64_t pos = at + arena.headerSize;
     std::span<const std::uint8_t> data(header + arena.headerSize, std::size_t(size));
     std::optional<std::size_t> inflatedAt;  // in the current block
+    recordProblem_ = nullptr;
     if ((LoadU32(header + 8) & kRecordCompressed) != 0) {
+        recordProblem_ = "skipped: its compressed data is cut short";
         if (data.size() < 4)
             return false;
         // The stated size must be plausible and the stream must give exactly that many bytes.
         std::uint32_t stated = LoadU32(data.data());
+        recordProblem_ = "skipped: its unpacked size is implausible";
         if (stated < 2 || stated > kMaxUnpackedEntrySize)
             return false;
         // Inflated into the group's current block, which many records share.
@@ -356,14 +428,16 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t at, std::int64_t s
             arena.inflateUsed = 0;
         }
         std::span<std::uint8_t> out(arena.inflateBlock->data() + arena.inflateUsed, stated);
+        recordProblem_ = "skipped: its compressed data does not unpack to its stated size";
         if (InflateInto(data.subspan(4), out) != InflateStatus::Ok)
             return false;
         inflatedAt = arena.inflateUsed;
         arena.inflateUsed += stated;
         data = out;
+        recordProblem_ = nullptr;
     }
     std::optional<std::uint32_t> subrecords;
-    if (data.size() > 5)
+    if (data.size() > 5)  // else too short for any field: an empty record, not a broken one
         subrecords = CheckSubrecords(data, pos);
     if (!subrecords) {
         if (inflatedAt)
@@ -388,14 +462,18 @@ std::optional<std::uint32_t> PluginReader::CheckSubrecords(std::span<const std::
     std::size_t k = 0;  // 0-based; entry positions are 1-based
     std::optional<std::uint32_t> announced;
     while (k < len) {
-        if (len - k < 6)
-            return std::nullopt;  // a subrecord header cut short
+        if (len - k < 6) {
+            recordProblem_ = "skipped: a field's header is cut short";
+            return std::nullopt;
+        }
         const std::uint8_t* head = data.data() + k;
         const std::uint32_t s = LoadU32(head);
         const std::uint64_t size = plugin_bytes::SubrecordDataSize(head, announced);
         if (s == kXxxx || accepted_.Contains(s) || IsNumberedSubrecord(s)) {
-            if (size > len - k - 6)
-                return std::nullopt;  // the subrecord runs past the record data
+            if (size > len - k - 6) {
+                recordProblem_ = "skipped: a field runs past the record's end";
+                return std::nullopt;
+            }
             ++count;
             announced = plugin_bytes::AnnouncedSize(head, size);
             k += 6 + std::size_t(size);
@@ -404,8 +482,12 @@ std::optional<std::uint32_t> PluginReader::CheckSubrecords(std::span<const std::
                 break;
             continue;
         }
-        if (!IsSignature(s) || !DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1)))
+        if (!IsSignature(s)) {
+            recordProblem_ = "skipped: a field has no valid name";
             return std::nullopt;
+        }
+        if (!DecideUnknownSignature(s, size, dataPos, std::int64_t(k + 1)))
+            return std::nullopt;  // refused by the user (or unasked): not damage
     }
     return count;
 }

@@ -58,6 +58,14 @@ Bytes ArmoPlugin(Layout l, std::initializer_list<std::span<const std::uint8_t>> 
 
 const Bytes kItem = ItemData("Item", "Item name", 7);
 
+std::size_t Occurrences(const std::string& text, std::string_view part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 } // namespace
 
 TEST(PluginWalk, ReadsWantedGroupsIntoTheCacheForBothHeaderWidths)
@@ -332,6 +340,12 @@ TEST(PluginWalk, ADamagedRecordInTheMiddleOfAGroupLeavesItsNeighboursWhole)
         Walk w(ArmoPlugin(l, {before, c.middle, after, packedAfter}));
         w.Find("ARMO");
         ASSERT_EQ(w.First().RecordCount(), 3) << c.name;
+        // One red line names the skipped record and where it starts.
+        const std::size_t at = HeaderRecord(l, {}).size() + l.HeaderSize() + before.size();
+        EXPECT_EQ(Occurrences(w.host.log, "> Damaged"), 1u) << c.name << w.host.log;
+        EXPECT_NE(w.host.log.find("> Damaged : record ARMO at 0x" + FormatHex64(at, 8, false) + ", skipped: "),
+                  std::string::npos)
+            << c.name << w.host.log;
         const char* names[] = {"Before", "After", "Packed"};
         for (std::int32_t j = 1; j <= 3; ++j) {
             const PluginRecord& r = w.First().At(j);
@@ -340,6 +354,42 @@ TEST(PluginWalk, ADamagedRecordInTheMiddleOfAGroupLeavesItsNeighboursWhole)
             EXPECT_EQ(r.ItemValue(kGameSkyrim), j) << c.name;
         }
     }
+}
+
+TEST(PluginWalk, DamageIsLoggedOncePerSkippedPieceAndNeverForWholeFiles)
+{
+    for (bool shortHeaders : {false, true}) {
+        const Layout l{shortHeaders};
+        const Bytes whole = SamplePlugin(l);
+        Walk good(whole);
+        good.Find("*");
+        good.Find("NPC_");
+        EXPECT_EQ(good.host.log.find("> Damaged"), std::string::npos) << good.host.log;
+
+        // Cut inside the second record of the ARMO group: the group is cut short, the
+        // record skipped; the first record is still read.
+        const std::string_view text(reinterpret_cast<const char*>(whole.data()), whole.size());
+        const std::size_t armo = text.find("GRUP");  // the first group, right after the header record
+        const std::size_t second = armo + l.HeaderSize() + Record(l, "ARMO", 0, ItemData("ArmorA", "Armor A", 10)).size();
+        Walk cut(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(second + l.HeaderSize() + 6)));
+        cut.Find("ARMO");
+        EXPECT_EQ(cut.First().RecordCount(), 1) << cut.host.log;
+        EXPECT_EQ(Occurrences(cut.host.log, "> Damaged"), 2u) << cut.host.log;
+        EXPECT_NE(cut.host.log.find("> Damaged : group ARMO at 0x" + FormatHex64(armo, 8, false) + ", cut short: "),
+                  std::string::npos)
+            << cut.host.log;
+        EXPECT_NE(cut.host.log.find("> Damaged : record ARMO at 0x" + FormatHex64(second, 8, false) +
+                                    ", skipped: its size runs past the end of its group"),
+                  std::string::npos)
+            << cut.host.log;
+    }
+    // A record refused for an unknown field is the user's answer, not damage.
+    Layout l;
+    Walk refused(ArmoPlugin(l, {Record(l, "ARMO", 0x800, Cat({kItem, Sub("ZZZ1", Bytes{1, 2})})),
+                                Record(l, "ARMO", 0x801, kItem)}));
+    refused.Find("ARMO");
+    EXPECT_EQ(refused.First().RecordCount(), 1);
+    EXPECT_EQ(refused.host.log.find("> Damaged"), std::string::npos) << refused.host.log;
 }
 
 TEST(PluginWalk, XxxxGivesTheSizeOfTheNextSubrecordWhateverItIs)

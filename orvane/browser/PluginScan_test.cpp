@@ -7,9 +7,11 @@
 
 #include "core/files/PathResolver.h"
 #include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "gamedata/game/GamePathSet.h"
+#include "gamedata/plugin/PluginCache.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "gamedata/testing/PluginWriter.h"
 #include "orvane/shell/MainForm.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <richedit.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -121,6 +124,91 @@ TEST_P(OblivionPair, ShortHeaderPluginTakesTheGameMastersIndexOrItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThreadModes, OblivionPair, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Worker" : "UiThread"; });
+
+// The colour of the scan log's text where `part` first starts; -1 when it is not there.
+COLORREF LogColourAt(const std::wstring& part)
+{
+    FINDTEXTEXW find{};
+    find.chrg = {0, -1};
+    find.lpstrText = part.c_str();
+    LRESULT at = SendMessageW(gForm.ScanLogBox, EM_FINDTEXTEXW, 1 /* FR_DOWN */, LPARAM(&find));
+    if (at < 0)
+        return COLORREF(-1);
+    SendMessageW(gForm.ScanLogBox, EM_SETSEL, at, at + 1);
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    SendMessageW(gForm.ScanLogBox, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+    return format.crTextColor;
+}
+
+std::size_t Count(const std::string& text, std::string_view part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+class GeneratedPlugins : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GeneratedPlugins, DamagedPiecesGetRedLinesAndTabsShowTheirHints)
+{
+    using namespace plugin_writer;
+    ScanWindow w(GetParam());
+    const Layout l{true};
+    auto book = [&](std::uint32_t id, bool compress = false) {
+        return Record(l, "BOOK", id, ItemData("Book" + std::to_string(id), "A book", 5), 0, compress);
+    };
+    auto plugin = [&](std::initializer_list<std::span<const std::uint8_t>> records) {
+        HeaderSpec h;
+        h.masters = {"Oblivion.esm"};
+        return Plugin(l, h, {TopGroup(l, "BOOK", Cat(records))});
+    };
+    const Bytes first = book(0x01000801), second = book(0x01000802), third = book(0x01000803);
+    w.Put("Good.esp", plugin({first, second, third}));
+    // The file ends inside the second record.
+    Bytes cut = plugin({first, second, third});
+    const std::size_t secondAt = cut.size() - third.size() - second.size();
+    cut.resize(secondAt + 30);
+    w.Put("Cut.esp", cut);
+    // The second record's size runs past its group.
+    Bytes sizePast = plugin({first, second, third});
+    PatchU32(sizePast, secondAt + 4, 0x00FFFFFF);
+    w.Put("SizePast.esp", sizePast);
+    // The second record's compressed block does not unpack.
+    Bytes packed = book(0x01000802, true);
+    packed[l.HeaderSize() + 8] ^= 0xFF;
+    w.Put("BadBlock.esp", plugin({first, packed, third}));
+    w.List({{"BadBlock.esp", "04"}, {"SizePast.esp", "03"}, {"Cut.esp", "02"}, {"Good.esp", "01"}});
+    w.Scan();
+
+    const std::string log = LogText();
+    const std::string offset = "0x" + FormatHex64(secondAt, 8, false);
+    EXPECT_EQ(Count(log, "> Damaged : "), 4u) << log;
+    EXPECT_EQ(Count(log, "> Damaged : record BOOK at " + offset + ", skipped: "), 3u) << log;
+    EXPECT_NE(log.find("> Damaged : group BOOK at 0x" + FormatHex64(secondAt - first.size() - l.HeaderSize(), 8, false) +
+                       ", cut short: "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(", skipped: its compressed data does not unpack to its stated size"), std::string::npos) << log;
+    EXPECT_EQ(LogColourAt(L"> Damaged : record BOOK"), RGB(255, 0, 0));
+    // What the walks read is listed: three, one, two and two books.
+    EXPECT_EQ(gAllRecordsView.Count(), 8);
+    EXPECT_EQ(gScannedFiles.size(), 4u);
+
+    // The type tabs' tips: the type and count, and for "ALL" the word in bold orange.
+    ASSERT_EQ(TabCtrl_GetItemCount(gForm.RecordTypeTabs), 2);
+    EXPECT_EQ(gRecordTypeTabTips.Text(1), u"BOOK(8)");
+    EXPECT_EQ(gRecordTypeTabTips.Text(0), u"<b><c=33023>ALL</c></b>(8)");
+    HWND tip = gRecordTypeTabTips.Tooltip();
+    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.RecordTypeTabs, tip, 1), L"BOOK(8)");
+    EXPECT_FALSE(testing_support::WindowShowsColour(tip, RGB(255, 128, 0)));
+    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.RecordTypeTabs, tip, 0), L"ALL(8)");
+    EXPECT_TRUE(testing_support::WindowShowsColour(tip, RGB(255, 128, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThreadModes, GeneratedPlugins, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Worker" : "UiThread"; });
 
 TEST(ScanWhileBusy, SecondRequestAndGameTabChangeChangeNothing)

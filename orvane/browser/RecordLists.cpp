@@ -273,6 +273,9 @@ void InstallRecordLists()
     AddColumns(gForm.RecordList, false);
     AddColumns(gForm.TypeRecordList, true);
     SetWindowSubclass(gMainWindowHandle, MainNotifyProc, 2, 0);
+    gRecordTypeTabTips.SetTextSource([](int tab) {
+        return std::size_t(tab) < gTypeTabHints.size() ? gTypeTabHints[std::size_t(tab)] : std::u16string();
+    });
     if (gForm.RecordTypeTabs && TabCtrl_GetItemCount(gForm.RecordTypeTabs) == 0) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;

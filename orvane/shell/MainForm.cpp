@@ -11,6 +11,8 @@ HWND gNodeInfoTree = nullptr;
 HWND gOtherPluginList = nullptr;
 HWND gLoadOrderList = nullptr;
 std::array<HWND, 3> gOptionButtons{};
+TabTips gGameTabTips;
+TabTips gRecordTypeTabTips;
 
 WNDPROC gMainWindowPrevProc = nullptr;
 WNDPROC gLoadOrderListPrevProc = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 #ifdef _WIN32
 #include "core/text/WideText.h"
+#include "core/ui/TabTips.h"
 
 #include <windows.h>
 
@@ -106,6 +107,9 @@ extern HWND gOtherPluginList;
 extern HWND gLoadOrderList;
 // The option boxes 1 "Show code text", 2 "There are [Player]", 3 "Append Item Name" at 0..2.
 extern std::array<HWND, 3> gOptionButtons;
+// The tool tips of the game tabs and of the record-type tabs (texts in the caption markup).
+extern TabTips gGameTabTips;
+extern TabTips gRecordTypeTabTips;
 
 extern WNDPROC gMainWindowPrevProc;
 extern WNDPROC gLoadOrderListPrevProc;

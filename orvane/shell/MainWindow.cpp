@@ -168,7 +168,7 @@ void CreateFormControls(HWND main)
         HWND h = nullptr;
         switch (c.kind) {
         case ControlKind::Tabs:
-            h = CreatePlainChild(WC_TABCONTROLW, parent, c.id, WS_CLIPSIBLINGS | TCS_TOOLTIPS, 0, c);
+            h = CreatePlainChild(WC_TABCONTROLW, parent, c.id, WS_CLIPSIBLINGS, 0, c);  // tips: TabTips
             break;
         case ControlKind::List: {
             ListViewCreateOptions o;
@@ -231,6 +231,20 @@ void CreateFormControls(HWND main)
     item.mask = TCIF_TEXT;
     item.pszText = all.data();
     SendMessageW(gForm.RecordTypeTabs, TCM_INSERTITEMW, 0, LPARAM(&item));
+
+    // A game tab's tip: the game's long name in the UI language, in orange.
+    gGameTabTips.Attach(gForm.GameTabs);
+    gGameTabTips.SetTextSource([](int tab) {
+        const int game = GameOfTab(tab);
+        if (game < 0)
+            return std::u16string();
+        std::string name = ChooseUiText(gGameLongNames[size_t(game)], gGameNamesGbk[size_t(game)], gGameNamesBig5[size_t(game)]);
+        std::uint32_t cp = gProgramCodePage == 936 || gProgramCodePage == 950 ? gProgramCodePage : 1252;
+        std::u16string tip = CodePageToWideBare(WrapInMarkup(name, 33023, false, false, false, false), cp).Str();
+        return tip;
+    });
+    // The record-type tabs' tips come from the scan (the browser sets their text source).
+    gRecordTypeTabTips.Attach(gForm.RecordTypeTabs);
 }
 
 // ---- toolbars ----
@@ -526,20 +540,6 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;  // the idle timer does nothing
     case WM_NOTIFY: {
         const auto& n = *reinterpret_cast<const NMHDR*>(lp);
-        if (n.code == TTN_GETDISPINFOW &&
-            n.hwndFrom == reinterpret_cast<HWND>(SendMessageW(gForm.GameTabs, TCM_GETTOOLTIPS, 0, 0))) {
-            // The tab's tool tip: the game's long name in the UI language.
-            static std::wstring tip;
-            int game = GameOfTab(int(n.idFrom));
-            if (game >= 0) {
-                std::string name = ChooseUiText(gGameLongNames[size_t(game)], gGameNamesGbk[size_t(game)],
-                                                gGameNamesBig5[size_t(game)]);
-                std::uint32_t cp = gProgramCodePage == 936 || gProgramCodePage == 950 ? gProgramCodePage : 1252;
-                tip = CodePageToWideBare(name, cp).WStr();
-                reinterpret_cast<NMTTDISPINFOW*>(lp)->lpszText = tip.data();
-            }
-            return 0;
-        }
         if (n.hwndFrom == gForm.GameTabs) {
             if (n.code == TCN_SELCHANGE)
                 OnGameTabChanged();

@@ -7,6 +7,7 @@
 #include "orvane/shell/StartRoutine.h"
 #include "core/settings/IniDocument.h"
 #include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/StatusArea.h"
@@ -171,14 +172,12 @@ TEST(MainWindow, CreationMakesTheControlsToolbarsListsAndSubclassing)
     EXPECT_EQ(Text(gForm.StatusArea), L"2.1 - 2016/7/21");
     EXPECT_EQ(SendMessageW(gForm.GameTabs, TCM_GETITEMCOUNT, 0, 0), 5);
 
-    // A tab's tool tip names its game in full.
-    NMTTDISPINFOW tip{};
-    tip.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(gForm.GameTabs, TCM_GETTOOLTIPS, 0, 0));
-    tip.hdr.idFrom = 2;
-    tip.hdr.code = TTN_GETDISPINFOW;
-    SendMessageW(gMainWindowHandle, WM_NOTIFY, 0, LPARAM(&tip));
-    ASSERT_NE(tip.lpszText, nullptr);
-    EXPECT_STREQ(tip.lpszText, L"Fallout : New Vegas");
+    // A tab's tool tip names its game in full, in orange.
+    EXPECT_EQ(gGameTabTips.Text(2), u"<c=33023>Fallout : New Vegas</c>");
+    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.GameTabs, gGameTabTips.Tooltip(), 2), L"Fallout : New Vegas");
+    EXPECT_TRUE(testing_support::WindowShowsColour(gGameTabTips.Tooltip(), RGB(255, 128, 0)));
+    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.GameTabs, gGameTabTips.Tooltip(), 4),
+              L"The Elder Scrolls IV : Oblivion");
 }
 
 TEST(MainWindow, EmptySettingsGiveTheDefaults)
