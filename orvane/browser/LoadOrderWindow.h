@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,10 @@ void OnCodeFileLabelEdited(HWND list, const NMLVDISPINFOW& info);
 
 // ---- events and menus ----
 LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// NM_CUSTOMDRAW of the code file, record and resource lists and the two trees: the
+// notification's result; nullopt for any other notification (the plug-in lists draw as
+// the system does).
+[[nodiscard]] std::optional<LRESULT> OnMainWindowCustomDraw(NMHDR& header);
 void OnPluginListClick(HWND list);
 void OnPluginListDoubleClick(HWND list, int row, UINT keyFlags);
 void OnPluginListRightClick(HWND list);

@@ -11,18 +11,21 @@
 
 namespace {
 
-// The shortcut keys the menu captions name, on either plug-in list.
+// The shortcut keys the menu captions name, on either plug-in list; Ctrl means the control
+// key alone among Ctrl, Shift and Alt.
 bool RunListKey(WORD key)
 {
-    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    auto down = [](int k) { return (GetKeyState(k) & 0x8000) != 0; };
+    const bool ctrl = down(VK_CONTROL) && !down(VK_SHIFT) && !down(VK_MENU);
     struct Key {
         WORD key;
         bool ctrl;
         int command;
     } static const keys[] = {
-        {'A', true, kPluginMenuSelectAll}, {'R', true, kPluginMenuRestore},   {'S', true, kPluginMenuBackup},
-        {'C', true, kPluginMenuCopyName},  {VK_F5, false, kPluginMenuRefresh}, {VK_RETURN, true, kPluginMenuSearchAll},
-        {'F', true, kPluginMenuExportCodes},
+        {VK_RETURN, true, kPluginMenuSearchAll}, {'F', true, kPluginMenuCustomTypes},
+        {'A', true, kPluginMenuSelectAll},       {'R', true, kPluginMenuClearChecks},
+        {'S', true, kPluginMenuShowOther},       {VK_F5, false, kPluginMenuRefresh},
+        {'C', true, kPluginMenuCopyName},
     };
     for (const Key& k : keys)
         if (k.key == key && k.ctrl == ctrl)
@@ -40,6 +43,8 @@ LRESULT Next(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NOTIFY) {
+        if (std::optional<LRESULT> drawn = OnMainWindowCustomDraw(*reinterpret_cast<NMHDR*>(lp)))
+            return *drawn;
         const auto* header = reinterpret_cast<const NMHDR*>(lp);
         HWND list = header->hwndFrom;
         if (list && (list == gLoadOrderList || list == gOtherPluginList)) {

@@ -1,6 +1,7 @@
 // The plug-in lists on real list views: games in scratch folders (real plug-ins copied,
 // fixture plug-ins written), rows read back, edits made, plugins.txt compared byte for byte.
 #include "orvane/browser/LoadOrderWindow.h"
+#include "orvane/browser/PluginListFixture_test.h"
 
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
@@ -30,39 +31,14 @@ using testing_support::ReadAll;
 using testing_support::RealDataDir;
 using testing_support::TempDir;
 using testing_support::TestHostWindow;
+using plugin_list_fixture::Cell;
+using plugin_list_fixture::Plugin;
 
 namespace {
 
 std::string Text(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.begin(), bytes.end()};
-}
-
-std::string Cell(HWND list, int row, int column)
-{
-    return WideToCodePage(ListViewGetItemText(list, row, column), 0);
-}
-
-// A minimal plug-in: TES4 header with masters and flags, one record group.
-std::vector<std::uint8_t> Plugin(std::vector<std::string> masters, std::uint32_t flags = 0)
-{
-    using namespace plugin_writer;
-    Bytes data = Sub("HEDR", Cat({U32Bytes(0x3F733333), U32Bytes(0), U32Bytes(0x800)}));
-    for (const std::string& m : masters) {
-        Bytes mast = SubZ("MAST", m);
-        data.insert(data.end(), mast.begin(), mast.end());
-        Bytes d = Sub("DATA", Cat({U32Bytes(0), U32Bytes(0)}));
-        data.insert(data.end(), d.begin(), d.end());
-    }
-    Bytes file;
-    PutText(file, "TES4");
-    PutU32(file, std::uint32_t(data.size()));
-    PutU32(file, flags);
-    PutU32(file, 0);
-    PutU32(file, 0);
-    PutU32(file, 0);
-    file.insert(file.end(), data.begin(), data.end());
-    return file;
 }
 
 class LoadOrderWindowTest : public ::testing::Test {
@@ -494,40 +470,16 @@ TEST_F(LoadOrderWindowTest, ChecksInvertAndClearAndTheOtherListSortsByColumn)
 // filled by the first activation, an arrow button pressed.
 TEST(LoadOrderInMainWindow, FirstActivationLoadsTheListsAndTheArrowButtonRewritesPluginsTxt)
 {
-    TempDir dir;
-    dir.Write("game/Data/A.esp", Plugin({}));
-    dir.Write("game/Data/B.esp", Plugin({"A.esp"}));
-    dir.Write("game/Data/Other.esp", Plugin({}));
-    dir.Write("profile/plugins.txt", "Skyrim.esm\nA.esp\nB.esp\n");
-    const std::string base = PathTextOf(dir.Path()) + "\\";
-    dir.Write("run/Orvane.ini", "[System]\r\nCodePage=1252\r\n[Options]\r\nGames=1\r\n[PathSkyrim]\r\n1=" + base +
-                                    "game\\\r\n2=" + base + "profile\\\r\n");
-    ResetSeams();
-    InstallBrowserSeams();
-    RunStartUpIn(dir.WPath("run"));
-    for (int i = 0; i < 5; ++i)
-        testing_support::PumpMessages();
+    plugin_list_fixture::OrvaneWindow window;
     ASSERT_NE(gMainWindowHandle, nullptr);
-    if (gCurrentGameId != "Skyrim") {
-        SendMessageW(gForm.GameTabs, TCM_SETCURSEL, 1, 0);
-        OnGameTabChanged();
-    }
     EXPECT_EQ(gCurrentGameId, "Skyrim");
-    std::string names;
-    for (int r = 0; r < ListViewGetItemCount(gLoadOrderList); ++r)
-        names += (r ? "," : "") + Cell(gLoadOrderList, r, 1);
-    EXPECT_EQ(names, "B.esp,A.esp,Skyrim.esm");
+    EXPECT_EQ(plugin_list_fixture::Names(gLoadOrderList), "B.esp,A.esp,Skyrim.esm");
     EXPECT_EQ(Cell(gOtherPluginList, 0, 1), "Other.esp");
 
     SetListViewRowSelected(gLoadOrderList, 1, true);
     ListViewSetSelectionMark(gLoadOrderList, 1);
     SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMoveUpButtonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(gForm.MoveUpButton));
-    EXPECT_EQ(Text(ReadAll(dir.Path() / "profile" / "plugins.txt")), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(window.PluginsTxt(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
     EXPECT_EQ(Cell(gLoadOrderList, 0, 1), "A.esp");
-
-    SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-        DispatchMessageW(&msg);
 }

@@ -1,0 +1,6 @@
+#include "orvane/assets/TreeItemColours.h"
+
+std::vector<HTREEITEM> gResourceTreeItems;
+std::vector<TreeItemColours> gResourceTreeColours;
+std::vector<HTREEITEM> gNodeInfoItems;
+std::vector<TreeItemColours> gNodeInfoColours;

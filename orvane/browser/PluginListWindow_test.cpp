@@ -1,0 +1,570 @@
+// Orvane's real main window: the colours its custom-drawn lists and trees are given, the
+// plug-in lists' shortcut keys as a key press delivers them, and their right-click menus.
+#include "orvane/browser/PluginListFixture_test.h"
+#include "orvane/browser/RecordLists.h"
+
+#include "orvane/assets/TreeItemColours.h"
+#include "orvane/shell/MainMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace plugin_list_fixture;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF, kOrange = 0x0080FF, kRed = 0x0000FF, kBlack = 0, kGreen = 0x008000;
+// Colours a notification arrives with, so a handler that leaves them is seen to.
+constexpr COLORREF kInText = 0x123456, kInBack = 0x654321;
+
+struct Drawn {
+    LRESULT result;
+    COLORREF text, background;
+    UINT state;
+};
+
+// One custom-draw notification of a list or tree, sent to the main window as the control
+// sends it.
+template <typename Draw>
+Drawn Notify(HWND control, DWORD stage, DWORD_PTR item, int subItem = 0, COLORREF text = kInText,
+             COLORREF background = kInBack)
+{
+    Draw d{};
+    d.nmcd.hdr.hwndFrom = control;
+    d.nmcd.hdr.idFrom = UINT_PTR(GetDlgCtrlID(control));
+    d.nmcd.hdr.code = NM_CUSTOMDRAW;
+    d.nmcd.dwDrawStage = stage;
+    d.nmcd.dwItemSpec = item;
+    d.nmcd.uItemState = CDIS_SELECTED | CDIS_FOCUS;
+    d.clrText = text;
+    d.clrTextBk = background;
+    if constexpr (std::is_same_v<Draw, NMLVCUSTOMDRAW>)
+        d.iSubItem = subItem;
+    LRESULT r = SendMessageW(gMainWindowHandle, WM_NOTIFY, d.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&d));
+    return {r, d.clrText, d.clrTextBk, d.nmcd.uItemState};
+}
+
+Drawn NotifyList(HWND list, DWORD stage, int row, int column = 0, COLORREF text = kInText, COLORREF back = kInBack)
+{
+    return Notify<NMLVCUSTOMDRAW>(list, stage, DWORD_PTR(row), column, text, back);
+}
+
+void FillList(HWND list, const std::vector<std::vector<std::u16string>>& rows)
+{
+    while (ListViewColumnCount(list) < 5)
+        ListViewInsertColumn(list, W(u"c"), {.width = 80});
+    ListViewClear(list);
+    for (const auto& cells : rows) {
+        int row = ListViewInsertItem(list, W(cells[0]));
+        for (std::size_t c = 1; c < cells.size(); ++c)
+            ListViewSetItemText(list, row, int(c), W(cells[c]));
+    }
+}
+
+RecordRow Row(const char* formId, std::uint32_t flags)
+{
+    RecordRow r;
+    r.type = "BOOK";
+    r.formId = formId;
+    r.editorId = "Edid";
+    r.name = u"A book";
+    r.flags = flags;
+    return r;
+}
+
+// The record list with a flagged row 0 and a flagged, selected row 1 and a plain row 2.
+void FillRecordList()
+{
+    InstallRecordLists();
+    ResetRecordLists();
+    AppendRecordRows({Row("01000800", 0x4), Row("01000801", 0x4), Row("01000802", 0)});
+    SetListViewRowSelected(gForm.RecordList, 1, true);
+}
+
+HTREEITEM InsertNode(HWND tree, const wchar_t* text)
+{
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = TVI_ROOT;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<wchar_t*>(text);
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+} // namespace
+
+TEST(PluginListDrawing, EachDrawnListGetsItsColoursFromTheMainWindow)
+{
+    OrvaneWindow window;
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    FillList(gForm.CodeFileAutoList, {{u"orv.txt"}, {u"other.txt"}});
+    FillList(gForm.CodeFileOtherList, {{u"orv.txt", u"default"}, {u"b.txt", u"x"}});
+    FillList(gForm.ResourceList, {{u"Model (Female)", u"a.nif", u"", u"", u"Skyrim - Meshes.BSA"},
+                                  {u"Model (Male)", u"b.nif", u"", u"", u"Textures.ba2"}});
+    FillRecordList();
+    for (HWND list : {gForm.CodeFileAutoList, gForm.CodeFileOtherList, gForm.ResourceList})
+        SetListViewRowSelected(list, 0, true);
+
+    const DWORD item = CDDS_ITEMPREPAINT, cell = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    struct Case {
+        const char* what;
+        HWND list;
+        DWORD stage;
+        int row, column;
+        LRESULT result;
+        COLORREF text, background;
+    } const cases[] = {
+        {"auto list", gForm.CodeFileAutoList, CDDS_PREPAINT, 0, 0, CDRF_NOTIFYITEMDRAW, kInText, kInBack},
+        {"auto list, selected", gForm.CodeFileAutoList, item, 0, 0, CDRF_DODEFAULT, kWhite, kOrange},
+        {"auto list, unselected", gForm.CodeFileAutoList, item, 1, 0, CDRF_DODEFAULT, kInText, kInBack},
+        {"other list, selected", gForm.CodeFileOtherList, item, 0, 0, CDRF_NOTIFYSUBITEMDRAW, kWhite, kOrange},
+        {"default batch file name, selected", gForm.CodeFileOtherList, cell, 0, 0, CDRF_DODEFAULT, kWhite, kOrange},
+        {"other list, unselected", gForm.CodeFileOtherList, item, 1, 0, CDRF_NOTIFYSUBITEMDRAW, kInText, kInBack},
+        {"other list, unselected cell", gForm.CodeFileOtherList, cell, 1, 0, CDRF_DODEFAULT, kInText, kInBack},
+        {"record list", gForm.RecordList, CDDS_PREPAINT, 0, 0, CDRF_NOTIFYITEMDRAW, kInText, kInBack},
+        {"flagged row", gForm.RecordList, item, 0, 0, CDRF_NOTIFYSUBITEMDRAW, kInText, kInBack},
+        {"flagged FormID", gForm.RecordList, cell, 0, 1, CDRF_DODEFAULT, kRed, kWhite},
+        {"editor id", gForm.RecordList, cell, 0, 2, CDRF_DODEFAULT, kBlack, kWhite},
+        {"name keeps the row's colours", gForm.RecordList, cell, 0, 3, CDRF_DODEFAULT, kInText, kInBack},
+        {"flagged row, selected", gForm.RecordList, item, 1, 0, CDRF_NOTIFYSUBITEMDRAW, kWhite, kOrange},
+        {"flagged FormID, selected", gForm.RecordList, cell, 1, 1, CDRF_DODEFAULT, kWhite, kRed},
+        {"editor id, selected", gForm.RecordList, cell, 1, 2, CDRF_DODEFAULT, kWhite, kOrange},
+        {"name of the selected row", gForm.RecordList, cell, 1, 3, CDRF_DODEFAULT, kWhite, kOrange},
+        {"plain row", gForm.RecordList, item, 2, 0, CDRF_NOTIFYSUBITEMDRAW, kInText, kInBack},
+        {"plain FormID", gForm.RecordList, cell, 2, 1, CDRF_DODEFAULT, kInText, kInBack},
+        {"resource row, selected", gForm.ResourceList, item, 0, 0, CDRF_NOTIFYSUBITEMDRAW, kWhite, kOrange},
+        {"female model, selected", gForm.ResourceList, cell, 0, 0, CDRF_DODEFAULT, kWhite, 0xC080FF},
+        {"bsa, selected", gForm.ResourceList, cell, 0, 4, CDRF_DODEFAULT, kWhite, kGreen},
+        {"resource row", gForm.ResourceList, item, 1, 0, CDRF_NOTIFYSUBITEMDRAW, kInText, kInBack},
+        {"male model", gForm.ResourceList, cell, 1, 0, CDRF_DODEFAULT, 0xC06000, kWhite},
+        {"path", gForm.ResourceList, cell, 1, 1, CDRF_DODEFAULT, kBlack, kWhite},
+        {"ba2", gForm.ResourceList, cell, 1, 4, CDRF_DODEFAULT, 0xE03058, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A cell arrives with the colours the row's previous cell was given.
+        Drawn d = NotifyList(c.list, c.stage, c.row, c.column, c.stage == cell ? kRed : kInText,
+                             c.stage == cell ? kWhite : kInBack);
+        if (c.stage == cell && c.text == kInText) {
+            EXPECT_EQ(d.text, kInText);
+            EXPECT_EQ(d.background, kInBack);
+        } else {
+            EXPECT_EQ(d.text, c.text);
+            EXPECT_EQ(d.background, c.background);
+        }
+        EXPECT_EQ(d.result, c.result);
+        if (c.stage != CDDS_PREPAINT) {
+            EXPECT_EQ(d.state, 0u);  // no selection drawing of the list's own
+        }
+    }
+
+    // The plug-in lists are drawn as the system draws them.
+    Drawn plain = NotifyList(gLoadOrderList, CDDS_PREPAINT, 0);
+    EXPECT_EQ(plain.result, CDRF_DODEFAULT);
+    SetListViewRowSelected(gLoadOrderList, 0, true);
+    plain = NotifyList(gLoadOrderList, item, 0);
+    EXPECT_EQ(plain.text, kInText);
+    EXPECT_EQ(plain.state, UINT(CDIS_SELECTED | CDIS_FOCUS));
+}
+
+namespace {
+
+// What a control paints into a bitmap of its client area (WM_PRINTCLIENT runs the same
+// drawing, custom-draw notifications included, as a WM_PAINT).
+class ClientPicture {
+public:
+    explicit ClientPicture(HWND control)
+    {
+        RECT client{};
+        GetClientRect(control, &client);
+        width_ = client.right;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = client.right;
+        info.bmiHeader.biHeight = -client.bottom;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+        pixels_ = static_cast<const std::uint32_t*>(bits);
+    }
+    ~ClientPicture()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    ClientPicture(const ClientPicture&) = delete;
+    ClientPicture& operator=(const ClientPicture&) = delete;
+
+    // As a COLORREF.
+    COLORREF At(int x, int y) const
+    {
+        std::uint32_t p = pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    // Whether some pixel of the rectangle is near the colour (text is drawn smoothed).
+    bool Holds(const RECT& r, COLORREF colour) const
+    {
+        auto alike = [](int a, int b) { return a - b < 48 && b - a < 48; };
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                COLORREF c = At(x, y);
+                if (alike(GetRValue(c), GetRValue(colour)) && alike(GetGValue(c), GetGValue(colour)) &&
+                    alike(GetBValue(c), GetBValue(colour)))
+                    return true;
+            }
+        return false;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    const std::uint32_t* pixels_ = nullptr;
+    int width_ = 0;
+};
+
+RECT CellRect(HWND list, int row, int column)
+{
+    RECT r{};
+    r.top = column;
+    r.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETSUBITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+} // namespace
+
+TEST(PluginListDrawing, TheRecordListPaintsItsRowsInThoseColours)
+{
+    OrvaneWindow window;
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    FillRecordList();
+    SetWindowPos(gForm.RecordList, nullptr, 0, 0, 500, 200, SWP_NOMOVE | SWP_NOZORDER);
+    for (int c = 0; c < 5; ++c)
+        ListViewSetColumnWidth(gForm.RecordList, c, 90);
+    ShowWindow(gForm.RecordList, SW_SHOW);
+    SetFocus(gLoadOrderList);  // the list's own selection drawing would be grey without the focus
+
+    ClientPicture picture(gForm.RecordList);
+    // A cell's far end, where no text reaches, shows its background.
+    auto background = [&](int row, int column) {
+        RECT r = CellRect(gForm.RecordList, row, column);
+        return picture.At(r.right - 3, (r.top + r.bottom) / 2);
+    };
+    EXPECT_EQ(background(1, 0), kOrange);  // the selected row
+    EXPECT_EQ(background(1, 3), kOrange);
+    EXPECT_EQ(background(1, 1), kRed);     // its flagged FormID
+    EXPECT_EQ(background(0, 1), kWhite);   // an unselected flagged FormID: red text on white
+    EXPECT_TRUE(picture.Holds(CellRect(gForm.RecordList, 0, 1), kRed));
+    EXPECT_FALSE(picture.Holds(CellRect(gForm.RecordList, 2, 1), kRed));
+    EXPECT_TRUE(picture.Holds(CellRect(gForm.RecordList, 1, 3), kWhite));  // white text
+}
+
+TEST(PluginListDrawing, TreeNodesTakeTheirOwnColoursAndTheSelectedOneIsWhiteOnIt)
+{
+    OrvaneWindow window;
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    struct Tree {
+        HWND tree;
+        std::vector<HTREEITEM>& items;
+        std::vector<TreeItemColours>& colours;
+    } const trees[] = {{gResourceTree, gResourceTreeItems, gResourceTreeColours},
+                       {gNodeInfoTree, gNodeInfoItems, gNodeInfoColours}};
+    for (const Tree& t : trees) {
+        HTREEITEM green = InsertNode(t.tree, L"textures\\a.dds");
+        HTREEITEM black = InsertNode(t.tree, L"NiNode");
+        HTREEITEM loose = InsertNode(t.tree, L"not listed");
+        t.items = {green, black};
+        t.colours = {{kGreen, kWhite}, {kBlack, kWhite}};
+        auto node = [&](HTREEITEM h, DWORD stage = CDDS_ITEMPREPAINT) {
+            return Notify<NMTVCUSTOMDRAW>(t.tree, stage, reinterpret_cast<DWORD_PTR>(h));
+        };
+        EXPECT_EQ(node(nullptr, CDDS_PREPAINT).result, CDRF_NOTIFYITEMDRAW);
+        TreeView_SelectItem(t.tree, green);
+        Drawn d = node(green);
+        EXPECT_EQ(d.result, CDRF_DODEFAULT);
+        EXPECT_EQ(d.state, 0u);
+        EXPECT_EQ(std::make_pair(d.text, d.background), std::make_pair(kWhite, kGreen));
+        d = node(black);
+        EXPECT_EQ(std::make_pair(d.text, d.background), std::make_pair(kBlack, kWhite));
+        d = node(loose);
+        EXPECT_EQ(std::make_pair(d.text, d.background), std::make_pair(kInText, kInBack));
+        TreeView_SelectItem(t.tree, black);
+        d = node(black);
+        EXPECT_EQ(std::make_pair(d.text, d.background), std::make_pair(kWhite, kOrange));
+        d = node(green);
+        EXPECT_EQ(std::make_pair(d.text, d.background), std::make_pair(kGreen, kWhite));
+        t.items.clear();
+        t.colours.clear();
+    }
+}
+
+namespace {
+
+// A key pressed on a control as the system delivers it: the keyboard state holds the
+// modifiers, the key messages come through the queue.
+void PressKey(HWND control, WORD key, std::initializer_list<int> modifiers = {})
+{
+    SetFocus(control);
+    BYTE state[256]{};
+    for (int m : modifiers)
+        state[m] = 0x80;
+    SetKeyboardState(state);
+    PostMessageW(control, WM_KEYDOWN, key, 1);
+    PostMessageW(control, WM_KEYUP, key, LPARAM(0xC0000001));
+    testing_support::PumpMessages();
+    BYTE none[256]{};
+    SetKeyboardState(none);
+}
+
+std::string Checks(HWND list)
+{
+    std::string s;
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        s += ListViewGetCheckState(list, r) == 2 ? "x" : ".";
+    return s;
+}
+
+std::u16string ClipboardText()
+{
+    std::u16string text;
+    if (!OpenClipboard(nullptr))
+        return u"(closed)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboardToNothing()
+{
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+// Counts the scans and windows the plug-in lists start and the backup dialogs they show.
+struct ActionCounts {
+    int searchAll = 0, customTypes = 0, dialogs = 0;
+    PluginListActions keptActions = gPluginListActions;
+    std::function<bool(bool, WideText&)> keptDialog = gPluginsTxtDialog;
+    ActionCounts()
+    {
+        gPluginListActions.SearchAllSelectedMods = [this] { ++searchAll; };
+        gPluginListActions.CustomTypes = [this] { ++customTypes; };
+        gPluginsTxtDialog = [this](bool, WideText&) {
+            ++dialogs;
+            return false;
+        };
+    }
+    ~ActionCounts()
+    {
+        gPluginListActions = keptActions;
+        gPluginsTxtDialog = keptDialog;
+    }
+    ActionCounts(const ActionCounts&) = delete;
+    ActionCounts& operator=(const ActionCounts&) = delete;
+};
+
+} // namespace
+
+TEST(PluginListKeys, TheCaptionsShortcutsActOnTheFocusedList)
+{
+    OrvaneWindow window;
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ActionCounts counts;
+    ASSERT_EQ(Names(gLoadOrderList), "B.esp,A.esp,Skyrim.esm");
+    SetListViewCheckState(gLoadOrderList, 0, true, 2);
+    ASSERT_EQ(Checks(gLoadOrderList), "x..");
+
+    PressKey(gLoadOrderList, 'A', {VK_CONTROL});  // "Select All/inverse"
+    EXPECT_EQ(Checks(gLoadOrderList), ".xx");
+    PressKey(gLoadOrderList, 'A', {VK_CONTROL, VK_SHIFT});  // not Ctrl alone
+    PressKey(gLoadOrderList, 'A');
+    EXPECT_EQ(Checks(gLoadOrderList), ".xx");
+    PressKey(gLoadOrderList, 'R', {VK_CONTROL});  // "Remove all Select"
+    EXPECT_EQ(Checks(gLoadOrderList), "...");
+
+    SetListViewRowSelected(gLoadOrderList, 1, true);
+    ListViewSetSelectionMark(gLoadOrderList, 1);
+    SetClipboardToNothing();
+    PressKey(gLoadOrderList, 'C', {VK_CONTROL, VK_MENU});  // AltGr, not Ctrl
+    EXPECT_EQ(ClipboardText(), u"");
+    PressKey(gLoadOrderList, 'C', {VK_CONTROL});  // "Copy MOD name"
+    EXPECT_EQ(ClipboardText(), u"A.esp");
+
+    PressKey(gLoadOrderList, VK_RETURN, {VK_CONTROL});  // "Search all selected MOD"
+    PressKey(gLoadOrderList, 'F', {VK_CONTROL});        // "Custom Types -> "
+    EXPECT_EQ(counts.searchAll, 1);
+    EXPECT_EQ(counts.customTypes, 1);
+
+    PressKey(gLoadOrderList, 'S', {VK_CONTROL});  // "Show other MOD"
+    ASSERT_TRUE(OtherPluginListShown());
+    EXPECT_TRUE(IsWindowVisible(gOtherPluginList));
+    EXPECT_FALSE(IsWindowVisible(gLoadOrderList));
+    PressKey(gOtherPluginList, 'A', {VK_CONTROL});
+    EXPECT_EQ(Checks(gOtherPluginList), "x");
+    PressKey(gOtherPluginList, 'S', {VK_CONTROL});
+    EXPECT_FALSE(OtherPluginListShown());
+
+    // "Refresh MOD List" reads plugins.txt again.
+    window.Dir().Write("profile/plugins.txt", "Skyrim.esm\nA.esp\nB.esp\nOther.esp\n");
+    PressKey(gLoadOrderList, VK_F5);
+    EXPECT_EQ(Names(gLoadOrderList), "Other.esp,B.esp,A.esp,Skyrim.esm");
+    EXPECT_EQ(Names(gOtherPluginList), "");
+
+    // No key backed up or restored plugins.txt.
+    EXPECT_EQ(counts.dialogs, 0);
+    EXPECT_EQ(window.PluginsTxt(), "Skyrim.esm\nA.esp\nB.esp\nOther.esp\n");
+}
+
+namespace {
+
+// Watches the pop-up menus this thread shows: the items of each as it opens, then, once
+// the menu waits for input, the keys given (or none: the menu is closed).
+class MenuWatcher {
+public:
+    explicit MenuWatcher(std::vector<WORD> keys) : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId()))
+    {
+        watcher_ = this;
+        keys_ = std::move(keys);
+    }
+    ~MenuWatcher()
+    {
+        UnhookWindowsHookEx(hook_);
+        watcher_ = nullptr;
+    }
+    MenuWatcher(const MenuWatcher&) = delete;
+    MenuWatcher& operator=(const MenuWatcher&) = delete;
+
+    // Items of the last menu shown: captions, "-" for a separator.
+    std::vector<std::string> items;
+    int shown = 0;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
+    {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && watcher_) {
+            if (m->message == WM_INITMENUPOPUP)
+                watcher_->Read(reinterpret_cast<HMENU>(m->wParam));
+            else if (m->message == WM_ENTERIDLE && m->wParam == MSGF_MENU && !watcher_->answered_) {
+                watcher_->answered_ = true;
+                if (watcher_->keys_.empty())
+                    EndMenu();
+                for (WORD key : watcher_->keys_) {
+                    PostMessageW(m->hwnd, WM_KEYDOWN, key, 1);
+                    PostMessageW(m->hwnd, WM_KEYUP, key, LPARAM(0xC0000001));
+                }
+            }
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    void Read(HMENU menu)
+    {
+        ++shown;
+        items.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[256]{};
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_STRING;
+            info.dwTypeData = text;
+            info.cch = 255;
+            GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+            items.push_back((info.fType & MFT_SEPARATOR) ? "-" : WideToUtf8(WideText::FromWide(text)));
+        }
+    }
+
+    static inline MenuWatcher* watcher_ = nullptr;
+    HHOOK hook_;
+    std::vector<WORD> keys_;
+    bool answered_ = false;
+};
+
+// A right click on a list at a point of its client area, as the mouse gives it. A click
+// on a row that is not selected yet would select it, and the summary that follows lets
+// waiting messages run, the button's release among them, before the list looks for it;
+// so the row is selected first, as after a left click.
+void RightClick(HWND list, POINT at)
+{
+    PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    testing_support::PumpMessages();
+}
+
+POINT RowPoint(HWND list, int row)
+{
+    RECT r{};
+    r.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    return {r.left + 4, (r.top + r.bottom) / 2};
+}
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string s;
+    for (const std::string& i : items)
+        s += (s.empty() ? "" : "|") + i;
+    return s;
+}
+
+} // namespace
+
+TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePluginMenu)
+{
+    OrvaneWindow window;
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ActionCounts counts;
+    ASSERT_EQ(ListViewGetSelectionMark(gLoadOrderList), -1);
+    ShowWindow(gForm.MoveUpButton, SW_SHOW);
+    RECT client{};
+    GetClientRect(gLoadOrderList, &client);
+    {
+        MenuWatcher menu({VK_DOWN, VK_RETURN});  // the first item: "Show other MOD"
+        RightClick(gLoadOrderList, {20, client.bottom - 4});
+        ASSERT_EQ(menu.shown, 1);
+        EXPECT_EQ(Joined(menu.items), "Show other MOD\tCtrl + S|Refresh MOD List\tF5|Backup MOD List (Plugins.txt)|"
+                                      "Recovery MOD List (Plugins.txt)");
+    }
+    EXPECT_FALSE(IsWindowVisible(gForm.MoveUpButton));  // the arrow buttons go with the switch menu
+    ASSERT_TRUE(OtherPluginListShown());
+    ToggleOtherPluginList();
+
+    SetClipboardToNothing();
+    {
+        MenuWatcher menu({VK_UP, VK_RETURN});  // the last item: "Copy MOD name"
+        SetListViewRowSelected(gLoadOrderList, 1, true);
+        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        ASSERT_EQ(menu.shown, 1);
+        EXPECT_EQ(Joined(menu.items),
+                  "Search all selected MOD\tCtrl + Enter|Search equip info|Export Equip And Spell Codes ...|-|"
+                  "Custom Types -> \tCtrl + F|Code excluded player unavailable|-|ESP <- -> ESM|"
+                  "Backup MOD List (Plugins.txt)|Recovery MOD List (Plugins.txt)|-|Show other MOD\tCtrl + S|"
+                  "Select All/inverse\tCtrl + A|Remove all Select\tCtrl + R|Refresh MOD List\tF5|-|"
+                  "Open file directory|Copy MOD name\tCtrl + C");
+    }
+    EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), 1);
+    EXPECT_EQ(ClipboardText(), u"A.esp");
+
+    {
+        MenuWatcher menu({});  // closed without a choice
+        SetListViewRowSelected(gLoadOrderList, 0, true);
+        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 0));
+        EXPECT_EQ(menu.shown, 1);
+    }
+    EXPECT_EQ(ClipboardText(), u"A.esp");
+    EXPECT_EQ(counts.dialogs, 0);
+}
