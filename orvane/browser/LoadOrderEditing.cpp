@@ -29,8 +29,9 @@ namespace {
 constexpr int kColumns = 5;
 constexpr int kIndexColumn = 2;
 bool gShowOther = false;
-// Games whose plugins.txt was copied to PluginsBak in this run.
-std::set<std::string> gBackedUpGames;
+// Each game's plugins.txt copied to PluginsBak in this run, by game and path: a game whose
+// folders were changed in the run has another file to keep.
+std::set<std::string> gBackedUpFiles;
 
 struct Row {
     WideText cells[kColumns];
@@ -136,11 +137,12 @@ WideText ProgramFolder()
 // missing or empty file leaves nothing to keep.
 bool BackUpBeforeFirstRewrite(const std::string& path)
 {
-    if (gBackedUpGames.contains(gCurrentGameId))
+    const std::string key = gCurrentGameId + "|" + path;
+    if (gBackedUpFiles.contains(key))
         return true;
     std::vector<std::uint8_t> bytes = ReadFileBytesWide(CodePageToWideBare(path, 0));
     if (bytes.empty()) {
-        gBackedUpGames.insert(gCurrentGameId);
+        gBackedUpFiles.insert(key);
         return true;
     }
     WideText folder = BackupFolder();
@@ -159,7 +161,7 @@ bool BackUpBeforeFirstRewrite(const std::string& path)
     }
     if (!WriteFileBytesAtomic(target, bytes))
         return false;
-    gBackedUpGames.insert(gCurrentGameId);
+    gBackedUpFiles.insert(key);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/UiState.h"
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/testing/PluginWriter.h"
 #include "orvane/shell/MainForm.h"
@@ -91,6 +92,7 @@ public:
         MSG msg{};
         while (GetMessageW(&msg, nullptr, 0, 0) > 0)
             DispatchMessageW(&msg);
+        gShuttingDown = false;  // the process goes on: later tests load lists without a window
     }
     OrvaneWindow(const OrvaneWindow&) = delete;
     OrvaneWindow& operator=(const OrvaneWindow&) = delete;

@@ -21,3 +21,12 @@ if [ -d "$lo_real" ]; then
 else
   echo "real data absent: no Orvane load-order shots"
 fi
+
+# The custom-drawn lists and trees, each with a selected row or node: the record list (two
+# rows with a red FormID), the code file lists and the resource list; the texture tree; the
+# node-info tree.
+for view in lists resource-tree node-tree; do
+  lo_dir=$SHOT_SCRATCH/orvane-drawn-$view
+  mkdir -p "$lo_dir"
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 shot "orvane-drawn-$view" 6 orvane/browser/orvane_drawing_shot.exe "$(winepath -w "$lo_dir" 2>/dev/null)" "$view"
+done
