@@ -31,17 +31,17 @@ constexpr std::uint32_t kBa2 = 0xE03058;
 
 // The first rule of the list, row and column whose test holds gives the cell's colours.
 constexpr CellRule kCellRules[] = {
-    {DrawnList::CodeFileOther, 0, 0, Test::Always, {kDrawOrange, kDrawWhite}, {kDrawWhite, kDrawOrange}},
-    {DrawnList::CodeFileOther, 0, 1, Test::Always, {kDrawOrange, kDrawBlack}, {kDrawWhite, kDrawOrange}},
-    {DrawnList::Records, -1, kColFormId, Test::FlagBit4, {kDrawRed, kDrawWhite}, {kDrawWhite, kDrawRed}},
-    {DrawnList::Records, -1, kColEditorId, Test::Always, {kDrawBlack, kDrawWhite}, {kDrawWhite, kDrawOrange}},
+    {DrawnList::CodeFileOther, 0, 0, Test::Always, {kLogOrange, kDrawWhite}, {kDrawWhite, kLogOrange}},
+    {DrawnList::CodeFileOther, 0, 1, Test::Always, {kLogOrange, kLogBlack}, {kDrawWhite, kLogOrange}},
+    {DrawnList::Records, -1, kColFormId, Test::FlagBit4, {kLogRed, kDrawWhite}, {kDrawWhite, kLogRed}},
+    {DrawnList::Records, -1, kColEditorId, Test::Always, {kLogBlack, kDrawWhite}, {kDrawWhite, kLogOrange}},
     {DrawnList::Resources, -1, 0, Test::HasFemale, {kFemale, kDrawWhite}, {kDrawWhite, kFemale}},
     {DrawnList::Resources, -1, 0, Test::HasMale, {kMale, kDrawWhite}, {kDrawWhite, kMale}},
-    {DrawnList::Resources, -1, 0, Test::Always, {kDrawBlack, kDrawWhite}, {kDrawWhite, kDrawOrange}},
-    {DrawnList::Resources, -1, 1, Test::Always, {kDrawBlack, kDrawWhite}, {kDrawWhite, kDrawOrange}},
-    {DrawnList::Resources, -1, 4, Test::EndsInBsa, {kDrawGreen, kDrawWhite}, {kDrawWhite, kDrawGreen}},
+    {DrawnList::Resources, -1, 0, Test::Always, {kLogBlack, kDrawWhite}, {kDrawWhite, kLogOrange}},
+    {DrawnList::Resources, -1, 1, Test::Always, {kLogBlack, kDrawWhite}, {kDrawWhite, kLogOrange}},
+    {DrawnList::Resources, -1, 4, Test::EndsInBsa, {kLogGreen, kDrawWhite}, {kDrawWhite, kLogGreen}},
     {DrawnList::Resources, -1, 4, Test::EndsInBa2, {kBa2, kDrawWhite}, {kDrawWhite, kBa2}},
-    {DrawnList::Resources, -1, 4, Test::Always, {kDrawBlack, kDrawWhite}, {kDrawWhite, kDrawOrange}},
+    {DrawnList::Resources, -1, 4, Test::Always, {kLogBlack, kDrawWhite}, {kDrawWhite, kLogOrange}},
 };
 
 bool EndsInAnyCase(std::u16string_view text, std::u16string_view end)
@@ -94,7 +94,7 @@ std::optional<DrawColours> RowStageColours(bool selected)
 {
     if (!selected)
         return std::nullopt;
-    return DrawColours{kDrawWhite, kDrawOrange};
+    return DrawColours{kDrawWhite, kLogOrange};
 }
 
 bool WantsSubItemStage(DrawnList list)
@@ -115,6 +115,6 @@ std::optional<DrawColours> TreeNodeColours(const std::optional<DrawColours>& own
 {
     if (!selected)
         return own;
-    std::uint32_t text = own ? own->text : kDrawBlack;
-    return DrawColours{kDrawWhite, text == kDrawBlack ? kDrawOrange : text};
+    std::uint32_t text = own ? own->text : kLogBlack;
+    return DrawColours{kDrawWhite, text == kLogBlack ? kLogOrange : text};
 }

@@ -4,17 +4,15 @@
 // window side asks with the row, column, selection and a reader of the row's cells.
 #pragma once
 
+#include "core/text/LogColours.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
-// COLORREF order (0x00BBGGRR).
+// COLORREF order (0x00BBGGRR); the others are the log's.
 inline constexpr std::uint32_t kDrawWhite = 0xFFFFFF;
-inline constexpr std::uint32_t kDrawOrange = 0x0080FF;
-inline constexpr std::uint32_t kDrawRed = 0x0000FF;
-inline constexpr std::uint32_t kDrawBlack = 0x000000;
-inline constexpr std::uint32_t kDrawGreen = 0x008000;
 
 enum class DrawnList {
     CodeFileAuto,   // CodeFileAutoList

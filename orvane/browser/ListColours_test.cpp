@@ -16,8 +16,8 @@ std::optional<DrawColours> Cell(DrawnList list, int row, int column, bool select
     });
 }
 
-constexpr DrawColours kWhiteOnOrange{kDrawWhite, kDrawOrange};
-constexpr DrawColours kBlackOnWhite{kDrawBlack, kDrawWhite};
+constexpr DrawColours kWhiteOnOrange{kDrawWhite, kLogOrange};
+constexpr DrawColours kBlackOnWhite{kLogBlack, kDrawWhite};
 
 } // namespace
 
@@ -40,13 +40,13 @@ TEST(ListColours, CellsTakeTheColoursOfWhatTheyHold)
         std::optional<DrawColours> unselected, selected;
     } const cases[] = {
         // The default batch file's row of the other code file list.
-        {DrawnList::CodeFileOther, 0, 0, {}, DrawColours{kDrawOrange, kDrawWhite}, kWhiteOnOrange},
-        {DrawnList::CodeFileOther, 0, 1, {}, DrawColours{kDrawOrange, kDrawBlack}, kWhiteOnOrange},
+        {DrawnList::CodeFileOther, 0, 0, {}, DrawColours{kLogOrange, kDrawWhite}, kWhiteOnOrange},
+        {DrawnList::CodeFileOther, 0, 1, {}, DrawColours{kLogOrange, kLogBlack}, kWhiteOnOrange},
         {DrawnList::CodeFileOther, 1, 0, {}, std::nullopt, std::nullopt},
         {DrawnList::CodeFileAuto, 0, 0, {}, std::nullopt, std::nullopt},
         // FormID red when the hidden "Flags" cell has 0x4; the editor id always drawn.
-        {DrawnList::Records, 3, 1, {{7, u"00000004"}}, DrawColours{kDrawRed, kDrawWhite}, DrawColours{kDrawWhite, kDrawRed}},
-        {DrawnList::Records, 3, 1, {{7, u"0000000c"}}, DrawColours{kDrawRed, kDrawWhite}, DrawColours{kDrawWhite, kDrawRed}},
+        {DrawnList::Records, 3, 1, {{7, u"00000004"}}, DrawColours{kLogRed, kDrawWhite}, DrawColours{kDrawWhite, kLogRed}},
+        {DrawnList::Records, 3, 1, {{7, u"0000000c"}}, DrawColours{kLogRed, kDrawWhite}, DrawColours{kDrawWhite, kLogRed}},
         {DrawnList::Records, 3, 1, {{7, u"00000803"}}, std::nullopt, std::nullopt},
         {DrawnList::Records, 3, 1, {{7, u"zz"}}, std::nullopt, std::nullopt},
         {DrawnList::Records, 3, 2, {{7, u"00000004"}}, kBlackOnWhite, kWhiteOnOrange},
@@ -58,7 +58,7 @@ TEST(ListColours, CellsTakeTheColoursOfWhatTheyHold)
         {DrawnList::Resources, 2, 0, {{0, u"model (male)"}}, kBlackOnWhite, kWhiteOnOrange},
         {DrawnList::Resources, 2, 1, {{0, u"Model (Male)"}}, kBlackOnWhite, kWhiteOnOrange},
         {DrawnList::Resources, 2, 2, {}, std::nullopt, std::nullopt},
-        {DrawnList::Resources, 2, 4, {{4, u"Skyrim - Meshes.BSA"}}, DrawColours{kDrawGreen, kDrawWhite}, DrawColours{kDrawWhite, kDrawGreen}},
+        {DrawnList::Resources, 2, 4, {{4, u"Skyrim - Meshes.BSA"}}, DrawColours{kLogGreen, kDrawWhite}, DrawColours{kDrawWhite, kLogGreen}},
         {DrawnList::Resources, 2, 4, {{4, u"Fallout4 - Textures1.ba2"}}, DrawColours{ba2, kDrawWhite}, DrawColours{kDrawWhite, ba2}},
         {DrawnList::Resources, 2, 4, {{4, u"Loose"}}, kBlackOnWhite, kWhiteOnOrange},
         {DrawnList::Resources, 2, 4, {{4, u"a"}}, kBlackOnWhite, kWhiteOnOrange},
@@ -72,10 +72,10 @@ TEST(ListColours, CellsTakeTheColoursOfWhatTheyHold)
 
 TEST(ListColours, ASelectedNodeIsWhiteOnItsTextColourOrOnOrange)
 {
-    const DrawColours green{kDrawGreen, kDrawWhite}, black{kDrawBlack, kDrawWhite};
+    const DrawColours green{kLogGreen, kDrawWhite}, black{kLogBlack, kDrawWhite};
     EXPECT_EQ(TreeNodeColours(green, false), green);
     EXPECT_EQ(TreeNodeColours(std::nullopt, false), std::nullopt);
-    EXPECT_EQ(TreeNodeColours(green, true), (DrawColours{kDrawWhite, kDrawGreen}));
+    EXPECT_EQ(TreeNodeColours(green, true), (DrawColours{kDrawWhite, kLogGreen}));
     EXPECT_EQ(TreeNodeColours(black, true), kWhiteOnOrange);
     EXPECT_EQ(TreeNodeColours(std::nullopt, true), kWhiteOnOrange);
 }

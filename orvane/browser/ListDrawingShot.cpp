@@ -51,8 +51,18 @@ struct Node {
     COLORREF colour;
 };
 
-// Nodes in insertion order, each appended to the tree's coloured-node lists.
-void FillTree(HWND tree, std::vector<HTREEITEM>& items, std::vector<TreeItemColours>& colours,
+void ShowInPlaceOfTheLog(HWND control)
+{
+    RECT log{};
+    GetWindowRect(gForm.ScanLogBox, &log);
+    MapWindowPoints(nullptr, gMainWindowHandle, reinterpret_cast<POINT*>(&log), 2);
+    ShowWindow(gForm.ScanLogBox, SW_HIDE);
+    SetWindowPos(control, HWND_TOP, log.left, log.top, log.right - log.left, log.bottom - log.top, SWP_SHOWWINDOW);
+}
+
+// A tree in the log's place, its nodes in insertion order, each appended to the tree's
+// coloured-node lists.
+void ShowTree(HWND tree, std::vector<HTREEITEM>& items, std::vector<TreeItemColours>& colours,
               const std::vector<Node>& nodes, std::size_t selected)
 {
     std::vector<HTREEITEM> parents{TVI_ROOT};
@@ -71,15 +81,8 @@ void FillTree(HWND tree, std::vector<HTREEITEM>& items, std::vector<TreeItemColo
     for (HTREEITEM item : items)
         TreeView_Expand(tree, item, TVE_EXPAND);
     TreeView_SelectItem(tree, items[selected]);
-}
-
-void ShowInPlaceOfTheLog(HWND control, int top, int height)
-{
-    RECT log{};
-    GetWindowRect(gForm.ScanLogBox, &log);
-    MapWindowPoints(nullptr, gMainWindowHandle, reinterpret_cast<POINT*>(&log), 2);
-    SetWindowPos(control, HWND_TOP, log.left, log.top + top, log.right - log.left,
-                 height > 0 ? height : log.bottom - log.top - top, SWP_SHOWWINDOW);
+    ShowInPlaceOfTheLog(tree);
+    SetFocus(tree);
 }
 
 } // namespace
@@ -130,11 +133,10 @@ int wmain(int argc, wchar_t** argv)
               {u"ICON", u"00012E4D", u"ArmorIronHelmet", u"armor\\iron\\helmet.dds", u"Alone"}},
              1);
         LayoutMainWindow();
-        ShowWindow(gForm.ScanLogBox, SW_HIDE);
-        ShowInPlaceOfTheLog(gForm.ResourceList, 0, 0);
+        ShowInPlaceOfTheLog(gForm.ResourceList);
         SetFocus(gForm.RecordList);
     } else if (view == L"resource-tree") {
-        FillTree(gResourceTree, gResourceTreeItems, gResourceTreeColours,
+        ShowTree(gResourceTree, gResourceTreeItems, gResourceTreeColours,
                  {{L"armor\\iron\\m\\helmet.nif", 0, 0x008000},
                   {L"textures\\armor\\iron\\helmet.dds", 1, 0x0080FF},
                   {L"textures\\armor\\iron\\helmet_n.dds", 1, 0x0080FF},
@@ -142,11 +144,8 @@ int wmain(int argc, wchar_t** argv)
                   {L"armor\\iron\\f\\helmet.nif", 0, 0x008000},
                   {L"textures\\armor\\iron\\helmet.dds", 1, 0x0080FF}},
                  1);
-        ShowWindow(gForm.ScanLogBox, SW_HIDE);
-        ShowInPlaceOfTheLog(gResourceTree, 0, 0);
-        SetFocus(gResourceTree);
     } else {
-        FillTree(gNodeInfoTree, gNodeInfoItems, gNodeInfoColours,
+        ShowTree(gNodeInfoTree, gNodeInfoItems, gNodeInfoColours,
                  {{L"ARMO [00012E4D] ArmorIronHelmet", 0, 0},
                   {L"EDID : ArmorIronHelmet", 1, 0},
                   {L"FULL : Iron Helmet", 1, 0x800080},
@@ -154,9 +153,6 @@ int wmain(int argc, wchar_t** argv)
                   {L"MOD4 : armor\\iron\\f\\helmet.nif", 1, 0x008000},
                   {L"DATA : 125 / 5.0", 1, 0}},
                  4);
-        ShowWindow(gForm.ScanLogBox, SW_HIDE);
-        ShowInPlaceOfTheLog(gNodeInfoTree, 0, 0);
-        SetFocus(gNodeInfoTree);
     }
     return RunMessageLoop();
 }
