@@ -1,6 +1,7 @@
 // A helper of the screenshot script: clicks a control of another program's window with
-// posted mouse messages, as a user would, so a shot can show a menu or a pressed button.
-// Usage: window_poke <window class> <control id> <left|right> <x> <y> [wait seconds]
+// posted mouse messages, as a user would, so a shot can show a menu or a pressed button;
+// "hover" puts the pointer there instead, so a shot can show a tool tip.
+// Usage: window_poke <window class> <control id> <left|right|hover> <x> <y> [wait seconds]
 #include <windows.h>
 
 #include <cstdlib>
@@ -22,8 +23,15 @@ int wmain(int argc, wchar_t** argv)
     HWND control = GetDlgItem(main, _wtoi(argv[2]));
     if (!control)
         return 1;
-    const bool right = std::wcscmp(argv[3], L"right") == 0;
     const LPARAM at = MAKELPARAM(_wtoi(argv[4]), _wtoi(argv[5]));
+    if (std::wcscmp(argv[3], L"hover") == 0) {
+        POINT p{_wtoi(argv[4]), _wtoi(argv[5])};
+        ClientToScreen(control, &p);
+        SetCursorPos(p.x, p.y);
+        PostMessageW(control, WM_MOUSEMOVE, 0, at);
+        return 0;
+    }
+    const bool right = std::wcscmp(argv[3], L"right") == 0;
     PostMessageW(control, right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, at);
     PostMessageW(control, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
     return 0;

@@ -36,7 +36,6 @@ void TabTips::Detach()
     for (UniqueFont& font : fonts_)
         font.Reset();
     tabs_ = owner_ = nullptr;
-    baseFont_ = nullptr;
     hovered_ = -1;
 }
 
@@ -63,7 +62,12 @@ bool TabTips::Attach(HWND tabs)
     }
     tabs_ = tabs;
     owner_ = owner;
-    baseFont_ = reinterpret_cast<HFONT>(SendMessageW(tooltip_.Get(), WM_GETFONT, 0, 0));
+    // Our own copies of the tooltip's font: a tooltip may delete the font it held when it is
+    // given another (wine's does).
+    HGDIOBJ own = reinterpret_cast<HGDIOBJ>(SendMessageW(tooltip_.Get(), WM_GETFONT, 0, 0));
+    face_ = {};
+    if (!own || !GetObjectW(own, sizeof face_, &face_))
+        GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof face_, &face_);
     SetWindowSubclass(tabs, TabsProc, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this));
     // Systems differ in whom the tooltip tells about its drawing: the tool's window or the owner.
     if (owner && owner != tabs)
@@ -83,12 +87,8 @@ void TabTips::Hover(int tab)
 HFONT TabTips::FontFor(bool bold, bool italic, bool underline, bool strikeOut)
 {
     const int key = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0) | (strikeOut ? 8 : 0);
-    if (key == 0)
-        return baseFont_;
     if (!fonts_[size_t(key)]) {
-        LOGFONTW face{};
-        HGDIOBJ base = baseFont_ ? HGDIOBJ(baseFont_) : GetStockObject(DEFAULT_GUI_FONT);
-        GetObjectW(base, sizeof face, &face);
+        LOGFONTW face = face_;
         if (bold)
             face.lfWeight = FW_BOLD;
         face.lfItalic = italic;
@@ -116,7 +116,7 @@ bool TabTips::AnswerNotify(const NMHDR& header, LRESULT* result)
         bool bold = false;
         for (const MarkupRun& run : ParseCaptionMarkup(markup))
             bold = bold || run.bold;
-        SendMessageW(tooltip_.Get(), WM_SETFONT, WPARAM(bold ? FontFor(true, false, false, false) : baseFont_), FALSE);
+        SendMessageW(tooltip_.Get(), WM_SETFONT, WPARAM(FontFor(bold, false, false, false)), FALSE);
         *result = 0;
         return true;
     }

@@ -45,7 +45,7 @@ private:
     TextSource source_;
     int hovered_ = -1;
     std::wstring shown_;  // the plain text handed to the tooltip
-    HFONT baseFont_ = nullptr;  // the tooltip's own font
-    std::array<UniqueFont, 16> fonts_;  // by bold, italic, underline, strike-out bits
+    LOGFONTW face_{};  // of the tooltip's own font
+    std::array<UniqueFont, 16> fonts_;  // that face by bold, italic, underline, strike-out bits
 };
 #endif

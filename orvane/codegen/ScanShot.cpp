@@ -1,6 +1,8 @@
 // Screenshot helper (not shipped): Orvane over a scratch Oblivion folder holding two real
 // plug-ins, scanned, with the record area in one view: "all" (RecordList), "type" (the
-// Books tab) or "code" (the Books tab's code). Arguments: scratch folder, folder of the two plug-ins, code page, view.
+// Books tab), "code" (the Books tab's code) or "damaged" (RecordList after a scan that also
+// met a copy of the second plug-in cut in half). Arguments: scratch folder, folder of the
+// two plug-ins, code page, view.
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordLists.h"
@@ -22,7 +24,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -36,6 +40,12 @@ int wmain(int argc, wchar_t** argv)
     fs::create_directories(scratch / "Game" / "Data");
     for (const char* name : {"Blank.esm", "Blank - Master Dependent.esm"})
         fs::copy_file(plugins / name, scratch / "Game" / "Data" / name, fs::copy_options::overwrite_existing);
+    const bool damaged = view == L"damaged";
+    if (damaged) {
+        std::ifstream in(plugins / "Blank - Master Dependent.esm", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(scratch / "Game" / "Data" / "Cut.esm", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
     // Binary: a text stream would write each "\r\n" as "\r\r\n".
     std::ofstream(scratch / "Orvane.ini", std::ios::binary) << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
                                           << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n[Window]\r\nSite=10,10,1010,700\r\n";
@@ -52,11 +62,19 @@ int wmain(int argc, wchar_t** argv)
     gGameFolders[4] = WideToCodePage(WideText::FromWide((scratch / "Game").wstring()), 0) + "\\";
     gPathResolver.SetRoots({gGameFolders[4] + "Data\\"});
     ListViewClear(gLoadOrderList);
-    const char16_t* rows[][2] = {{u"Blank - Master Dependent.esm", u"02"}, {u"Blank.esm", u"01"}, {u"Oblivion.esm", u"00"}};
-    for (int i = 0; i < 3; ++i) {
-        int row = ListViewInsertItem(gLoadOrderList, W(u""), std::nullopt, {.stateImage = i < 2 ? 2 : 1});
-        ListViewSetItemText(gLoadOrderList, row, 1, W(rows[i][0]));
-        ListViewSetItemText(gLoadOrderList, row, 2, W(rows[i][1]));
+    struct Row {
+        const char16_t* name;
+        const char16_t* index;
+        bool checked;
+    };
+    std::vector<Row> rows = {{u"Blank - Master Dependent.esm", u"02", true}, {u"Blank.esm", u"01", true},
+                             {u"Oblivion.esm", u"00", false}};
+    if (damaged)
+        rows.insert(rows.begin(), {u"Cut.esm", u"03", true});
+    for (const Row& r : rows) {
+        int row = ListViewInsertItem(gLoadOrderList, W(u""), std::nullopt, {.stateImage = r.checked ? 2 : 1});
+        ListViewSetItemText(gLoadOrderList, row, 1, W(r.name));
+        ListViewSetItemText(gLoadOrderList, row, 2, W(r.index));
     }
     SendMessageW(gOptionButtons[0], BM_SETCHECK, view == L"code" ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageW(gOptionButtons[1], BM_SETCHECK, BST_CHECKED, 0);
@@ -66,7 +84,7 @@ int wmain(int argc, wchar_t** argv)
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (view != L"all") {
+    if (view != L"all" && !damaged) {
         TabCtrl_SetCurSel(gForm.RecordTypeTabs, 1);
         OnRecordTypeTabChanged();
     }

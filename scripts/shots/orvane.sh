@@ -1,7 +1,7 @@
 # Orvane's main window in the easy and the advanced view and with its game support menu
 # open, under each UI language (LANG and the program's code page agree; wine maps no
 # Traditional toolbar texts, so those show Simplified at 950 while the menus are Big5).
-orvane_shot() {  # name lang codepage easy poke
+orvane_shot() {  # name lang codepage easy poke (0 none, 1 the game support menu, tip: a game tab's tool tip)
   local name=$1 lang=$2 cp=$3 easy=$4 poke=$5
   local dir="$SHOT_SCRATCH/$name"
   mkdir -p "$dir"
@@ -12,8 +12,10 @@ orvane_shot() {  # name lang codepage easy poke
   rel=$(realpath --relative-to="$root/build/win64" "$dir/Orvane.exe")
   if [ "$poke" = 1 ]; then
     (sleep 3; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11001 right 40 12 >/dev/null 2>&1) &
+  elif [ "$poke" = tip ]; then
+    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11001 hover 290 12 >/dev/null 2>&1) &
   fi
-  LANG=$lang LC_ALL=$lang shot "$name" 6 "$rel"
+  LANG=$lang LC_ALL=$lang shot "$name" "$([ "$poke" = tip ] && echo 8 || echo 6)" "$rel"
 }
 for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.UTF-8 950"; do
   set -- $l
@@ -21,6 +23,7 @@ for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.
   orvane_shot "orvane-$1-advanced" "$2" "$3" 0 0
   orvane_shot "orvane-$1-game-menu" "$2" "$3" 1 1
 done
+orvane_shot "orvane-english-game-tab-tip" C.UTF-8 1252 0 tip
 
 # After a scan of the Oblivion pair of the real test plug-ins: the record list and the Books
 # tab in English and Simplified, the tab's code view and the record pop-up menu in Simplified.
@@ -32,6 +35,8 @@ scan_shot() {  # name lang codepage view poke
   dir=$(winepath -w "$SHOT_SCRATCH/$name" 2>/dev/null)
   if [ "$poke" = 1 ]; then
     (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11005 right 60 30 >/dev/null 2>&1) &
+  elif [ "$poke" = tip ]; then
+    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11002 hover 22 10 >/dev/null 2>&1) &
   fi
   LANG=$lang LC_ALL=$lang shot "$name" 8 orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view"
 }
@@ -42,3 +47,7 @@ for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936"; do
 done
 scan_shot "orvane-simplified-scan-code" zh_CN.UTF-8 936 code 0
 scan_shot "orvane-simplified-record-menu" zh_CN.UTF-8 936 type 1
+# The "ALL" tab's tool tip (bold orange word, the row count); a scan that met a plug-in cut in
+# half (red lines naming what the walk skipped).
+scan_shot "orvane-english-scan-all-tip" C.UTF-8 1252 all tip
+scan_shot "orvane-english-scan-damaged" C.UTF-8 1252 damaged 0
