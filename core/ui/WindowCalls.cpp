@@ -162,6 +162,27 @@ bool SetControlTextWide(HWND window, const WideText& text)
 
 std::string GetControlTextAnsi(HWND window) { return WideToCodePage(GetControlTextWide(window), 0); }
 
+bool PutTextOnClipboard(HWND owner, std::u16string_view text)
+{
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !(opened = OpenClipboard(owner)); ++attempt)
+        Sleep(15);
+    if (!opened)
+        return false;
+    bool done = false;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (text.size() + 1) * sizeof(char16_t));
+    if (void* p = block ? GlobalLock(block) : nullptr) {
+        std::copy(text.begin(), text.end(), static_cast<char16_t*>(p));
+        GlobalUnlock(block);
+        EmptyClipboard();
+        done = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    }
+    if (!done && block)
+        GlobalFree(block);  // the clipboard did not take it
+    CloseClipboard();
+    return done;
+}
+
 bool SetControlTextAnsi(HWND window, std::string_view text)
 {
     return SetControlTextWide(window, CodePageToWide(text, 0));

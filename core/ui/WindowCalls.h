@@ -58,6 +58,10 @@ bool SetControlTextWide(HWND window, const WideText& text);
 // The same texts in the system code page.
 [[nodiscard]] std::string GetControlTextAnsi(HWND window);
 bool SetControlTextAnsi(HWND window, std::string_view text);
+// Puts the text on the clipboard as CF_UNICODETEXT ending in one zero unit, the clipboard
+// opened by the owner; tries again for a moment while another program holds it. False
+// when the clipboard could not be had or did not take the text.
+bool PutTextOnClipboard(HWND owner, std::u16string_view text);
 [[nodiscard]] DWORD GetWindowProcessId(HWND window);
 [[nodiscard]] std::int64_t ReadPerformanceCounter();
 [[nodiscard]] constexpr std::uint32_t HighWord(std::uint32_t v) { return (v >> 16) & 0xFFFF; }

@@ -358,21 +358,8 @@ void CopyPluginName()
     int s = ListViewGetSelectionMark(list);
     if (s < 0)
         return;
-    WideText name = ListViewGetItemText(list, s, 1);
-    if (!OpenClipboard(gMainWindowHandle))
-        return;
-    EmptyClipboard();
-    std::u16string text = name.Str();
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
-    if (memory) {
-        auto* target = static_cast<char16_t*>(GlobalLock(memory));
-        std::copy(text.begin(), text.end(), target);
-        target[text.size()] = 0;
-        GlobalUnlock(memory);
-        if (!SetClipboardData(CF_UNICODETEXT, memory))
-            GlobalFree(memory);
-    }
-    CloseClipboard();
+    if (!PutTextOnClipboard(gMainWindowHandle, ListViewGetItemText(list, s, 1).View()))
+        ScanLogAppend("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kLoaderRed);
 }
 
 INT_PTR ExplorerSelect(const std::string& path, HWND owner, bool noRedirection)

@@ -3,12 +3,14 @@
 #include "orvane/browser/PluginListFixture_test.h"
 #include "orvane/browser/RecordLists.h"
 
+#include "core/ui/RichEdit.h"
 #include "orvane/assets/TreeItemColours.h"
 #include "orvane/shell/MainMenus.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 using namespace plugin_list_fixture;
 
@@ -404,6 +406,25 @@ TEST(PluginListKeys, TheCaptionsShortcutsActOnTheFocusedList)
     EXPECT_EQ(ClipboardText(), u"");
     PressKey(gLoadOrderList, 'C', {VK_CONTROL});  // "Copy MOD name"
     EXPECT_EQ(ClipboardText(), u"A.esp");
+    {
+        // While another program holds the clipboard the copy fails, and says so.
+        HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr), release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        std::thread holder([&] {
+            OpenClipboard(nullptr);
+            SetEvent(held);
+            WaitForSingleObject(release, 10000);
+            CloseClipboard();
+        });
+        WaitForSingleObject(held, 10000);
+        PressKey(gLoadOrderList, 'C', {VK_CONTROL});
+        SetEvent(release);
+        holder.join();
+        CloseHandle(held);
+        CloseHandle(release);
+        EXPECT_NE(WideToUtf8(RichEditGetText(gForm.ScanLogBox)).find("> Copy to the clipboard failed"),
+                  std::string::npos);
+        EXPECT_EQ(ClipboardText(), u"A.esp");
+    }
 
     PressKey(gLoadOrderList, VK_RETURN, {VK_CONTROL});  // "Search all selected MOD"
     PressKey(gLoadOrderList, 'F', {VK_CONTROL});        // "Custom Types -> "

@@ -14,6 +14,7 @@
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/RichEdit.h"
+#include "core/ui/WindowCalls.h"
 #include "gamedata/game/GamePathSet.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
@@ -331,24 +332,7 @@ bool OnListEvent(HWND list, const NMHDR* hdr)
 
 bool CopyUtf16ToClipboard(const WideText& text)
 {
-    std::u16string_view units = text.View();
-    bool opened = false;
-    // Another program may hold the clipboard for a moment.
-    for (int attempt = 0; attempt < 20 && !(opened = OpenClipboard(gMainWindowHandle)); ++attempt)
-        Sleep(15);
-    bool done = false;
-    if (opened) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (units.size() + 1) * sizeof(char16_t));
-        if (void* p = block ? GlobalLock(block) : nullptr) {
-            std::copy(units.begin(), units.end(), static_cast<char16_t*>(p));
-            GlobalUnlock(block);
-            EmptyClipboard();
-            done = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-        }
-        if (!done && block)
-            GlobalFree(block);  // the clipboard did not take it
-        CloseClipboard();
-    }
+    bool done = PutTextOnClipboard(gMainWindowHandle, text.View());
     if (!done)
         LogLine("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kRedLine);
     return done;
