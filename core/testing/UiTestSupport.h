@@ -21,43 +21,42 @@ inline void PumpMessages()
     }
 }
 
-// Points at tab i of a tab control as a user would (the cursor over it, one mouse move)
-// and waits for the tooltip to show; its text, or empty when none showed in time.
-inline std::wstring HoverTabAndReadTip(HWND tabs, HWND tooltip, int tab, int timeoutMs = 4000)
+// The tip a tab control's tooltip gives for tab i: a mouse move over the tab (sent, so no
+// pointer is moved and tests running side by side on one display do not meet), then the
+// tooltip's text for the strip's one tool, asked for as it asks when it shows.
+inline std::wstring TabTipText(HWND tabs, HWND tooltip, int tab)
 {
     RECT item{};
     if (!SendMessageW(tabs, TCM_GETITEMRECT, tab, LPARAM(&item)))
         return {};
-    POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    POINT screen = at;
-    ClientToScreen(tabs, &screen);
-    SetCursorPos(screen.x, screen.y);
-    // Sent, not posted: the move is handled before the wait looks at the tip.
-    SendMessageW(tabs, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-    for (DWORD start = GetTickCount(); GetTickCount() - start < DWORD(timeoutMs);) {
-        PumpMessages();
-        if (IsWindowVisible(tooltip)) {
-            PumpMessages();  // its painting
-            wchar_t text[256]{};
-            GetWindowTextW(tooltip, text, 256);
-            return text;
-        }
-        Sleep(10);
-    }
-    return {};
+    SendMessageW(tabs, WM_MOUSEMOVE, 0, MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V1_SIZE;
+    if (!SendMessageW(tooltip, TTM_ENUMTOOLSW, 0, LPARAM(&tool)))
+        return {};
+    wchar_t text[256]{};
+    tool.lpszText = text;
+    SendMessageW(tooltip, TTM_GETTEXTW, 256, LPARAM(&tool));
+    return text;
 }
 
-// Whether any pixel of the window's client area has this colour.
-inline bool WindowShowsColour(HWND window, COLORREF colour)
+// Whether the tooltip, drawn into a bitmap at the given size, shows a pixel of this colour.
+inline bool TooltipDrawsColour(HWND tooltip, COLORREF colour, int width = 160, int height = 24)
 {
-    RECT r{};
-    GetClientRect(window, &r);
-    HDC dc = GetDC(window);
+    SetWindowPos(tooltip, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(tooltip, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
     bool found = false;
-    for (int y = 0; y < r.bottom && !found; ++y)
-        for (int x = 0; x < r.right && !found; ++x)
+    for (int y = 0; y < height && !found; ++y)
+        for (int x = 0; x < width && !found; ++x)
             found = GetPixel(dc, x, y) == colour;
-    ReleaseDC(window, dc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
     return found;
 }
 

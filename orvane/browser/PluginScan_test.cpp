@@ -202,10 +202,10 @@ TEST_P(GeneratedPlugins, DamagedPiecesGetRedLinesAndTabsShowTheirHints)
     EXPECT_EQ(gRecordTypeTabTips.Text(1), u"BOOK(8)");
     EXPECT_EQ(gRecordTypeTabTips.Text(0), u"<b><c=33023>ALL</c></b>(8)");
     HWND tip = gRecordTypeTabTips.Tooltip();
-    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.RecordTypeTabs, tip, 1), L"BOOK(8)");
-    EXPECT_FALSE(testing_support::WindowShowsColour(tip, RGB(255, 128, 0)));
-    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.RecordTypeTabs, tip, 0), L"ALL(8)");
-    EXPECT_TRUE(testing_support::WindowShowsColour(tip, RGB(255, 128, 0)));
+    EXPECT_EQ(testing_support::TabTipText(gForm.RecordTypeTabs, tip, 1), L"BOOK(8)");
+    EXPECT_FALSE(testing_support::TooltipDrawsColour(tip, RGB(255, 128, 0)));
+    EXPECT_EQ(testing_support::TabTipText(gForm.RecordTypeTabs, tip, 0), L"ALL(8)");
+    EXPECT_TRUE(testing_support::TooltipDrawsColour(tip, RGB(255, 128, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThreadModes, GeneratedPlugins, ::testing::Values(true, false),

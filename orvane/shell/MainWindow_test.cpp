@@ -174,10 +174,9 @@ TEST(MainWindow, CreationMakesTheControlsToolbarsListsAndSubclassing)
 
     // A tab's tool tip names its game in full, in orange.
     EXPECT_EQ(gGameTabTips.Text(2), u"<c=33023>Fallout : New Vegas</c>");
-    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.GameTabs, gGameTabTips.Tooltip(), 2), L"Fallout : New Vegas");
-    EXPECT_TRUE(testing_support::WindowShowsColour(gGameTabTips.Tooltip(), RGB(255, 128, 0)));
-    EXPECT_EQ(testing_support::HoverTabAndReadTip(gForm.GameTabs, gGameTabTips.Tooltip(), 4),
-              L"The Elder Scrolls IV : Oblivion");
+    EXPECT_EQ(testing_support::TabTipText(gForm.GameTabs, gGameTabTips.Tooltip(), 2), L"Fallout : New Vegas");
+    EXPECT_TRUE(testing_support::TooltipDrawsColour(gGameTabTips.Tooltip(), RGB(255, 128, 0)));
+    EXPECT_EQ(testing_support::TabTipText(gForm.GameTabs, gGameTabTips.Tooltip(), 4), L"The Elder Scrolls IV : Oblivion");
 }
 
 TEST(MainWindow, EmptySettingsGiveTheDefaults)
