@@ -254,7 +254,7 @@ int OwnCommandOf(int id)
     if (id >= kPluginMenuSearchAll && id <= kPluginMenuCopyName)
         return id;
     if (id == kMenuCodeExcludedUnavailable)
-        return 0;  // the shell's check item: the code generator reads its state
+        return kPluginMenuCodeExcludedUnavailable;  // the shell's item; the code generator toggles it
     for (const MenuCommand& c : kMenuCommands)
         for (int occurrence : {1, 2})
             if (int shellId = MenuItemId(c.caption, occurrence); shellId != 0 && shellId == id)

@@ -359,13 +359,14 @@ void SetClipboardToNothing()
 
 // Counts the scans and windows the plug-in lists start and the backup dialogs they show.
 struct ActionCounts {
-    int searchAll = 0, customTypes = 0, dialogs = 0;
+    int searchAll = 0, customTypes = 0, excluded = 0, dialogs = 0;
     PluginListActions keptActions = gPluginListActions;
     std::function<bool(bool, WideText&)> keptDialog = gPluginsTxtDialog;
     ActionCounts()
     {
         gPluginListActions.SearchAllSelectedMods = [this] { ++searchAll; };
         gPluginListActions.CustomTypes = [this] { ++customTypes; };
+        gPluginListActions.CodeExcludedUnavailable = [this] { ++excluded; };
         gPluginsTxtDialog = [this](bool, WideText&) {
             ++dialogs;
             return false;
@@ -581,11 +582,19 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
     EXPECT_EQ(ClipboardText(), u"A.esp");
 
     {
+        MenuWatcher menu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // "Code excluded player unavailable"
+        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        EXPECT_EQ(menu.shown, 1);
+    }
+    EXPECT_EQ(counts.excluded, 1);
+
+    {
         MenuWatcher menu({});  // closed without a choice
         SetListViewRowSelected(gLoadOrderList, 0, true);
         RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 0));
         EXPECT_EQ(menu.shown, 1);
     }
     EXPECT_EQ(ClipboardText(), u"A.esp");
+    EXPECT_EQ(counts.excluded, 1);
     EXPECT_EQ(counts.dialogs, 0);
 }
