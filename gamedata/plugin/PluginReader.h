@@ -176,6 +176,7 @@ private:
     bool shortHeaders_ = false;
     std::string problemText_;
     const char* recordProblem_ = nullptr;  // why the last record read failed; null: it did not, or was refused
+    bool logLineOpen_ = false;  // the log's last line waits for a group's count
 };
 
 extern PluginReader gPluginReader;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 
 namespace {
@@ -93,7 +94,9 @@ bool PluginReader::Log(std::string_view text, std::uint32_t colour)
 
 bool PluginReader::LogDamage(std::string_view kind, std::uint32_t signature, std::int64_t pos, std::string_view what)
 {
-    std::string line = "> Damaged : " + std::string(kind);
+    // Inside a group's "Enter ->" line the damage starts a line of its own.
+    std::string line = std::exchange(logLineOpen_, false) ? "\r\n> Damaged : " : "> Damaged : ";
+    line += kind;
     if (signature != 0)
         line += " " + SignatureText(signature);
     line += " at 0x" + FormatHex64(std::uint64_t(pos - 1), 8, false) + ", " + std::string(what) + "\r\n";
@@ -128,6 +131,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
             OpenCache(cache);
     }
     questionsLeft_ = kMaxQuestionsPerWalk;
+    logLineOpen_ = false;
     std::span<const std::uint8_t> bytes = guard.Bytes();
     const std::int64_t n = std::int64_t(bytes.size());
     std::int64_t t = 1;
@@ -168,8 +172,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
         }
         if (Log("> Type : " + labelText + " > Enter ->", kLogBlack))
             return 0;
-        if (size > n - g + 1 && Log("\r\n", kLogBlack))
-            return 0;  // the damage line below gets a line of its own
+        logLineOpen_ = true;
         if (size > n - g + 1 &&
             LogDamage("group", label, g, "cut short: " + std::to_string(std::int64_t(size) - (n - g + 1)) +
                                              " bytes missing at the end of the file")) {
@@ -177,6 +180,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
         }
         if (cache.IsLoaded() && cache.GroupIndexByOffset(t) > 0) {
             t = next;
+            logLineOpen_ = false;
             if (Log(" Cache Exist.\r\n", kLogGreen))
                 return 0;
             continue;
@@ -206,6 +210,7 @@ std::int32_t PluginReader::FindRecords(const std::string& typeList, std::vector<
         cache.AddGroup(labelText, t, std::move(records_));
         records_.clear();
         t = next;
+        logLineOpen_ = false;
         if (Log(" Find the number (" + std::to_string(count) + ")\r\n", kLogOrange))
             return 0;
     }

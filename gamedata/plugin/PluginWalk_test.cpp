@@ -343,6 +343,9 @@ TEST(PluginWalk, ADamagedRecordInTheMiddleOfAGroupLeavesItsNeighboursWhole)
         // One red line names the skipped record and where it starts.
         const std::size_t at = HeaderRecord(l, {}).size() + l.HeaderSize() + before.size();
         EXPECT_EQ(Occurrences(w.host.log, "> Damaged"), 1u) << c.name << w.host.log;
+        // On a line of its own, between the group's "Enter ->" and its count.
+        EXPECT_NE(w.host.log.find("> Enter ->\r\n> Damaged : "), std::string::npos) << c.name << w.host.log;
+        EXPECT_NE(w.host.log.find("\r\n Find the number (3)\r\n"), std::string::npos) << c.name << w.host.log;
         EXPECT_NE(w.host.log.find("> Damaged : record ARMO at 0x" + FormatHex64(at, 8, false) + ", skipped: "),
                   std::string::npos)
             << c.name << w.host.log;
