@@ -20,8 +20,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,7 +37,13 @@ void (*gScanFinishedHook)() = nullptr;
 namespace {
 
 constexpr UINT kScanWake = WM_APP + 0x51;
-constexpr std::size_t kRowBatch = 4096;
+constexpr std::size_t kRowBatch = RecordRowStore::kChunk;
+// The most one wake-up spends on queued events before other messages get their turn.
+constexpr DWORD kDrainBudgetMs = 20;
+// How often the reader's progress is shown (and a scan on the UI thread lets window events
+// run) while it walks: it reports every ten records, and each report that reaches the UI
+// thread costs a posted message there.
+constexpr DWORD kWalkProgressMs = 20;
 constexpr COLORREF kLogRedLine = 0x0000FF;
 constexpr COLORREF kLogPurpleLine = 0x800080;
 constexpr DWORD kStrikeOut = 0x8;
@@ -134,11 +143,14 @@ struct ScanJob {
     std::unique_ptr<ScanQueue> queue;
     std::atomic<bool> stop{false};
     HANDLE thread = nullptr;
+    RecordRowStore previousRows;  // the last scan's rows, freed by the scan
     DWORD startTick = 0;
 };
 
 std::unique_ptr<ScanJob> gJob;  // owned by the UI thread
 HWND gWakeWindow = nullptr;
+// Events taken from the queue but not yet applied (the drain's budget ran out).
+std::deque<ScanEvent> gPending;
 bool gDraining = false;
 bool gCloseDeferred = false;
 void Drain();
@@ -168,8 +180,14 @@ public:
     }
     bool ShowProgress(const WalkProgress& p) override
     {
+        if (GetTickCount() - lastProgress_ < kWalkProgressMs)
+            return job_.stop.load();
         std::string line = FormatWalkProgress(p);
         job_.queue->SetStatus(std::u16string(line.begin(), line.end()));
+        // On the UI thread the walk is where the window would freeze.
+        if (!job_.request.onWorker)
+            Drain();
+        lastProgress_ = GetTickCount();
         return job_.stop.load();
     }
     void ClearStatus() override { job_.queue->SetStatus(u""); }
@@ -195,6 +213,7 @@ private:
     }
     ScanJob& job_;
     PluginReaderHost& usual_;
+    DWORD lastProgress_ = GetTickCount() - kWalkProgressMs;
 };
 
 // The scan's side, on the worker or (single-threaded) on the UI thread.
@@ -204,6 +223,7 @@ public:
 
     void Run()
     {
+        job_.previousRows.clear();
         ScanDone done;
         PluginReaderHost& usual = gPluginReader.Host();
         ScanReaderHost host(job_, usual);
@@ -218,6 +238,9 @@ public:
             ScanOne(item, filter, gameCode, done);
             LetEventsRun();
         }
+        // Rows go over in whole batches across plug-ins: each full batch is stored as it is.
+        if (!batch_.rows.empty())
+            job_.queue->Push(std::move(batch_));
         gPluginReader.SetHost(&usual);
         done.stopped = Stopped();
         done.nothingChecked = req_.plugins.empty();
@@ -285,20 +308,19 @@ private:
         in.nameCodePage = codePage != 0 && IsValidCodePage(codePage) ? codePage : req_.gameCodePage;
         Progress progress{0, CountListedRecords(cache, filter), true};
         job_.queue->SetProgress(progress);
-        RowBatch batch;
         BuildCacheRows(in, counts_, [&](RecordRow&& row) {
-            batch.rows.push_back(std::move(row));
-            if (batch.rows.size() >= kRowBatch) {
-                progress.position += std::int64_t(batch.rows.size());
-                job_.queue->Push(std::move(batch));
+            if (batch_.rows.empty())
+                batch_.rows.reserve(kRowBatch);
+            batch_.rows.push_back(std::move(row));
+            ++progress.position;
+            if (batch_.rows.size() >= kRowBatch) {
+                job_.queue->Push(std::move(batch_));
                 job_.queue->SetProgress(progress);
-                batch = RowBatch{};
+                batch_ = RowBatch{};
                 LetEventsRun();
             }
             return !Stopped();
         });
-        if (!batch.rows.empty())
-            job_.queue->Push(std::move(batch));
         job_.queue->SetProgress(Progress{0, 0, false});
     }
 
@@ -344,6 +366,7 @@ private:
     ScanJob& job_;
     const ScanRequest& req_;
     std::vector<TypeCount> counts_;
+    RowBatch batch_;
 };
 
 DWORD WINAPI ScanThreadMain(LPVOID parameter)
@@ -449,11 +472,23 @@ void Drain()
         return;
     gDraining = true;
     ScanQueue::Taken taken = gJob->queue->Take();
-    for (ScanEvent& e : taken.events) {
-        if (!gJob)
-            break;  // the scan ended inside this batch
+    std::move(taken.events.begin(), taken.events.end(), std::back_inserter(gPending));
+    // A worker faster than the lists would otherwise hold the UI thread for the whole backlog.
+    DWORD start = GetTickCount();
+    while (gJob && !gPending.empty()) {
+        ScanEvent e = std::move(gPending.front());
+        gPending.pop_front();
         ApplyEvent(e);
+        if (gJob && !gPending.empty() && GetTickCount() - start >= kDrainBudgetMs) {
+            // A scan on this thread drains again at its next stop; a posted wake-up would
+            // be taken by the message loop below, nesting drains without end.
+            if (gJob->request.onWorker)
+                PostMessageW(gWakeWindow, kScanWake, 0, 0);
+            break;
+        }
     }
+    if (!gJob)
+        gPending.clear();  // the scan ended inside this batch
     if (gJob && taken.progress)
         ShowProgressBar(*taken.progress);
     if (gJob && taken.status && !gShuttingDown.load() && gStatusArea)
@@ -520,7 +555,7 @@ void PrepareWindowForScan()
         ShowWindow(gForm.StatusArea, SW_SHOWNA);
     LayoutMainWindow();
     AppendScanLog(W(u"\r\n\r\n"), 0, 0);
-    ResetRecordLists();
+    ResetRecordLists(&gJob->previousRows);
     gTypeCounts.clear();
 }
 
@@ -625,6 +660,10 @@ void StopScanAndWait()
         return;  // the scan is on this thread's stack and ends as it unwinds
     HANDLE thread = gJob->thread;
     // Questions waiting for an answer get No; lines and rows still queued are dropped.
+    for (ScanEvent& e : gPending)
+        if (auto* q = std::get_if<std::shared_ptr<Question>>(&e))
+            AnswerNo(*q);
+    gPending.clear();
     while (thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
         for (ScanEvent& e : gJob->queue->Take().events)
             if (auto* q = std::get_if<std::shared_ptr<Question>>(&e))

@@ -325,10 +325,12 @@ void RefreshRecordList(HWND list)
     InvalidateRect(list, nullptr, FALSE);
 }
 
-void ResetRecordLists()
+void ResetRecordLists(RecordRowStore* previousRows)
 {
+    RecordRowStore old = std::move(gRecordRows);
     gRecordRows.clear();
-    gRecordRows.shrink_to_fit();
+    if (previousRows)
+        *previousRows = std::move(old);
     gAllRecordsView.Clear();
     gTypeRecordsView.Clear();
     gHeldBackRows.clear();
@@ -348,10 +350,7 @@ void ResetRecordLists()
 void AppendRecordRows(std::vector<RecordRow> rows)
 {
     std::uint32_t first = std::uint32_t(gRecordRows.size());
-    if (gRecordRows.empty())
-        gRecordRows = std::move(rows);
-    else
-        gRecordRows.insert(gRecordRows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    gRecordRows.Append(std::move(rows));
     for (std::uint32_t n = first; n < gRecordRows.size(); ++n)
         gAllRecordsView.Append(n);
     if (gForm.RecordList)

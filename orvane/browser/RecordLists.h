@@ -25,8 +25,9 @@ extern std::vector<std::uint32_t> gHeldBackRows;
 
 // Columns, owner-data handling and the tab change; idempotent.
 void InstallRecordLists();
-// A scan starts: every row, tab, stored tab and held-back row gone.
-void ResetRecordLists();
+// A scan starts: every row, tab, stored tab and held-back row gone. With previousRows the
+// old rows are moved there (freeing a million rows takes a while; the scan's worker does it).
+void ResetRecordLists(RecordRowStore* previousRows = nullptr);
 void AppendRecordRows(std::vector<RecordRow> rows);
 // The tabs of a finished scan with their captions and hints.
 void ShowRecordTypeTabs(const std::vector<TypeCount>& counts);

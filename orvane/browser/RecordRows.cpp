@@ -6,6 +6,7 @@
 #include "core/text/CodePage.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -100,17 +101,58 @@ RecordRow ItemRow(const PluginRecord& record, std::int32_t num, const RowFillInp
     return row;
 }
 
+// The base NPCs of placed actors, found as FindRecordCacheByFormId finds them, without its
+// walk through the NPC_ groups for each of the many actors: the plug-in's own NPC_ records
+// by FormID, and each other FormID searched once.
+class BaseNpcLookup {
+public:
+    explicit BaseNpcLookup(std::int32_t cacheIndex) : cacheIndex_(cacheIndex)
+    {
+        const PluginCache& cache = gPluginCaches[std::size_t(cacheIndex - 1)];
+        for (std::int32_t g = 1; g <= cache.GroupCount(); ++g) {
+            const RecordGroup& group = cache.Group(g);
+            if (group.Name() != "NPC_")
+                continue;
+            for (std::int32_t j = 1; j <= group.RecordCount(); ++j)
+                own_.emplace(group.RecordFormId(j), &group.At(j));  // the first of a FormID wins
+        }
+    }
+    // The 1-based cache holding the record (0: none) and the record.
+    std::int32_t Find(std::uint32_t formId, const PluginRecord*& out)
+    {
+        if (auto it = own_.find(formId); it != own_.end()) {
+            out = it->second;
+            return cacheIndex_;
+        }
+        auto [it, added] = elsewhere_.try_emplace(formId);
+        if (added)
+            it->second.owner = FindRecordCacheByFormId(cacheIndex_, "NPC_", formId, it->second.record);
+        out = &it->second.record;
+        return it->second.owner;
+    }
+
+private:
+    struct Found {
+        std::int32_t owner = 0;
+        PluginRecord record;
+    };
+    std::int32_t cacheIndex_;
+    std::unordered_map<std::uint32_t, const PluginRecord*> own_;
+    std::unordered_map<std::uint32_t, Found> elsewhere_;
+};
+
 // A placed actor: its base NPC's name, load-order FormID and gender, the name localized by
 // the cache that holds the base NPC (a master's string ids mean nothing in the plug-in's).
-RecordRow PlacedRow(const PluginRecord& record, std::int32_t num, const RowFillInput& in)
+RecordRow PlacedRow(const PluginRecord& record, std::int32_t num, const RowFillInput& in, BaseNpcLookup& bases)
 {
     RecordRow row = BaseRow(record, num, in);
     std::vector<std::uint8_t> base = record.NameBytes();
     if (base.size() != 4)
         return row;
     std::uint32_t baseId = U32At(base);
-    PluginRecord npc;
-    std::int32_t owner = FindRecordCacheByFormId(in.cacheIndex, "NPC_", baseId, npc);
+    const PluginRecord* found = nullptr;
+    std::int32_t owner = bases.Find(baseId, found);
+    const PluginRecord& npc = *found;
     if (owner == 0) {
         row.name = u"NAME:0x" + Ascii16(Hex8(baseId));
         return row;
@@ -265,6 +307,7 @@ bool BuildCacheRows(const RowFillInput& in, std::vector<TypeCount>& counts, cons
         }
         if (group.Name() != "NPC_")
             continue;
+        BaseNpcLookup bases(in.cacheIndex);
         for (std::int32_t c = 1; c <= cache.GroupCount(); ++c) {
             const RecordGroup& cells = cache.Group(c);
             if (cells.Name() != "CELL")
@@ -274,7 +317,7 @@ bool BuildCacheRows(const RowFillInput& in, std::vector<TypeCount>& counts, cons
                 if (record.Type() != "ACHR")
                     continue;
                 CountRecordType(counts, "ACHR");
-                if (!sink(PlacedRow(record, j, in)))
+                if (!sink(PlacedRow(record, j, in, bases)))
                     return false;
             }
         }

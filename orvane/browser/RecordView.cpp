@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-std::vector<RecordRow> gRecordRows;
+RecordRowStore gRecordRows;
 
 void RecordView::ShowAll()
 {

@@ -6,12 +6,54 @@
 
 #include "orvane/browser/RecordRows.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
+// Rows kept in chunks of the size of the scan's batches: a full batch becomes a chunk as
+// it is, so a million rows are neither moved nor copied on their way into the list, and a
+// row once stored never moves.
+class RecordRowStore {
+public:
+    static constexpr std::size_t kChunk = 4096;
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    RecordRow& operator[](std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const RecordRow& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    void Append(std::vector<RecordRow> rows)
+    {
+        if (rows.size() == kChunk && size_ % kChunk == 0) {
+            chunks_.push_back(std::move(rows));
+            size_ += kChunk;
+            return;
+        }
+        for (std::size_t at = 0; at < rows.size();) {
+            if (size_ % kChunk == 0) {
+                chunks_.emplace_back();
+                chunks_.back().reserve(kChunk);  // never grows past it, so rows stay put
+            }
+            std::vector<RecordRow>& last = chunks_.back();
+            std::size_t n = std::min(kChunk - last.size(), rows.size() - at);
+            std::move(rows.begin() + std::ptrdiff_t(at), rows.begin() + std::ptrdiff_t(at + n), std::back_inserter(last));
+            at += n;
+            size_ += n;
+        }
+    }
+    void clear()
+    {
+        chunks_.clear();
+        size_ = 0;
+    }
+
+private:
+    std::vector<std::vector<RecordRow>> chunks_;
+    std::size_t size_ = 0;
+};
+
 // Every row of the last scan, in reading order (RecordList's model).
-extern std::vector<RecordRow> gRecordRows;
+extern RecordRowStore gRecordRows;
 
 class RecordView {
 public:
