@@ -129,16 +129,25 @@ std::optional<std::u16string> RaisedAmount(std::u16string_view digits, std::stri
     return std::u16string(sum.begin(), sum.end());
 }
 
+std::u16string CodeToWide(std::string_view code)
+{
+    if (std::all_of(code.begin(), code.end(), [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(code.begin(), code.end());
+    return CodePageToWideBare(code, 0).Str();
+}
+
 void BatchCodeBuffer::Add(std::string_view file, std::string_view code, std::u16string_view name, bool appendName)
 {
-    std::u16string header = CodePageToWideBare("#" + std::string(file) + "\r\n", 0).Str();
-    std::u16string line = CodePageToWideBare(code, 0).Str();
-    if (appendName)
-        line += u"   ;" + std::u16string(name.substr(0, name.find(u'\0')));
+    std::u16string line = CodeToWide(code);
+    if (appendName) {
+        line += u"   ;";
+        line += name.substr(0, name.find(u'\0'));
+    }
     line += u"\r\n";
-    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.header == header; });
+    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.file == file; });
     if (group == groups_.end())
-        group = groups_.insert(groups_.end(), Group{std::move(header), {}});
+        group = groups_.insert(groups_.end(),
+                               Group{std::string(file), CodePageToWideBare("#" + std::string(file) + "\r\n", 0).Str(), {}});
     group->lines.push_back(std::move(line));
 }
 

@@ -28,6 +28,10 @@
 // number or the sum would not fit in 64 bits (then the box keeps its digits).
 [[nodiscard]] std::optional<std::u16string> RaisedAmount(std::u16string_view digits, std::string_view amount);
 
+// A code in UTF-16. Codes are ASCII but for editor IDs, which are in the system code page;
+// the usual case skips the code page's conversion (a batch converts a hundred thousand).
+[[nodiscard]] std::u16string CodeToWide(std::string_view code);
+
 // Codes collected for the clipboard until a batch ends: groups in the order first met, each
 // "#" + file + CR LF, the newest code right under its header.
 class BatchCodeBuffer {
@@ -39,6 +43,7 @@ public:
 
 private:
     struct Group {
+        std::string file;
         std::u16string header;
         std::vector<std::u16string> lines;  // oldest first
     };

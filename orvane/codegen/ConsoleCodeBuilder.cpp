@@ -1,5 +1,7 @@
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
+#include "orvane/codegen/CodeText.h"
+
 #include "gamedata/archive/ArchiveText.h"
 #include "core/text/CodePage.h"
 #include "gamedata/plugin/PluginCache.h"
@@ -252,6 +254,16 @@ WideText ConsoleCodeBuilder::BuildCodesForType(const CodeBuildOptions& options, 
     }
     auto isWanted = [&](std::string_view type) { return std::find(wanted.begin(), wanted.end(), type) != wanted.end(); };
     bool actorsWanted = isWanted("ACHR");
+    // The records of a group mostly share one type: its answer is kept.
+    std::string lastType;
+    bool lastWanted = false;
+    auto recordWanted = [&](std::string type) {
+        if (type != lastType) {
+            lastWanted = isWanted(type);
+            lastType = std::move(type);
+        }
+        return lastWanted;
+    };
 
     std::u16string out;
     std::string code;
@@ -274,14 +286,14 @@ WideText ConsoleCodeBuilder::BuildCodesForType(const CodeBuildOptions& options, 
                 continue;
             for (std::int32_t r = 1; r <= group.RecordCount(); ++r) {
                 const PluginRecord& record = group.At(r);
-                if (!isWanted(record.Type()) || (options.exclude && record.NonPlayableFlag()))
+                if (!recordWanted(record.Type()) || (options.exclude && record.NonPlayableFlag()))
                     continue;
                 std::size_t owner = std::min<std::size_t>(record.GetFormId() >> 24, names.size() - 1);
                 std::string formId = LoadOrderFormIdText(indexes[owner], record.GetFormId());
                 if (!ComposeCode(record.Type(), formId, record.EditorId(), mask, options.player, code))
                     continue;
                 std::u16string& lines = groups[owner];
-                lines += CodePageToWideBare(code, 0).View();
+                lines += CodeToWide(code);
                 if (options.names) {
                     std::vector<std::uint8_t> name = RecordDisplayName(c, record);
                     auto end = std::find(name.begin(), name.end(), std::uint8_t(0));

@@ -23,6 +23,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -46,6 +47,12 @@ constexpr std::array<ActionItem, 12> kActions = {{
 }};
 
 BatchCodeBuffer gBatchBuffer;
+struct BatchTarget {
+    int page = -1;
+    bool appendName = false;
+};
+BatchTarget gBatchTarget;
+bool gBatchOpen = false;  // a batch's first code came, its last not yet
 MenuItemGroup gRecordCommandItems;
 
 bool Checked(HWND box)
@@ -255,8 +262,16 @@ std::vector<int> ChosenRows(HWND& list)
             rows.push_back(row);
         return rows;
     }
+    int count = ListViewGetItemCount(list);
+    if (count > 0 && SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == count) {
+        // Every row (Ctrl+A on a large tab): no need to ask the list for each.
+        for (int row = count - 1; row >= 0; --row)
+            rows.push_back(row);
+        return rows;
+    }
     for (int row = -1; (row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) >= 0;)
-        rows.insert(rows.begin(), row);  // bottom row first
+        rows.push_back(row);
+    std::reverse(rows.begin(), rows.end());  // bottom row first
     return rows;
 }
 
@@ -341,13 +356,18 @@ bool CopyUtf16ToClipboard(const WideText& text)
 void WriteGeneratedCode(std::string_view file, std::string_view code, const WideText& name, const WideText& extra,
                         bool hasExtra, bool first, bool last)
 {
-    int page = DetailPage();
+    // Where a batch goes and whether its codes carry names is read once, at its first code:
+    // asking the controls for each of a hundred thousand codes costs more than the codes.
+    if (first || !gBatchOpen)
+        gBatchTarget = {DetailPage(), AppendNameChecked()};
+    gBatchOpen = !last;
+    int page = gBatchTarget.page;
     HWND edit = page == 2 ? gForm.BatchCodeEditor : page == 3 ? gForm.SecondCodeBox : nullptr;
     if (edit) {
         WriteIntoEditor(edit, file, std::string(code), name, extra, hasExtra, first, last);
         return;
     }
-    gBatchBuffer.Add(file, code, name.View(), AppendNameChecked());
+    gBatchBuffer.Add(file, code, name.View(), gBatchTarget.appendName);
     if (last) {
         WideText text(gBatchBuffer.Text());
         gBatchBuffer.Clear();  // a failed copy is not carried into the next batch
