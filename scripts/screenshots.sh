@@ -26,6 +26,11 @@ SHOT_SCRATCH=$(mktemp -d)
 
 shot() {  # name seconds exe args...
   local name=$1 seconds=$2 exe=$3; shift 3
+  case "${LANG:-}" in
+    zh*)  # wine points the menu font at SimSun for a Chinese locale, a face not installed here
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+        /v "MS Shell Dlg" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 ;;
+  esac
   wine "$root/build/win64/$exe" "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$seconds"
