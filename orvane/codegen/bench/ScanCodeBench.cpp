@@ -495,7 +495,7 @@ void ClipboardPart(const std::string& plugin)
     SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);
     ShowTab(TabOf("BOOK"));
     HWND list = gForm.TypeRecordList;
-    Timings batch, batchLimit;
+    Timings batch, batchLimit, clipboard;
     const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : kRounds;
     for (int round = 0; round < rounds; ++round) {
         ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
@@ -514,6 +514,10 @@ void ClipboardPart(const std::string& plugin)
             }
         }
         batchLimit.Add(Seconds(t0));
+        // The clipboard's own share: the same text handed over alone.
+        t0 = Clock::now();
+        CopyUtf16ToClipboard(WideText(text));
+        clipboard.Add(Seconds(t0));
         if (round == 0) {
             std::u16string clip;
             if (OpenClipboard(nullptr)) {
@@ -528,6 +532,8 @@ void ClipboardPart(const std::string& plugin)
         }
     }
     Report("(14b) Add batch of 100,000 rows to the clipboard", batch, batchLimit);
+    std::printf("  of which the clipboard, the same text handed over alone: %.3f / %.3f s\n", clipboard.Min(),
+                clipboard.Median());
 }
 
 } // namespace
