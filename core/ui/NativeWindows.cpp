@@ -274,6 +274,16 @@ HWND CreateListView(HWND parent, int controlId, const ListViewCreateOptions& o)
 
 HRESULT ApplyExplorerTheme(HWND window) { return SetWindowTheme(window, L"Explorer", nullptr); }
 
+HWND CreateMessageOnlyWindow(const wchar_t* className, WNDPROC proc)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);  // fails harmlessly when the class is already there
+    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
 int RunMessageLoop()
 {
     MSG msg{};

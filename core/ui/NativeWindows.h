@@ -67,6 +67,10 @@ HWND CreateEditBox(HWND parent, int controlId, const EditBoxOptions& options = {
 // Gets and dispatches this thread's messages until WM_QUIT; its exit code.
 int RunMessageLoop();
 
+// A hidden window that only receives messages (posted wake-ups, probes), its class
+// registered on first use; null when it cannot be made.
+HWND CreateMessageOnlyWindow(const wchar_t* className, WNDPROC proc);
+
 // Alignment: 0 centre, 1 left (top), 2 right (bottom).
 struct ButtonOptions {
     int x = 0, y = 0, width = 200, height = 40;

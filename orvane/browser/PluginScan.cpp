@@ -9,6 +9,7 @@
 #include "core/files/SystemServices.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/NativeWindows.h"
 #include "core/ui/StatusArea.h"
 #include "core/ui/UiState.h"
 #include "gamedata/archive/ArchiveSet.h"
@@ -523,12 +524,7 @@ HWND WakeWindow()
 {
     if (gWakeWindow)
         return gWakeWindow;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = WakeWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"OrvScanWake";
-    RegisterClassW(&wc);
-    gWakeWindow = CreateWindowExW(0, L"OrvScanWake", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    gWakeWindow = CreateMessageOnlyWindow(L"OrvScanWake", WakeWindowProc);
     return gWakeWindow;
 }
 

@@ -26,6 +26,7 @@
 #include "core/native/ProcessSupport.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/NativeWindows.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/UiResources.h"
 #include "gamedata/game/CurrentGamePluginHost.h"
@@ -103,12 +104,7 @@ class StallProbes {
 public:
     StallProbes()
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvBenchProbe";
-        RegisterClassW(&wc);
-        window_ = CreateWindowExW(0, L"OrvBenchProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        window_ = CreateMessageOnlyWindow(L"OrvBenchProbe", Proc);
         SetWindowLongPtrW(window_, GWLP_USERDATA, LONG_PTR(this));
     }
     ~StallProbes() { DestroyWindow(window_); }
