@@ -1,11 +1,13 @@
 // Screenshot helper (not shipped): Orvane over a scratch Oblivion folder holding two real
 // plug-ins, scanned, with the record area in one view: "all" (RecordList), "type" (the
-// Books tab), "code" (the Books tab's code) or "damaged" (RecordList after a scan that also
-// met a copy of the second plug-in cut in half). Arguments: scratch folder, folder of the
+// Books tab), "code" (the Books tab's code), "damaged" (RecordList after a scan that also
+// met a copy of the second plug-in cut in half) or "batch" (the batch code page: Add run on
+// three Books rows of each plug-in, then again on the first plug-in's, which raises amounts). Arguments: scratch folder, folder of the
 // two plug-ins, code page, view.
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordLists.h"
+#include "orvane/codegen/ConsoleCodeBuilder.h"
 #include "orvane/codegen/RecordActions.h"
 
 #include "core/files/PathResolver.h"
@@ -87,6 +89,20 @@ int wmain(int argc, wchar_t** argv)
     if (view != L"all" && !damaged) {
         TabCtrl_SetCurSel(gForm.RecordTypeTabs, 1);
         OnRecordTypeTabChanged();
+    }
+    if (view == L"batch") {
+        // The page switch of the detail tabs is not built: show the batch page by hand.
+        TabCtrl_SetCurSel(gForm.DetailTabs, 2);
+        ShowWindow(gForm.ScanLogBox, SW_HIDE);
+        ShowWindow(gForm.BatchCodeEditor, SW_SHOW);
+        const int rows = ListViewGetItemCount(gForm.TypeRecordList);
+        for (int pass : {0, 1, 0}) {
+            SetListViewRowSelected(gForm.TypeRecordList, std::nullopt, false);
+            for (int row = 0; row < rows; ++row)
+                if ((pass == 0) == (row < 9) && row % 3 == 0)
+                    SetListViewRowSelected(gForm.TypeRecordList, row, true);
+            OnRecordActionMenu(kCmdAdd);
+        }
     }
     return RunMessageLoop();
 }

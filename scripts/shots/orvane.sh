@@ -51,3 +51,5 @@ scan_shot "orvane-simplified-record-menu" zh_CN.UTF-8 936 type 1
 # half (red lines naming what the walk skipped).
 scan_shot "orvane-english-scan-all-tip" C.UTF-8 1252 all tip
 scan_shot "orvane-english-scan-damaged" C.UTF-8 1252 damaged 0
+# The batch code page with coloured codes: headers green, codes orange, raised amounts pink.
+scan_shot "orvane-english-batch-codes" C.UTF-8 1252 batch 0
