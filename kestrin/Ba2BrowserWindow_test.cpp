@@ -293,7 +293,11 @@ TEST_F(Ba2BrowserWindowTest, ExportAllWritesInsideTheRootAndReportsWhatItSkipped
     const std::vector<std::string> expected = {"a/b/x.dds", "a/b/y.dds", "a/c/z.nif", "d/e.txt", "top.txt",
                                                "中文/名.txt"};
     EXPECT_EQ(FilesUnder(root), expected);
-    EXPECT_EQ(FilesUnder(dir_.Path() / ".."), FilesUnder(dir_.Path() / ".."));  // nothing beside
+    // Nothing beside the export folder: the test's own folder holds only the archive and it.
+    std::vector<std::string> own = {"mixed.ba2"};
+    for (const std::string& f : expected)
+        own.push_back("out/" + f);
+    EXPECT_EQ(FilesUnder(dir_.Path()), own);
     EXPECT_FALSE(fs::exists(dir_.Path().parent_path() / "evil.txt"));
     EXPECT_FALSE(fs::exists(dir_.Path().parent_path().parent_path() / "evil.txt"));
     EXPECT_EQ(testing_support::ReadAll(root / "a/b/y.dds"), Data("yy"));
