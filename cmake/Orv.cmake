@@ -1,8 +1,10 @@
 # Helpers shared by every folder's CMakeLists.
 #
-# orv_test(<name> SOURCES ... LIBS ...)
+# orv_test(<name> SOURCES ... LIBS ... [LOCK resource])
 #   A GoogleTest executable. Built in every build; run by ctest on the host (sanitized)
-#   and on the 64-bit Windows build (under wine). Skipped in the fuzz build.
+#   and on the 64-bit Windows build (under wine). Skipped in the fuzz build. LOCK names a
+#   resource its tests share with other processes (the clipboard): ctest runs no two
+#   tests holding the same lock at once.
 # orv_fuzzer(<name> SOURCES ... LIBS ... [SEEDS dir])
 #   A libFuzzer target, built only in the clang fuzz build (ORV_FUZZ).
 
@@ -12,12 +14,16 @@ function(orv_test name)
   if(ORV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport gmock gtest_main)
   if(ORV_RUN_TESTS)
+    set(lock)
+    if(T_LOCK)
+      set(lock RESOURCE_LOCK ${T_LOCK})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 300)
+                         PROPERTIES TIMEOUT 300 ${lock})
   endif()
 endfunction()
 
