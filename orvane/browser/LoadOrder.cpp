@@ -119,10 +119,10 @@ private:
                         continue;
                     if (lowerM == lower) {
                         if (selfLogged_.insert(lower).second)
-                            Say({{"> Plugin = Master file !!! : ", kLoaderOrange},
-                                 {entry.name, kLoaderViolet},
+                            Say({{"> Plugin = Master file !!! : ", kLogOrange},
+                                 {entry.name, kLogBlueViolet},
                                  {" -> "},
-                                 {master + "\r\n", kLoaderRed}});
+                                 {master + "\r\n", kLogRed}});
                         continue;
                     }
                     if (!inserted.insert({lower, lowerM}).second) {
@@ -133,9 +133,9 @@ private:
                         }
                     } else {
                         Say({{"> Missing master file : "},
-                             {entry.name, kLoaderViolet},
+                             {entry.name, kLogBlueViolet},
                              {" -> "},
-                             {master + "\r\n", kLoaderRed}});
+                             {master + "\r\n", kLogRed}});
                     }
                     next.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
                     present.insert(lowerM);
@@ -182,7 +182,7 @@ private:
         std::string text;
         for (std::size_t i = 0; i < chain.size(); ++i)
             text += (i ? " -> " : "") + chain[i];
-        Say({{"> Circular masters : ", kLoaderRed}, {text, kLoaderViolet}, {"\r\n", kLoaderRed}});
+        Say({{"> Circular masters : ", kLogRed}, {text, kLogBlueViolet}, {"\r\n", kLogRed}});
     }
 
     // Older games load by file time, masters first: only say so when the list disagrees.
@@ -202,7 +202,7 @@ private:
         if (byTime != read)
             Say({{"> The game loads plug-ins by file time (masters first): their times do not follow "
                   "plugins.txt; no file time was changed.\r\n",
-                  kLoaderOrange}});
+                  kLogOrange}});
     }
 
     const LoadOrderOptions& options_;

@@ -6,6 +6,8 @@
 #include "gamedata/plugin/PluginHeader.h"
 #include "orvane/browser/PluginsTxt.h"
 
+#include "core/text/LogColours.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,19 +17,13 @@
 #include <string_view>
 #include <vector>
 
-// Scan-log colours of the loader.
-inline constexpr std::uint32_t kLoaderBlack = 0;
-inline constexpr std::uint32_t kLoaderRed = 0x0000FF;
-inline constexpr std::uint32_t kLoaderGreen = 0x008000;
-inline constexpr std::uint32_t kLoaderOrange = 0x0080FF;
-inline constexpr std::uint32_t kLoaderViolet = 0xFF0090;
 
 inline constexpr std::uint32_t kHeaderLight = 0x200;
 
 // One coloured piece of the scan log (8-bit text in the system code page).
 struct LogPiece {
     std::string text;
-    std::uint32_t colour = kLoaderBlack;
+    std::uint32_t colour = kLogBlack;
     bool strike = false;
     friend bool operator==(const LogPiece&, const LogPiece&) = default;
 };

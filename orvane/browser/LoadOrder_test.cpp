@@ -227,5 +227,5 @@ TEST(PluginSummaryText, MastersStandUnderOneAnother)
                                   blanks + "Update.esm\r\n" + blanks);
     auto failed = ComposePluginSummary(0, "", h);
     ASSERT_EQ(failed.size(), 3u);
-    EXPECT_EQ(failed[1], (LogPiece{" failed !", kLoaderRed}));
+    EXPECT_EQ(failed[1], (LogPiece{" failed !", kLogRed}));
 }

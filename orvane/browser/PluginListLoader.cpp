@@ -39,7 +39,7 @@ bool gLoading = false;
 
 GameArchivesStringsLookup gArchiveStrings;
 
-void Log(std::string_view text, std::uint32_t colour = kLoaderBlack, bool strike = false)
+void Log(std::string_view text, std::uint32_t colour = kLogBlack, bool strike = false)
 {
     ScanLogAppend(text, colour, strike);
 }
@@ -230,7 +230,7 @@ bool LoadSteps()
     if (exists && !gPluginsTxtUnreadable)
         Log(" Complete [" + std::to_string(gPluginsTxt.lines.size()) + "]\r\n");
     else
-        Log(" Failure\r\n", kLoaderRed);
+        Log(" Failure\r\n", kLogRed);
     if (!Pump(2))
         return false;
 
@@ -265,11 +265,11 @@ bool LoadSteps()
             if (name.empty() || name.front() == '-')
                 continue;
             Log("> Unpack : Archive -> ");
-            Log(name, kLoaderGreen);
+            Log(name, kLogGreen);
             if (set.OpenArchive(name) > 0)
                 Log(" OK .\r\n");
             else
-                Log(" NO !\r\n", kLoaderRed, true);
+                Log(" NO !\r\n", kLogRed, true);
             if (!Pump(5))
                 return false;
         }

@@ -8,6 +8,7 @@
 #include "core/files/PathResolver.h"
 #include "core/files/SystemServices.h"
 #include "core/text/CodePage.h"
+#include "core/text/LogColours.h"
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/StatusArea.h"
@@ -45,8 +46,6 @@ constexpr DWORD kDrainBudgetMs = 20;
 // run) while it walks: it reports every ten records, and each report that reaches the UI
 // thread costs a posted message there.
 constexpr DWORD kWalkProgressMs = 20;
-constexpr COLORREF kLogRedLine = 0x0000FF;
-constexpr COLORREF kLogPurpleLine = 0x800080;
 constexpr DWORD kStrikeOut = 0x8;
 
 struct LogLine {
@@ -271,7 +270,7 @@ private:
         std::int64_t size = gPluginReader.Open(path);
         if (size <= 0) {
             // Not there, unreadable or no plug-in: no cache and no codes for it.
-            Log("\r\n> Read the file " + item.name + " failed !\r\n", kLogRedLine);
+            Log("\r\n> Read the file " + item.name + " failed !\r\n", kLogRed);
             return;
         }
         ++done.plugins;
@@ -358,7 +357,7 @@ private:
                 done.bytes += set.ArchiveSize(kind, index);
                 ++done.archives;
             } else {
-                Log(" NO !\r\n", kLogRedLine, kStrikeOut);
+                Log(" NO !\r\n", kLogRed, kStrikeOut);
             }
             LetEventsRun();
         }
@@ -408,7 +407,7 @@ void FinishScan(ScanDone done)
     if (done.stopped || gShuttingDown.load())
         return;
     if (done.nothingChecked) {
-        AppendScanLog(CodePageToWide("\r\n> The MOD is not checked ! \r\n", 0), kLogPurpleLine, 0);
+        AppendScanLog(CodePageToWide("\r\n> The MOD is not checked ! \r\n", 0), kLogPurple, 0);
         EnableScanControls(true);
         ShowProgressBar({});
         return;

@@ -3,7 +3,7 @@
 std::vector<LogPiece> ComposePluginSummary(std::int64_t size, std::string_view sizeText, const PluginHeader& header)
 {
     if (size <= 0)
-        return {{"> Read the file "}, {" failed !", kLoaderRed}, {"! ! !\r\n"}};
+        return {{"> Read the file "}, {" failed !", kLogRed}, {"! ! !\r\n"}};
     // The masters stand one under another, after the 19 characters of "> Parent Masters : ".
     std::string masters;
     for (char c : header.masters) {

@@ -12,6 +12,7 @@
 #include "gamedata/plugin/PluginCache.h"
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
+#include "core/text/LogColours.h"
 #include "core/ui/ListView.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/WindowCalls.h"
@@ -28,11 +29,6 @@
 
 namespace {
 
-constexpr COLORREF kHeaderGreen = 0x008000;
-constexpr COLORREF kCodeOrange = 0x0080FF;
-constexpr COLORREF kRaisedAmount = 0xFF0090;
-constexpr COLORREF kRedLine = 0x0000FF;
-constexpr COLORREF kPurpleLine = 0x800080;
 
 struct ActionItem {
     int id;
@@ -76,7 +72,7 @@ void LogLine(const std::string& text, COLORREF colour)
 void ReportUnlisted(const std::vector<std::string>& owners)
 {
     for (const std::string& owner : owners)
-        LogLine("\r\n> " + owner + " is not in the load order : its codes begin with --\r\n", kPurpleLine);
+        LogLine("\r\n> " + owner + " is not in the load order : its codes begin with --\r\n", kLogPurple);
 }
 
 std::vector<LoadOrderPair> ReadLoadOrderPairs()
@@ -142,7 +138,7 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
     std::string key = code.substr(0, blank2);
     int at = RichEditFindAndSelect(edit, key, 0, true);
     if (at >= 0) {
-        RichEditColourSelection(edit, kCodeOrange);
+        RichEditColourSelection(edit, kLogOrange);
         int pos = at + int(CodePageToWideBare(key, 0).View().size());
         if (blank2 != std::string::npos) {
             if (CharAt(edit, pos) == L' ')
@@ -153,7 +149,7 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
                 digits += char16_t(c);
             if (auto raised = RaisedAmount(digits, code.substr(blank2))) {
                 Select(edit, start, pos);
-                RichEditColourSelection(edit, kRaisedAmount);
+                RichEditColourSelection(edit, kLogBlueViolet);
                 RichEditReplaceSelection(edit, WideText(*raised, true));
                 pos = start + int(raised->size());
             }
@@ -166,13 +162,13 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
                                             : W(u"\r");
         std::string header = "#" + std::string(file) + "\r";
         if (FindAtLineStart(edit, header) < 0) {
-            RichEditAppendColoured(edit, CodePageToWide("\r" + header, 0), kHeaderGreen);
-            RichEditAppendColoured(edit, CodePageToWide(code, 0), kCodeOrange);
+            RichEditAppendColoured(edit, CodePageToWide("\r" + header, 0), kLogGreen);
+            RichEditAppendColoured(edit, CodePageToWide(code, 0), kLogOrange);
             RichEditAppendColoured(edit, hasExtra ? WideConcat(tail, extra) : tail, 0);
         } else {
             // Each write leaves the caret behind it: the code, then its line end.
             WideText line = WideConcat(tail, W(u"\n"));
-            RichEditInsertColoured(edit, CodePageToWide(code, 0), kCodeOrange);
+            RichEditInsertColoured(edit, CodePageToWide(code, 0), kLogOrange);
             RichEditInsertColoured(edit, hasExtra ? WideConcat(line, extra) : line, 0);
         }
     }
@@ -349,7 +345,7 @@ bool CopyUtf16ToClipboard(const WideText& text)
 {
     bool done = PutTextOnClipboard(gMainWindowHandle, text.View());
     if (!done)
-        LogLine("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kRedLine);
+        LogLine("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kLogRed);
     return done;
 }
 
