@@ -1,7 +1,7 @@
 // The plug-in lists on real list views: games in scratch folders (real plug-ins copied,
 // fixture plug-ins written), rows read back, edits made, plugins.txt compared byte for byte.
 #include "orvane/browser/LoadOrderWindow.h"
-#include "orvane/browser/PluginListFixture_test.h"
+#include "orvane/shell/OrvaneFixture_test.h"
 
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
@@ -31,8 +31,8 @@ using testing_support::ReadAll;
 using testing_support::RealDataDir;
 using testing_support::TempDir;
 using testing_support::TestHostWindow;
-using plugin_list_fixture::Cell;
-using plugin_list_fixture::Plugin;
+using orvane_fixture::Cell;
+using orvane_fixture::Plugin;
 
 namespace {
 
@@ -470,10 +470,10 @@ TEST_F(LoadOrderWindowTest, ChecksInvertAndClearAndTheOtherListSortsByColumn)
 // filled by the first activation, an arrow button pressed.
 TEST(LoadOrderInMainWindow, FirstActivationLoadsTheListsAndTheArrowButtonRewritesPluginsTxt)
 {
-    plugin_list_fixture::OrvaneWindow window;
+    orvane_fixture::OrvaneWindow window;
     ASSERT_NE(gMainWindowHandle, nullptr);
     EXPECT_EQ(gCurrentGameId, "Skyrim");
-    EXPECT_EQ(plugin_list_fixture::Names(gLoadOrderList), "B.esp,A.esp,Skyrim.esm");
+    EXPECT_EQ(orvane_fixture::Names(gLoadOrderList), "B.esp,A.esp,Skyrim.esm");
     EXPECT_EQ(Cell(gOtherPluginList, 0, 1), "Other.esp");
 
     SetListViewRowSelected(gLoadOrderList, 1, true);

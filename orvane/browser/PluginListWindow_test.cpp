@@ -1,6 +1,6 @@
 // Orvane's real main window: the colours its custom-drawn lists and trees are given, the
 // plug-in lists' shortcut keys as a key press delivers them, and their right-click menus.
-#include "orvane/browser/PluginListFixture_test.h"
+#include "orvane/shell/OrvaneFixture_test.h"
 #include "orvane/browser/RecordLists.h"
 
 #include "core/ui/RichEdit.h"
@@ -12,7 +12,7 @@
 #include <map>
 #include <thread>
 
-using namespace plugin_list_fixture;
+using namespace orvane_fixture;
 
 namespace {
 

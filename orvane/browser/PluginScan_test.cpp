@@ -1,6 +1,6 @@
 // The scan on the real main window over a scratch game tree, on the worker and on the UI thread.
 #include "orvane/browser/PluginScan.h"
-#include "orvane/browser/ScanWindowFixture_test.h"
+#include "orvane/shell/OrvaneFixture_test.h"
 
 #include "orvane/browser/RecordLists.h"
 #include "orvane/browser/RecordTypeTable.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-using namespace scan_fixture;
+using namespace orvane_fixture;
 namespace fs = std::filesystem;
 
 class OblivionPair : public ::testing::TestWithParam<bool> {};

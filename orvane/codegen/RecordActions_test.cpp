@@ -1,7 +1,7 @@
 // Record actions on the real main window after a scan of generated plug-ins.
 #include "orvane/codegen/RecordActions.h"
 
-#include "orvane/browser/ScanWindowFixture_test.h"
+#include "orvane/shell/OrvaneFixture_test.h"
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
 #include "core/settings/IniDocument.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace scan_fixture;
+using namespace orvane_fixture;
 using namespace plugin_writer;
 
 std::string ClipboardText()

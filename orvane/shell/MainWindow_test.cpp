@@ -3,6 +3,7 @@
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/MainWindow.h"
 #include "orvane/shell/MainWindowParts.h"
+#include "orvane/shell/OrvaneFixture_test.h"
 #include "orvane/shell/Seams.h"
 #include "orvane/shell/StartRoutine.h"
 #include "core/settings/IniDocument.h"
@@ -29,6 +30,7 @@
 
 namespace {
 
+using orvane_fixture::RunningOrvane;
 using testing_support::TempDir;
 
 void Pump()
@@ -72,42 +74,6 @@ RECT BoxOf(HWND h)
         EXPECT_EQ(b_.right, w);                                                                                        \
         EXPECT_EQ(b_.bottom, hh);                                                                                      \
     } while (0)
-
-// Orvane started in this process from a scratch folder with the given Orvane.ini, shown and
-// first activated; closed (settings saved) by Close or at the end of the test.
-class RunningOrvane {
-public:
-    explicit RunningOrvane(std::string_view ini, std::string_view folder = "\xE6\xB5\x8B\xE8\xAF\x95")  // 测试
-    {
-        ResetSeams();
-        run_ = dir_.WPath(folder);
-        dir_.Write(std::string(folder) + "/Orvane.ini", ini);
-        RunStartUpIn(run_);
-        for (int i = 0; i < 5; ++i)
-            Pump();
-    }
-    ~RunningOrvane() { Close(); }
-    void Close()
-    {
-        if (!gMainWindowHandle)
-            return;
-        SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
-        MSG msg{};
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0)
-            DispatchMessageW(&msg);
-    }
-    std::string SavedIni() const
-    {
-        auto bytes = testing_support::ReadAll(std::filesystem::path(run_.WStr()) / "Orvane.ini");
-        return std::string(bytes.begin(), bytes.end());
-    }
-    const TempDir& Dir() const { return dir_; }
-    WideText Folder() const { return run_; }
-
-private:
-    TempDir dir_;
-    WideText run_;
-};
 
 TEST(MainWindow, CreationMakesTheControlsToolbarsListsAndSubclassing)
 {

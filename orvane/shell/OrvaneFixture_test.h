@@ -1,0 +1,296 @@
+// Test fixtures: Orvane's real main window started in this process, three ways.
+// - RunningOrvane: from a scratch run folder holding the given Orvane.ini, seams as placeholders
+//   (or installed by the caller's function).
+// - OrvaneWindow: over a scratch Skyrim whose plug-in lists the first activation fills
+//   (the browser's seams installed).
+// - ScanWindow: over a scratch Oblivion folder with rows in the load-order list and the scan
+//   driven to its end.
+// Shell tests use only RunningOrvane and the helpers; the other two need the browser linked.
+#pragma once
+
+#include "orvane/browser/BrowserSeams.h"
+#include "orvane/browser/LoadOrderWindow.h"
+#include "orvane/browser/PluginScan.h"
+#include "orvane/browser/RecordLists.h"
+#include "orvane/browser/RecordTypeTable.h"
+
+#include "core/files/PathHelpers.h"
+#include "core/files/PathResolver.h"
+#include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/UiState.h"
+#include "gamedata/game/GamePathSet.h"
+#include "gamedata/plugin/PluginCache.h"
+#include "gamedata/plugin/PluginReader.h"
+#include "gamedata/testing/PluginWriter.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainWindow.h"
+#include "orvane/shell/Seams.h"
+#include "orvane/shell/StartRoutine.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane_fixture {
+
+using testing_support::TempDir;
+
+inline void Pump()
+{
+    testing_support::PumpMessages();
+}
+
+// Sends WM_CLOSE to the main window and runs its message loop out.
+inline void CloseMainWindow()
+{
+    if (!gMainWindowHandle)
+        return;
+    SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+}
+
+inline std::string Narrow(const std::u16string& s)
+{
+    return WideToUtf8(WideText(s));
+}
+
+// A control's text with every line break as "\n".
+inline std::string WindowText(HWND h)
+{
+    int n = GetWindowTextLengthW(h);
+    std::wstring text(std::size_t(n) + 1, L'\0');
+    GetWindowTextW(h, text.data(), n + 1);
+    text.resize(wcslen(text.c_str()));
+    std::string out = WideToUtf8(WideText::FromWide(text));
+    std::string joined;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')
+            continue;
+        joined += out[i] == '\r' ? '\n' : out[i];
+    }
+    return joined;
+}
+
+inline std::string LogText()
+{
+    return WindowText(gForm.ScanLogBox);
+}
+
+inline std::string TabText(int i)
+{
+    wchar_t buffer[128]{};
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = buffer;
+    item.cchTextMax = 128;
+    TabCtrl_GetItem(gForm.RecordTypeTabs, i, &item);
+    return WideToUtf8(WideText::FromWide(buffer));
+}
+
+// A plug-in of a TES4 header with masters and flags and nothing else.
+inline std::vector<std::uint8_t> Plugin(const std::vector<std::string>& masters, std::uint32_t flags = 0)
+{
+    using namespace plugin_writer;
+    Bytes data = Sub("HEDR", Cat({U32Bytes(0x3F733333), U32Bytes(0), U32Bytes(0x800)}));
+    for (const std::string& m : masters) {
+        Bytes mast = Cat({SubZ("MAST", m), Sub("DATA", Cat({U32Bytes(0), U32Bytes(0)}))});
+        data.insert(data.end(), mast.begin(), mast.end());
+    }
+    Bytes file;
+    PutText(file, "TES4");
+    PutU32(file, std::uint32_t(data.size()));
+    PutU32(file, flags);
+    PutU32(file, 0);
+    PutU32(file, 0);
+    PutU32(file, 0);
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
+// A list cell in the system code page.
+inline std::string Cell(HWND list, int row, int column)
+{
+    return WideToCodePage(ListViewGetItemText(list, row, column), 0);
+}
+
+// The "MOD Name" column top to bottom, comma-joined.
+inline std::string Names(HWND list)
+{
+    std::string s;
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        s += (r ? "," : "") + Cell(list, r, 1);
+    return s;
+}
+
+// Orvane started from a scratch folder with the given Orvane.ini, shown and first activated;
+// closed (settings saved) by Close or at the end of the test. installSeams runs after the
+// seams are reset and before the start.
+class RunningOrvane {
+public:
+    explicit RunningOrvane(std::string_view ini, std::string_view folder = "\xE6\xB5\x8B\xE8\xAF\x95",  // 测试
+                           void (*installSeams)() = nullptr)
+    {
+        Start(ini, folder, installSeams);
+    }
+    ~RunningOrvane() { Close(); }
+    RunningOrvane(const RunningOrvane&) = delete;
+    RunningOrvane& operator=(const RunningOrvane&) = delete;
+
+    void Close() { CloseMainWindow(); }
+    std::string SavedIni() const
+    {
+        auto bytes = testing_support::ReadAll(std::filesystem::path(run_.WStr()) / "Orvane.ini");
+        return std::string(bytes.begin(), bytes.end());
+    }
+    const TempDir& Dir() const { return dir_; }
+    WideText Folder() const { return run_; }
+
+protected:
+    struct Deferred {};
+    explicit RunningOrvane(Deferred) {}
+    // Files a fixture puts into Dir() go there before this.
+    void Start(std::string_view ini, std::string_view folder, void (*installSeams)())
+    {
+        ResetSeams();
+        if (installSeams)
+            installSeams();
+        run_ = dir_.WPath(folder);
+        dir_.Write(std::string(folder) + "/Orvane.ini", ini);
+        RunStartUpIn(run_);
+        for (int i = 0; i < 5; ++i)
+            Pump();
+    }
+
+    TempDir dir_;
+    WideText run_;
+};
+
+// Orvane's main window over a scratch Skyrim: Data holds A.esp, B.esp (master A.esp) and
+// Other.esp, plugins.txt lists Skyrim.esm, A.esp, B.esp. Closed, with its message loop run
+// out, when the object goes.
+class OrvaneWindow : public RunningOrvane {
+public:
+    OrvaneWindow() : RunningOrvane(Deferred{})
+    {
+        dir_.Write("game/Data/A.esp", Plugin({}));
+        dir_.Write("game/Data/B.esp", Plugin({"A.esp"}));
+        dir_.Write("game/Data/Other.esp", Plugin({}));
+        dir_.Write("profile/plugins.txt", "Skyrim.esm\nA.esp\nB.esp\n");
+        const std::string base = PathTextOf(dir_.Path()) + "\\";
+        Start("[System]\r\nCodePage=1252\r\n[Options]\r\nGames=1\r\nEasyMode=0\r\n[PathSkyrim]\r\n1=" + base +
+                  "game\\\r\n2=" + base + "profile\\\r\n",
+              "run", InstallBrowserSeams);
+        if (gMainWindowHandle && gCurrentGameId != "Skyrim") {
+            SendMessageW(gForm.GameTabs, TCM_SETCURSEL, 1, 0);
+            OnGameTabChanged();
+        }
+    }
+    ~OrvaneWindow()
+    {
+        if (!gMainWindowHandle)
+            return;
+        Close();
+        gShuttingDown = false;  // the process goes on: later tests load lists without a window
+    }
+
+    std::string PluginsTxt() const
+    {
+        auto bytes = testing_support::ReadAll(dir_.Path() / "profile" / "plugins.txt");
+        return {bytes.begin(), bytes.end()};
+    }
+};
+
+struct ListRow {
+    std::string name;
+    std::string index;
+    bool checked = true;
+};
+
+// Orvane started over a scratch game folder of Oblivion with the given plug-ins in its Data
+// folder and in the load-order list (first-loaded at the bottom).
+class ScanWindow : public RunningOrvane {
+public:
+    explicit ScanWindow(bool worker, std::uint32_t codePage = 1252) : RunningOrvane(Deferred{})
+    {
+        Start("[System]\r\nCodePage=" + std::to_string(codePage) + "\r\n[Options]\r\nNotUseMultiThreaded=" +
+                  (worker ? "0" : "1") + "\r\n",
+              "Orvane", nullptr);
+        BuildRecordTypeTable();
+        BuildBodySlotTables();
+        SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);  // lists, not code
+        gCurrentGame = 4;
+        gCurrentGameId = "Oblivion";
+        gameFolder_ = WideToCodePage(dir_.WPath("Game"), 0) + "\\";
+        gGameFolders[4] = gameFolder_;
+        gGameCodePages[4] = 1252;
+        gArchiveLists[4] = "";
+        gPathResolver.SetRoots({gameFolder_ + "Data\\"});
+        gPluginCaches.clear();
+        gPluginReader.Reset();
+    }
+    ~ScanWindow() { Close(); }
+    void Close()
+    {
+        CloseMainWindow();
+        gPluginCaches.clear();
+        gPluginReader.Reset();
+    }
+    void Put(const std::string& name, std::span<const std::uint8_t> bytes) { dir_.Write("Game/Data/" + name, bytes); }
+    void PutReal(const std::string& relative, const std::string& name)
+    {
+        auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / relative);
+        Put(name, bytes);
+    }
+    void List(const std::vector<ListRow>& plugins)
+    {
+        ListViewClear(gLoadOrderList);
+        for (const ListRow& p : plugins) {
+            int row = ListViewInsertItem(gLoadOrderList, W(u""), std::nullopt, {.stateImage = p.checked ? 2 : 1});
+            ListViewSetItemText(gLoadOrderList, row, 1, CodePageToWide(p.name, 0));
+            ListViewSetItemText(gLoadOrderList, row, 2, CodePageToWide(p.index, 0));
+        }
+    }
+    // Scans the checked rows and waits for the end.
+    void Scan()
+    {
+        ASSERT_TRUE(StartScan(ScanRequestFromLists(true)));
+        WaitForEnd();
+    }
+    void WaitForEnd()
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ScanActive() && std::chrono::steady_clock::now() < until) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        ASSERT_FALSE(ScanActive());
+    }
+    std::vector<std::string> Column(int column) const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < gAllRecordsView.Count(); ++i)
+            out.push_back(Narrow(gAllRecordsView.Cell(i, column)));
+        return out;
+    }
+    // The cell as the list control shows it.
+    static std::string ListCell(HWND list, int row, int column) { return WideToUtf8(ListViewGetItemText(list, row, column)); }
+    std::string GameFolder() const { return gameFolder_; }
+
+private:
+    std::string gameFolder_;
+};
+
+} // namespace orvane_fixture
