@@ -106,28 +106,15 @@ void OpenPluginFolder();
 // Starts Explorer with the file selected; the shell's result (above 32 on success).
 INT_PTR ExplorerSelect(const std::string& path, HWND owner, bool noRedirection);
 
-// The plug-in list menu ("菜单1ESP") and the list-switch menu ("菜单4切换MOD").
-enum PluginMenuItemId : int {
-    kPluginMenuSearchAll = 20201,
-    kPluginMenuSearchEquip,
-    kPluginMenuExportCodes,
-    kPluginMenuCustomTypes,
-    kPluginMenuCodeExcludedUnavailable,
-    kPluginMenuMasterFlag,
-    kPluginMenuBackup,
-    kPluginMenuRestore,
-    kPluginMenuShowOther,
-    kPluginMenuSelectAll,
-    kPluginMenuClearChecks,
-    kPluginMenuRefresh,
-    kPluginMenuOpenFolder,
-    kPluginMenuCopyName,
-};
+// The plug-in list menu ("菜单1ESP") and the list-switch menu ("菜单4切换MOD"); their items
+// are the shell's kMenu... ids.
 [[nodiscard]] HMENU PluginListMenu();
 void SetShowOtherChecked(bool checked);
 [[nodiscard]] HMENU ListSwitchMenu();
 // Runs a menu command of either menu; false for an id of neither.
 bool RunPluginMenuCommand(int id);
+// Sets the shell's handlers of the two menus' items.
+void SetPluginMenuCommands();
 // The menu a right click on the list pops up.
 [[nodiscard]] HMENU MenuForRightClick(HWND list);
 

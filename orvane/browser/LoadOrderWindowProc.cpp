@@ -22,10 +22,10 @@ bool RunListKey(WORD key)
         bool ctrl;
         int command;
     } static const keys[] = {
-        {VK_RETURN, true, kPluginMenuSearchAll}, {'F', true, kPluginMenuCustomTypes},
-        {'A', true, kPluginMenuSelectAll},       {'R', true, kPluginMenuClearChecks},
-        {'S', true, kPluginMenuShowOther},       {VK_F5, false, kPluginMenuRefresh},
-        {'C', true, kPluginMenuCopyName},
+        {VK_RETURN, true, kMenuSearchAllSelected}, {'F', true, kMenuCustomTypes},
+        {'A', true, kMenuSelectAllInverse},        {'R', true, kMenuRemoveAllChecks},
+        {'S', true, kMenuShowOtherMods},           {VK_F5, false, kMenuRefreshModList},
+        {'C', true, kMenuCopyModName},
     };
     for (const Key& k : keys)
         if (k.key == key && k.ctrl == ctrl)
@@ -89,8 +89,6 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             return info->item.pszText ? 1 : 0;
         }
     }
-    if (msg == WM_COMMAND && HIWORD(wp) == 0 && lp == 0 && RunPluginMenuCommand(LOWORD(wp)))
-        return 0;
     if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && lp) {
         struct Button {
             int id;
@@ -117,4 +115,5 @@ void InstallLoadOrderSeams()
     gSeams.LoadPluginList = LoadPluginList;
     gSeams.WriteRunningLog = WriteRunningLog;
     gSeams.MainWindowProc = LoadOrderMainWindowProc;
+    SetPluginMenuCommands();
 }

@@ -225,50 +225,9 @@ void OnPluginListDoubleClick(HWND list, int row, UINT keyFlags)
         ListViewSetSelectionMark(gLoadOrderList, -1);
 }
 
-namespace {
-
-// The shell's menus carry captions by language and shortcut texts; their items are found
-// by their English design captions (occurrence 2 is the list-switch menu's).
-struct MenuCommand {
-    const char* caption;
-    int ownId;
-};
-constexpr MenuCommand kMenuCommands[] = {
-    {"Search all selected MOD", kPluginMenuSearchAll},
-    {"Search equip info", kPluginMenuSearchEquip},
-    {"Export Equip And Spell Codes ...", kPluginMenuExportCodes},
-    {"Custom Types -> ", kPluginMenuCustomTypes},
-    {"ESP <- -> ESM", kPluginMenuMasterFlag},
-    {"Backup MOD List (Plugins.txt)", kPluginMenuBackup},
-    {"Recovery MOD List (Plugins.txt)", kPluginMenuRestore},
-    {"Show other MOD", kPluginMenuShowOther},
-    {"Select All/inverse", kPluginMenuSelectAll},
-    {"Remove all Select", kPluginMenuClearChecks},
-    {"Refresh MOD List", kPluginMenuRefresh},
-    {"Open file directory", kPluginMenuOpenFolder},
-    {"Copy MOD name", kPluginMenuCopyName},
-};
-
-int OwnCommandOf(int id)
-{
-    if (id >= kPluginMenuSearchAll && id <= kPluginMenuCopyName)
-        return id;
-    if (id == kMenuCodeExcludedUnavailable)
-        return kPluginMenuCodeExcludedUnavailable;  // the shell's item; the code generator toggles it
-    for (const MenuCommand& c : kMenuCommands)
-        for (int occurrence : {1, 2})
-            if (int shellId = MenuItemId(c.caption, occurrence); shellId != 0 && shellId == id)
-                return c.ownId;
-    return 0;
-}
-
-} // namespace
-
 void SetShowOtherChecked(bool checked)
 {
-    for (int occurrence : {1, 2})
-        if (int id = MenuItemId("Show other MOD", occurrence))
-            SetMenuItemChecked(id, checked);
+    SetMenuItemChecked(kMenuShowOtherMods, checked);  // both menus' items
 }
 
 HMENU PluginListMenu()
@@ -304,26 +263,37 @@ void OnPluginListRightClick(HWND list)
 
 bool RunPluginMenuCommand(int id)
 {
-    // The scan owns the lists, the reader and the caches until its end.
-    if (ScanActive())
-        return OwnCommandOf(id) != 0;
-    switch (OwnCommandOf(id)) {
-    case kPluginMenuSearchAll: gPluginListActions.SearchAllSelectedMods(); return true;
-    case kPluginMenuSearchEquip: gPluginListActions.SearchEquipInfo(); return true;
-    case kPluginMenuExportCodes: gPluginListActions.ExportCodes(); return true;
-    case kPluginMenuCustomTypes: gPluginListActions.CustomTypes(); return true;
-    case kPluginMenuCodeExcludedUnavailable: gPluginListActions.CodeExcludedUnavailable(); return true;
-    case kPluginMenuMasterFlag: ToggleMasterFlag(); return true;
-    case kPluginMenuBackup: BackupPluginsTxt(); return true;
-    case kPluginMenuRestore: RestorePluginsTxt(); return true;
-    case kPluginMenuShowOther: ToggleOtherPluginList(); return true;
-    case kPluginMenuSelectAll: SelectAllOrInvert(); return true;
-    case kPluginMenuClearChecks: ClearAllChecks(); return true;
-    case kPluginMenuRefresh: RefreshPluginLists(); return true;
-    case kPluginMenuOpenFolder: OpenPluginFolder(); return true;
-    case kPluginMenuCopyName: CopyPluginName(); return true;
+    void (*run)() = nullptr;
+    switch (id) {
+    case kMenuSearchAllSelected: run = [] { gPluginListActions.SearchAllSelectedMods(); }; break;
+    case kMenuSearchEquipInfo: run = [] { gPluginListActions.SearchEquipInfo(); }; break;
+    case kMenuExportEquipCodes: run = [] { gPluginListActions.ExportCodes(); }; break;
+    case kMenuCustomTypes: run = [] { gPluginListActions.CustomTypes(); }; break;
+    case kMenuCodeExcludedUnavailable: run = [] { gPluginListActions.CodeExcludedUnavailable(); }; break;
+    case kMenuMasterFlag: run = ToggleMasterFlag; break;
+    case kMenuBackupPluginsTxt: run = BackupPluginsTxt; break;
+    case kMenuRestorePluginsTxt: run = RestorePluginsTxt; break;
+    case kMenuShowOtherMods: run = ToggleOtherPluginList; break;
+    case kMenuSelectAllInverse: run = SelectAllOrInvert; break;
+    case kMenuRemoveAllChecks: run = ClearAllChecks; break;
+    case kMenuRefreshModList: run = RefreshPluginLists; break;
+    case kMenuOpenPluginFolder: run = OpenPluginFolder; break;
+    case kMenuCopyModName: run = CopyPluginName; break;
     default: return false;
     }
+    // The scan owns the lists, the reader and the caches until its end.
+    if (!ScanActive())
+        run();
+    return true;
+}
+
+void SetPluginMenuCommands()
+{
+    for (int id : {kMenuSearchAllSelected, kMenuSearchEquipInfo, kMenuExportEquipCodes, kMenuCustomTypes,
+                   kMenuCodeExcludedUnavailable, kMenuMasterFlag, kMenuBackupPluginsTxt, kMenuRestorePluginsTxt,
+                   kMenuShowOtherMods, kMenuSelectAllInverse, kMenuRemoveAllChecks, kMenuRefreshModList,
+                   kMenuOpenPluginFolder, kMenuCopyModName})
+        SetMenuCommand(id, [id] { RunPluginMenuCommand(id); });
 }
 
 void OnPluginListItemChanged(HWND list)

@@ -73,22 +73,15 @@ HWND gInstalledOn = nullptr;  // the main window whose lists are set up
 
 // The twelve command items of TypeCodeBox's menu in table order, with their bits.
 struct CommandItem {
-    const char* caption;
+    int id;
     std::uint32_t bit;
 };
 constexpr CommandItem kCommandItems[] = {
-    {"Add(Item,Spell,Shout,Perk,Music) [FormID] #", 0x1},
-    {"Equip(Item,Spell,Shout) [FormID] #", 0x2},
-    {"Remove(Item,Spell,Shout,Perk,Music) [FormID] #", 0x4},
-    {"Placeatme [Item|NPC|Container]", 0x8},
-    {"SetAV [ActorValueInfo] #", 0x10},
-    {"SetAC [Skill] #", 0x20},
-    {"ModPcS [Skill] #", 0x40},
-    {"ModPcA [ActorValueInfo] #", 0x80},
-    {"ForceAV [ActorValueInfo] #", 0x100},
-    {"MoveTo [Actor]", 0x200},
-    {"SetEssential [NPC] #", 0x400},
-    {"Prid [Actor] \xE2\x86\x93 MoveTo Player", 0x10000000},
+    {kMenuAddFormIdCommand, 0x1},     {kMenuEquipFormIdCommand, 0x2}, {kMenuRemoveFormIdCommand, 0x4},
+    {kMenuPlaceatmeCommand, 0x8},     {kMenuSetAVCommand, 0x10},      {kMenuSetACCommand, 0x20},
+    {kMenuModPcSCommand, 0x40},       {kMenuModPcACommand, 0x80},     {kMenuForceAVCommand, 0x100},
+    {kMenuMoveToCommand, 0x200},      {kMenuSetEssentialCommand, 0x400},
+    {kMenuPridCommand, 0x10000000},
 };
 
 MenuItemGroup gCommandItems;
@@ -425,7 +418,7 @@ void ShowTypeCommandMenus(std::string_view type)
     if (!gCommandItems.Captured(menu)) {
         std::vector<int> ids;
         for (const CommandItem& item : kCommandItems)
-            ids.push_back(MenuItemId(item.caption));
+            ids.push_back(item.id);
         gCommandItems.Capture(menu, ids);
     }
     std::vector<bool> shown;
@@ -441,7 +434,7 @@ void ShowTypeCommandMenus(std::string_view type)
             }
     }
     for (const CommandItem& item : kCommandItems)
-        CheckMenuItem(menu, UINT(MenuItemId(item.caption)),
+        CheckMenuItem(menu, UINT(item.id),
                       MF_BYCOMMAND | ((item.bit & gTypeCodeCommand) != 0 ? MF_CHECKED : MF_UNCHECKED));
 }
 

@@ -221,9 +221,8 @@ std::optional<int> SelectedCodeFileRow(HWND& list)
 
 int PridExtraItem(int n)
 {
-    static const char* captions[] = {"Prid After Additional [BAT SelectTXT]",
-                                     "Prid After Additional [SelectTXT\xEF\xBC\x88" "Content\xEF\xBC\x89]", "Not Additional"};
-    return MenuItemId(captions[n]);
+    static const int items[] = {kMenuPridAfterBat, kMenuPridAfterContent, kMenuPridNotAdditional};
+    return items[n];
 }
 
 WideText PridExtra()
@@ -514,13 +513,13 @@ void OnRecordListRightClick(HWND list)
             OnRecordActionMenu(a.bit);
             return;
         }
-    if (command == MenuItemId("Copy FormID"))
+    if (command == kMenuCopyFormId)
         OnCopyRecordFormId();
-    else if (command == MenuItemId("Copy EDID"))
+    else if (command == kMenuCopyEditorId)
         OnCopyRecordEditorId();
-    else if (command == MenuItemId("Copy Name"))
+    else if (command == kMenuCopyName)
         OnCopyRecordName();
-    else if (command == MenuItemId("Go to NPC"))
+    else if (command == kMenuGoToNpc)
         GoToBaseNpc();
     else if (command == kMenuItemsExcludedUnavailable)
         TogglePlayerUnavailable();

@@ -172,6 +172,137 @@ enum MainMenuItemId : int {
     kMenuCodeExcludedUnavailable,
     kMenuItemsExcludedUnavailable,
     kMenuAddFormIdCommand,  // "Add(Item,Spell,Shout,Perk,Music) [FormID] #"
+
+    // Every other item, one id per command: the plug-in list menu and the list-switch menu
+    // share the ids of their four common items.
+    kMenuSearchAllSelected,
+    kMenuSearchEquipInfo,
+    kMenuExportEquipCodes,
+    kMenuCustomTypes,
+    kMenuMasterFlag,
+    kMenuBackupPluginsTxt,
+    kMenuRestorePluginsTxt,
+    kMenuShowOtherMods,
+    kMenuSelectAllInverse,
+    kMenuRemoveAllChecks,
+    kMenuRefreshModList,
+    kMenuOpenPluginFolder,
+    kMenuCopyModName,
+
+    kMenuRecordFind,
+    kMenuGoToNpc,
+    kMenuPridAfterCode,  // submenu
+    kMenuPridAfterBat,
+    kMenuPridAfterContent,
+    kMenuPridNotAdditional,
+    kMenuCopyFormId,
+    kMenuCopyEditorId,
+    kMenuCopyName,
+    kMenuBatchEditWeight,
+    kMenuBatchEditDefense,
+    kMenuExportDataSegment,  // submenu
+    kMenuExportDataOriginal,
+    kMenuExportDataUnpacked,
+
+    kMenuResourceOpenFile,
+    kMenuResourceOpenFolder,
+    kMenuResourceExportFile,
+    kMenuResourceExportNifMenu,  // submenu
+    kMenuResourceExportNifOnly,
+    kMenuResourceExportNifRelative,
+    kMenuResourceExportNifBeside,
+    kMenuResourceExportSoundMenu,  // submenu
+    kMenuResourceExportWav,
+    kMenuResourceExportXwm,
+    kMenuResourceExportTextureMenu,  // submenu
+    kMenuResourceExportDds,
+    kMenuResourceExportBmp,
+    kMenuResourceExportPng,
+    kMenuResourceExportJpg,
+    kMenuResourceExportTga,
+    kMenuResourceExportHdr,
+    kMenuResourceExportPfm,
+    kMenuResourceCopyRelativePath,
+    kMenuResourceCopyAbsolutePath,
+
+    kMenuTreeOpenTexture,
+    kMenuTreeOpenTextureFolder,
+    kMenuTreeExportTextures,  // submenu
+    kMenuTreeExportDds,
+    kMenuTreeExportBmp,
+    kMenuTreeExportPng,
+    kMenuTreeExportJpg,
+    kMenuTreeExportTga,
+    kMenuTreeExportHdr,
+    kMenuTreeExportPfm,
+    kMenuTreeCopyRelativePath,
+    kMenuTreeCopyAbsolutePath,
+
+    kMenuNodeOpenFile,
+    kMenuNodeOpenFolder,
+
+    kMenuLogCopy,
+    kMenuLogCopyAll,
+
+    kMenuTypeCodeFind,
+    kMenuTypeCodeSaveToBatch,  // "Save to orv.txt"
+    kMenuTypeCodeExportTxt,
+    kMenuTypeCodeCopySelected,
+    kMenuTypeCodeCopyAll,
+    kMenuEquipFormIdCommand,
+    kMenuRemoveFormIdCommand,
+    kMenuPlaceatmeCommand,
+    kMenuSetAVCommand,
+    kMenuSetACCommand,
+    kMenuModPcSCommand,
+    kMenuModPcACommand,
+    kMenuForceAVCommand,
+    kMenuMoveToCommand,
+    kMenuSetEssentialCommand,
+    kMenuPridCommand,
+    kMenuTypeCodeEditable,  // "Make can be edited"
+
+    kMenuInsertCommand,  // submenu
+    kMenuInsertCommand1,
+    kMenuInsertCommand16 = kMenuInsertCommand1 + 15,
+    kMenuBulkEdit,  // submenu
+    kMenuBulkSetNumber,
+    kMenuBulkPlayerAdded,
+    kMenuBulkPlayerDeleted,
+    kMenuBulkAddToRemove,
+    kMenuBulkRemoveToAdd,
+    kMenuEditorCopy,
+    kMenuEditorCopyAll,
+    kMenuEditorPaste,
+    kMenuEditorUndo,
+    kMenuEditorCut,
+    kMenuEditorDelete,
+    kMenuEditorDeleteAll,
+
+    kMenuAutoListReadTxt,
+    kMenuAutoListToNotUpdate,
+    kMenuAutoListOpenFolder,
+    kMenuAutoListRefresh,
+    kMenuAutoListAddComment,
+    kMenuAutoListCopyBat,
+
+    kMenuOtherListReadTxt,
+    kMenuOtherListToAutoUpdate,
+    kMenuOtherListOpenFolder,
+    kMenuOtherListRefresh,
+    kMenuOtherListCreateTxt,
+    kMenuOtherListDeleteToRecycle,
+    kMenuOtherListAddComment,
+    kMenuOtherListCopyBat,
+    kMenuOtherListUpdateCode,
+
+    kMenuMusicPlay,
+    kMenuMusicExportWav,
+    kMenuMusicExportXwm,
+    kMenuMusicExportMp3,
+
+    kMenuGame1,  // "GAME1" (Oblivion) .. "GAME5" (Fallout 4)
+    kMenuGame5 = kMenuGame1 + 4,
 };
 // The pop-up menu that holds a menu item id (the shell makes every pop-up of the form).
 [[nodiscard]] HMENU MenuOfItem(int itemId);

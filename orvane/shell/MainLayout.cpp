@@ -315,3 +315,21 @@ void SizeSideButtons()
         if (b)
             SetWindowPos(b, nullptr, 0, 0, Width(b), rowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+void KeepMinimumSize(WPARAM edge, RECT& rect)
+{
+    const int minWidth = gEasyMode ? 600 : 1000;
+    const int minHeight = 500;
+    if (rect.right - rect.left < minWidth) {
+        if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT)
+            rect.left = rect.right - minWidth;
+        else
+            rect.right = rect.left + minWidth;
+    }
+    if (rect.bottom - rect.top < minHeight) {
+        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT)
+            rect.top = rect.bottom - minHeight;
+        else
+            rect.bottom = rect.top + minHeight;
+    }
+}

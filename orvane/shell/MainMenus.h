@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,12 +33,19 @@ enum class MainMenu : int {
 void BuildMainMenus();
 void DestroyMainMenus();
 [[nodiscard]] HMENU MainMenuHandle(MainMenu menu);
-// The command id of the n-th (1-based) item with this English design caption, or 0.
+// The id of the n-th (1-based) item with this English design caption, or 0; the items' ids
+// are the kMenu... constants (MainForm.h), which code should use.
 [[nodiscard]] int MenuItemId(std::string_view englishCaption, int occurrence = 1);
+// Menu commands run by id, whatever the language of the captions. Each part sets the handler
+// of its items once at set-up; the main window runs it on WM_COMMAND, and code that pops a
+// menu up with TPM_RETURNCMD runs the chosen id with RunMenuCommand.
+void SetMenuCommand(int itemId, std::function<void()> run);
+// False when no handler is set for the id.
+bool RunMenuCommand(int itemId);
 [[nodiscard]] WideText MenuItemCaption(int itemId);
 void SetMenuItemCaption(int itemId, const WideText& caption);
 
-// Ids of the game support items "GAME1".."GAME5" (Oblivion .. Fallout 4).
+// Ids of the game support items "GAME1".."GAME5" (game 4 Oblivion .. game 0 Fallout 4).
 [[nodiscard]] int GameSupportItemId(int game);
 
 void ApplyGbkMenuCaptions();

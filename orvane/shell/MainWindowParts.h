@@ -10,6 +10,13 @@
 #include <string_view>
 #include <vector>
 
+// Creation (MainWindowCreate.cpp): the form's created event, and what it made that lives
+// until the window's last message.
+void OnMainWindowCreated(HWND hwnd);
+void ReleaseMainWindowCreations();
+constexpr UINT kIdleTimerId = 1;
+constexpr UINT kMusicAnimationTimerId = 2;
+
 // Game tabs: hidden tabs are removed items; each item carries its game index.
 [[nodiscard]] int GameOfTab(int tabIndex);
 [[nodiscard]] int TabOfGame(int game);  // -1 when the game's tab is hidden

@@ -22,6 +22,7 @@
 #include <commctrl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <string>
@@ -290,6 +291,54 @@ TEST(MenuCaptions, ByCodePage)
         EXPECT_EQ(Caption(MenuItemId("To Not Update List")), L"To Not Update List\t\u2190");
         EXPECT_EQ(Caption(MenuItemId("Search all selected MOD")), L"Search all selected MOD\tCtrl + Enter");
     }
+}
+
+// Every item of every menu, with the submenus' items after their submenu's.
+void CollectMenuIds(HMENU menu, std::vector<int>& ids)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_ID | MIIM_SUBMENU | MIIM_FTYPE;
+        GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+        if (info.fType & MFT_SEPARATOR)
+            continue;
+        ids.push_back(int(info.wID));
+        if (info.hSubMenu)
+            CollectMenuIds(info.hSubMenu, ids);
+    }
+}
+
+TEST(MenuCommands, RunByIdWhateverTheLanguage)
+{
+    for (const char* codePage : {"936", "950", "1252"}) {
+        SCOPED_TRACE(codePage);
+        RunningOrvane orvane(std::string("[System]\r\nCodePage=") + codePage + "\r\n");
+        int runs = 0;
+        SetMenuCommand(kMenuRefreshModList, [&runs] { ++runs; });
+        SendMessageW(gMainWindowHandle, WM_COMMAND, kMenuRefreshModList, 0);
+        // The list-switch menu's item is the same command.
+        EXPECT_EQ(int(GetMenuItemID(MainMenuHandle(MainMenu::ListSwitch), 1)), int(kMenuRefreshModList));
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(RunMenuCommand(kMenuMusicExportMp3));  // no handler: nothing runs
+        SetMenuCommand(kMenuRefreshModList, nullptr);
+    }
+}
+
+TEST(MenuCommands, OneIdPerCommand)
+{
+    RunningOrvane orvane("[System]\r\nCodePage=1252\r\n");
+    std::vector<int> all;
+    for (int m = 0; m < int(MainMenu::Count); ++m) {
+        std::vector<int> ids;
+        CollectMenuIds(MainMenuHandle(MainMenu(m)), ids);
+        for (int id : ids)
+            EXPECT_NE(id, 0) << "menu " << m;
+        if (MainMenu(m) != MainMenu::ListSwitch)  // its four items are the plug-in list menu's
+            all.insert(all.end(), ids.begin(), ids.end());
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "two commands share an id";
 }
 
 TEST(MenuCaptions, GbkToBig5)
