@@ -2,7 +2,8 @@
 # Installs what the builds and tests need on a Debian 12 machine, only where missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev libdeflate-dev dpkg-dev googletest
-      mingw-w64 libz-mingw-w64-dev wine wine64 xvfb x11-utils imagemagick fonts-wqy-microhei locales)
+      mingw-w64 libz-mingw-w64-dev wine wine64 xvfb x11-utils imagemagick fonts-wqy-microhei locales
+      lame vorbis-tools sox)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -41,4 +42,11 @@ if ! ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1; then
   mkdir -p build/deps
   (cd build/deps && apt-get source -qq libdeflate >/dev/null 2>&1) || { echo "cannot fetch libdeflate's source"; exit 1; }
   ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1 || { echo "libdeflate's source did not unpack"; exit 1; }
+fi
+
+# stb_vorbis (Ogg Vorbis decoding from memory) for all three builds: the single-file source of
+# Debian's libstb source package, fetched into build/deps like libdeflate's.
+if ! ls build/deps/libstb-*/stb_vorbis.c >/dev/null 2>&1; then
+  (cd build/deps && apt-get source -qq libstb >/dev/null 2>&1) || { echo "cannot fetch libstb's source"; exit 1; }
+  ls build/deps/libstb-*/stb_vorbis.c >/dev/null 2>&1 || { echo "libstb's source did not unpack"; exit 1; }
 fi
