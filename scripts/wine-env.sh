@@ -4,6 +4,12 @@
 
 wine_prefix() {
   export WINEPREFIX="$1/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A scratch HOME whose null ALSA device gives wine one waveOut device (faster than real
+  # time); without it music tests find no device and playback fails cleanly.
+  [ -n "${ORV_SAVED_HOME:-}" ] || ORV_SAVED_HOME=$HOME
+  mkdir -p "$1/home"
+  printf 'pcm.!default { type null }\n' >"$1/home/.asoundrc"
+  export HOME="$1/home"
   if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.orv-ready2" ]; then
     echo "making wine prefix $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
@@ -54,6 +60,9 @@ stop_wine_env() {
     exec 9>&- || true
     timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
     rm -f "$ORV_KEEP_FIFO"; ORV_KEEP_FIFO=""
+  fi
+  if [ -n "${ORV_SAVED_HOME:-}" ]; then
+    export HOME=$ORV_SAVED_HOME; ORV_SAVED_HOME=""
   fi
   if [ -n "$ORV_XVFB_PID" ]; then
     kill "$ORV_XVFB_PID" 2>/dev/null || true

@@ -1,0 +1,104 @@
+#include "orvane/assets/music/AudioConverter.h"
+
+#include "core/files/FileIo.h"
+#include "core/testing/TestSupport.h"
+#include "gamedata/audio/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using testing_support::HostPath;
+using testing_support::ReadAll;
+using testing_support::TempDir;
+
+// Made at build time from a 3-second 44.1 kHz stereo tone (tone.wav) by sox, lame and oggenc.
+std::filesystem::path Fixture(const char* name)
+{
+#ifdef ORV_MUSIC_FIXTURES
+    return HostPath(std::string(ORV_MUSIC_FIXTURES) + "/" + name);
+#else
+    return {};
+#endif
+}
+
+#define REQUIRE_FIXTURE(name)                                                                    \
+    if (Fixture(name).empty() || !std::filesystem::exists(Fixture(name)))                       \
+    GTEST_SKIP() << name << " was not made (sox, lame and vorbis-tools: scripts/setup.sh)"
+
+constexpr std::size_t kToneFrames = 3 * 44100;
+
+TEST(AudioConverter, DecodesEachMusicFormatToPcmAtItsRateAndChannels)
+{
+    struct Case {
+        const char* file;
+        int channels;
+        std::uint32_t rate;
+        std::size_t slackFrames;  // the codec's delay and padding
+    } const cases[] = {
+        {"tone.wav", 2, 44100, 0},
+        {"tone-ima.wav", 2, 44100, 1017},  // whole ADPCM blocks
+        {"tone.mp3", 2, 44100, 2 * 1152},
+        {"tone-mono22.mp3", 1, 22050, 2 * 1152},  // the encoder delay of 1105 samples and padding
+        {"tone.ogg", 2, 44100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        REQUIRE_FIXTURE(c.file);
+        const auto wav = DecodeMusicToPcmWav(ReadAll(Fixture(c.file)));
+        ASSERT_TRUE(wav);
+        const WavParse p = ParseWav(*wav);
+        ASSERT_TRUE(p.Ok());
+        EXPECT_EQ(p.format.formatTag, 1);
+        EXPECT_EQ(p.format.channels, c.channels);
+        EXPECT_EQ(p.format.samplesPerSecond, c.rate);
+        EXPECT_EQ(p.format.bitsPerSample, 16);
+        const std::size_t frames = p.dataSize / p.format.blockAlign;
+        const std::size_t expected = kToneFrames * c.rate / 44100;
+        EXPECT_LE(frames > expected ? frames - expected : expected - frames, c.slackFrames) << frames;
+    }
+}
+
+TEST(AudioConverter, ConvertsFilesToPcmAndRefusesWhatItCannotRead)
+{
+    REQUIRE_FIXTURE("tone.ogg");
+    TempDir dir;
+    AudioConverter converter;
+    EXPECT_EQ(converter.OutputFormat(), "PCM");
+    const auto formats = converter.OutputFormats();
+    ASSERT_FALSE(formats.empty());
+    EXPECT_EQ(formats[0], "PCM");
+    EXPECT_TRUE(converter.SelectOutputFormat("PCM"));
+    EXPECT_FALSE(converter.SelectOutputFormat("No Such Codec"));
+    EXPECT_EQ(converter.OutputFormat(), "PCM");
+
+    const WideText out = dir.WPath("out.wav");
+    EXPECT_TRUE(converter.Convert(FromFsPath(Fixture("tone.ogg")), out));
+    EXPECT_TRUE(ParseWav(ReadFileBytesWide(out)).Ok());
+
+    const WideText ape = FromFsPath(dir.Write("a.ape", std::string("MAC \x96\x0f\0\0", 8)));
+    EXPECT_FALSE(converter.Convert(ape, dir.WPath("ape.wav")));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "ape.wav"));
+    EXPECT_FALSE(converter.Convert(dir.WPath("missing.mp3"), dir.WPath("m.wav")));
+}
+
+TEST(AudioConverter, Mp3OutputNeedsAnEncoderTheSystemMayLack)
+{
+    REQUIRE_FIXTURE("tone.wav");
+    TempDir dir;
+    AudioConverter converter;
+    const auto formats = converter.OutputFormats();
+    if (std::find(formats.begin(), formats.end(), "MPEG Layer-3") == formats.end()) {
+        EXPECT_FALSE(converter.SelectOutputFormat("MPEG Layer-3"));
+        return;
+    }
+    ASSERT_TRUE(converter.SelectOutputFormat("MPEG Layer-3"));
+    // Wine's codec only decodes: the conversion fails and writes nothing.
+    const bool made = converter.Convert(FromFsPath(Fixture("tone.wav")), dir.WPath("out.mp3"));
+    EXPECT_EQ(made, std::filesystem::exists(dir.Path() / "out.mp3"));
+}
+
+} // namespace
