@@ -83,4 +83,26 @@ public:
 private:
     void* p_;
 };
+// Holds a window's drawing off while many changes are made to it (WM_SETREDRAW); the
+// window draws once, whole, when the object goes.
+class HeldRedraw {
+public:
+    explicit HeldRedraw(HWND window) : window_(window)
+    {
+        if (window_)
+            SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+    }
+    HeldRedraw(const HeldRedraw&) = delete;
+    HeldRedraw& operator=(const HeldRedraw&) = delete;
+    ~HeldRedraw()
+    {
+        if (!window_ || !IsWindow(window_))
+            return;
+        SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(window_, nullptr, TRUE);
+    }
+
+private:
+    HWND window_;
+};
 #endif

@@ -44,7 +44,18 @@ public:
 
     std::vector<LoadOrderEntry> Run(const PluginsTxt& file)
     {
+        // The game's own masters come first, listed or not; a later line naming one is the
+        // same plug-in and drops out in the passes.
         std::vector<LoadOrderEntry> current;
+        std::set<std::string> implicitNames;
+        for (const std::string& name : options_.implicitMasters) {
+            std::string lower = LowerPluginName(name);
+            if (lower == lowerMaster_ || implicitNames.contains(lower) || !files_.Exists(name))
+                continue;
+            implicitNames.insert(lower);
+            current.push_back(MakeEntry(name, LoadOrderEntryKind::Plugin, ""));
+            current.back().implicit = true;
+        }
         for (const PluginsTxtLine& line : file.lines) {
             if (line.kind != PluginsTxtLineKind::Active)
                 continue;
@@ -66,12 +77,17 @@ public:
         }
         bool noCycleCheck = false;
         Pass(current, false, inserted, noCycleCheck);
+        MastersFirst(current);
         if (options_.loadsByFileTime)
             CheckFileTimes(current);
         for (LoadOrderEntry& entry : current)
             entry.light = options_.lightPlugins && entry.kind != LoadOrderEntryKind::GameMaster &&
                           IsLightPlugin(entry.name, entry.header.flags);
-        NumberLoadOrder(current);
+        const std::uint32_t limit = FullIndexLimit(options_);
+        for (const std::string& name : NumberLoadOrder(current, limit))
+            Say({{"> No load-order index : ", kLogRed},
+                 {name, kLogBlueViolet},
+                 {" -> the game loads no plug-in past " + FullIndexText(limit - 1) + "\r\n", kLogRed}});
         return current;
     }
 
@@ -185,6 +201,38 @@ private:
         Say({{"> Circular masters : ", kLogRed}, {text, kLogBlueViolet}, {"\r\n", kLogRed}});
     }
 
+    // The game loads its own masters, then every master, then the rest, each group in list
+    // order. A missing master goes with its first dependant, just before it.
+    void MastersFirst(std::vector<LoadOrderEntry>& entries) const
+    {
+        auto groupOf = [&](const LoadOrderEntry& e) {
+            if (e.kind == LoadOrderEntryKind::GameMaster)
+                return 0;
+            if (e.implicit)
+                return 1;
+            return IsMasterGroupFile(options_, e.name, e.read ? e.header.flags : 0) ? 2 : 3;
+        };
+        std::vector<int> groups(entries.size());
+        int following = 3;
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            if (entries[i].kind == LoadOrderEntryKind::MissingMaster)
+                groups[i] = following;
+            else
+                following = groups[i] = groupOf(entries[i]);
+        }
+        std::vector<std::size_t> order(entries.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return groups[a] < groups[b]; });
+        std::vector<LoadOrderEntry> arranged;
+        arranged.reserve(entries.size());
+        for (std::size_t i : order) {
+            arranged.push_back(std::move(entries[i]));
+            arranged.back().masterGroup = groups[i] <= 2;
+        }
+        entries = std::move(arranged);
+    }
+
     // Older games load by file time, masters first: only say so when the list disagrees.
     void CheckFileTimes(const std::vector<LoadOrderEntry>& entries)
     {
@@ -221,20 +269,69 @@ std::string GameMasterName(std::string_view gameId)
     return std::string(gameId) + ".esm";
 }
 
-LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool starFormat)
+LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool skyrimSpecialEdition,
+                                     std::span<const std::string> creationClub)
 {
     LoadOrderOptions options;
     options.gameId = std::string(gameId);
-    // Skyrim's star format is the Special Edition's; the original edition has no light plug-ins.
-    options.lightPlugins = gameId == "Fallout4" || (gameId == "Skyrim" && starFormat);
+    const bool fallout4 = gameId == "Fallout4";
+    const bool skyrimSe = gameId == "Skyrim" && skyrimSpecialEdition;
+    options.lightPlugins = fallout4 || skyrimSe;
+    options.mastersByExtension = fallout4 || skyrimSe;
     options.loadsByFileTime = gameId == "Oblivion" || gameId == "Fallout3" || gameId == "FalloutNV";
+    if (fallout4)
+        options.implicitMasters = {"DLCRobot.esm",       "DLCworkshop01.esm", "DLCCoast.esm",
+                                   "DLCworkshop02.esm",  "DLCworkshop03.esm", "DLCNukaWorld.esm",
+                                   "DLCUltraHighResolution.esm"};
+    else if (skyrimSe)
+        options.implicitMasters = {"Update.esm", "Dawnguard.esm", "HearthFires.esm", "Dragonborn.esm"};
+    else if (gameId == "Skyrim")
+        options.implicitMasters = {"Update.esm"};
+    if (fallout4 || skyrimSe)
+        options.implicitMasters.insert(options.implicitMasters.end(), creationClub.begin(), creationClub.end());
     return options;
+}
+
+bool StarFormatGame(std::string_view gameId, bool skyrimSpecialEdition)
+{
+    return gameId == "Fallout4" || (gameId == "Skyrim" && skyrimSpecialEdition);
+}
+
+std::vector<std::string> ParseCreationClubList(std::span<const std::uint8_t> bytes)
+{
+    std::vector<std::string> names;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (!line.empty())
+            names.emplace_back(line);
+    }
+    return names;
+}
+
+std::uint32_t FullIndexLimit(const LoadOrderOptions& options)
+{
+    return options.lightPlugins ? 0xFE : 0xFF;
 }
 
 std::vector<LoadOrderEntry> BuildLoadOrder(const PluginsTxt& file, const LoadOrderOptions& options,
                                            PluginHeaderSource& files, const LogSink& log)
 {
     return Resolver(options, files, log).Run(file);
+}
+
+bool IsMasterGroupFile(const LoadOrderOptions& options, std::string_view name, std::uint32_t headerFlags)
+{
+    if (headerFlags & kHeaderMaster)
+        return true;
+    std::string ext = LowerPluginName(Extension(name));
+    return options.mastersByExtension && (ext == "esm" || ext == "esl");
 }
 
 bool IsLightPlugin(std::string_view name, std::uint32_t headerFlags)
@@ -259,14 +356,24 @@ std::string LightIndexText(std::uint32_t lightIndex)
     return text;
 }
 
-void NumberLoadOrder(std::vector<LoadOrderEntry>& entries)
+std::vector<std::string> NumberLoadOrder(std::vector<LoadOrderEntry>& entries, std::uint32_t fullLimit)
 {
+    std::vector<std::string> unloadable;
     std::uint32_t full = 0, light = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         LoadOrderEntry& entry = entries[i];
-        entry.indexText = entry.light ? LightIndexText(light++) : FullIndexText(full++);
+        std::uint32_t& counter = entry.light ? light : full;
+        const std::uint32_t limit = entry.light ? 0x1000 : fullLimit;
+        if (counter >= limit) {
+            entry.indexText = "--";
+            unloadable.push_back(entry.name);
+        } else {
+            entry.indexText = entry.light ? LightIndexText(counter) : FullIndexText(counter);
+        }
+        ++counter;
         entry.numText = std::to_string(i);
     }
+    return unloadable;
 }
 
 std::optional<std::uint32_t> LoadOrderFormId(std::string_view indexText, std::uint32_t formId)

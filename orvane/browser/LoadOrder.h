@@ -53,6 +53,11 @@ struct LoadOrderEntry {
     PluginHeader header;
     bool read = false;  // the header came from the file
     bool light = false;
+    // One of the game's own masters (or its Creation Club files): loaded first whatever
+    // plugins.txt says, and never written into it.
+    bool implicit = false;
+    // Loaded with the masters, before every other plug-in.
+    bool masterGroup = false;
     std::int64_t writeTime = 0;
     // What columns "0x", "Num" and "info" show.
     std::string indexText;
@@ -67,23 +72,42 @@ struct LoadOrderOptions {
     // The game loads by file time (Oblivion, Fallout 3, New Vegas): a disagreement with the
     // list is only reported.
     bool loadsByFileTime = false;
+    // Every .esm and .esl loads with the master-flagged plug-ins (Fallout 4, Skyrim SE).
+    bool mastersByExtension = false;
+    // Loaded right after the game master, in this order, when a search folder holds them,
+    // whether or not plugins.txt names them.
+    std::vector<std::string> implicitMasters;
 };
 
 [[nodiscard]] std::string GameMasterName(std::string_view gameId);
-[[nodiscard]] LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool starFormat);
+// The game's rules; creationClub: the names its .ccc file lists (Skyrim.ccc, Fallout4.ccc).
+[[nodiscard]] LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool skyrimSpecialEdition,
+                                                   std::span<const std::string> creationClub = {});
+// Whether plugins.txt of the game is in the star format whatever its lines say.
+[[nodiscard]] bool StarFormatGame(std::string_view gameId, bool skyrimSpecialEdition);
+// The names a .ccc file lists, one per line (CR LF or LF), blank lines skipped.
+[[nodiscard]] std::vector<std::string> ParseCreationClubList(std::span<const std::uint8_t> bytes);
+// The first full index the game cannot give a plug-in: FE where light plug-ins take FE.
+[[nodiscard]] std::uint32_t FullIndexLimit(const LoadOrderOptions& options);
 
 // plugins.txt's active names (comments, the game master, files no folder holds dropped),
-// then the master passes, the final order pass and the index columns. Entries are in load
-// order, game master first. Each header is read once.
+// after the game master and the implicit masters; then the master passes, the final order
+// pass, masters first (a missing master stays before its first dependant), and the index
+// columns. Entries are in load order, game master first. Each header is read once.
 [[nodiscard]] std::vector<LoadOrderEntry> BuildLoadOrder(const PluginsTxt& file, const LoadOrderOptions& options,
                                                          PluginHeaderSource& files, const LogSink& log);
+
+// Whether a plug-in loads with the masters: header flag 0x1, or in the newer games every
+// .esm and .esl.
+[[nodiscard]] bool IsMasterGroupFile(const LoadOrderOptions& options, std::string_view name, std::uint32_t headerFlags);
 
 // Whether the plug-in is light: a ".esl" name, or flag 0x200 on an .esp or .esm.
 [[nodiscard]] bool IsLightPlugin(std::string_view name, std::uint32_t headerFlags);
 
-// Writes "0x" and "Num" of every entry: full plug-ins count 00, 01, ... (two digits, only the
-// last two past 255), light ones "FE" + a three-digit light index; "Num" is the position.
-void NumberLoadOrder(std::vector<LoadOrderEntry>& entries);
+// Writes "0x" and "Num" of every entry: full plug-ins count 00, 01, ..., light ones "FE" +
+// a three-digit light index; "Num" is the position. A full plug-in at fullLimit or past it
+// gets "--" (the game cannot load it); the result is the names of those.
+std::vector<std::string> NumberLoadOrder(std::vector<LoadOrderEntry>& entries, std::uint32_t fullLimit = 0xFF);
 // Index text of a full plug-in: two upper-case hex digits, the last two kept.
 [[nodiscard]] std::string FullIndexText(std::uint32_t index);
 [[nodiscard]] std::string LightIndexText(std::uint32_t lightIndex);

@@ -194,12 +194,12 @@ void SetListViewCheckState(HWND list, int row, bool useRow, int stateImage)
 void RenumberLoadOrder()
 {
     int n = ListViewGetItemCount(gLoadOrderList);
-    std::uint32_t full = 0, light = 0;
-    for (int r = n - 1; r >= 0; --r) {
-        bool isLight = (ListViewGetItemParam(gLoadOrderList, r) & kRowLight) != 0;
-        std::string text = isLight ? LightIndexText(light++) : FullIndexText(full++);
-        ListViewSetItemText(gLoadOrderList, r, kIndexColumn, CodePageToWideBare(text, 0));
-    }
+    std::vector<LoadOrderEntry> entries(std::size_t(std::max(n, 0)));
+    for (int r = n - 1; r >= 0; --r)
+        entries[std::size_t(n - 1 - r)].light = (ListViewGetItemParam(gLoadOrderList, r) & kRowLight) != 0;
+    (void)NumberLoadOrder(entries, FullIndexLimit(gLoadOrderOptions));
+    for (int r = n - 1; r >= 0; --r)
+        ListViewSetItemText(gLoadOrderList, r, kIndexColumn, CodePageToWideBare(entries[std::size_t(n - 1 - r)].indexText, 0));
 }
 
 bool WritePluginsTxt()
@@ -211,8 +211,12 @@ bool WritePluginsTxt()
         return false;
     }
     std::vector<std::string> names;
+    std::set<std::string> implicit;
     for (int r = ListViewGetItemCount(gLoadOrderList) - 1; r >= 0; --r) {
-        if (ListViewGetItemParam(gLoadOrderList, r) & kRowMissingMaster)
+        const LPARAM flags = ListViewGetItemParam(gLoadOrderList, r);
+        if (flags & kRowImplicit)
+            implicit.insert(LowerPluginName(WideToCodePage(ListViewGetItemText(gLoadOrderList, r, 1), 0)));
+        if (flags & (kRowMissingMaster | kRowImplicit))
             continue;
         WideText name = ListViewGetItemText(gLoadOrderList, r, 1);
         bool lost = false;
@@ -224,8 +228,10 @@ bool WritePluginsTxt()
         }
         names.push_back(std::move(bytes));
     }
-    std::string text = ComposePluginsTxt(gPluginsTxt, names, GameMasterName(gCurrentGameId),
-                                         [](const std::string& lower) { return !gPathResolver.FindRootOf(lower).empty(); });
+    // A line naming one of the game's own masters stays as the file had it.
+    std::string text = ComposePluginsTxt(gPluginsTxt, names, GameMasterName(gCurrentGameId), [&](const std::string& lower) {
+        return !implicit.contains(lower) && !gPathResolver.FindRootOf(lower).empty();
+    });
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     // A read-only plugins.txt is the user's choice: replacing it through a temporary file
     // would get round it.
@@ -251,6 +257,11 @@ void MovePlugin(int step, HWND button)
     int s = ListViewGetSelectionMark(gLoadOrderList);
     int n = ListViewGetItemCount(gLoadOrderList);
     if (s < 0 || s + step < 0 || s >= n - 1 || s + step >= n - 1)
+        return;
+    // The game's own masters keep their place, and masters load before every other plug-in
+    // whatever the list says: a move across that line would change nothing in the game.
+    const LPARAM here = ListViewGetItemParam(gLoadOrderList, s), there = ListViewGetItemParam(gLoadOrderList, s + step);
+    if ((here | there) & kRowImplicit || (here & kRowMasterGroup) != (there & kRowMasterGroup))
         return;
     ListsSnapshot before;
     SwapRows(gLoadOrderList, s, s + step);
@@ -283,7 +294,13 @@ void AddToLoadOrder()
     ListsSnapshot before;
     if (gForm.MoveToListButton)
         ShowWindow(gForm.MoveToListButton, SW_HIDE);
-    InsertRow(gLoadOrderList, 0, ReadRow(gOtherPluginList, s));
+    // A master goes in as the last master, any other plug-in as the last of all.
+    Row added = ReadRow(gOtherPluginList, s);
+    int at = 0;
+    if (added.flags & kRowMasterGroup)
+        while (at < ListViewGetItemCount(gLoadOrderList) && !(ListViewGetItemParam(gLoadOrderList, at) & kRowMasterGroup))
+            ++at;
+    InsertRow(gLoadOrderList, at, added);
     ListView_DeleteItem(gOtherPluginList, s);
     ListViewSetSelectionMark(gOtherPluginList, -1);
     RenumberLoadOrder();
@@ -294,7 +311,7 @@ void AddToLoadOrder()
 void RemoveFromLoadOrder()
 {
     int s = ListViewGetSelectionMark(gLoadOrderList);
-    if (s < 0 || s >= ListViewGetItemCount(gLoadOrderList) - 1)
+    if (s < 0 || s >= ListViewGetItemCount(gLoadOrderList) - 1 || (ListViewGetItemParam(gLoadOrderList, s) & kRowImplicit))
         return;
     ListsSnapshot before;
     Row row = ReadRow(gLoadOrderList, s);

@@ -6,6 +6,7 @@
 #include "core/text/WideText.h"
 #include "gamedata/plugin/PluginHeader.h"
 #include "gamedata/plugin/PluginHost.h"
+#include "orvane/browser/LoadOrder.h"
 #include "orvane/browser/PluginsTxt.h"
 
 #include <windows.h>
@@ -55,6 +56,14 @@ extern bool gPluginsTxtUnreadable;
 // Row flags kept in a plug-in row's item data.
 inline constexpr LPARAM kRowLight = 0x1;
 inline constexpr LPARAM kRowMissingMaster = 0x2;  // "Must": no file, never written
+inline constexpr LPARAM kRowImplicit = 0x4;       // the game loads it first anyway: never written, never moved
+inline constexpr LPARAM kRowMasterGroup = 0x8;    // loads with the masters, before every other plug-in
+[[nodiscard]] LPARAM LoadOrderRowFlags(const LoadOrderEntry& entry);
+// The current game's load-order rules, as the last load found them.
+extern LoadOrderOptions gLoadOrderOptions;
+// Skyrim's install is the Special Edition when its folder holds SkyrimSE.exe (the first
+// edition's program is TESV.exe).
+[[nodiscard]] bool IsSkyrimSpecialEdition(const std::string& gameFolder);
 
 // ---- editing (both lists, plugins.txt) ----
 void MovePluginUp();

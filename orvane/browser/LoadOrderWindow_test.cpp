@@ -88,6 +88,7 @@ protected:
         gCurrentGame = g;
         gCurrentGameId = gameId;
         root = PathTextOf(dir.Path()) + "\\" + gameId + "\\";
+        gGameFolders[std::size_t(g)] = root;
         gDataFolders[std::size_t(g)] = root + "Data\\";
         gPluginsTxtFolders[std::size_t(g)] = root + "profiles\\Default\\";
         fs::create_directories(FsPathOf(root + "Data"));
@@ -141,6 +142,7 @@ TEST_F(LoadOrderWindowTest, SkyrimSeLightPluginsShareFeAndFullOnesCountOn)
 {
     ORV_REQUIRE_REALDATA("testing-plugins/SkyrimSE/Data/Blank.esl");
     UseGame("Skyrim", "*Blank.esm\n*Blank.esl\n*Blank.esp\n*Light.esp\nInactive.esp\n*Blank - Plugin Dependent.esp\n");
+    Put("SkyrimSE.exe", {});
     for (const char* name : {"Blank.esm", "Blank.esl", "Blank.esp", "Blank - Plugin Dependent.esp"})
         CopyReal(std::string("testing-plugins/SkyrimSE/Data/") + name, std::string("Data/") + name);
     auto light = ReadAll(RealDataDir() / "testing-plugins/SkyrimSE/Data/Blank.esp");
@@ -166,6 +168,73 @@ TEST_F(LoadOrderWindowTest, SkyrimSeLightPluginsShareFeAndFullOnesCountOn)
     EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,FE001,FE000,01,00");
     EXPECT_EQ(PluginsTxtNow(),
               "*Blank.esm\r\n*Blank.esl\r\n*Light.esp\r\nInactive.esp\r\n*Blank.esp\r\n*Blank - Plugin Dependent.esp\r\n");
+}
+
+TEST_F(LoadOrderWindowTest, SkyrimSeAndFallout4StayStarFormatWithNoActiveLine)
+{
+    for (const char* game : {"Skyrim", "Fallout4"}) {
+        SCOPED_TRACE(game);
+        UseGame(game, "A.esp\nB.esp\n");  // every plug-in inactive
+        if (std::string(game) == "Skyrim")
+            Put("SkyrimSE.exe", {});
+        Put("Data/A.esp", Plugin({}));
+        Put("Data/B.esp", Plugin({}));
+        LoadPluginList();
+        ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 1);
+        Select(gOtherPluginList, RowOf(gOtherPluginList, "A.esp"));
+        AddToLoadOrder();
+        // Neither rewritten plain nor given the game master: the game would load nothing.
+        EXPECT_EQ(PluginsTxtNow(), "*A.esp\r\nB.esp\r\n");
+    }
+    // The first edition's file (TESV.exe) is the plain format.
+    UseGame("Skyrim", "A.esp\n");
+    fs::remove(FsPathOf(root + "SkyrimSE.exe"));
+    Put("TESV.exe", {});
+    LoadPluginList();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,Skyrim.esm");
+}
+
+TEST_F(LoadOrderWindowTest, TheGamesOwnMastersLoadFirstAndAreNeverWritten)
+{
+    struct Case {
+        const char* game;
+        const char* program;  // tells the Special Edition apart
+        std::string pluginsTxt, ccc;
+        std::vector<const char*> data;
+        std::string rows, index;  // top row first
+        std::string afterMove;    // plugins.txt once the top two rows swapped
+    } cases[] = {
+        {"Skyrim", "SkyrimSE.exe", "*P1.esp\n*P2.esp\n*MF.esp\n*Blank.esm\n", "ccA.esl\r\nccGone.esm\r\n",
+         {"Update.esm", "Dawnguard.esm", "ccA.esl", "P1.esp", "P2.esp", "MF.esp", "Blank.esm"},
+         "P2.esp,P1.esp,Blank.esm,MF.esp,ccA.esl,Dawnguard.esm,Update.esm,Skyrim.esm", "06,05,04,03,FE000,02,01,00",
+         "*MF.esp\r\n*Blank.esm\r\n*P2.esp\r\n*P1.esp\r\n"},  // written as the game loads them
+        {"Fallout4", nullptr, "*A.esp\n*B.esp\n", "",
+         {"DLCRobot.esm", "DLCCoast.esm", "A.esp", "B.esp"},
+         "B.esp,A.esp,DLCCoast.esm,DLCRobot.esm,Fallout4.esm", "04,03,02,01,00", "*B.esp\r\n*A.esp\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        UseGame(c.game, c.pluginsTxt);
+        if (c.program)
+            Put(c.program, {});
+        if (!c.ccc.empty())
+            Put(std::string(c.game) + ".ccc", std::vector<std::uint8_t>(c.ccc.begin(), c.ccc.end()));
+        for (const char* name : c.data)
+            Put(std::string("Data/") + name, Plugin({}, std::string(name) == "MF.esp" ? 1u : 0u));
+        LoadPluginList();
+        EXPECT_EQ(Column(gLoadOrderList, 1), c.rows);
+        EXPECT_EQ(Column(gLoadOrderList, 2), c.index);
+        // The game's own masters never move and never reach plugins.txt.
+        const int firstImplicit = RowOf(gLoadOrderList, c.game == std::string("Skyrim") ? "Update.esm" : "DLCRobot.esm");
+        Select(gLoadOrderList, firstImplicit);
+        MovePluginUp();
+        RemoveFromLoadOrder();
+        EXPECT_EQ(Column(gLoadOrderList, 1), c.rows);
+        Select(gLoadOrderList, 0);
+        MovePluginDown();
+        EXPECT_EQ(PluginsTxtNow(), c.afterMove);
+        EXPECT_TRUE(messages.empty());
+    }
 }
 
 TEST_F(LoadOrderWindowTest, PlainSkyrimMovesTakeOutAndAddRewritePluginsTxt)

@@ -71,11 +71,13 @@ struct Built {
     }
 };
 
-Built Build(std::string_view text, FakeSource& files, std::string_view gameId = "Skyrim", bool starGame = false)
+// Skyrim with a star-format file stands for the Special Edition, as these cases were written.
+Built Build(std::string_view text, FakeSource& files, std::string_view gameId = "Skyrim", bool starGame = false,
+            std::vector<std::string> creationClub = {})
 {
     PluginsTxt file = ParsePluginsTxt(Bytes(text), starGame);
     Built built;
-    built.entries = BuildLoadOrder(file, LoadOrderOptionsFor(gameId, file.star), files,
+    built.entries = BuildLoadOrder(file, LoadOrderOptionsFor(gameId, file.star, creationClub), files,
                                    [&](const LogPiece& p) { built.log += p.text; });
     return built;
 }
@@ -137,20 +139,40 @@ TEST(LoadOrderMasters, CircularMastersEndWithOneRedLineAndEachPluginOnce)
         EXPECT_NE(e.info, "Must") << e.name;
 }
 
-TEST(LoadOrderIndex, FullIndexesKeepTwoDigitsPastTwoHundredFiftyFive)
+TEST(LoadOrderIndex, FullPluginsPastTheGamesLastIndexGetNone)
 {
-    FakeSource files;
-    std::string text;
-    for (int i = 1; i < 300; ++i) {
-        std::string name = "P" + std::to_string(i) + ".esp";
-        files.files[LowerPluginName(name)] = {};
-        text += name + "\n";
+    struct Case {
+        const char* gameId;
+        bool star;
+        std::string lastIndex;  // of the last plug-in the game loads
+        std::size_t loaded;     // full plug-ins with an index, game master included
+    } cases[] = {
+        {"Skyrim", true, "FD", 254},   // Skyrim SE: FE is the light plug-ins'
+        {"Fallout4", true, "FD", 254},
+        {"Skyrim", false, "FE", 255},  // the first edition: only FF is the game's own
+        {"Oblivion", false, "FE", 255},
+    };
+    for (const Case& c : cases) {
+        FakeSource files;
+        std::string text;
+        for (int i = 1; i < 260; ++i) {
+            std::string name = "P" + std::to_string(i) + ".esp";
+            files.files[LowerPluginName(name)] = {};
+            text += (c.star ? "*" : "") + name + "\n";
+        }
+        Built b = Build(text, files, c.gameId, c.star);
+        ASSERT_EQ(b.entries.size(), 260u) << c.gameId;
+        EXPECT_EQ(b.entries[c.loaded - 1].indexText, c.lastIndex) << c.gameId << c.star;
+        std::size_t without = 0, redLines = 0;
+        for (const auto& e : b.entries)
+            without += e.indexText == "--";
+        for (std::size_t at = 0; (at = b.log.find("> No load-order index : ", at)) != std::string::npos; ++at)
+            ++redLines;
+        EXPECT_EQ(without, 260 - c.loaded) << c.gameId << c.star;
+        EXPECT_EQ(redLines, without) << c.gameId << c.star;
+        EXPECT_EQ(b.entries.back().numText, "259");
+        EXPECT_EQ(LoadOrderFormId(b.entries.back().indexText, 0x01000ABC), std::nullopt);  // no code names it
     }
-    Built b = Build(text, files);
-    ASSERT_EQ(b.entries.size(), 300u);
-    EXPECT_EQ(b.entries[257].indexText, "01");
-    EXPECT_EQ(b.entries[257].numText, "257");
-    EXPECT_EQ(b.entries[255].indexText, "FF");
 }
 
 TEST(LoadOrderIndex, LightPluginsShareFeAndFullOnesCountOnWithoutGaps)
@@ -158,12 +180,14 @@ TEST(LoadOrderIndex, LightPluginsShareFeAndFullOnesCountOnWithoutGaps)
     struct Case {
         std::string gameId;
         bool star;
-        std::string index;
+        std::string names, index;
     } cases[] = {
-        {"Skyrim", true, "00,01,FE000,02,FE001,03,FE002"},  // Skyrim SE
-        {"Fallout4", true, "00,01,FE000,02,FE001,03,FE002"},
-        {"Skyrim", false, "00,01,02,03,04,05,06"},  // the original edition has none
-        {"Oblivion", false, "00,01,02,03,04,05,06"},
+        // The newer games load every .esm and .esl with the masters.
+        {"Skyrim", true, "Skyrim.esm,A.esm,L.esl,M.esm,B.esp,F.esp,C.esp", "00,01,FE000,FE001,02,FE002,03"},
+        {"Fallout4", true, "Fallout4.esm,A.esm,L.esl,M.esm,B.esp,F.esp,C.esp", "00,01,FE000,FE001,02,FE002,03"},
+        // The first edition has no light plug-ins and takes masters by their flag only.
+        {"Skyrim", false, "Skyrim.esm,M.esm,A.esm,L.esl,B.esp,F.esp,C.esp", "00,01,02,03,04,05,06"},
+        {"Oblivion", false, "Oblivion.esm,M.esm,A.esm,L.esl,B.esp,F.esp,C.esp", "00,01,02,03,04,05,06"},
     };
     for (const Case& c : cases) {
         FakeSource files;
@@ -179,9 +203,115 @@ TEST(LoadOrderIndex, LightPluginsShareFeAndFullOnesCountOnWithoutGaps)
             text = starred;
         }
         Built b = Build(text, files, c.gameId, c.gameId == "Fallout4");
+        EXPECT_EQ(b.Names(), c.names) << c.gameId << c.star;
         EXPECT_EQ(b.Column(&LoadOrderEntry::indexText), c.index) << c.gameId << c.star;
         EXPECT_EQ(b.Column(&LoadOrderEntry::numText), "0,1,2,3,4,5,6");
     }
+}
+
+TEST(LoadOrderIndex, TheGamesOwnMastersComeFirstListedOrNot)
+{
+    struct Case {
+        const char* what;
+        const char* gameId;
+        bool specialEdition;
+        std::string text;
+        std::vector<std::string> ccc;
+        std::map<std::string, FakeFile> files;
+        std::string names, index;
+    } cases[] = {
+        {"Skyrim SE: Update.esm in Data, not listed", "Skyrim", true, "*Blank.esm\n", {},
+         {{"update.esm", {}}, {"blank.esm", {"", 1}}}, "Skyrim.esm,Update.esm,Blank.esm", "00,01,02"},
+        {"Skyrim SE: the DLCs in the game's order, Creation Club files after, listed ones at their place", "Skyrim",
+         true, "*A.esp\n*Dragonborn.esm\n*ccB.esl\n", {"ccA.esm", "ccB.esl", "ccGone.esl"},
+         {{"a.esp", {}}, {"update.esm", {}}, {"dawnguard.esm", {}}, {"dragonborn.esm", {}}, {"cca.esm", {}},
+          {"ccb.esl", {}}},
+         "Skyrim.esm,Update.esm,Dawnguard.esm,Dragonborn.esm,ccA.esm,ccB.esl,A.esp", "00,01,02,03,04,FE000,05"},
+        {"Fallout 4: DLCRobot.esm not listed", "Fallout4", false, "*Blank.esp\n", {"ccX.esl"},
+         {{"dlcrobot.esm", {}}, {"blank.esp", {"Fallout4.esm"}}, {"ccx.esl", {}}},
+         "Fallout4.esm,DLCRobot.esm,ccX.esl,Blank.esp", "00,01,FE000,02"},
+        {"Skyrim first edition: Update.esm, no Creation Club", "Skyrim", false, "A.esp\nUpdate.esm\n", {"ccA.esm"},
+         {{"a.esp", {}}, {"update.esm", {"", 1}}, {"cca.esm", {"", 1}}}, "Skyrim.esm,Update.esm,A.esp", "00,01,02"},
+        {"an ESM-flagged .esp after plain ones, a .esl between", "Skyrim", true, "*P1.esp\n*L.esl\n*P2.esp\n*MF.esp\n",
+         {}, {{"p1.esp", {}}, {"l.esl", {}}, {"p2.esp", {}}, {"mf.esp", {"", 1}}},
+         "Skyrim.esm,L.esl,MF.esp,P1.esp,P2.esp", "00,FE000,01,02,03"},
+        {"a missing master stays just before its first dependant", "Skyrim", true, "*A.esm\n*B.esp\n*C.esm\n", {},
+         {{"a.esm", {}}, {"b.esp", {"X.esm"}}, {"c.esm", {"Y.esp"}}},
+         "Skyrim.esm,A.esm,Y.esp,C.esm,X.esm,B.esp", "00,01,02,03,04,05"},
+        {"Oblivion keeps the list's order, masters first", "Oblivion", false, "B.esp\nA.esm\n", {},
+         {{"a.esm", {"", 1}}, {"b.esp", {}}}, "Oblivion.esm,A.esm,B.esp", "00,01,02"},
+    };
+    for (const Case& c : cases) {
+        FakeSource files;
+        files.files = c.files;
+        PluginsTxt file = ParsePluginsTxt(Bytes(c.text), StarFormatGame(c.gameId, c.specialEdition));
+        Built b;
+        b.entries = BuildLoadOrder(file, LoadOrderOptionsFor(c.gameId, c.specialEdition, c.ccc), files,
+                                   [&](const LogPiece& p) { b.log += p.text; });
+        EXPECT_EQ(b.Names(), c.names) << c.what << "\n" << b.log;
+        EXPECT_EQ(b.Column(&LoadOrderEntry::indexText), c.index) << c.what;
+        for (const auto& [name, reads] : files.reads)
+            EXPECT_EQ(reads, 1) << c.what << ": " << name << " read more than once";
+    }
+}
+
+TEST(LoadOrderIndex, RealSkyrimSeOrderOverStubPlugins)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
+    PluginsTxt file = ParsePluginsTxt(bytes, StarFormatGame("Skyrim", true));
+    // Every listed plug-in on disk, the .esp files light-flagged but the bashed patch; the
+    // four official masters in Data and not listed, as in a real Special Edition install.
+    FakeSource files;
+    for (const PluginsTxtLine& line : file.lines) {
+        std::string lower = LowerPluginName(line.name);
+        if (!lower.empty())
+            files.files[lower] = {"", lower.ends_with(".esm") ? 1u : 0x200u};
+    }
+    files.files["bashed patch, 0.esp"] = {};
+    for (const char* official : {"update.esm", "dawnguard.esm", "hearthfires.esm", "dragonborn.esm"})
+        files.files[official] = {"", 1};
+    Built b;
+    b.entries = BuildLoadOrder(file, LoadOrderOptionsFor("Skyrim", true), files, [&](const LogPiece& p) { b.log += p.text; });
+    ASSERT_EQ(b.entries.size(), 972u);  // 967 "*" lines and the five official masters
+    std::map<std::string, std::string> index, num;
+    for (const auto& e : b.entries) {
+        index[e.name] = e.indexText;
+        num[e.name] = e.numText;
+    }
+    // Worked out from the file: 20 active .esm and 36 .esl lines load first, in file order.
+    struct Row {
+        const char* name;
+        const char* index;
+    } rows[] = {
+        {"Skyrim.esm", "00"},
+        {"Update.esm", "01"},
+        {"Dawnguard.esm", "02"},
+        {"HearthFires.esm", "03"},
+        {"Dragonborn.esm", "04"},
+        {"Skyrim Project Optimization - Full Version.esm", "05"},    // line 2, the first .esm
+        {"unofficial skyrim creation club content patch.esl", "FE000"},  // line 3
+        {"Dismembering Framework.esm", "06"},                        // line 4
+        {"NoRecoil.esm", "18"},                                      // line 67, the 20th .esm
+        {"unofficial skyrim special edition patch.esp", "FE024"},    // line 1: after the 36 .esl files
+        {"Wyrmstooth for FWMF.esp", "FE3B1"},                        // line 1023: the 946th light plug-in
+        {"Bashed Patch, 0.esp", "19"},                               // the only full .esp
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(index[r.name], r.index) << r.name;
+    EXPECT_EQ(num["unofficial skyrim special edition patch.esp"], "61");  // 5 + 20 + 36
+    EXPECT_EQ(b.log.find("> No load-order index"), std::string::npos);
+}
+
+TEST(LoadOrderIndex, CreationClubListsAndStarFormatGames)
+{
+    EXPECT_EQ(ParseCreationClubList(Bytes("ccA.esm\r\n\r\n  ccB.esl \nccC.esp")),
+              (std::vector<std::string>{"ccA.esm", "ccB.esl", "ccC.esp"}));
+    EXPECT_TRUE(ParseCreationClubList({}).empty());
+    EXPECT_TRUE(StarFormatGame("Fallout4", false));
+    EXPECT_TRUE(StarFormatGame("Skyrim", true));
+    EXPECT_FALSE(StarFormatGame("Skyrim", false));
+    EXPECT_FALSE(StarFormatGame("FalloutNV", true));
 }
 
 TEST(LoadOrderIndex, FormIdsFollowTheIndexColumn)

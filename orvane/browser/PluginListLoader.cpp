@@ -219,9 +219,10 @@ bool LoadSteps()
     bool exists = !bytes.empty() || std::filesystem::is_regular_file(fsPath, error);
     // A file that is there but cannot be read is never overwritten by what little we know.
     gPluginsTxtUnreadable = exists && bytes.empty() && std::filesystem::file_size(fsPath, error) > 0 && !error;
-    gPluginsTxt = ParsePluginsTxt(bytes, gCurrentGameId == "Fallout4");
+    const std::string gameFolder = g < gGameFolders.size() ? gGameFolders[g] : std::string();
+    const bool skyrimSe = gCurrentGameId == "Skyrim" && IsSkyrimSpecialEdition(gameFolder);
+    gPluginsTxt = ParsePluginsTxt(bytes, StarFormatGame(gCurrentGameId, skyrimSe));
     gPluginsTxt.exists = exists;
-    gPluginsTxt.star = gPluginsTxt.star || gCurrentGameId == "Fallout4";
     gPluginsTxtText.clear();
     for (const PluginsTxtLine& line : gPluginsTxt.lines)
         gPluginsTxtText += line.raw + "\n";
@@ -243,7 +244,11 @@ bool LoadSteps()
     if (!Pump(3))
         return false;
 
-    LoadOrderOptions options = LoadOrderOptionsFor(gCurrentGameId, gPluginsTxt.star);
+    std::vector<std::string> creationClub;
+    if (gCurrentGameId == "Skyrim" || gCurrentGameId == "Fallout4")
+        creationClub = ParseCreationClubList(ReadFileBytesWide(CodePageToWideBare(gameFolder + gCurrentGameId + ".ccc", 0)));
+    gLoadOrderOptions = LoadOrderOptionsFor(gCurrentGameId, skyrimSe, creationClub);
+    const LoadOrderOptions& options = gLoadOrderOptions;
     RootListing listing(roots);
     std::vector<FoundPlugin> found = listing.Plugins(options.lightPlugins);
     if (modsExist)
@@ -284,10 +289,12 @@ bool LoadSteps()
     if (!Pump(7))
         return false;
 
-    ListViewClear(gLoadOrderList);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        LPARAM flags = (it->light ? kRowLight : 0) | (it->kind == LoadOrderEntryKind::MissingMaster ? kRowMissingMaster : 0);
-        AppendRow(gLoadOrderList, it->name, it->indexText, it->numText, it->info, flags);
+    {
+        // A list that draws after every row makes a long load order take many seconds.
+        HeldRedraw held(gLoadOrderList);
+        ListViewClear(gLoadOrderList);
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            AppendRow(gLoadOrderList, it->name, it->indexText, it->numText, it->info, LoadOrderRowFlags(*it));
     }
     Log("> Plug-in list processing is Complete [" + std::to_string(order.size()) + "] \r\n");
     WriteRunningLog("\xb2\xe5\xbc\xfe\xc1\xd0\xb1\xed\xb4\xa6\xc0\xed\xcd\xea\xb3\xc9...|" + std::to_string(order.size()));
@@ -300,6 +307,7 @@ bool LoadSteps()
     std::vector<std::string> others = OtherPluginNames(foundNames, order);
     if (!Pump(10))
         return false;
+    HeldRedraw held(gOtherPluginList);
     ListViewClear(gOtherPluginList);
     const std::size_t top = order.size() - 1;
     std::size_t j = 0;
@@ -313,6 +321,8 @@ bool LoadSteps()
             info = PluginInfoText(file->header);
             if (options.lightPlugins && IsLightPlugin(f.name, file->header.flags))
                 flags |= kRowLight;
+            if (IsMasterGroupFile(options, f.name, file->header.flags))
+                flags |= kRowMasterGroup;
         }
         AppendRow(gOtherPluginList, f.name, "--", std::to_string(top + j), info, flags);
     }
@@ -329,6 +339,20 @@ bool LoadSteps()
 }
 
 } // namespace
+
+LoadOrderOptions gLoadOrderOptions;
+
+bool IsSkyrimSpecialEdition(const std::string& gameFolder)
+{
+    std::error_code error;
+    return !gameFolder.empty() && std::filesystem::is_regular_file(FsPathOf(gameFolder + "SkyrimSE.exe"), error);
+}
+
+LPARAM LoadOrderRowFlags(const LoadOrderEntry& entry)
+{
+    return (entry.light ? kRowLight : 0) | (entry.kind == LoadOrderEntryKind::MissingMaster ? kRowMissingMaster : 0) |
+           (entry.implicit ? kRowImplicit : 0) | (entry.masterGroup ? kRowMasterGroup : 0);
+}
 
 bool PluginListLoading()
 {

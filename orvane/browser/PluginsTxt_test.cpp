@@ -83,30 +83,47 @@ TEST(PluginsTxtRead, StarFormatMakesOnlyStarLinesActive)
 
 TEST(PluginsTxtWrite, UnchangedRealOrdersComeBackWithCrLf)
 {
+    // Line counts made with grep on the files themselves.
     struct Case {
         const char* file;
         const char* master;
-        bool starGame;
-        std::size_t lines, active;
+        std::size_t lines, active, inactive, comments;
     } cases[] = {
-        {"loadorders/sse-1024-lines-plugins.txt", "Skyrim.esm", false, 1024, 967},
-        {"loadorders/fo4-plugins.txt", "Fallout4.esm", true, 81, 0},
-        {"loadorders/mo2-profile/plugins.txt", "Skyrim.esm", false, 0, 0},
+        {"loadorders/sse-1024-lines-plugins.txt", "Skyrim.esm", 1024, 967, 57, 0},
+        {"loadorders/fo4-plugins.txt", "Fallout4.esm", 81, 81, 0, 0},
+        {"loadorders/mo2-profile/plugins.txt", "Skyrim.esm", 58, 57, 0, 1},
     };
     for (const Case& c : cases) {
         if (RealDataDir().empty() || !std::filesystem::exists(RealDataDir() / c.file))
             GTEST_SKIP() << "real data absent: " << c.file;
         auto bytes = testing_support::ReadAll(RealDataDir() / c.file);
-        PluginsTxt file = ParsePluginsTxt(bytes, c.starGame);
+        // Both are star-format games here: Skyrim SE and Fallout 4.
+        PluginsTxt file = ParsePluginsTxt(bytes, true);
         EXPECT_TRUE(file.star) << c.file;
+        std::size_t active = 0, inactive = 0, comments = 0;
+        for (const PluginsTxtLine& line : file.lines) {
+            active += line.kind == PluginsTxtLineKind::Active;
+            inactive += line.kind == PluginsTxtLineKind::Inactive;
+            comments += line.kind == PluginsTxtLineKind::Comment;
+        }
+        EXPECT_EQ(file.lines.size(), c.lines) << c.file;
+        EXPECT_EQ(active, c.active) << c.file;
+        EXPECT_EQ(inactive, c.inactive) << c.file;
+        EXPECT_EQ(comments, c.comments) << c.file;
         auto order = ActiveNames(file, c.master);
-        if (c.lines) {
-            EXPECT_EQ(file.lines.size(), c.lines);
-        }
-        if (c.active) {
-            EXPECT_EQ(order.size() - 1, c.active);
-        }
+        EXPECT_EQ(order.size() - 1, c.active) << c.file;
         EXPECT_EQ(ComposePluginsTxt(file, order, c.master, OnDiskExcept()), WithCrLf(bytes)) << c.file;
+    }
+}
+
+TEST(PluginsTxtWrite, StarGamesWithNoActiveLineStayStarFormat)
+{
+    // Every plug-in inactive: still the star format, so the file comes back unchanged and
+    // the game master is not added.
+    const std::string text = "A.esp\r\nB.esm\r\n";
+    for (const char* master : {"Skyrim.esm", "Fallout4.esm"}) {
+        PluginsTxt file = ParsePluginsTxt(Bytes(text), true);
+        EXPECT_EQ(ComposePluginsTxt(file, ActiveNames(file, master), master, OnDiskExcept()), text) << master;
     }
 }
 
