@@ -3,6 +3,7 @@
 #include "core/ui/NativeWindows.h"
 #include "core/ui/UiResources.h"
 #include "gamedata/game/CurrentGamePluginHost.h"
+#include "orvane/assets/AssetSeams.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/codegen/RecordActions.h"
 #include "orvane/shell/MainWindow.h"
@@ -17,6 +18,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     InstallCurrentGamePluginHost();
     InstallBrowserSeams();
     InstallCodegenSeams();
+    InstallAssetSeams();
     RunStartUp();
     if (!gMainWindowHandle)
         return 1;

@@ -4,7 +4,7 @@
 #include "orvane/browser/LoadOrderWindow.h"
 
 #include "core/ui/ListView.h"
-#include "orvane/assets/TreeItemColours.h"
+#include "orvane/browser/TreeItemColours.h"
 #include "orvane/browser/ListColours.h"
 #include "orvane/shell/MainForm.h"
 

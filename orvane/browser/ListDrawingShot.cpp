@@ -9,7 +9,7 @@
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/UiResources.h"
-#include "orvane/assets/TreeItemColours.h"
+#include "orvane/browser/TreeItemColours.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/StartRoutine.h"
 

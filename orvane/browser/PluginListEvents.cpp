@@ -17,6 +17,7 @@
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/browser/PluginSummary.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/Seams.h"
@@ -132,8 +133,7 @@ void ShowPluginSummary(HWND list)
     for (const LogPiece& piece :
          ComposePluginSummary(size, size > 0 ? FormatByteSize(std::uint64_t(size)) : "", gPluginHeader))
         ScanLogAppend(piece.text, piece.colour);
-    if (gSeams.HideDetailPanel)
-        gSeams.HideDetailPanel();
+    ShowRecordDetailPanel(false, false);
     if (gSaveToolbar)
         ShowWindow(gSaveToolbar, SW_HIDE);
     ShowStatusText(W(u""), 0, false);
@@ -197,8 +197,7 @@ void OnPluginListClick(HWND list)
 {
     if (!IsPluginList(list))
         return;
-    if (gSeams.HideDetailPanel)
-        gSeams.HideDetailPanel();
+    ShowRecordDetailPanel(false, false);
     for (HWND w : {gForm.TypeCodeBox, gForm.RecordList, gForm.TypeRecordList, gForm.RecordTypeTabs})
         if (w)
             ShowWindow(w, SW_HIDE);

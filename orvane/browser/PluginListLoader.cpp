@@ -18,6 +18,7 @@
 #include "gamedata/plugin/PluginOutline.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/browser/LoadOrder.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/Seams.h"
 
@@ -374,8 +375,7 @@ void LoadPluginList()
         SendMessageW(gForm.ScanProgressBar, PBM_SETRANGE32, 0, 13);
         ShowWindow(gForm.ScanProgressBar, SW_SHOW);
     }
-    if (gSeams.HideDetailPanel)
-        gSeams.HideDetailPanel();
+    ShowRecordDetailPanel(false, false);
     ListViewSetSelectionMark(gLoadOrderList, -1);
     ListViewSetSelectionMark(gOtherPluginList, -1);
     LayoutMainWindow();

@@ -4,7 +4,7 @@
 #include "orvane/browser/RecordLists.h"
 
 #include "core/ui/RichEdit.h"
-#include "orvane/assets/TreeItemColours.h"
+#include "orvane/browser/TreeItemColours.h"
 #include "orvane/shell/MainMenus.h"
 
 #include <gtest/gtest.h>

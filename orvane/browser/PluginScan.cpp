@@ -17,6 +17,7 @@
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/shell/GameTable.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/Seams.h"
 
@@ -541,8 +542,7 @@ LRESULT CALLBACK DeferCloseProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
 void PrepareWindowForScan()
 {
     EnableScanControls(false);
-    if (gSeams.HideDetailPanel)
-        gSeams.HideDetailPanel();
+    ShowRecordDetailPanel(false, false);
     for (HWND h : {gForm.RecordList, gForm.TypeRecordList, gForm.TypeCodeBox, gForm.RecordTypeTabs, gSaveToolbar})
         if (h)
             ShowWindow(h, SW_HIDE);

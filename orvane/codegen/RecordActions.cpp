@@ -17,6 +17,7 @@
 #include "core/ui/RichEdit.h"
 #include "core/ui/WindowCalls.h"
 #include "gamedata/game/GamePathSet.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/Seams.h"
@@ -301,9 +302,45 @@ bool ControlAlone()
     return GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
 }
 
+bool DetailPageShown(int page)
+{
+    return gForm.DetailTabs && TabCtrl_GetCurSel(gForm.DetailTabs) == page;
+}
+
+// Both lists: the other list loses its selection, the current page of the detail panel is
+// filled for the row (the other page on the first switch to it), and the panel is shown.
+void FillPanelForSelection(HWND list, HWND other)
+{
+    if (CurrentRow(list) < 0)
+        return;
+    if (other)
+        ListView_SetItemState(other, -1, 0, LVIS_SELECTED);
+    gResourcesPageBuilt = DetailPageShown(kPageResources);
+    gNodeInfoPageBuilt = DetailPageShown(kPageNodeInfo);
+    gSeams.FillRecordDetailPanel(list, gNodeInfoPageBuilt, gResourcesPageBuilt);
+    if (gForm.DetailTabs && !IsWindowVisible(gForm.DetailTabs))
+        ShowRecordDetailPanel(true, false);
+}
+
+bool ResourceListHasRows()
+{
+    return gForm.ResourceList && ListViewGetItemCount(gForm.ResourceList) > 0;
+}
+
 bool OnListEvent(HWND list, const NMHDR* hdr)
 {
     switch (hdr->code) {
+    case LVN_ITEMCHANGED: {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(hdr);
+        if (change->iItem < 0 || (change->uChanged & LVIF_STATE) == 0 ||
+            (change->uNewState & LVIS_SELECTED) == 0 || (change->uOldState & LVIS_SELECTED) != 0)
+            return false;
+        if (list == gForm.RecordList)
+            OnRecordListSelect();
+        else if (list == gForm.TypeRecordList)
+            OnTypeRecordListSelect();
+        return true;
+    }
     case NM_DBLCLK:
     case NM_RETURN:
         DoubleClick(list);
@@ -403,7 +440,10 @@ int RunRecordAction(std::uint32_t mask, bool anyCommand, bool noOpen)
             OnRecordActionMenu(a.bit);
             return 1;
         }
-    (void)noOpen;  // opening a record's resource belongs to the asset browser, not built yet
+    if ((anyCommand || checked == kMenuTryToOpen) && ResourceListHasRows() && !noOpen) {
+        gSeams.TryOpenRecordResource();
+        return 1;
+    }
     return 0;
 }
 
@@ -487,6 +527,7 @@ void OnRecordListRightClick(HWND list)
     for (const ActionItem& a : kActions)
         shown.push_back((mask & a.bit) != 0);
     gRecordCommandItems.Show(shown);
+    EnableMenuItem(menu, kMenuTryToOpen, MF_BYCOMMAND | (ResourceListHasRows() ? MF_ENABLED : MF_GRAYED));
     std::u16string page3;
     if (gForm.DetailTabs) {
         wchar_t buffer[128]{};
@@ -513,7 +554,9 @@ void OnRecordListRightClick(HWND list)
             OnRecordActionMenu(a.bit);
             return;
         }
-    if (command == kMenuCopyFormId)
+    if (command == kMenuTryToOpen)
+        gSeams.TryOpenRecordResource();
+    else if (command == kMenuCopyFormId)
         OnCopyRecordFormId();
     else if (command == kMenuCopyEditorId)
         OnCopyRecordEditorId();
@@ -529,6 +572,10 @@ void OnRecordListRightClick(HWND list)
     else if (command != 0)
         PostMessageW(gMainWindowHandle, WM_COMMAND, WPARAM(command), 0);  // items of other parts
 }
+
+void OnRecordListSelect() { FillPanelForSelection(gForm.RecordList, gForm.TypeRecordList); }
+
+void OnTypeRecordListSelect() { FillPanelForSelection(gForm.TypeRecordList, gForm.RecordList); }
 
 void InstallCodegenSeams()
 {

@@ -30,6 +30,9 @@ void OnCopyRecordEditorId();
 void OnCopyRecordName();
 void GoToBaseNpc();
 void TogglePlayerUnavailable();
+// A row of RecordList / TypeRecordList became selected: the detail panel shows it.
+void OnRecordListSelect();
+void OnTypeRecordListSelect();
 // Fills the record menu's captions for a row and pops it up; runs the chosen command.
 void OnRecordListRightClick(HWND list);
 

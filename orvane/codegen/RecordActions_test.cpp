@@ -6,6 +6,7 @@
 
 #include "core/settings/IniDocument.h"
 #include "gamedata/testing/PluginWriter.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainMenus.h"
 
 #include <thread>
@@ -192,3 +193,64 @@ TEST_F(RecordActions, CodeViewOfATypeTab)
 }
 
 } // namespace
+
+TEST_F(RecordActions, SelectingARowFillsTheShownPageAndShowsThePanel)
+{
+    struct Fill {
+        HWND list;
+        bool nodeInfo, resources;
+    };
+    std::vector<Fill> fills;
+    gSeams.FillRecordDetailPanel = [&](HWND list, bool nodeInfo, bool resources) {
+        fills.push_back({list, nodeInfo, resources});
+    };
+    ShowTab("ARMO");
+    SelectRows(gForm.TypeRecordList, {});
+    ShowRecordDetailPanel(false, false);
+    fills.clear();
+    TabCtrl_SetCurSel(gForm.DetailTabs, 1);
+    SelectRows(gForm.TypeRecordList, {0});
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills[0].list, gForm.TypeRecordList);
+    EXPECT_TRUE(fills[0].nodeInfo);
+    EXPECT_FALSE(fills[0].resources);
+    EXPECT_TRUE(IsWindowVisible(gForm.DetailTabs));
+    EXPECT_FALSE(IsWindowVisible(gForm.ScanLogBox));
+    // The resources page was not current: it is filled on the first switch to it.
+    fills.clear();
+    TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+    OnDetailTabChanged();
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_TRUE(fills[0].resources);
+    OnDetailTabChanged();
+    EXPECT_EQ(fills.size(), 1u);
+}
+
+TEST_F(RecordActions, TryToOpenRunsWhenTheRecordHasResourcesAndOpeningIsAllowed)
+{
+    int opened = 0;
+    gSeams.TryOpenRecordResource = [&] { ++opened; };
+    ShowTab("SPEL");
+    SelectRows(gForm.TypeRecordList, {0});
+    CheckRecordAction(kMenuTryToOpen);
+    const std::uint32_t noCommands = 0;
+    ListView_DeleteAllItems(gForm.ResourceList);
+    EXPECT_EQ(RunRecordAction(noCommands, false, false), 0);  // no resources
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 50;
+    ListView_InsertColumn(gForm.ResourceList, 0, &column);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    wchar_t text[] = L"MODL";
+    item.pszText = text;
+    ListView_InsertItem(gForm.ResourceList, &item);
+    EXPECT_EQ(RunRecordAction(noCommands, false, true), 0);  // the find window's no-open
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(RunRecordAction(noCommands, false, false), 1);
+    EXPECT_EQ(opened, 1);
+    CheckRecordAction(kMenuAdd);
+    EXPECT_EQ(RunRecordAction(noCommands, true, false), 1);  // any command: opening counts too
+    EXPECT_EQ(opened, 2);
+    ListView_DeleteAllItems(gForm.ResourceList);
+}

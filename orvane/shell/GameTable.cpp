@@ -8,7 +8,7 @@
 #include "gamedata/archive/ArchiveSet.h"
 #include "gamedata/archive/ArchiveText.h"
 #include "gamedata/game/GamePathSet.h"
-#include "orvane/assets/NifViewerFolders.h"
+#include "orvane/shell/NifViewerFolders.h"
 
 #include <array>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // window procedure (toolbars, option boxes, sizing).
 #include "MainWindow.h"
 
+#include "DetailPanel.h"
 #include "GameTable.h"
 #include "MainMenus.h"
 #include "MainWindowParts.h"
@@ -51,6 +52,10 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;  // the idle timer does nothing
     case WM_NOTIFY: {
         const auto& n = *reinterpret_cast<const NMHDR*>(lp);
+        if (n.hwndFrom == gForm.DetailTabs && n.code == TCN_SELCHANGE) {
+            OnDetailTabChanged();
+            return 0;
+        }
         if (n.hwndFrom == gForm.GameTabs) {
             if (n.code == TCN_SELCHANGE)
                 OnGameTabChanged();

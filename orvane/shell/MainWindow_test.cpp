@@ -1,3 +1,4 @@
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
@@ -738,3 +739,61 @@ TEST(MainWindowProc, RoutesToolbarClicksOptionBoxesAndSizing)
 }
 
 } // namespace
+
+TEST(DetailPanel, ShowsInPlaceOfTheLogAndFillsEachDataPageOnce)
+{
+    RunningOrvane orvane("");
+    struct Fill {
+        HWND list;
+        bool nodeInfo, resources;
+    };
+    std::vector<Fill> fills;
+    gSeams.FillRecordDetailPanel = [&](HWND list, bool nodeInfo, bool resources) {
+        fills.push_back({list, nodeInfo, resources});
+    };
+    ShowWindow(gForm.TypeRecordList, SW_SHOW);
+    ShowWindow(gForm.RecordList, SW_HIDE);
+    TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+    gResourcesPageBuilt = false;
+    gNodeInfoPageBuilt = false;
+
+    ShowRecordDetailPanel(true, false);
+    EXPECT_TRUE(IsWindowVisible(gForm.DetailTabs));
+    EXPECT_FALSE(IsWindowVisible(gForm.ScanLogBox));
+    EXPECT_TRUE(IsWindowVisible(gForm.ResourceList));
+    EXPECT_EQ(TabCtrl_GetItemCount(gForm.DetailTabs), 3);  // no code file open: no code file page
+    ASSERT_EQ(fills.size(), 1u);
+    EXPECT_EQ(fills[0].list, gForm.TypeRecordList);
+    EXPECT_TRUE(fills[0].resources);
+    EXPECT_FALSE(fills[0].nodeInfo);
+
+    // The page change comes to the main window from the tab control.
+    TabCtrl_SetCurSel(gForm.DetailTabs, 1);
+    NMHDR change{gForm.DetailTabs, UINT_PTR(kDetailTabsId), UINT(TCN_SELCHANGE)};
+    SendMessageW(gMainWindowHandle, WM_NOTIFY, kDetailTabsId, LPARAM(&change));
+    EXPECT_TRUE(IsWindowVisible(gNodeInfoTree));
+    EXPECT_FALSE(IsWindowVisible(gForm.ResourceList));
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_TRUE(fills[1].nodeInfo);
+    TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+    OnDetailTabChanged();
+    TabCtrl_SetCurSel(gForm.DetailTabs, 2);
+    OnDetailTabChanged();
+    EXPECT_TRUE(IsWindowVisible(gForm.BatchCodeEditor));
+    EXPECT_TRUE(IsWindowVisible(gSaveToolbar));
+    EXPECT_FALSE(IsWindowVisible(gForm.ResourceList));
+    EXPECT_EQ(fills.size(), 2u);  // both data pages were filled for this selection
+
+    ShowRecordDetailPanel(false, true);
+    EXPECT_FALSE(IsWindowVisible(gForm.DetailTabs));
+    EXPECT_TRUE(IsWindowVisible(gForm.SecondCodeBox));
+    EXPECT_FALSE(IsWindowVisible(gForm.ScanLogBox));
+    EXPECT_FALSE(IsWindowVisible(gForm.BatchCodeEditor));
+    ShowRecordDetailPanel(false, false);
+    EXPECT_TRUE(IsWindowVisible(gForm.ScanLogBox));
+    EXPECT_FALSE(IsWindowVisible(gForm.SecondCodeBox));
+    OnDetailTabChanged();  // the hidden panel fills nothing
+    EXPECT_EQ(fills.size(), 2u);
+    ShowCodeFilePage(true);
+    EXPECT_EQ(TabCtrl_GetItemCount(gForm.DetailTabs), 4);
+}

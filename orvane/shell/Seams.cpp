@@ -76,7 +76,8 @@ void ResetSeams()
         Count("FindExternalTool");
         return false;
     };
-    s.HideDetailPanel = [] { Count("HideDetailPanel"); };
+    s.FillRecordDetailPanel = [](HWND, bool, bool) { Count("FillRecordDetailPanel"); };
+    s.TryOpenRecordResource = [] { Count("TryOpenRecordResource"); };
 }
 
 int PlaceholderCallCount(std::string_view member)

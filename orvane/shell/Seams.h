@@ -66,8 +66,11 @@ struct Seams {
     std::function<void()> ClearGameMusicDialogFile;
     // Kind "nif", "dds", "xwm", "bsa" or "ba2"; true and path filled when found.
     std::function<bool(std::string_view kind, WideText* path)> FindExternalTool;
-    // Hides the record detail panel (the loader calls it).
-    std::function<void()> HideDetailPanel;
+    // Fills the node-info page and/or the resources page for the selected row of list
+    // (RecordList or TypeRecordList).
+    std::function<void(HWND list, bool nodeInfo, bool resources)> FillRecordDetailPanel;
+    // "Try to Open...": opens the preferred model of the selected record, else its first file.
+    std::function<void()> TryOpenRecordResource;
 };
 
 extern Seams gSeams;

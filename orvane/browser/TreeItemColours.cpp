@@ -1,4 +1,4 @@
-#include "orvane/assets/TreeItemColours.h"
+#include "orvane/browser/TreeItemColours.h"
 
 std::vector<HTREEITEM> gResourceTreeItems;
 std::vector<TreeItemColours> gResourceTreeColours;

@@ -1,0 +1,7 @@
+#include "orvane/assets/AssetSeams.h"
+
+#include "orvane/shell/Seams.h"
+
+void InstallAssetSeams()
+{
+}
