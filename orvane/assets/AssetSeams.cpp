@@ -1,7 +1,14 @@
 #include "orvane/assets/AssetSeams.h"
 
+#include "orvane/assets/OutsideTools.h"
 #include "orvane/shell/Seams.h"
 
 void InstallAssetSeams()
 {
+    gSeams.FindExternalTool = [](std::string_view kind, WideText* path) {
+        WideText found = FindExternalTool(kind);
+        if (path)
+            *path = found;
+        return !found.IsEmptyStorage();
+    };
 }
