@@ -4,11 +4,16 @@
 #include "Graphics2DLog.h"
 #include "Graphics2DSprite.h"
 #include "Graphics2DText.h"
+#include "TextureViewState.h"
 #include "core/text/CodePage.h"
 
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -18,6 +23,16 @@ std::string ErrorCode(HRESULT hr)
     char text[32]{};
     std::snprintf(text, sizeof text, " (error 0x%08lX)", static_cast<unsigned long>(hr));
     return text;
+}
+
+// The first bytes of a file (fewer for a short or unreadable one).
+std::vector<std::uint8_t> ReadFileHead(const std::wstring& file)
+{
+    std::vector<std::uint8_t> head(128);
+    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+    return head;
 }
 
 // The system's text for an error code, as UTF-8 without its trailing line break.
@@ -115,6 +130,9 @@ void Direct3DBackend::ApplyStates()
     device_->SetFVF(kTexturedVertexFormat);
     device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_ANISOTROPIC);
     device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
+    // The texture's edge texels repeat past its border rather than the opposite edge's.
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
@@ -171,14 +189,26 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
 {
     Graphics2DTextureLoad load;
     std::wstring file = path.WStr();
-    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         load.reason = SystemErrorText(GetLastError());
+        return load;
+    }
+    const UINT codePage = GetACP();
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        load.reason = TextureOpenProblemText(TextureOpenProblem::Folder, codePage);
+        return load;
+    }
+    if (IsDx10Dds(ReadFileHead(file))) {
+        load.reason = TextureOpenProblemText(TextureOpenProblem::NewDdsFormat, codePage);
         return load;
     }
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileW(file.c_str(), &info);
     if (FAILED(hr)) {
-        load.reason = "it is not an image Direct3D can read" + ErrorCode(hr);
+        // The code helps whoever reads the log; the user is told what the file is not.
+        gGraphics2DLog.Write("D3DXGetImageInfoFromFile failed" + ErrorCode(hr));
+        load.reason = TextureOpenProblemText(TextureOpenProblem::NotATexture, codePage);
         return load;
     }
     // The file's own size and level count: the defaults would stretch it to powers of two.

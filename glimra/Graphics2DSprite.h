@@ -76,7 +76,7 @@ private:
 
     std::unique_ptr<Graphics2DTexture> texture_;
     // Not 0 and 1: the quad samples one hundredth past the top-left edge, wrapping round.
-    float uLeft_ = 0.01f, vTop_ = 0.01f, uRight_ = 1.01f, vBottom_ = 1.01f;
+    float uLeft_ = 0.0f, vTop_ = 0.0f, uRight_ = 1.0f, vBottom_ = 1.0f;
     float frameWidth_ = 0, frameHeight_ = 0;
     int columns_ = 0, rows_ = 0;
     bool hasFrames_ = false;

@@ -88,8 +88,8 @@ TEST_F(SpriteFixture, SelectFrameMovesTheTextureRectangleOnlyWithFrames)
 {
     ASSERT_TRUE(sprite.Load(device, W(u"wide.dds"), 1, 1));
     sprite.SelectFrame(1);
-    // A one-frame sprite keeps its rectangle one hundredth off the edges.
-    EXPECT_EQ(sprite.TextureRectangle(), (Graphics2DSprite::TextureRect{0.01f, 0.01f, 1.01f, 1.01f}));
+    // A one-frame sprite shows the whole texture, edge to edge.
+    EXPECT_EQ(sprite.TextureRectangle(), (Graphics2DSprite::TextureRect{0, 0, 1, 1}));
 
     ASSERT_TRUE(sprite.Load(device, W(u"wide.dds"), 4, 2));
     struct Case {
@@ -137,8 +137,8 @@ TEST_F(SpriteFixture, DrawMakesATurnedScaledQuadOfTheImage)
     // 1024 x 512 turned by 90 degrees: the top-left corner lands at (px + H/2, py - W/2).
     EXPECT_NEAR(v[0].x, 1000 + 256, 1e-3);
     EXPECT_NEAR(v[0].y, 500 - 512, 1e-3);
-    EXPECT_EQ(v[0].u, 0.01f);
-    EXPECT_EQ(v[3].v, 1.01f);
+    EXPECT_EQ(v[0].u, 0.0f);
+    EXPECT_EQ(v[3].v, 1.0f);
     EXPECT_EQ(v[0].colour, 0xFFFFFFFFu);
 
     // A negative scale turns the picture by 180 degrees.

@@ -1,6 +1,8 @@
 #include "TextureViewState.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 std::pair<float, float> ToBackBufferUnits(ClientPoint p, int clientWidth, int clientHeight)
 {
@@ -73,21 +75,71 @@ namespace {
 
 std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
+bool SameTextIgnoringAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char16_t x, char16_t y) {
+               return fold(x) == fold(y);
+           });
+}
+
 } // namespace
 
-std::u16string ProposedExportName(std::u16string_view shownPath, std::string_view ext)
+std::u16string ProposedExportName(std::u16string_view shownPath, std::string_view ext,
+                                  const std::function<bool(std::u16string_view)>& exists)
 {
     if (shownPath.empty())
         return Ascii(ext);
     std::size_t nameStart = shownPath.find_last_of(u"\\/");
     nameStart = nameStart == std::u16string_view::npos ? 0 : nameStart + 1;
     std::size_t dot = shownPath.rfind(u'.');
-    std::u16string out(shownPath);
-    if (dot == std::u16string_view::npos || dot < nameStart)
-        out += u'.';
-    else
-        out.resize(dot + 1);
-    return out + Ascii(ext);
+    std::u16string stem(shownPath);
+    if (dot != std::u16string_view::npos && dot >= nameStart)
+        stem.resize(dot);
+    const std::u16string proposed = stem + u'.' + Ascii(ext);
+    if (!SameTextIgnoringAsciiCase(proposed, shownPath))
+        return proposed;
+    for (int n = 2;; ++n) {
+        std::u16string free = stem + u" (" + Ascii(std::to_string(n)) + u")." + Ascii(ext);
+        if (!exists || !exists(free))
+            return free;
+    }
+}
+
+std::string TextureOpenProblemText(TextureOpenProblem problem, std::uint32_t codePage)
+{
+    struct Row {
+        const char* english;
+        const char* simplified;
+        const char* traditional;
+    };
+    static constexpr Row kRows[] = {
+        {"it is a folder, not a texture", "这是一个文件夹，不是纹理", "這是一個資料夾，不是紋理"},
+        {"it is not a texture Glimra can show", "这不是 Glimra 能显示的纹理", "這不是 Glimra 能顯示的紋理"},
+        {"it is a DX10 texture (BC7 and other new formats), which cannot be shown with Direct3D 9",
+         "这是 DX10 纹理（BC7 等新格式），无法用 Direct3D 9 显示",
+         "這是 DX10 紋理（BC7 等新格式），無法用 Direct3D 9 顯示"},
+    };
+    const Row& row = kRows[int(problem)];
+    return codePage == 936 ? row.simplified : codePage == 950 ? row.traditional : row.english;
+}
+
+std::u16string CannotOpenTextureText(std::u16string_view path, std::u16string_view reason, std::uint32_t codePage)
+{
+    const std::u16string quoted = u"\"" + std::u16string(path) + u"\"";
+    if (codePage == 936)
+        return u"无法打开 " + quoted + u"：" + std::u16string(reason) + u"。";
+    if (codePage == 950)
+        return u"無法開啟 " + quoted + u"：" + std::u16string(reason) + u"。";
+    return u"Cannot open " + quoted + u": " + std::u16string(reason) + u".";
+}
+
+bool IsDx10Dds(std::span<const std::uint8_t> head)
+{
+    // "DDS ", then the 124-byte header whose pixel format's FourCC sits at file offset 84.
+    constexpr std::size_t kFourCc = 84;
+    return head.size() >= kFourCc + 4 && std::memcmp(head.data(), "DDS ", 4) == 0 &&
+           std::memcmp(head.data() + kFourCc, "DX10", 4) == 0;
 }
 
 std::u16string ExportFilter(std::string_view ext)

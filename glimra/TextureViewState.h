@@ -6,6 +6,9 @@
 #include "Graphics2DSprite.h"
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +75,19 @@ inline constexpr std::array<int, 9> kExportMenuOrder{4, 0, 1, 2, 3, 5, 6, 7, 8};
 
 // The shown file with its file name's extension replaced by ext ("." + ext appended when
 // the name has none, a dot in a folder name left alone); the bare ext when nothing was shown.
-[[nodiscard]] std::u16string ProposedExportName(std::u16string_view shownPath, std::string_view ext);
+// A proposal that would name the shown file itself (a DDS exported as DDS) becomes the first
+// free "<name> (2).<ext>", "<name> (3).<ext>" ... beside it, as exists tells.
+[[nodiscard]] std::u16string ProposedExportName(std::u16string_view shownPath, std::string_view ext,
+                                                const std::function<bool(std::u16string_view)>& exists = {});
+
+// Why a file is not shown; the text in the language of the code page (936 Simplified,
+// 950 Traditional Chinese, English otherwise), as UTF-8.
+enum class TextureOpenProblem { Folder, NotATexture, NewDdsFormat };
+[[nodiscard]] std::string TextureOpenProblemText(TextureOpenProblem problem, std::uint32_t codePage);
+// "Cannot open "<path>": <reason>." in the language of the code page.
+[[nodiscard]] std::u16string CannotOpenTextureText(std::u16string_view path, std::u16string_view reason,
+                                                   std::uint32_t codePage);
+// A DDS file whose pixel format names the DX10 header (BC7 and the other newer formats).
+[[nodiscard]] bool IsDx10Dds(std::span<const std::uint8_t> head);
 // "PNG|*.png"
 [[nodiscard]] std::u16string ExportFilter(std::string_view ext);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
+#include <vector>
+
 namespace {
 
 constexpr int kClient = 512;  // a 512 x 512 client area: one pixel is four back-buffer units
@@ -110,6 +114,35 @@ TEST(TextureExport, ProposedNameTakesTheFileNamesExtension)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ProposedExportName(c.shown, c.ext), c.proposed);
+}
+
+TEST(TextureExport, ADdsExportedAsDdsIsProposedAFreeNameBesideIt)
+{
+    std::set<std::u16string> present{u"C:\\tex\\wall.dds", u"C:\\tex\\wall (2).dds"};
+    const auto exists = [&](std::u16string_view name) { return present.count(std::u16string(name)) > 0; };
+    EXPECT_EQ(ProposedExportName(u"C:\\tex\\wall.dds", "dds", exists), u"C:\\tex\\wall (3).dds");
+    EXPECT_EQ(ProposedExportName(u"C:\\tex\\WALL.DDS", "dds"), u"C:\\tex\\WALL (2).dds");  // names compare case-blind
+    EXPECT_EQ(ProposedExportName(u"C:\\tex\\wall.dds", "png", exists), u"C:\\tex\\wall.png");
+}
+
+TEST(TextureOpenText, ReasonsInTheCodePagesLanguage)
+{
+    EXPECT_EQ(CannotOpenTextureText(u"C:\\a", u"why", 1252), u"Cannot open \"C:\\a\": why.");
+    EXPECT_EQ(CannotOpenTextureText(u"C:\\a", u"why", 936), u"无法打开 \"C:\\a\"：why。");
+    EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::Folder, 936), "这是一个文件夹，不是纹理");
+    EXPECT_NE(TextureOpenProblemText(TextureOpenProblem::NewDdsFormat, 950).find("DX10"), std::string::npos);
+    EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::NotATexture, 1252), "it is not a texture Glimra can show");
+}
+
+TEST(TextureOpenText, TheDx10HeaderIsToldFromItsFourCc)
+{
+    std::vector<std::uint8_t> head(128);
+    std::memcpy(head.data(), "DDS ", 4);
+    std::memcpy(head.data() + 84, "DX10", 4);
+    EXPECT_TRUE(IsDx10Dds(head));
+    std::memcpy(head.data() + 84, "DXT1", 4);
+    EXPECT_FALSE(IsDx10Dds(head));
+    EXPECT_FALSE(IsDx10Dds(std::span(head).first(87)));
 }
 
 TEST(TextureExport, FormatTableAndFilters)

@@ -361,8 +361,9 @@ bool OpenTextureFile(const WideText& path)
     SetWindowTextW(ViewerWindow(), WideText(gTextureViewerName.Str() + u" -> " + path.Str()).WStr().c_str());
     if (gTextureViewerSprite.Load(gTextureViewerDevice, path, 1, 1))
         return true;
-    ShowFailure(ViewerWindow(), u"Cannot open " + Quoted(path).Str() + u": " +
-                                    Utf8ToWide(gTextureViewerSprite.LoadFailure(), true).Str() + u".");
+    ShowFailure(ViewerWindow(), CannotOpenTextureText(path.View(),
+                                                      Utf8ToWide(gTextureViewerSprite.LoadFailure(), true).View(),
+                                                      GetACP()));
     return false;
 }
 
@@ -372,7 +373,11 @@ bool ExportTexture(int formatIndex)
     std::string_view ext = kTextureExportFormatTable[std::size_t(formatIndex)].extension;
     WideText extension(std::u16string(ext.begin(), ext.end()));
     auto chosen = Prompts().ChooseExportFile(owner, WideText(ExportFilter(ext)), extension,
-                                             WideText(ProposedExportName(gTextureViewerPath.View(), ext)));
+                                             WideText(ProposedExportName(gTextureViewerPath.View(), ext,
+                                                                         [](std::u16string_view name) {
+                                                                             return GetFileAttributesW(WideText(name).WStr().c_str()) !=
+                                                                                    INVALID_FILE_ATTRIBUTES;
+                                                                         })));
     if (!chosen)
         return false;
     if (WideLength(gTextureViewerPath) > 0 && PathTextEqual(chosen->View(), gTextureViewerPath.View())) {

@@ -5,6 +5,7 @@
 #include "Direct3DBackend.h"
 #include "RecordingBackend.h"
 #include "core/files/FileIo.h"
+#include "core/text/CodePage.h"
 #include "core/testing/TestSupport.h"
 #include "core/testing/UiTestSupport.h"
 #include "core/ui/MonitorPlacement.h"
@@ -352,6 +353,56 @@ TEST_F(GlimraWindow, AFrameThatFindsTheDeviceLostResetsIt)
     record.presentResult = Graphics2DPresent::kShown;
     RenderTextureFrame();
     EXPECT_EQ(record.calls, (std::vector<std::string>{"begin", "clear", "present"}));
+}
+
+TEST_F(GlimraWindow, TheWholeTextureIsDrawnWithItsEdgesWhereTheTextureHasThem)
+{
+    // 16 x 16: a one-texel frame whose sides differ, white inside; each corner texel its own.
+    constexpr std::uint32_t kWhite = 0xFFFFFFFF, kCyan = 0xFF00FFFF, kMagenta = 0xFFFF00FF, kGrey = 0xFF808080,
+                            kBlack = 0xFF000000;
+    std::vector<std::uint32_t> px(16 * 16, kWhite);
+    for (int i = 0; i < 16; ++i) {
+        px[std::size_t(i)] = kRed;                 // top
+        px[std::size_t(15 * 16 + i)] = kBlue;      // bottom
+        px[std::size_t(i * 16)] = kGreen;          // left
+        px[std::size_t(i * 16 + 15)] = kYellow;    // right
+    }
+    px[0] = kCyan;
+    px[15] = kMagenta;
+    px[15 * 16] = kGrey;
+    px[15 * 16 + 15] = kBlack | 0x00202020;
+    Start({Fixture("edges.dds", DdsFile(16, 16, px))});
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+    // Each texel spans 128 units of the 2048 back buffer; probes sit inside the outer texels.
+    ExpectProbes(Frame(),
+                 {{30, 30, kCyan}, {2017, 30, kMagenta}, {30, 2017, kGrey}, {2017, 2017, 0xFF202020},
+                  {1024, 30, kRed}, {1024, 2017, kBlue}, {30, 1024, kGreen}, {2017, 1024, kYellow},
+                  {1024, 1024, kWhite}},
+                 "edges");
+}
+
+TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
+{
+    Start({});
+    std::filesystem::create_directories(dir.Path() / "folder.dds");
+    std::vector<std::uint8_t> dx10 = DdsFile(4, 4, std::vector<std::uint32_t>(16, kRed));
+    std::memcpy(dx10.data() + 84, "DX10", 4);
+    struct Case {
+        WideText path;
+        const char16_t* says;
+    };
+    const Case cases[] = {
+        {dir.WPath("folder.dds"), u"it is a folder, not a texture"},
+        {Fixture("notes.dds", testing_support::Bytes("plain text, no picture")), u"it is not a texture Glimra can show"},
+        {Fixture("bc7.dds", dx10), u"cannot be shown with Direct3D 9"},
+    };
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        EXPECT_FALSE(OpenTextureFile(c.path));
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_NE(prompts.messages[0].find(c.says), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
+        EXPECT_EQ(prompts.messages[0].find(u"0x"), std::u16string::npos) << "the error code belongs in the log";
+    }
 }
 
 TEST_F(GlimraWindow, FileThatDoesNotLoadIsNamedInCaptionAndMessageAndNothingIsDrawn)

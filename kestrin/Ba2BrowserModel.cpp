@@ -87,16 +87,6 @@ std::vector<std::u16string_view> SplitEntryName(std::u16string_view name)
     return parts;
 }
 
-std::optional<std::u16string> JoinInsideFolderWide(std::u16string_view folder, std::u16string_view relative)
-{
-    const auto joined = JoinInsideFolder(WideText(folder), WideText(relative));
-    if (!joined)
-        return std::nullopt;
-    std::u16string text = joined->Str();
-    std::replace(text.begin() + std::ptrdiff_t(std::min(folder.size(), text.size())), text.end(), u'/', u'\\');
-    return text;
-}
-
 namespace {
 
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }

@@ -26,11 +26,6 @@ std::int32_t SplitCommandLine(const WideText& text, std::vector<WideText>& out, 
 // last separator is a part only when it is not empty.
 [[nodiscard]] std::vector<std::u16string_view> SplitEntryName(std::u16string_view name);
 
-// folder + "\" + relative (with "/" written as "\") when relative stays inside folder, by
-// the rules of JoinInsideFolder; nothing for an empty name or one that could leave it.
-[[nodiscard]] std::optional<std::u16string> JoinInsideFolderWide(std::u16string_view folder,
-                                                                 std::u16string_view relative);
-
 // ASCII letters folded, as the archives compare names.
 [[nodiscard]] bool EntryTextEqualIgnoringCase(std::u16string_view a, std::u16string_view b);
 

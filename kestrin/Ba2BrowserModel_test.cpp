@@ -47,33 +47,6 @@ TEST(DecodeEntryName, Utf8WhenValidElseTheAnsiCodePage)
     EXPECT_TRUE(IsValidUtf8("\xF0\x9F\x98\x80"));
 }
 
-TEST(JoinInsideFolderWide, StaysInsideTheFolderOrGivesNothing)
-{
-    struct Case {
-        std::u16string_view name;
-        std::optional<std::u16string> joined;
-    };
-    const Case cases[] = {
-        {u"Textures\\Armor\\x.dds", u"C:\\out\\Textures\\Armor\\x.dds"},
-        {u"a/b/c.nif", u"C:\\out\\a\\b\\c.nif"},
-        {u"\\top.txt", u"C:\\out\\top.txt"},
-        {u"中文\\名.txt", u"C:\\out\\中文\\名.txt"},
-        {u"..\\..\\x.dll", std::nullopt},
-        {u"a\\..\\..\\x.dll", std::nullopt},
-        {u"a/../../x.dll", std::nullopt},
-        {u"a\\. .\\x", std::nullopt},
-        {u"C:\\Windows\\x.dll", std::nullopt},
-        {u"\\\\server\\share\\x", std::nullopt},
-        {u"/etc/x", std::nullopt},
-        {u"x.txt:stream", std::nullopt},
-        {u"a\\", std::nullopt},
-        {u"", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(JoinInsideFolderWide(u"C:\\out", c.name), c.joined) << std::string(c.name.begin(), c.name.end());
-    EXPECT_EQ(JoinInsideFolderWide(u"C:\\", u"x"), std::u16string(u"C:\\x"));
-}
-
 TEST(EntryCellText, HeadTypeAndSizeFromTheRecordHead)
 {
     std::vector<std::uint8_t> head(24, 0);

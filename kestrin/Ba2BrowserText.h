@@ -19,6 +19,11 @@ extern int gBa2BrowserLanguage;
 // terminated text.
 [[nodiscard]] WideText GetUiText(int id);
 
+// Ids of the texts that say why something failed.
+inline constexpr int kTextArchiveMissing = 20001;
+inline constexpr int kTextNameLeavesFolder = 20002;
+inline constexpr int kTextCannotWrite = 20003;
+
 // Texts that are the same in every language.
 inline constexpr std::u16string_view kLanguageMenuTexts[3] = {u"简体中文", u"繁體中文", u"English"};
 inline constexpr char16_t kExportFromLocationTitle[] = u"选择导出文件的根路径。";

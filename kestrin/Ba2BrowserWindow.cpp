@@ -11,10 +11,12 @@
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
+#include "core/ui/SelectionDrawing.h"
 #include "core/ui/Toolbar.h"
 #include "core/ui/TreeView.h"
 #include "core/ui/UiResources.h"
 #include "core/ui/WindowCalls.h"
+#include "gamedata/archive/ExtractTarget.h"
 
 #include <shellapi.h>
 #include <windowsx.h>
@@ -348,6 +350,12 @@ LRESULT Ba2BrowserWindow::WindowProc(HWND window, UINT message, WPARAM wp, LPARA
                 OpenEntryWithShell(row + 1);
         } else if (header->idFrom == kListId && header->code == LVN_DELETEALLITEMS) {
             return TRUE;  // no LVN_DELETEITEM per row: the rows hold nothing to free
+        } else if (header->idFrom == kTreeId && header->code == NM_CUSTOMDRAW) {
+            if (const auto answer = DrawTreeSelectionHighlighted(*reinterpret_cast<NMTVCUSTOMDRAW*>(lp)))
+                return *answer;
+        } else if (header->idFrom == kListId && header->code == NM_CUSTOMDRAW) {
+            if (const auto answer = DrawListSelectionHighlighted(*reinterpret_cast<NMLVCUSTOMDRAW*>(lp)))
+                return *answer;
         } else if (header->idFrom == kListId && header->code == LVN_GETDISPINFOW) {
             OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(lp));
             return 1;
@@ -470,8 +478,12 @@ void Ba2BrowserWindow::OnDropFiles(HDROP drop)
 
 void Ba2BrowserWindow::OpenStartArchive()
 {
-    if (startArchive_.View().empty() || !GetFileFindInfoW(startArchive_))
+    if (startArchive_.View().empty())
         return;
+    if (!GetFileFindInfoW(startArchive_)) {
+        options_.seams.showMessage(window_, WideConcat(GetUiText(kTextArchiveMissing), startArchive_));
+        return;
+    }
     OpenArchive(startArchive_);
     if (startEntry_.empty())
         return;
@@ -638,58 +650,70 @@ void Ba2BrowserWindow::OpenEntryWithShell(std::int32_t index)
     const EntryBytes data = reader_.Extract(index);
     if (data.Ok() && data.bytes.empty())
         return;
-    const auto target = JoinInsideFolderWide(WideText::FromWide(workFolder_).View(), name);
-    bool written = false;
-    if (data.Ok() && target && !workFolder_.empty()) {
-        CreateFolders(ParentOf(*target));
-        written = WriteBytesToFile(WideText(*target), data.bytes) >= 0;
+    const auto target = JoinInsideFolder(WideText::FromWide(workFolder_), WideText(name));
+    std::u16string reason;
+    if (!data.Ok()) {
+        reason = CodePageToWide(data.status.message, 0).Str();
+    } else if (!target || workFolder_.empty()) {
+        reason = GetUiText(kTextNameLeavesFolder).Str();
+    } else {
+        CreateFolders(ParentOf(target->Str()));
+        if (WriteBytesToFile(*target, data.bytes) < 0)
+            reason = GetUiText(kTextCannotWrite).Str() + u": " + target->Str();
     }
-    if (!written) {
-        options_.seams.showMessage(window_, FailureText(u"无法打开这个文件。", u"The file could not be opened.", {name}));
+    if (!reason.empty()) {
+        options_.seams.showMessage(window_, FailureText(u"无法打开这个文件。", u"The file could not be opened.",
+                                                        {name + u": " + reason}));
         return;
     }
-    options_.seams.openWithShell(window_, WideText(*target));
+    options_.seams.openWithShell(window_, *target);
 }
 
 bool Ba2BrowserWindow::ExportEntry(const std::u16string& root, std::int32_t index, ExportReport& report)
 {
     const std::u16string name = EntryName(index);
-    const auto target = JoinInsideFolderWide(root, name);
-    if (target) {
-        const EntryBytes data = reader_.Extract(index);
-        if (data.Ok()) {
-            CreateFolders(ParentOf(*target));
-            if (WriteBytesToFile(WideText(*target), data.bytes) >= 0) {
-                ++report.written;
-                return true;
-            }
-        }
+    const auto target = JoinInsideFolder(WideText(root), WideText(name));
+    if (!target) {
+        report.failed.push_back(name + u": " + GetUiText(kTextNameLeavesFolder).Str());
+        return false;
     }
-    report.failed.push_back(name);
-    return false;
+    const EntryBytes data = reader_.Extract(index);
+    if (!data.Ok()) {
+        report.failed.push_back(name + u": " + CodePageToWide(data.status.message, 0).Str());
+        return false;
+    }
+    CreateFolders(ParentOf(target->Str()));
+    if (WriteBytesToFile(*target, data.bytes) < 0) {
+        report.failed.push_back(name + u": " + GetUiText(kTextCannotWrite).Str());
+        return false;
+    }
+    ++report.written;
+    return true;
 }
 
 void Ba2BrowserWindow::ExportTreeFolder(const std::u16string& root, HTREEITEM item, std::optional<std::u16string> name,
                                       ExportReport& report)
 {
     const std::u16string text = name ? *name : TreeViewGetItemTextW(tree_, item, true).Str();
-    const auto target = JoinInsideFolderWide(root, text);
+    const auto target = JoinInsideFolder(WideText(root), WideText(text));
     const auto entry = std::int32_t(TreeViewGetItemParam(tree_, item));
     if (!target) {
-        report.failed.push_back(TreeItemPath(item));
+        report.failed.push_back(TreeItemPath(item) + u": " + GetUiText(kTextNameLeavesFolder).Str());
         return;
     }
     if (entry != 0) {
         const EntryBytes data = reader_.Extract(entry);
-        if (data.Ok() && WriteBytesToFile(WideText(*target), data.bytes) >= 0)
-            ++report.written;
+        if (!data.Ok())
+            report.failed.push_back(TreeItemPath(item) + u": " + CodePageToWide(data.status.message, 0).Str());
+        else if (WriteBytesToFile(*target, data.bytes) < 0)
+            report.failed.push_back(TreeItemPath(item) + u": " + GetUiText(kTextCannotWrite).Str());
         else
-            report.failed.push_back(TreeItemPath(item));
+            ++report.written;
         return;
     }
-    CreateFolders(*target);
+    CreateFolders(target->Str());
     for (HTREEITEM child : TreeChildren(tree_, item))
-        ExportTreeFolder(*target, child, std::nullopt, report);
+        ExportTreeFolder(target->Str(), child, std::nullopt, report);
 }
 
 void Ba2BrowserWindow::BeginExport()
@@ -810,8 +834,8 @@ void Ba2BrowserWindow::ExportFromLocation(int id)
     // A file is shown in the folder that holds it, a folder is opened itself.
     if (contextEntry_ != 0)
         options_.seams.openWithShell(window_, WideText(folder));
-    else if (const auto made = JoinInsideFolderWide(folder, name); made && IsDirectoryW(*made))
-        options_.seams.openWithShell(window_, WideText(*made));
+    else if (const auto made = JoinInsideFolder(WideText(folder), WideText(name)); made && IsDirectoryW(made->Str()))
+        options_.seams.openWithShell(window_, *made);
     ReportExport(report);
 }
 

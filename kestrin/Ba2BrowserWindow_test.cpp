@@ -303,8 +303,9 @@ TEST_F(Ba2BrowserWindowTest, ExportAllWritesInsideTheRootAndReportsWhatItSkipped
     EXPECT_EQ(testing_support::ReadAll(root / "a/b/y.dds"), Data("yy"));
     ASSERT_EQ(answers_.messages.size(), 1u);
     EXPECT_NE(answers_.messages[0].find(u"2 file(s) were not exported"), std::u16string::npos);
-    EXPECT_NE(answers_.messages[0].find(u"..\\..\\evil.txt"), std::u16string::npos);
-    EXPECT_NE(answers_.messages[0].find(u"C:\\evil2.txt"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"..\\..\\evil.txt: its name leads out of the chosen folder"),
+              std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"C:\\evil2.txt: its name leads out of the chosen folder"), std::u16string::npos);
     ASSERT_EQ(answers_.opened.size(), 1u);
     EXPECT_EQ(answers_.opened[0], answers_.folder);
     EXPECT_EQ(ButtonText(browser->Toolbar(), kCommandCounter), u"8/8");
@@ -445,6 +446,22 @@ TEST_F(Ba2BrowserWindowTest, NotAnArchiveIsReportedAndLeavesBothViewsEmpty)
     EXPECT_NE(answers_.messages[0].find(u"无法打开"), std::u16string::npos);
 }
 
+TEST_F(Ba2BrowserWindowTest, AStartPathThatDoesNotExistIsToldOnceInTheUiLanguage)
+{
+    struct Case {
+        std::uint32_t codePage;
+        std::u16string_view says;
+    };
+    for (const Case& c : {Case{1252, u"This BA2 archive does not exist: "}, Case{936, u"这个 BA2 文件不存在："}}) {
+        answers_.messages.clear();
+        const WideText missing = dir_.WPath("gone.ba2");
+        auto browser = Open(answers_, Quoted(missing), c.codePage);
+        ASSERT_EQ(answers_.messages.size(), 1u) << c.codePage;
+        EXPECT_EQ(answers_.messages[0], std::u16string(c.says) + missing.Str());
+        EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
+    }
+}
+
 TEST_F(Ba2BrowserWindowTest, OpenedEntriesLandInTheWorkFolderWhichGoesWithTheWindow)
 {
     auto browser = Open(answers_, Quoted(MixedArchive()));
@@ -460,7 +477,8 @@ TEST_F(Ba2BrowserWindowTest, OpenedEntriesLandInTheWorkFolderWhichGoesWithTheWin
     activate.iItem = 6;  // ..\..\evil.txt
     SendMessageW(browser->Handle(), WM_NOTIFY, kListId, reinterpret_cast<LPARAM>(&activate));
     EXPECT_EQ(answers_.opened.size(), 1u);
-    EXPECT_EQ(answers_.messages.size(), 1u);
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"evil.txt: its name leads out of the chosen folder"), std::u16string::npos);
 
     DestroyWindow(browser->Handle());
     PumpMessages();

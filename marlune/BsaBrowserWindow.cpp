@@ -1,5 +1,6 @@
 #include "BsaBrowserWindow.h"
 
+#include "BrowserMessages.h"
 #include "BrowserRows.h"
 #include "EntryExtraction.h"
 #include "ViewerCommand.h"
@@ -9,12 +10,14 @@
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/MonitorPlacement.h"
+#include "core/ui/SelectionDrawing.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/TreeView.h"
 #include "core/ui/UiResources.h"
 #include "core/ui/WindowCalls.h"
 #include "core/ui/FileDrop.h"
 #include "gamedata/archive/ArchiveText.h"
+#include "gamedata/archive/ExtractTarget.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -31,6 +34,9 @@ constexpr UINT kTreeNonEvenHeight = 0x4000;  // TVS_NONEVENHEIGHT
 // Types whose shell icons fill the list images 0 to 9 (0: any file), then a folder (10).
 constexpr const wchar_t* kImageTypes[] = {L"file", L"x.nif", L"x.dds", L"x.txt", L"x.ini",
                                           L"x.wav", L"x.mp3", L"x.swf", L"x.psc", L"x.png"};
+
+constexpr int kIconCellWidth = 160;
+constexpr int kIconCellHeight = 80;
 
 std::wstring WideOf(std::string_view archiveText) { return CodePageToWide(archiveText, 0).WStr(); }
 std::string ArchiveTextOf(const WideText& text) { return WideToCodePage(text, 0); }
@@ -105,6 +111,11 @@ WideText ExplorerPath()
 
 WideText ArchiveMessage(std::string_view text) { return CodePageToWide(text, 0); }
 
+bool IsRootFolderName(std::string_view name)
+{
+    return name.empty() || name == ".";
+}
+
 } // namespace
 
 ArchiveStatus ExtractBsaEntry(BsaReader& reader, std::int32_t fileNumber, const WideText& destination)
@@ -172,6 +183,8 @@ void BsaBrowserWindow::CreateControls()
                             .x = 316, .y = 8, .width = 540, .height = 560, .exStyle = WS_EX_CLIENTEDGE});
     progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 8, 580, 840, 24, Handle(),
                                 reinterpret_cast<HMENU>(INT_PTR(kBrowserProgressId)), GetModuleHandleW(nullptr), nullptr);
+    // Wide enough cells that a usual entry name ("background_glow01.dds") reads whole in the icon view.
+    ListView_SetIconSpacing(list_, kIconCellWidth, kIconCellHeight);
     edit_ = CreateEditBox(Handle(), kBrowserEditId, {.x = 8, .y = 584, .width = 808, .height = 22});
     browse_ = CreateButton(Handle(), kBrowserBrowseId, {.x = 824, .y = 584, .width = 32, .height = 22, .caption = W(u"...")});
 
@@ -259,10 +272,35 @@ bool BsaBrowserWindow::StartProgram(const WideText& commandLine) const
     return options_.dialogs.startProgram ? options_.dialogs.startProgram(commandLine) : StartDetached(commandLine);
 }
 
+std::optional<PathProblem> BsaBrowserWindow::ProblemOfPath(const WideText& path)
+{
+    const std::u16string_view text = path.View();
+    if (!text.empty() && (text.back() == u'\\' || text.back() == u'/'))
+        return PathProblem::Folder;
+    const DWORD attributes = GetFileAttributesW(path.WStr().c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathProblem::Missing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return PathProblem::Folder;
+    return std::nullopt;
+}
+
 void BsaBrowserWindow::OpenArchive(const WideText& path)
 {
     if (busy_)
         return;
+    if (const auto problem = ProblemOfPath(path)) {
+        Report(WideText(PathProblemText(*problem, path.View(), GetACP())));
+        return;
+    }
+    // A file that is no readable archive leaves the archive shown in place.
+    if (reader_.IsOpen()) {
+        BsaReader probe;
+        if (const ArchiveStatus status = probe.Open(path); !status.Ok()) {
+            Report(CannotOpenText(path, status));
+            return;
+        }
+    }
     busy_ = true;
     SendMessageW(progress_, PBM_SETPOS, 0, 0);
     ShowWindow(progress_, SW_SHOW);
@@ -292,6 +330,11 @@ void BsaBrowserWindow::OpenArchive(const WideText& path)
     ShowWindow(progress_, SW_HIDE);
 }
 
+WideText BsaBrowserWindow::CannotOpenText(const WideText& path, const ArchiveStatus& status)
+{
+    return Concat({u"Cannot open the archive ", path.View(), u":\r\n", ArchiveMessage(status.message).View()});
+}
+
 void BsaBrowserWindow::LoadArchive()
 {
     SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
@@ -303,8 +346,7 @@ void BsaBrowserWindow::LoadArchive()
     if (!mirror_.View().empty()) {
         const ArchiveStatus status = reader_.Open(archivePath_);
         if (!status.Ok()) {
-            Report(Concat({u"Cannot open the archive ", archivePath_.View(), u":\r\n",
-                           ArchiveMessage(status.message).View()}));
+            Report(CannotOpenText(archivePath_, status));
         } else {
             const auto& folders = reader_.FolderRecords();
             SendMessageW(progress_, PBM_SETRANGE32, 0, LPARAM(folders.size()));
@@ -313,9 +355,9 @@ void BsaBrowserWindow::LoadArchive()
             for (std::size_t i = 0; i < folders.size(); ++i) {
                 if ((i & 63) == 0)
                     SendMessageW(progress_, PBM_SETPOS, WPARAM(i), 0);
-                if (folders[i].name.empty())
+                if (IsRootFolderName(folders[i].name))
                     continue;
-                const auto target = JoinInsideWideFolder(mirror_, folders[i].name);
+                const auto target = JoinInsideFolder(mirror_, CodePageToWide(folders[i].name, 0));
                 if (!target) {
                     if (unsafe++ == 0)
                         firstUnsafe = folders[i].name;
@@ -375,13 +417,27 @@ void BsaBrowserWindow::OnTreeSelect()
         rows_.push_back({L"..", kFolderImage, -1});
     BsaFolderRecord record;
     std::vector<std::string> children;
-    if (reader_.ListFolder(ArchiveTextOf(currentFolder_), &record, &children, nullptr)) {
-        for (const std::string& child : children)
-            rows_.push_back({WideOf(child), kFolderImage, -1});
-        const auto& files = reader_.FileRecords();
-        for (std::int32_t k : record.fileNumbers) {
+    const bool root = currentFolder_.View().empty();
+    const auto& files = reader_.FileRecords();
+    const auto addFiles = [&](const BsaFolderRecord& folder) {
+        for (std::int32_t k : folder.fileNumbers) {
             const std::string& name = files[std::size_t(k - 1)].name;
             rows_.push_back({WideOf(name), FileIconForExtension(ExtensionOfName(name)), k});
+        }
+    };
+    if (reader_.ListFolder(ArchiveTextOf(currentFolder_), &record, &children, nullptr)) {
+        for (const std::string& child : children) {
+            if (!IsRootFolderName(child))
+                rows_.push_back({WideOf(child), kFolderImage, -1});
+        }
+        if (!root)
+            addFiles(record);
+    }
+    // Files stored in a folder named "" or "." sit at the archive's root: list them with it.
+    if (root) {
+        for (const BsaFolderRecord& folder : reader_.FolderRecords()) {
+            if (IsRootFolderName(folder.name))
+                addFiles(folder);
         }
     }
     ShowRows();
@@ -503,7 +559,7 @@ void BsaBrowserWindow::OnListDoubleClick(int row)
     if (k > 0) {
         const std::string name = reader_.FileRecords()[std::size_t(k - 1)].name;
         const std::string folder = ArchiveTextOf(currentFolder_);
-        const auto target = JoinInsideWideFolder(mirror_, folder.empty() ? name : folder + "\\" + name);
+        const auto target = JoinInsideFolder(mirror_, CodePageToWide(folder.empty() ? name : folder + "\\" + name, 0));
         if (mirror_.View().empty() || !target) {
             Report(Concat({u"The entry \"", CodePageToWide(reader_.FullName(k), 0).View(),
                            u"\" has a name that leads out of the mirror folder; it is not extracted."}));
@@ -576,6 +632,8 @@ void BsaBrowserWindow::OnListViewMenu()
     const LONG_PTR style = GetWindowLongPtrW(list_, GWL_STYLE) & ~LONG_PTR(LVS_TYPEMASK);
     SetWindowLongPtrW(list_, GWL_STYLE, style | (reportView_ ? LVS_REPORT : LVS_ICON));
     OnTreeSelect();
+    if (!archiveName_.View().empty())
+        ShowSelectedEntryPath();
 }
 
 void BsaBrowserWindow::OnExportFile()
@@ -630,7 +688,7 @@ void BsaBrowserWindow::ExportToFolder(const std::vector<int>& rows)
         if (k <= 0)
             continue;
         const std::string& name = reader_.FileRecords()[std::size_t(k - 1)].name;
-        const auto target = JoinInsideWideFolder(folder, name);
+        const auto target = JoinInsideFolder(folder, CodePageToWide(name, 0));
         const ArchiveStatus status =
             target ? ExtractBsaEntry(reader_, k, *target)
                    : ArchiveFailure(ArchiveError::Corrupt, "entry \"" + reader_.FullName(k) +
@@ -653,11 +711,13 @@ void BsaBrowserWindow::OnBrowse()
     const WideText proposed = GetControlTextWide(edit_).View().empty()
                                   ? Concat({options_.programFolder.View(), u"\\*.bsa"})
                                   : archivePath_;
+    // The dialog keeps only the name part of the proposal: it starts in the proposal's folder.
+    const WideText folder(FolderOf(proposed.View()));
     WideText chosen;
     if (options_.dialogs.openArchive) {
-        chosen = options_.dialogs.openArchive(Handle(), proposed);
+        chosen = options_.dialogs.openArchive(Handle(), folder, proposed);
     } else {
-        openDialog_.Setup(W(u""), W(u"BSAfile|*.bsa"), 1, W(u""), proposed, W(u"bsa"), 0);
+        openDialog_.Setup(W(u""), W(u"BSAfile|*.bsa"), 1, folder, proposed, W(u"bsa"), 0);
         if (openDialog_.ShowOpen(Handle()))
             chosen = openDialog_.FileName();
     }
@@ -702,6 +762,8 @@ std::optional<LRESULT> BsaBrowserWindow::OnNotify(const NMHDR& header)
         OnTreeSelect();
         return 0;
     }
+    if (header.hwndFrom == tree_ && header.code == NM_CUSTOMDRAW)
+        return DrawTreeSelectionHighlighted(*reinterpret_cast<NMTVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
     if (header.hwndFrom != list_)
         return std::nullopt;
     auto& mutableHeader = const_cast<NMHDR&>(header);

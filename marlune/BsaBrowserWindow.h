@@ -4,6 +4,7 @@
 // "..." button that opens another archive.
 #pragma once
 #ifdef _WIN32
+#include "BrowserMessages.h"
 #include "BrowserSettings.h"
 #include "MirrorFolder.h"
 #include "core/text/WideText.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ struct BrowserDialogs {
     // The chosen path, empty when cancelled.
     std::function<WideText(HWND owner, const WideText& proposedName, const WideText& filter)> saveFile;
     std::function<WideText(HWND owner, const WideText& title)> chooseFolder;
-    std::function<WideText(HWND owner, const WideText& proposedName)> openArchive;
+    // The dialog starts in initialFolder (empty: the system's choice) with proposedName filled in.
+    std::function<WideText(HWND owner, const WideText& initialFolder, const WideText& proposedName)> openArchive;
     std::function<void(HWND owner, const WideText& text)> report;
     // Starts a program by its command line without waiting; whether it started.
     std::function<bool(const WideText& commandLine)> startProgram;
@@ -112,6 +115,9 @@ private:
     void CreateControls();
     void CreateImageLists();
     void LoadArchive();
+    // Folder (a trailing "\" included) or missing path; nothing for an existing file.
+    static std::optional<PathProblem> ProblemOfPath(const WideText& path);
+    static WideText CannotOpenText(const WideText& path, const ArchiveStatus& status);
     void FillFolderTree(const WideText& folder, HTREEITEM rootItem);
     void SelectEntry(const WideText& entry);
     void ShowRows();

@@ -505,7 +505,7 @@ TEST(BsaBrowserWindow, TheBrowseButtonAndADroppedFileOpenAnotherArchive)
     const WideText dropped = FromFsPath(b.Archive("dropped 拖.bsa", WriteBsa({{"a", "b.txt", Bytes("b"), false}}).bytes));
     BsaBrowserOptions options = b.Options({});
     std::vector<std::wstring> offered;
-    options.dialogs.openArchive = [&](HWND, const WideText& proposed) {
+    options.dialogs.openArchive = [&](HWND, const WideText&, const WideText& proposed) {
         offered.push_back(proposed.WStr());
         return first;
     };
@@ -694,3 +694,96 @@ TEST(MarluneProgram, QuotedArgumentsWithBlanksAndChineseOpenTheArchiveAndSelectT
 }
 
 } // namespace
+
+TEST(BsaBrowserWindow, FilesOfAFolderNamedEmptyOrDotAreListedAtTheRootAndOpenAndExport)
+{
+    for (const char* rootName : {"", "."}) {
+        Browser b;
+        const auto fixture = WriteBsa({{rootName, "top.txt", Bytes("at the root"), false},
+                                       {rootName, "second.nif", Bytes("Gamebryo File Format root mesh"), false},
+                                       {"meshes", "a.nif", Bytes("Gamebryo File Format a"), false}},
+                                      {104, 0x3});
+        const fs::path out = b.dir.Path() / "out";
+        fs::create_directories(out);
+        BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("root.bsa", fixture.bytes))});
+        options.dialogs.chooseFolder = [&](HWND, const WideText&) { return FromFsPath(out); };
+        auto window = Open(std::move(options));
+        EXPECT_TRUE(b.reports.empty()) << WideToUtf8(WideText::FromWide(b.reports.empty() ? L"" : b.reports[0]));
+        EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"meshes"}) << "folder \"" << rootName << "\"";
+        TreeViewSelectItem(window->Tree(), TreeViewGetRoot(window->Tree()));
+        EXPECT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"meshes", L"top.txt", L"second.nif"}))
+            << "folder \"" << rootName << "\"";
+
+        // A double click writes the file straight into the mirror folder and shows it.
+        DoubleClickRow(window->List(), RowOf(window->List(), L"top.txt"));
+        const fs::path mirrored = fs::path(window->MirrorFolder().WStr()) / "top.txt";
+        EXPECT_EQ(ReadAll(mirrored), Bytes("at the root"));
+        ASSERT_EQ(b.started.size(), 1u);
+        EXPECT_NE(b.started[0].find(L"top.txt"), std::wstring::npos);
+
+        // Both root files exported to a folder, bytes as stored.
+        SelectRows(window->List(), {RowOf(window->List(), L"top.txt"), RowOf(window->List(), L"second.nif")});
+        SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+        EXPECT_EQ(ReadAll(out / "top.txt"), Bytes("at the root"));
+        EXPECT_EQ(ReadAll(out / "second.nif"), Bytes("Gamebryo File Format root mesh"));
+    }
+}
+
+TEST(BsaBrowserWindow, BrowseStartsInTheShownArchivesFolderAndAFailedOpenKeepsIt)
+{
+    Browser b;
+    const WideText first = FromFsPath(b.Archive("first.bsa", WriteBsa(NestedEntries()).bytes));
+    const WideText broken = FromFsPath(b.Archive("broken.bsa", Bytes("no archive at all")));
+    BsaBrowserOptions options = b.Options({first});
+    std::vector<std::wstring> folders;
+    options.dialogs.openArchive = [&](HWND, const WideText& folder, const WideText&) {
+        folders.push_back(folder.WStr());
+        return broken;
+    };
+    auto window = Open(std::move(options));
+    SendMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBrowserBrowseId, BN_CLICKED), 0);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0], b.dir.WPath("archives").WStr());
+    // The broken choice is reported; the first archive stays shown, as it was.
+    ASSERT_EQ(b.reports.size(), 1u);
+    EXPECT_NE(b.reports[0].find(L"broken.bsa"), std::wstring::npos);
+    EXPECT_EQ(TreeViewGetItemTextW(window->Tree(), TreeViewGetRoot(window->Tree()), false), W(u"first.bsa"));
+    EXPECT_FALSE(TreePaths(window->Tree()).empty());
+    wchar_t caption[512]{};
+    GetWindowTextW(window->Handle(), caption, 512);
+    EXPECT_NE(std::wstring(caption).find(L"first.bsa"), std::wstring::npos);
+}
+
+TEST(BsaBrowserWindow, MissingPathsAndFoldersSayWhatTheyAre)
+{
+    Browser b;
+    fs::create_directories(b.dir.Path() / "archives" / "a folder.bsa");
+    struct Case {
+        WideText path;
+        const wchar_t* says;
+    };
+    const Case cases[] = {
+        {b.dir.WPath("archives/none.bsa"), L"does not exist"},
+        {b.dir.WPath("archives/a folder.bsa"), L"is a folder, not an archive file"},
+        {WideConcat(b.dir.WPath("archives"), W(u"\\")), L"is a folder, not an archive file"},
+    };
+    for (const Case& c : cases) {
+        b.reports.clear();
+        auto window = Open(b.Options({c.path}));
+        ASSERT_EQ(b.reports.size(), 1u);
+        EXPECT_NE(b.reports[0].find(c.says), std::wstring::npos) << WideToUtf8(WideText::FromWide(b.reports[0]));
+        EXPECT_NE(b.reports[0].find(c.path.WStr()), std::wstring::npos);
+        EXPECT_EQ(b.reports[0].find(L"mirror"), std::wstring::npos);
+    }
+}
+
+TEST(BsaBrowserWindow, ListViewRefillClearsTheRowFromThePathBox)
+{
+    Browser b;
+    auto window = Open(b.Options({FromFsPath(b.Archive("a.bsa", WriteBsa(NestedEntries()).bytes))}));
+    SelectTreePath(window->Tree(), L"sound\\fx");
+    SelectRows(window->List(), {RowOf(window->List(), L"notes.txt")});
+    EXPECT_EQ(GetControlTextWide(GetDlgItem(window->Handle(), kBrowserEditId)), W(u"a.bsa -> sound\\fx\\notes.txt"));
+    SendMessageW(window->Handle(), WM_COMMAND, kListViewCommand, 0);
+    EXPECT_EQ(GetControlTextWide(GetDlgItem(window->Handle(), kBrowserEditId)), W(u"a.bsa -> sound\\fx"));
+}

@@ -60,9 +60,3 @@ EntryBytes ExtractBsaEntryBytes(BsaReader& reader, std::int32_t fileNumber)
     }
     return reader.Extract(fileNumber);
 }
-
-std::optional<WideText> JoinInsideWideFolder(const WideText& folder, std::string_view relative)
-{
-    // Checked in UTF-16, where a trail byte of a two-byte character cannot pass for a "\".
-    return JoinInsideFolder(folder, CodePageToWide(relative, 0));
-}

@@ -14,6 +14,3 @@
 // names the entry and the reason and carries no bytes.
 [[nodiscard]] EntryBytes ExtractBsaEntryBytes(BsaReader& reader, std::int32_t fileNumber);
 
-// folder + "\" + relative (an archive text in the system code page) when relative stays
-// inside folder; nothing for names such as "..\..\x", "C:\x" or "a/../../b".
-[[nodiscard]] std::optional<WideText> JoinInsideWideFolder(const WideText& folder, std::string_view relative);

@@ -104,15 +104,6 @@ TEST(ExtractBsaEntryBytes, EntriesOfSixteenMebibytesAndMoreKeepTheirLength)
     EXPECT_TRUE(got.bytes == big);
 }
 
-TEST(JoinInsideWideFolder, RefusesNamesThatLeaveTheFolder)
-{
-    const WideText folder = W(u"C:\\Temp\\MLTEMP\\7-1\\测试 a.bsa");
-    for (const char* hostile : {"..\\..\\x", "C:\\x", "a/../../b", "a\\..\\..\\b", "..", "a\\...\\b", "", "\\\\srv\\x"})
-        EXPECT_FALSE(JoinInsideWideFolder(folder, hostile)) << hostile;
-    EXPECT_EQ(JoinInsideWideFolder(folder, "meshes\\a.nif"), W(u"C:\\Temp\\MLTEMP\\7-1\\测试 a.bsa\\meshes\\a.nif"));
-    EXPECT_EQ(JoinInsideWideFolder(W(u"D:\\out\\"), "x.dds"), W(u"D:\\out\\x.dds"));
-}
-
 TEST(ExtractBsaEntryBytesRealData, EntriesEqualTheFilesBesideTheArchive)
 {
     for (const char* relative : {"archives/bsa-rs/tes4_compression_test/test_104.bsa",

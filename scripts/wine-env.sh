@@ -52,6 +52,15 @@ keep_wine_alive() {
     pgrep -f 'winedevice.exe' >/dev/null && break
     sleep 0.2
   done
+  # The desktop process starts a moment later; a test program that came first would start
+  # it itself, and it would hold ctest's pipe open (test discovery then times out).
+  local p
+  for _ in $(seq 150); do
+    for p in $(pgrep -f 'explorer.exe /desktop'); do
+      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 3
+    done
+    sleep 0.2
+  done
   sleep 1
 }
 

@@ -18,7 +18,11 @@ std::optional<Text> Join(const Text& folder, const Text& inside)
     Text joined = folder;
     if (joined.back() != Char('\\'))
         joined += Char('\\');
-    return joined + inside;
+    // Archives may store "/" between folders; the written path uses the system's "\".
+    const std::size_t start = joined.size();
+    joined += inside;
+    std::replace(joined.begin() + std::ptrdiff_t(start), joined.end(), Char('/'), Char('\\'));
+    return joined;
 }
 
 } // namespace

@@ -223,6 +223,8 @@ TEST(JoinInsideFolder, RefusesNamesThatLeaveTheFolder)
         {"/etc/passwd", nullptr},              {"a\\. .\\x", nullptr},
         {"a\\...\\x", nullptr},                {"", nullptr},
         {"folder\\", nullptr},                 {"a.b\\.c", "W\\a.b\\.c"},
+        {"a/b/c.nif", "W\\a\\b\\c.nif"},          {"x.txt:stream", nullptr},
+        {"..", nullptr},                       {"a\\..", nullptr},
     };
     for (const Case& c : cases) {
         const auto got = JoinInsideFolder("W", c.relative);
@@ -236,6 +238,7 @@ TEST(JoinInsideFolder, RefusesNamesThatLeaveTheFolder)
         }
     }
     EXPECT_EQ(JoinInsideFolder("W\\", "a"), std::optional<std::string>("W\\a"));
+    EXPECT_EQ(JoinInsideFolder(W(u"C:\\测试 a.bsa"), W(u"中文/名.txt")), W(u"C:\\测试 a.bsa\\中文\\名.txt"));
     // An empty work folder would make the name rooted or relative to the current folder.
     EXPECT_FALSE(JoinInsideFolder("", "a.dds"));
     EXPECT_FALSE(JoinInsideFolder(WideText(), W(u"a.dds")));

@@ -4,6 +4,7 @@
 // known, (c) export all against Extract and a write per entry.
 // KestrinBenchmark.exe <scratch folder> [entries] [export entries]
 #include "kestrin/Ba2BrowserModel.h"
+#include "gamedata/archive/ExtractTarget.h"
 #include "kestrin/Ba2BrowserWindow.h"
 #include "core/files/SystemServices.h"
 #include "core/ui/NativeWindows.h"
@@ -135,11 +136,11 @@ int wmain(int argc, wchar_t** argv)
     const fs::path limitRoot = scratch / L"limit";
     auto start = std::chrono::steady_clock::now();
     for (std::int32_t i = 1; i <= reader.FileCount(); ++i) {
-        const auto target = JoinInsideFolderWide(WideText::FromWide(limitRoot.wstring()).Str(), DecodeEntryName(reader.Name(i)));
+        const auto target = JoinInsideFolder(WideText::FromWide(limitRoot.wstring()), WideText(DecodeEntryName(reader.Name(i))));
         const EntryBytes data = reader.Extract(i);
         std::error_code ec;
-        fs::create_directories(fs::path(WideText(*target).WStr()).parent_path(), ec);
-        WriteBytesToFile(WideText(*target), data.bytes);
+        fs::create_directories(fs::path(target->WStr()).parent_path(), ec);
+        WriteBytesToFile(*target, data.bytes);
     }
     const double exportLimit = Seconds(start);
     fs::create_directories(exportRoot);
