@@ -124,6 +124,12 @@ bool FolderExists(const WideText& path)
 
 bool FolderExists(std::string_view path) { return FolderExists(CodePageToWide(path, 0)); }
 
+bool FileExists(std::string_view path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(FsPathOf(path), ec);
+}
+
 void RemoveFolderTree(const WideText& folder)
 {
 #ifdef _WIN32

@@ -17,6 +17,8 @@
 // counts like the plain folder.
 [[nodiscard]] bool FolderExists(const WideText& path);
 [[nodiscard]] bool FolderExists(std::string_view path);  // system code page
+// True when the path names a file, not a folder; the path in the system code page.
+[[nodiscard]] bool FileExists(std::string_view path);
 
 // Deletes the folder and everything in it. A link or junction inside (or the folder itself
 // being one) is removed as a link: what it points to is never touched. Read-only files go

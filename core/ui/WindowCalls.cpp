@@ -40,6 +40,25 @@ bool ShowNativeWindow(HWND window, int showCommand, bool noActivate)
 
 bool EnableNativeWindow(HWND window, bool enable) { return EnableWindow(window, enable) != FALSE; }
 bool IsNativeWindowVisible(HWND window) { return IsWindowVisible(window) != FALSE; }
+
+bool IsShownControl(HWND window)
+{
+    return window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+bool PumpPendingMessages()
+{
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
 bool DestroyNativeWindow(HWND window) { return DestroyWindow(window) != FALSE; }
 
 bool MoveNativeWindow(HWND window, std::optional<int> x, std::optional<int> y, std::optional<int> width,

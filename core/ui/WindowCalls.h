@@ -22,6 +22,12 @@ struct WindowBounds {
 bool ShowNativeWindow(HWND window, int showCommand, bool noActivate = false);
 bool EnableNativeWindow(HWND window, bool enable);
 [[nodiscard]] bool IsNativeWindowVisible(HWND window);
+// Whether the window itself is shown (its WS_VISIBLE style), whatever its parents are: the
+// layouts and commands ask this of the main window's controls, shown or not.
+[[nodiscard]] bool IsShownControl(HWND window);
+// Runs the thread's pending messages. A WM_QUIT met is posted again and ends the pumping
+// (false), so the message loop that owns it still ends the program.
+bool PumpPendingMessages();
 bool DestroyNativeWindow(HWND window);
 // Missing coordinates come from the current window rectangle.
 bool MoveNativeWindow(HWND window, std::optional<int> x, std::optional<int> y, std::optional<int> width,

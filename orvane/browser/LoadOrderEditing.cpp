@@ -6,6 +6,7 @@
 #include "core/files/PathHelpers.h"
 #include "core/files/PathResolver.h"
 #include "core/files/SystemServices.h"
+#include "core/files/UniqueHandle.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/WindowCalls.h"
@@ -134,7 +135,8 @@ WideText ProgramFolder()
 }
 
 // A copy of plugins.txt in PluginsBak before the game's first rewrite in this run; a
-// missing or empty file leaves nothing to keep.
+// missing or empty file leaves nothing to keep. False when the copy could not be made: the
+// next edit tries again.
 bool BackUpBeforeFirstRewrite(const std::string& path)
 {
     const std::string key = gCurrentGameId + "|" + path;
@@ -145,27 +147,50 @@ bool BackUpBeforeFirstRewrite(const std::string& path)
         gBackedUpFiles.insert(key);
         return true;
     }
-    WideText folder = BackupFolder();
-    std::error_code error;
-    std::filesystem::create_directories(ToFsPath(folder), error);
     SYSTEMTIME t{};
     GetLocalTime(&t);
     std::string stem = BackupFileName(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
     stem.resize(stem.size() - 4);
-    // Never over an earlier backup.
-    WideText target;
-    for (int n = 0;; ++n) {
-        target = WideConcat(folder, CodePageToWideBare(stem + (n ? "-" + std::to_string(n) : "") + ".txt", 0));
-        if (!std::filesystem::exists(ToFsPath(target), error))
-            break;
-    }
-    if (!WriteFileBytesAtomic(target, bytes))
+    if (WriteNewBackupFile(BackupFolder(), stem, bytes).View().empty())
         return false;
     gBackedUpFiles.insert(key);
     return true;
 }
 
 } // namespace
+
+WideText LoadOrderText(const char* english, std::u16string_view chinese)
+{
+    return ChooseUiTextWide(english, WideToCodePage(WideText(std::u16string(chinese)), 936));
+}
+
+WideText WriteNewBackupFile(const WideText& folder, const std::string& stem, std::span<const std::uint8_t> bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(ToFsPath(folder), error);
+    for (int n = 0; n < 10000; ++n) {
+        WideText target = WideConcat(folder, CodePageToWideBare(stem + (n ? "-" + std::to_string(n) : "") + ".txt", 0));
+        // CREATE_NEW takes the name and opens it in one step: an earlier backup, even one
+        // made a moment ago by another program, is never written over.
+        UniqueHandle file(CreateFileW(target.WStr().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.Valid()) {
+            const DWORD why = GetLastError();
+            if (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS)
+                continue;
+            return {};
+        }
+        DWORD written = 0;
+        const bool ok = bytes.empty() ||
+                        (WriteFile(file.Get(), bytes.data(), DWORD(bytes.size()), &written, nullptr) && written == bytes.size());
+        file = UniqueHandle();
+        if (ok)
+            return target;
+        DeleteFileW(target.WStr().c_str());
+        return {};
+    }
+    return {};
+}
 
 std::string PluginsTxtPath()
 {
@@ -207,7 +232,9 @@ bool WritePluginsTxt()
     const std::string path = PluginsTxtPath();
     const WideText widePath = CodePageToWideBare(path, 0);
     if (gPluginsTxtUnreadable) {
-        Tell(WideConcat(W(u"plugins.txt could not be read, so it is not overwritten:\r\n"), widePath));
+        Tell(WideConcat(LoadOrderText("plugins.txt could not be read, so it is not overwritten:\r\n",
+                                      u"无法读取 plugins.txt，因此不覆盖它：\r\n"),
+                        widePath));
         return false;
     }
     std::vector<std::string> names;
@@ -222,7 +249,9 @@ bool WritePluginsTxt()
         bool lost = false;
         std::string bytes = WideToCodePage(name, 0, "?", &lost);
         if (lost) {
-            Tell(WideConcat(W(u"The system code page cannot hold this plug-in name; plugins.txt was not changed:\r\n"),
+            Tell(WideConcat(LoadOrderText("The system code page cannot hold this plug-in name; plugins.txt was not "
+                                          "changed:\r\n",
+                                          u"系统代码页无法表示此插件名称，plugins.txt 未更改：\r\n"),
                             name));
             return false;
         }
@@ -237,8 +266,24 @@ bool WritePluginsTxt()
     // would get round it.
     DWORD attributes = GetFileAttributesW(widePath.WStr().c_str());
     bool readOnly = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-    if (readOnly || !BackUpBeforeFirstRewrite(path) || !WriteFileBytesAtomic(widePath, bytes)) {
-        Tell(WideConcat(W(u"plugins.txt could not be written; the change was undone:\r\n"), widePath));
+    // Each step that can fail says so with the path it could not write; the edit is undone.
+    if (readOnly) {
+        Tell(WideConcat(LoadOrderText("plugins.txt is read-only; the change was undone:\r\n",
+                                      u"plugins.txt 是只读文件，更改已撤销：\r\n"),
+                        widePath));
+        return false;
+    }
+    if (!BackUpBeforeFirstRewrite(path)) {
+        Tell(WideConcat(LoadOrderText("plugins.txt is backed up before its first change, but the backup folder "
+                                      "cannot be written; the change was undone:\r\n",
+                                      u"修改 plugins.txt 前需先备份，但备份文件夹无法写入，更改已撤销：\r\n"),
+                        BackupFolder()));
+        return false;
+    }
+    if (!WriteFileBytesAtomic(widePath, bytes)) {
+        Tell(WideConcat(LoadOrderText("plugins.txt could not be written; the change was undone:\r\n",
+                                      u"无法写入 plugins.txt，更改已撤销：\r\n"),
+                        widePath));
         return false;
     }
     gPluginsTxtText = text;

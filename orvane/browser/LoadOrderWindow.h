@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,13 @@ inline constexpr LPARAM kRowMissingMaster = 0x2;  // "Must": no file, never writ
 inline constexpr LPARAM kRowImplicit = 0x4;       // the game loads it first anyway: never written, never moved
 inline constexpr LPARAM kRowMasterGroup = 0x8;    // loads with the masters, before every other plug-in
 [[nodiscard]] LPARAM LoadOrderRowFlags(const LoadOrderEntry& entry);
+// A message of the load-order commands in the UI language (chinese: Simplified; code page
+// 950 shows it Traditional).
+[[nodiscard]] WideText LoadOrderText(const char* english, std::u16string_view chinese);
+// Writes a new file folder + stem + ".txt" (or stem + "-1.txt", ...), creating the folder;
+// never over an existing file. Its path, or empty when it could not be written.
+[[nodiscard]] WideText WriteNewBackupFile(const WideText& folder, const std::string& stem,
+                                          std::span<const std::uint8_t> bytes);
 // The current game's load-order rules, as the last load found them.
 extern LoadOrderOptions gLoadOrderOptions;
 // Skyrim's install is the Special Edition when its folder holds SkyrimSE.exe (the first

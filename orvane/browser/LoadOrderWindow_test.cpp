@@ -13,6 +13,7 @@
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/RichEdit.h"
+#include "core/ui/StatusArea.h"
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/testing/PluginWriter.h"
 #include "orvane/browser/BrowserSeams.h"
@@ -430,6 +431,105 @@ TEST_F(LoadOrderWindowTest, BackupAndRestoreGoThroughTheSharedDialog)
     EXPECT_EQ(shown[1], "open " + saved);
     EXPECT_EQ(PluginsTxtNow(), "*A.esp\n");
     EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,Fallout4.esm");  // reloaded
+}
+
+TEST_F(LoadOrderWindowTest, ABackupFolderThatCannotBeWrittenIsNamedAndTriedAgain)
+{
+    UseGame("Skyrim", "A.esp\nB.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    dir.Write("PluginsBak", "a file where the backup folder should be");
+    struct Language {
+        std::uint32_t codePage;
+        const char* says;  // UTF-8
+    } languages[] = {{1252, "backup folder cannot be written"},
+                     {936, "\xE5\xA4\x87\xE4\xBB\xBD\xE6\x96\x87\xE4\xBB\xB6\xE5\xA4\xB9"},   // 备份文件夹
+                     {950, "\xE4\xBB\xBD\xE6\x96\x87\xE4\xBB\xB6"}};  // 份文件, the same in both scripts
+    for (const Language& l : languages) {
+        testing_support::ProgramCodePageScope codePage(l.codePage);
+        messages.clear();
+        Select(gLoadOrderList, 1);
+        MovePluginUp();
+        EXPECT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,Skyrim.esm") << l.codePage;  // undone
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(l.says), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("PluginsBak\\Skyrim\\"), std::string::npos) << messages[0];
+        EXPECT_EQ(PluginsTxtNow(), "A.esp\nB.esp\n");
+    }
+    // Once the folder can be made, the next edit backs up and writes.
+    fs::remove(dir.Path() / "PluginsBak");
+    messages.clear();
+    Select(gLoadOrderList, 1);
+    MovePluginUp();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(ToFsPath(BackupFolder())), fs::directory_iterator()), 1);
+}
+
+TEST_F(LoadOrderWindowTest, BackupsNeverReplaceAnEarlierOne)
+{
+    UseGame("Skyrim", "");
+    const std::vector<std::uint8_t> first{'1'}, second{'2'};
+    WideText a = WriteNewBackupFile(BackupFolder(), "2026-1-2-3-4-5", first);
+    WideText b = WriteNewBackupFile(BackupFolder(), "2026-1-2-3-4-5", second);
+    EXPECT_TRUE(WideToUtf8(a).ends_with("\\2026-1-2-3-4-5.txt")) << WideToUtf8(a);
+    EXPECT_TRUE(WideToUtf8(b).ends_with("\\2026-1-2-3-4-5-1.txt")) << WideToUtf8(b);
+    EXPECT_EQ(ReadAll(ToFsPath(a)), first);
+    EXPECT_EQ(ReadAll(ToFsPath(b)), second);
+}
+
+TEST_F(LoadOrderWindowTest, RestoreOpensInTheBackupFolderAndStopsWhenTheCurrentFileCannotBeKept)
+{
+    UseGame("Skyrim", "A.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    LoadPluginList();
+    const std::string elsewhere = PathTextOf(dir.Path()) + "\\elsewhere.txt";
+    dir.Write("elsewhere.txt", "B.esp\n");
+    std::vector<std::string> shown;
+    gPluginsTxtDialog = [&](bool save, WideText& fileName) {
+        shown.push_back(WideToUtf8(fileName));
+        fileName = CodePageToWideBare(elsewhere, 0);  // the user picks a file outside PluginsBak
+        return !save;
+    };
+    BackupPluginsTxt();    // cancelled, but the dialog keeps its last name
+    RestorePluginsTxt();   // restores elsewhere.txt
+    EXPECT_EQ(PluginsTxtNow(), "B.esp\n");
+    RestorePluginsTxt();   // opens in the backup folder again, not on elsewhere.txt
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], WideToUtf8(BackupFolder()) + "*.txt");
+
+    // The copy of the current file made before a restore fails: nothing is restored.
+    dir.Write("Skyrim/profiles/Default/plugins.txt", "A.esp\n");
+    fs::remove_all(ToFsPath(BackupFolder()));
+    dir.Write("PluginsBak/Skyrim", "a file where the backup folder should be");
+    messages.clear();
+    RestorePluginsTxt();
+    EXPECT_EQ(PluginsTxtNow(), "A.esp\n");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("nothing was restored"), std::string::npos) << messages[0];
+}
+
+TEST_F(LoadOrderWindowTest, ASummaryClearsTheSecondStatusSlotAndKeepsTheQuitMessage)
+{
+    UseGame("Skyrim", "A.esp\n");
+    Put("Data/A.esp", Plugin({}));
+    LoadPluginList();
+    StatusArea area;
+    ASSERT_TRUE(area.Create(host.Get(), 77, 0, 560, 600, 22));
+    gStatusArea = &area;
+    area.SetText(false, W(u"Orvane 1.0"), 33023);
+    area.SetText(true, W(u"A.esp - 01000000"), 0);
+    Select(gLoadOrderList, 0);
+    PostQuitMessage(3);
+    ShowPluginSummary(gLoadOrderList);
+    gStatusArea = nullptr;
+    EXPECT_EQ(area.Text(false).View(), u"Orvane 1.0");
+    EXPECT_EQ(area.Text(true).View(), u"");
+    // The summary's message pump leaves the quit for the loop that owns it.
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 3u);
 }
 
 TEST_F(LoadOrderWindowTest, RemarksAreKeptPerGameAndShownAfterAReload)

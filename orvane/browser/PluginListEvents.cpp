@@ -86,11 +86,7 @@ std::string RowName(HWND list, int row)
 
 void PumpPending()
 {
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    (void)PumpPendingMessages();
 }
 
 // The plug-in's header as the summary shows it; the size (0 when it cannot be read).
@@ -136,7 +132,7 @@ void ShowPluginSummary(HWND list)
     ShowRecordDetailPanel(false, false);
     if (gSaveToolbar)
         ShowWindow(gSaveToolbar, SW_HIDE);
-    ShowStatusText(W(u""), 0, false);
+    ShowStatusText(W(u""), 0, true);  // the second slot; the first keeps the version
     PumpPending();
 }
 
@@ -362,7 +358,8 @@ void BackupPluginsTxt()
     std::error_code error;
     if (bytes.empty() && !std::filesystem::is_regular_file(FsPathOf(path), error)) {
         // An empty copy of a missing file would later restore as an empty load order.
-        gLoadOrderMessage(WideConcat(W(u"There is no plugins.txt to back up:\r\n"), CodePageToWideBare(path, 0)),
+        gLoadOrderMessage(WideConcat(LoadOrderText("There is no plugins.txt to back up:\r\n", u"没有可备份的 plugins.txt：\r\n"),
+                                     CodePageToWideBare(path, 0)),
                           MB_OK | MB_ICONWARNING, W(u"plugins.txt"));
         return;
     }
@@ -377,8 +374,8 @@ void BackupPluginsTxt()
         return;
     gBackupDialogFile = chosen;
     if (!WriteFileBytesAtomic(chosen, bytes))
-        gLoadOrderMessage(WideConcat(W(u"The backup could not be written:\r\n"), chosen), MB_OK | MB_ICONWARNING,
-                          W(u"plugins.txt"));
+        gLoadOrderMessage(WideConcat(LoadOrderText("The backup could not be written:\r\n", u"无法写入备份：\r\n"), chosen),
+                          MB_OK | MB_ICONWARNING, W(u"plugins.txt"));
 }
 
 void RestorePluginsTxt()
@@ -386,7 +383,11 @@ void RestorePluginsTxt()
     WideText folder = BackupFolder();
     std::error_code error;
     std::filesystem::create_directories(ToFsPath(folder), error);
-    if (gBackupDialogFile.View().empty())
+    // The dialog opens in this game's backup folder: on the backup last chosen when it lies
+    // there, else on the folder itself.
+    const bool inFolder = !gBackupDialogFile.View().empty() &&
+                          ToFsPath(gBackupDialogFile).parent_path() == ToFsPath(folder).parent_path();
+    if (!inFolder)
         gBackupDialogFile = WideConcat(folder, W(u"*.txt"));
     WideText chosen = gBackupDialogFile;
     if (!gPluginsTxtDialog(false, chosen))
@@ -402,14 +403,21 @@ void RestorePluginsTxt()
         SYSTEMTIME t{};
         GetLocalTime(&t);
         std::string stem = BackupFileName(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-        WideText keep = WideConcat(folder, CodePageToWideBare("before-restore-" + stem, 0));
-        if (!(ToFsPath(keep) == ToFsPath(chosen)))
-            (void)WriteFileBytesAtomic(keep, current);
+        stem.resize(stem.size() - 4);
+        if (WriteNewBackupFile(folder, "before-restore-" + stem, current).View().empty()) {
+            gLoadOrderMessage(WideConcat(LoadOrderText("The current plugins.txt could not be kept in the backup folder, "
+                                                       "so nothing was restored:\r\n",
+                                                       u"无法将当前的 plugins.txt 保存到备份文件夹，因此未作恢复：\r\n"),
+                                         folder),
+                              MB_OK | MB_ICONWARNING, W(u"plugins.txt"));
+            return;
+        }
     }
     std::filesystem::create_directories(ToFsPath(wideTarget).parent_path(), error);
     if (!readable || !WriteFileBytesAtomic(wideTarget, bytes)) {
-        gLoadOrderMessage(WideConcat(W(u"plugins.txt could not be restored:\r\n"), wideTarget), MB_OK | MB_ICONWARNING,
-                          W(u"plugins.txt"));
+        gLoadOrderMessage(WideConcat(LoadOrderText("plugins.txt could not be restored:\r\n", u"无法恢复 plugins.txt：\r\n"),
+                                     wideTarget),
+                          MB_OK | MB_ICONWARNING, W(u"plugins.txt"));
         return;
     }
     LoadPluginList();

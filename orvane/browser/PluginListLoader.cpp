@@ -55,15 +55,8 @@ bool Pump(int step)
 {
     if (gForm.ScanProgressBar)
         SendMessageW(gForm.ScanProgressBar, PBM_SETPOS, WPARAM(step), 0);
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            return false;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    if (!PumpPendingMessages())
+        return false;
     return !gShuttingDown && gMainWindowHandle && IsWindow(gMainWindowHandle);
 }
 

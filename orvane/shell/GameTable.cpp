@@ -1,4 +1,5 @@
 #include "GameTable.h"
+#include "core/files/FileSearch.h"
 
 #include "core/text/CodePage.h"
 #include "core/files/FileInfo.h"
@@ -75,12 +76,6 @@ const std::vector<DefaultArchives>& DefaultArchiveTable()
           "-Oblivion - Voices1.bsa", "-Oblivion - Voices2.bsa", "-Oblivion - Misc.bsa"}},
     };
     return table;
-}
-
-bool FileExists(const std::string& path)
-{
-    std::error_code ec;
-    return std::filesystem::is_regular_file(FsPathOf(path), ec);
 }
 
 // The current folder, its parent or its grandparent, whichever first holds one of the five

@@ -110,7 +110,11 @@ TEST_F(GamePathSetTest, SettingsRegistryAndSearchDecideTheFolders)
     FillGamePathSet();
 
     const std::string game = Win(dir.Path() / "Game") + "\\";
-    const std::string oblivion = SystemAnsiCodePage() == 1252 ? "E:\\Spiele\\Oblivion \xE4\\" : gGameFolders[4];
+    // The expected folder made by the system's own conversion to its code page.
+    char oblivionBytes[64]{};
+    WideCharToMultiByte(CP_ACP, 0, L"E:\\Spiele\\Oblivion \u00E4", -1, oblivionBytes, sizeof oblivionBytes, nullptr,
+                        nullptr);
+    const std::string oblivion = std::string(oblivionBytes) + "\\";
     EXPECT_EQ(gGameFolders, (std::vector<std::string>{"E:\\Games\\Fallout 4\\", "D:\\Steam\\Skyrim\\", game, game, oblivion}));
     EXPECT_EQ(gDataFolders[0], "E:\\Games\\Fallout 4\\Data\\");
     EXPECT_EQ(gDataFolders[2], game + "Data\\");

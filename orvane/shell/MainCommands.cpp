@@ -4,6 +4,7 @@
 #include "MainWindowParts.h"
 #include "Seams.h"
 #include "core/files/FileInfo.h"
+#include "core/files/FileSearch.h"
 #include "core/files/SystemServices.h"
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
@@ -18,13 +19,7 @@
 
 namespace {
 
-bool FileExists(const std::string& path)
-{
-    DWORD attributes = GetFileAttributesW(CodePageToWideBare(path, 0).WStr().c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool Visible(HWND h) { return h && IsWindowVisible(h); }
+bool Visible(HWND h) { return IsShownControl(h); }
 
 } // namespace
 

@@ -58,7 +58,7 @@ int ClientHeight(HWND h)
     return r.bottom;
 }
 
-bool Visible(HWND h) { return h && (GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0; }
+bool Visible(HWND h) { return IsShownControl(h); }
 
 int ColumnWidth(HWND list, int c) { return ListViewGetColumnWidth(list, c); }
 void SetColumnWidth(HWND list, int c, double w) { ListViewSetColumnWidth(list, c, int(std::trunc(w))); }
