@@ -1,5 +1,6 @@
 // Screenshot helper (not shipped): Kestrin's window over a generated archive, in the list or
-// the tree view. KestrinShot.exe <list|tree> <scratch folder>
+// the tree view. KestrinShot.exe <list|tree> <scratch folder> [blur]; with "blur" the focus
+// leaves the view for the path box (tree) or the toolbar (list), as after a click there.
 #include "Ba2BrowserWindow.h"
 #include "core/files/FileIo.h"
 #include "core/ui/UiResources.h"
@@ -78,6 +79,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         HTREEITEM power = TreeView_GetChild(tree, armor);
         TreeView_SelectItem(tree, TreeView_GetChild(tree, power));
     }
+    if (count > 3 && std::wstring(args[3]) == L"blur")
+        SetFocus(view == L"tree" ? browser->PathBox() : browser->Toolbar());
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

@@ -522,15 +522,25 @@ void BsaBrowserWindow::ShowSelectedEntryPath()
 void BsaBrowserWindow::SelectEntry(const WideText& entry)
 {
     std::string fullName;
-    const std::int32_t k = reader_.FindFile(ArchiveTextOf(entry), true, &fullName);
+    std::int32_t k = reader_.FindFile(ArchiveTextOf(entry), true, &fullName);
+    // The reader looks in named folders only; a root entry sits in the folder "" or ".".
+    if (k == 0) {
+        const std::string name = LowerArchiveText(ArchiveTextOf(entry));
+        for (const BsaFolderRecord& folder : reader_.FolderRecords()) {
+            if (IsRootFolderName(folder.name) && (k = reader_.FindFileInFolder(folder, name)) != 0)
+                break;
+        }
+        fullName = name;
+    }
     if (k == 0)
         return;
     HTREEITEM item = TreeViewGetRoot(tree_);
     const auto parts = SplitArchivePath(FolderOfPath(fullName));
-    if (!item || parts.empty())
+    if (!item)
         return;
+    // An entry of the folder named "" or "." is found at the root, where its row is listed.
     for (std::string_view part : parts) {
-        if (part.empty())
+        if (IsRootFolderName(part))
             continue;
         const std::wstring want = WideOf(part);
         HTREEITEM child = TreeViewGetChild(tree_, item);

@@ -705,14 +705,16 @@ TEST(BsaBrowserWindow, FilesOfAFolderNamedEmptyOrDotAreListedAtTheRootAndOpenAnd
                                       {104, 0x3});
         const fs::path out = b.dir.Path() / "out";
         fs::create_directories(out);
-        BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("root.bsa", fixture.bytes))});
+        BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("root.bsa", fixture.bytes)), W(u"second.nif")});
         options.dialogs.chooseFolder = [&](HWND, const WideText&) { return FromFsPath(out); };
         auto window = Open(std::move(options));
         EXPECT_TRUE(b.reports.empty()) << WideToUtf8(WideText::FromWide(b.reports.empty() ? L"" : b.reports[0]));
         EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"meshes"}) << "folder \"" << rootName << "\"";
-        TreeViewSelectItem(window->Tree(), TreeViewGetRoot(window->Tree()));
+        // The entry argument finds a root file at the root.
+        EXPECT_EQ(TreeViewGetSelection(window->Tree()), TreeViewGetRoot(window->Tree()));
         EXPECT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"meshes", L"top.txt", L"second.nif"}))
             << "folder \"" << rootName << "\"";
+        EXPECT_EQ(ListViewGetSelectionMark(window->List()), 2);
 
         // A double click writes the file straight into the mirror folder and shows it.
         DoubleClickRow(window->List(), RowOf(window->List(), L"top.txt"));

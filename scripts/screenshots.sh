@@ -34,6 +34,10 @@ shot() {  # name seconds exe args...
   wine "$root/build/win64/$exe" "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$seconds"
+  # SHOT_CLICK="x y": a left click there first (to move the focus as a user would).
+  if [ -n "${SHOT_CLICK:-}" ]; then
+    xdotool mousemove ${SHOT_CLICK} click 1 >/dev/null 2>&1; sleep 1
+  fi
   import -window root "$out/$name.png" && echo "wrote $out/$name.png"
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   wineserver -k 2>/dev/null; sleep 1

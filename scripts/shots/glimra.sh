@@ -15,3 +15,11 @@ else
 fi
 shot glimra-colours-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$root/build/win64/glimra/Glimra.exe")" \
   "$(glimra_win_path "$SHOT_SCRATCH/glimra-colours.png")" 45 5
+# A texture whose four edges have their own colours: each edge is drawn where the texture has it.
+convert -size 64x64 xc:white -fill red -draw 'rectangle 0,0 63,3' -fill blue -draw 'rectangle 0,60 63,63' \
+  -fill lime -draw 'rectangle 0,0 3,63' -fill yellow -draw 'rectangle 60,0 63,63' -depth 8 "PNG24:$SHOT_SCRATCH/glimra-edges.png"
+shot glimra-edges 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-edges.png")"
+glimra_pyffi=${ORV_REALDATA:-$root/../shared/realdata}/pyffi/test.dds
+if [ -f "$glimra_pyffi" ]; then
+  shot glimra-pyffi-test 6 glimra/Glimra.exe "$(glimra_win_path "$(realpath "$glimra_pyffi")")"
+fi

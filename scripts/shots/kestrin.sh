@@ -7,3 +7,6 @@ fi
 LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 shot kestrin-zh-tree 5 kestrin/KestrinShot.exe tree "Z:$SHOT_SCRATCH"
 LANG=C.UTF-8 LC_ALL=C.UTF-8 shot kestrin-en-list 5 kestrin/KestrinShot.exe list "Z:$SHOT_SCRATCH"
 LANG=C.UTF-8 LC_ALL=C.UTF-8 shot kestrin-en-tree 5 kestrin/KestrinShot.exe tree "Z:$SHOT_SCRATCH"
+# The selection stays visible when the focus has left the view.
+LANG=C.UTF-8 LC_ALL=C.UTF-8 shot kestrin-en-tree-blurred 5 kestrin/KestrinShot.exe tree "Z:$SHOT_SCRATCH" blur
+LANG=C.UTF-8 LC_ALL=C.UTF-8 shot kestrin-en-list-blurred 5 kestrin/KestrinShot.exe list "Z:$SHOT_SCRATCH" blur
