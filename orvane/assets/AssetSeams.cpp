@@ -1,6 +1,7 @@
 #include "orvane/assets/AssetSeams.h"
 
 #include "orvane/assets/OutsideTools.h"
+#include "orvane/assets/RecordDetail.h"
 #include "orvane/shell/Seams.h"
 
 void InstallAssetSeams()
@@ -11,4 +12,5 @@ void InstallAssetSeams()
             *path = found;
         return !found.IsEmptyStorage();
     };
+    gSeams.FillRecordDetailPanel = FillRecordDetailPanel;
 }

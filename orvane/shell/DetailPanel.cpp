@@ -9,6 +9,7 @@
 
 bool gResourcesPageBuilt = false;
 bool gNodeInfoPageBuilt = false;
+std::uint64_t gDetailPanelHidings = 0;
 
 namespace {
 
@@ -96,6 +97,7 @@ void ShowRecordDetailPanel(bool show, bool showSecondCodeBox)
         ShowStatusText({}, 0, true);
         return;
     }
+    ++gDetailPanelHidings;
     Show(f.SecondCodeBox, showSecondCodeBox);
     Show(f.ScanLogBox, !showSecondCodeBox);
     if (f.StatusArea)

@@ -5,6 +5,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstdint>
+
 // Pages of DetailTabs.
 enum DetailPageIndex : int { kPageResources = 0, kPageNodeInfo = 1, kPageBatchCode = 2, kPageCodeFile = 3 };
 
@@ -12,6 +14,9 @@ enum DetailPageIndex : int { kPageResources = 0, kPageNodeInfo = 1, kPageBatchCo
 // filled on the first switch to it.
 extern bool gResourcesPageBuilt;
 extern bool gNodeInfoPageBuilt;
+
+// How often the panel was hidden: work for the shown record stops when this changes.
+extern std::uint64_t gDetailPanelHidings;
 
 // show: the panel instead of the scan log. !show: the panel goes, and SecondCodeBox or the
 // scan log takes its place.
