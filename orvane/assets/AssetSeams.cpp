@@ -1,5 +1,6 @@
 #include "orvane/assets/AssetSeams.h"
 
+#include "orvane/assets/MusicControls.h"
 #include "orvane/assets/OutsideTools.h"
 #include "orvane/assets/RecordDetail.h"
 #include "orvane/shell/Seams.h"
@@ -13,4 +14,5 @@ void InstallAssetSeams()
         return !found.IsEmptyStorage();
     };
     gSeams.FillRecordDetailPanel = FillRecordDetailPanel;
+    InstallMusicSeams();
 }

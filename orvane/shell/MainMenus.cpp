@@ -199,6 +199,7 @@ const MenuRow kMenuRows[] = {
     {CO, I, "Update Code", kMenuOtherListUpdateCode},
 
     {MU, I, "Play music files", kMenuMusicPlay},
+    {MU, SEP, ""},
     {MU, I, "Export WAV", kMenuMusicExportWav},
     {MU, I, "Export XWM", kMenuMusicExportXwm},
     {MU, I, "Export MP3", kMenuMusicExportMp3},

@@ -231,15 +231,23 @@ bool AudioConverter::SelectOutputFormat(std::string_view name)
     return true;
 }
 
-bool AudioConverter::Convert(const WideText& source, const WideText& target)
+std::optional<std::vector<std::uint8_t>> AudioConverter::ConvertToMemory(const WideText& source)
 {
     const std::vector<std::uint8_t> bytes = ReadFileBytesWide(source);
     if (bytes.empty())
-        return false;
+        return std::nullopt;
     std::optional<std::vector<std::uint8_t>> out;
     if (format_ == kPcm)
         out = DecodeMusicToPcmWav(bytes);
     else if (format_ == kMp3)
         out = EncodePcmWavToMp3(bytes);
-    return out && !out->empty() && WriteFileBytesAtomic(target, *out);
+    if (!out || out->empty())
+        return std::nullopt;
+    return out;
+}
+
+bool AudioConverter::Convert(const WideText& source, const WideText& target)
+{
+    const auto out = ConvertToMemory(source);
+    return out && WriteFileBytesAtomic(target, *out);
 }

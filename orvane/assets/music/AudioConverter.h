@@ -19,15 +19,18 @@
 class AudioConverter {
 public:
     AudioConverter();
+    virtual ~AudioConverter() = default;
 
-    [[nodiscard]] const std::string& OutputFormat() const { return format_; }
+    [[nodiscard]] virtual std::string OutputFormat() const { return format_; }
     // False (and the format unchanged) when no codec offers the name.
-    bool SelectOutputFormat(std::string_view name);
+    virtual bool SelectOutputFormat(std::string_view name);
     // "PCM" first, then every format tag the installed ACM codecs name.
-    [[nodiscard]] std::vector<std::string> OutputFormats() const;
-    // Converts the source file into the target file (which is replaced); false when the
-    // source cannot be read or converted.
-    bool Convert(const WideText& source, const WideText& target);
+    [[nodiscard]] virtual std::vector<std::string> OutputFormats() const;
+    // Converts the source file into the target file, which is replaced only by a good
+    // result; false when the source cannot be read or converted.
+    virtual bool Convert(const WideText& source, const WideText& target);
+    // The converted file's bytes without writing them, or nothing.
+    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> ConvertToMemory(const WideText& source);
 
 private:
     std::string format_ = "PCM";

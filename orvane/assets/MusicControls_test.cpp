@@ -1,0 +1,353 @@
+// The music button, menu, canvases, drops and exports on Orvane's real main window.
+#include "orvane/assets/AssetDialogs.h"
+#include "orvane/assets/AssetSeams.h"
+#include "orvane/assets/MusicControls.h"
+#include "orvane/assets/OutsideTools.h"
+
+#include "core/files/FileIo.h"
+#include "core/testing/TestSupport.h"
+#include "core/text/CodePage.h"
+#include "gamedata/audio/WavFile.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/OrvaneFixture_test.h"
+
+#include <gtest/gtest.h>
+
+#include <mmsystem.h>
+
+#include <cmath>
+#include <set>
+#include <fstream>
+
+extern int gMusicFramesDrawn;
+
+namespace {
+
+using orvane_fixture::Pump;
+using orvane_fixture::RunningOrvane;
+using testing_support::HostPath;
+using testing_support::ReadAll;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+WideText WT(const fs::path& p) { return WideText::FromWide(p.wstring(), true); }
+
+std::vector<std::uint8_t> ToneWav(int seconds = 1)
+{
+    std::vector<std::uint8_t> samples;
+    for (int i = 0; i < 44100 * seconds; ++i) {
+        const auto v = std::uint16_t(std::int16_t(12000 * std::sin(i * 0.0627)));
+        samples.insert(samples.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 8)});
+    }
+    return MakePcmWav(2, 44100, 16, samples);
+}
+
+fs::path Fixture(const char* name)
+{
+#ifdef ORV_MUSIC_FIXTURES
+    return HostPath(std::string(ORV_MUSIC_FIXTURES) + "/" + name);
+#else
+    (void)name;
+    return {};
+#endif
+}
+
+bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (done())
+            return true;
+        Pump();
+        Sleep(2);
+    }
+    return false;
+}
+
+struct Popup {
+    int shown = 0;
+    POINT at{};
+    std::vector<bool> exportsEnabled;
+};
+
+// Orvane's window with the asset seams; boxes, dialogs and the menu answered by the test.
+class Music : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<RunningOrvane>("[System]\r\nCodePage=1252\r\n[Options]\r\nEasyMode=0\r\n", "run",
+                                                 InstallAssetSeams);
+        ASSERT_TRUE(gMainWindowHandle);
+        AttachMusicControls();
+        gMusicBytes.clear();
+        gMusicPlaying = 0;
+        gMusicDisplayMode = 0;
+        gSeams.ClearGameMusicDialogFile();
+        gAssetDialogs.Message = [this](const WideText& text, UINT, const WideText& caption) {
+            messages.push_back(WideToUtf8(caption) + "|" + WideToUtf8(text));
+            return answer;
+        };
+        gMusicDialogs.ChooseFile = [this](bool save, const WideText& filter, const WideText& ext, WideText& name) {
+            dialogs.push_back((save ? "save|" : "open|") + WideToUtf8(filter) + "|" + WideToUtf8(ext) + "|" +
+                              WideToUtf8(name));
+            if (chosen.empty())
+                return false;
+            name = WT(chosen);
+            return true;
+        };
+        gMusicDialogs.PopupMenu = [this](HMENU menu, POINT at) {
+            ++popup.shown;
+            popup.at = at;
+            popup.exportsEnabled.clear();
+            for (int id : {kMenuMusicExportWav, kMenuMusicExportXwm, kMenuMusicExportMp3})
+                popup.exportsEnabled.push_back(!(GetMenuState(menu, UINT(id), MF_BYCOMMAND) & MF_GRAYED));
+        };
+    }
+    void TearDown() override
+    {
+        gSeams.MusicClose();
+        window.reset();
+        ResetAssetDialogs();
+        ResetMusicDialogs();
+        gToolRunFolderOverride = WideText();
+        SetEnvironmentVariableW(L"ORV_TOOL_BEHAVIOUR", nullptr);
+    }
+    static bool HaveDevice() { return waveOutGetNumDevs() > 0; }
+    // The stand-in tool as xWMAEncode in a run folder of the test's own.
+    void PutEncoder()
+    {
+        fs::path target = tools.Path() / "Tools" / "xWMAEncode.exe";
+        fs::create_directories(target.parent_path());
+        fs::copy_file(HostPath(ORV_TOOL_STANDIN_EXE), target, fs::copy_options::overwrite_existing);
+        gToolRunFolderOverride = WT(tools.Path());
+        SetEnvironmentVariableW(L"ORV_TOOL_LOG", (tools.Path() / "tool.log").wstring().c_str());
+    }
+    std::string ToolLog()
+    {
+        auto b = ReadAll(tools.Path() / "tool.log");
+        return {b.begin(), b.end()};
+    }
+
+    std::unique_ptr<RunningOrvane> window;
+    TempDir tools;
+    TempDir files;
+    std::vector<std::string> messages;
+    std::vector<std::string> dialogs;
+    fs::path chosen;
+    int answer = IDNO - 1;
+    Popup popup;
+};
+
+TEST_F(Music, ButtonWithNothingLoadedAsksThenShowsTheMenuWithoutExports)
+{
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMusicButtonId, BN_CLICKED), LPARAM(gForm.MusicButton));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0],
+              " Music Play|\xE5\xA6\x82\xE6\x9E\x9C\xE6\x83\xB3\xE9\x80\x89\xE6\x8B\xA9\xE4\xB8\x80\xE4\xB8\xAA\xE9\x9F\xB3"
+              "\xE4\xB9\x90\xE6\x96\x87\xE4\xBB\xB6\xE6\x9D\xA5\xE6\x92\xAD\xE6\x94\xBE\xEF\xBC\x8C\xE8\xAF\xB7\xE5\x9C\xA8"
+              "\xE6\x8C\x89\xE9\x92\xAE\xE4\xB8\x8A\xE7\x82\xB9\xE5\x87\xBB\xE9\xBC\xA0\xE6\xA0\x87\xE5\x8F\xB3\xE9\x94\xAE"
+              "\xE3\x80\x82\r\n\r\nIf you want to select a music file to play, click on the right mouse button.\r\n\r\n"
+              "\xE6\x98\xAF\xEF\xBC\x9A\xE9\x80\x89\xE6\x8B\xA9\xE4\xB8\x80\xE4\xB8\xAA\xE9\x9F\xB3\xE4\xB9\x90\xE6\x96\x87"
+              "\xE4\xBB\xB6\xE3\x80\x82\r\n\r\nYES: Select a music file");
+    ASSERT_EQ(popup.shown, 1);
+    EXPECT_EQ(popup.exportsEnabled, (std::vector<bool>{false, false, false}));
+    RECT main{};
+    GetWindowRect(gMainWindowHandle, &main);
+    EXPECT_EQ(popup.at.y, main.top + 48);
+    EXPECT_EQ(gMusicPlaying, 0);
+    EXPECT_TRUE(dialogs.empty());
+
+    // Yes opens the file dialog in the game's Data folder (none here: the run folder).
+    answer = IDYES - 1;
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMusicButtonId, BN_CLICKED), LPARAM(gForm.MusicButton));
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].rfind("open|Game Music (WAV XWM MP3 OGG)|*.wav;*.xwm;*.mp3;*.ogg|All files|*.*|", 0), 0u);
+    EXPECT_EQ(popup.shown, 1);
+}
+
+TEST_F(Music, MenuSeparatesPlayingFromTheExports)
+{
+    HMENU menu = MainMenuHandle(MainMenu::Music);
+    ASSERT_EQ(GetMenuItemCount(menu), 5);
+    EXPECT_EQ(GetMenuItemID(menu, 0), UINT(kMenuMusicPlay));
+    EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    // A right click on the front canvas shows it, exports enabled once music is loaded.
+    gMusicBytes = ToneWav();
+    SendMessageW(gForm.MusicCanvas1, WM_RBUTTONDOWN, 0, 0);
+    ASSERT_EQ(popup.shown, 1);
+    EXPECT_EQ(popup.exportsEnabled, (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(Music, GeneratedWavPlaysDrawsInTheAdvancedViewAndTheButtonStopsIt)
+{
+    if (!HaveDevice())
+        GTEST_SKIP() << "no waveOut device (the test environment's null ALSA device is missing)";
+    gSeams.MusicSetViewMode(0);
+    const int before = gMusicFramesDrawn;
+    ASSERT_EQ(PlayMusic(ToneWav(), true, {}, false), 1);
+    EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
+    EXPECT_EQ(SetMusicVolume(0x8000, true), int(0x80008000));
+    EXPECT_TRUE(WaitFor([&] { return gMusicFramesDrawn > before + 2; }));
+
+    gSeams.MusicSetViewMode(1);  // the easy view draws nothing
+    Pump();
+    const int easy = gMusicFramesDrawn;
+    const std::size_t at = gMusicPlayer.NextByte();
+    EXPECT_TRUE(WaitFor([&] { return gMusicPlayer.NextByte() != at; }));
+    Pump();
+    EXPECT_EQ(gMusicFramesDrawn, easy);
+
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMusicButtonId, BN_CLICKED), LPARAM(gForm.MusicButton));
+    EXPECT_EQ(gMusicPlaying, 0);
+    EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kClosed);
+    EXPECT_TRUE(messages.empty());
+    // Clicked again, the music it holds plays again.
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMusicButtonId, BN_CLICKED), LPARAM(gForm.MusicButton));
+    EXPECT_EQ(gMusicPlaying, 1);
+}
+
+TEST_F(Music, RefusedWavKeepsItsBytesAndPlaysNothing)
+{
+    auto wav = ToneWav();
+    wav[4] ^= 1;
+    EXPECT_EQ(PlayMusic(wav, true, {}, false), 0);
+    EXPECT_EQ(gMusicBytes, wav);
+    EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kClosed);
+}
+
+TEST_F(Music, FiveLeftClicksOnTheCanvasGiveModeOne)
+{
+    for (int i = 0; i < 5; ++i)
+        SendMessageW(gForm.MusicCanvas1, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(gMusicDisplayMode, 1);
+    EXPECT_EQ(gMusicPlayer.PlayMode(0, false), 1);
+}
+
+TEST_F(Music, MusicFilesOfEachKindPlay)
+{
+    if (!HaveDevice())
+        GTEST_SKIP() << "no waveOut device";
+    for (const char* name : {"tone.mp3", "tone.ogg", "tone-ima.wav"}) {
+        SCOPED_TRACE(name);
+        if (Fixture(name).empty() || !fs::exists(Fixture(name)))
+            GTEST_SKIP() << name << " was not made";
+        const WideText path = WT(Fixture(name));
+        EXPECT_TRUE(PlayMusicFile(path, WideLower(WideExtension(path))));
+        EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
+        EXPECT_TRUE(ParseWav(gMusicBytes).Ok());
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Music, DropsPlayTheLastFileWhenItIsMusic)
+{
+    if (!HaveDevice())
+        GTEST_SKIP() << "no waveOut device";
+    const fs::path wav = files.Write("a.wav", ToneWav());
+    const fs::path txt = files.Write("b.txt", "text");
+    gSeams.OnFilesDropped(3, 1, WT(wav), W(u"wav"));
+    gSeams.OnFilesDropped(3, 2, WT(wav), W(u"WAV"));
+    gSeams.OnFilesDropped(3, 3, WT(txt), W(u"txt"));
+    EXPECT_EQ(gMusicPlaying, 0);
+    gSeams.OnFilesDropped(2, 1, WT(txt), W(u"txt"));
+    gSeams.OnFilesDropped(2, 2, WT(wav), W(u"WAV"));
+    EXPECT_EQ(gMusicPlaying, 1);
+}
+
+TEST_F(Music, ApeIsNotPlayedAndSaysSo)
+{
+    const fs::path ape = files.Write("song.ape", "MAC \x96\x0f");
+    EXPECT_FALSE(PlayMusicFile(WT(ape), W(u"ape")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("APE music files cannot be played."), std::string::npos);
+    EXPECT_NE(messages[0].find("song.ape"), std::string::npos);
+}
+
+TEST_F(Music, AConverterRefusingPcmShowsItsFormats)
+{
+    struct Refusing : AudioConverter {
+        std::string OutputFormat() const override { return "MPEG Layer-3"; }
+        bool SelectOutputFormat(std::string_view) override { return false; }
+        std::vector<std::string> OutputFormats() const override { return {"MPEG Layer-3", "IMA ADPCM"}; }
+    } refusing;
+    std::vector<std::uint8_t> out;
+    EXPECT_FALSE(ConvertToPcmWav(WT(files.Write("a.mp3", "x")), refusing, out));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Messages|+MPEG Layer-3+\r\n\r\nMPEG Layer-3\r\nIMA ADPCM\r\n");
+    EXPECT_TRUE(ListAudioFormats(AudioConverter()).Str().starts_with(u"PCM\r\n"));
+}
+
+TEST_F(Music, XwmIsDecodedIntoAScratchFolderThatIsEmptiedAfter)
+{
+    const fs::path xwm = files.Write("song.xwm", "RIFF\x04\0\0\0XWMA");
+    // Without the encoder: the message, nothing played.
+    gToolRunFolderOverride = WT(tools.Path());
+    EXPECT_FALSE(PlayMusicFile(WT(xwm), W(u"xwm")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("File not found!|", 0), 0u);
+
+    PutEncoder();
+    PlayMusicFile(WT(xwm), W(u"xwm"));
+    const std::string log = ToolLog();
+    EXPECT_NE(log.find(" -b 96000 "), std::string::npos) << log;
+    EXPECT_NE(log.find("OrvTemp\\$"), std::string::npos) << log;
+    // The decoded file is read and deleted.
+    const std::size_t open = log.find("OrvTemp\\$");
+    const std::size_t quote = log.rfind('"', open);
+    const std::string folder = log.substr(quote + 1, log.find('\\', open + 9) - quote - 1);
+    const fs::path dir(Utf8ToWide(folder, true).WStr());
+    ASSERT_TRUE(fs::exists(dir)) << dir;
+    EXPECT_TRUE(fs::is_empty(dir)) << dir;
+}
+
+TEST_F(Music, ExportsWriteTheMusicOrKeepWhatWasThere)
+{
+    gMusicBytes = ToneWav();
+    chosen = files.Path() / "out.wav";
+    RunMenuCommand(kMenuMusicExportWav);
+    EXPECT_EQ(ReadAll(chosen), gMusicBytes);
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.back().rfind("save|Game Music (WAV)|*.wav|All files|*.*|wav|", 0), 0u);
+    EXPECT_TRUE(dialogs.back().ends_with("*.wav")) << dialogs.back();
+    EXPECT_TRUE(messages.empty());
+
+    // The encoder fails: the existing file stays and the user is told once.
+    PutEncoder();
+    chosen = files.Write("old.xwm", "old");
+    SetEnvironmentVariableW(L"ORV_TOOL_BEHAVIOUR", L"fail");
+    RunMenuCommand(kMenuMusicExportXwm);
+    EXPECT_EQ(ReadAll(chosen), testing_support::Bytes("old"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("old.xwm"), std::string::npos);
+    // The next suggestion is in the folder of the last file.
+    EXPECT_NE(dialogs.back().find("|xwm|"), std::string::npos);
+    EXPECT_NE(dialogs.back().find("out.xwm"), std::string::npos) << dialogs.back();
+
+    // MP3: wine's codec only decodes, so the export says it cannot and keeps the file.
+    messages.clear();
+    chosen = files.Write("old.mp3", "old");
+    RunMenuCommand(kMenuMusicExportMp3);
+    if (ReadAll(chosen) == testing_support::Bytes("old")) {
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("old.mp3"), std::string::npos);
+        EXPECT_NE(messages[0].find("MP3 encoder"), std::string::npos);
+    }
+}
+
+TEST_F(Music, TheNoteWandersInItsSquareOnlyWhileMusicPlays)
+{
+    gMusicPlaying = 1;
+    std::set<std::pair<int, int>> seen;
+    for (int i = 0; i < 40; ++i) {
+        OnMusicAnimationTimer();
+        const POINT p = MusicNotePosition();
+        EXPECT_TRUE(p.x >= 0 && p.x <= 4 && p.y >= 0 && p.y <= 4) << p.x << "," << p.y;
+        seen.insert({p.x, p.y});
+    }
+    EXPECT_GT(seen.size(), 4u);
+    gMusicPlaying = 0;
+    OnMusicAnimationTimer();
+    EXPECT_EQ(MusicNotePosition().x, 2);
+    EXPECT_EQ(MusicNotePosition().y, 2);
+}
+
+} // namespace

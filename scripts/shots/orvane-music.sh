@@ -1,0 +1,13 @@
+# Orvane playing a generated tone with the level display in mode 0 and mode 3, and the music
+# menu opened before anything was loaded (its exports disabled), in English and Simplified.
+music_shot() {  # name lang codepage view
+  local name=$1 lang=$2 cp=$3 view=$4
+  LANG=$lang LC_ALL=$lang shot "$name" 7 orvane/assets/orvane_music_shot.exe \
+    "$(winepath -w "$SHOT_SCRATCH/$name" 2>/dev/null)" "$cp" "$view"
+}
+for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936"; do
+  set -- $l
+  music_shot "orvane-$1-music-mode0" "$2" "$3" play0
+  music_shot "orvane-$1-music-mode3" "$2" "$3" play3
+  music_shot "orvane-$1-music-menu" "$2" "$3" menu
+done
