@@ -1,4 +1,6 @@
-// Hostile WAV bytes: whatever ParseWav accepts must lie inside the input.
+// Hostile music bytes: whatever ParseWav accepts must lie inside the input; the MP3 frame
+// search must stay inside it too.
+#include "Mp3Frame.h"
 #include "WavFile.h"
 
 #include <cstddef>
@@ -13,5 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         (void)MusicBufferSize(p.format.averageBytesPerSecond, p.format.blockAlign);
     }
+    if (const auto f = FindMp3Frame({data, size}); f && f->offset + 4 > size)
+        std::abort();
     return 0;
 }
