@@ -78,6 +78,10 @@ protected:
                                                  InstallAssetSeams);
         ASSERT_TRUE(gMainWindowHandle);
         AttachMusicControls();
+        // A work folder of the test's own: other test programs' windows delete the shared
+        // ones when they close.
+        if (gCurrentGame >= 0 && std::size_t(gCurrentGame) < gGameTempFolders.size())
+            gGameTempFolders[std::size_t(gCurrentGame)] = WideToCodePage(WT(work.Path() / "SkyrimOrvTemp"), 0);
         gMusicBytes.clear();
         gMusicPlaying = 0;
         gMusicDisplayMode = 0;
@@ -128,6 +132,7 @@ protected:
     }
 
     std::unique_ptr<RunningOrvane> window;
+    TempDir work;
     TempDir tools;
     TempDir files;
     std::vector<std::string> messages;
@@ -295,6 +300,7 @@ TEST_F(Music, XwmIsDecodedIntoAScratchFolderThatIsEmptiedAfter)
     const std::size_t quote = log.rfind('"', open);
     const std::string folder = log.substr(quote + 1, log.find('\\', open + 9) - quote - 1);
     const fs::path dir(Utf8ToWide(folder, true).WStr());
+    EXPECT_EQ(dir.parent_path(), work.Path() / "SkyrimOrvTemp");
     ASSERT_TRUE(fs::exists(dir)) << dir;
     EXPECT_TRUE(fs::is_empty(dir)) << dir;
 }
