@@ -32,6 +32,7 @@ using LogSink = std::function<void(const LogPiece&)>;
 struct PluginFileInfo {
     PluginHeader header;
     std::int64_t writeTime = 0;
+    std::int64_t size = 0;
 };
 
 // Where plug-in files are; names are 8-bit texts.

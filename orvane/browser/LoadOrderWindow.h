@@ -60,6 +60,9 @@ inline constexpr LPARAM kRowMissingMaster = 0x2;  // "Must": no file, never writ
 inline constexpr LPARAM kRowImplicit = 0x4;       // the game loads it first anyway: never written, never moved
 inline constexpr LPARAM kRowMasterGroup = 0x8;    // loads with the masters, before every other plug-in
 [[nodiscard]] LPARAM LoadOrderRowFlags(const LoadOrderEntry& entry);
+// The header, group types, size and write time of a plug-in file, read at offsets through
+// its own handle (a large plug-in's records are never read; the shared reader is untouched).
+[[nodiscard]] std::optional<PluginFileInfo> ReadPluginFileInfo(const std::string& path);
 // A message of the load-order commands in the UI language (chinese: Simplified; code page
 // 950 shows it Traditional).
 [[nodiscard]] WideText LoadOrderText(const char* english, std::u16string_view chinese);

@@ -95,6 +95,14 @@ std::int64_t ReadSummaryHeader(const std::string& path, PluginHeader& header)
     header = PluginHeader{};
     if (path.empty())
         return 0;
+    // A running scan owns the shared reader and the caches: read the header on our own.
+    if (ScanActive()) {
+        std::optional<PluginFileInfo> info = ReadPluginFileInfo(path);
+        if (!info)
+            return 0;
+        header = info->header;
+        return info->size;
+    }
     std::int32_t c = FindOrAddPluginCache(path, true, false, gOrvanePluginHost);
     if (c > 0 && gPluginCaches[std::size_t(c - 1)].GetFileSize() > 0) {
         header = gPluginCaches[std::size_t(c - 1)].GetHeader();

@@ -73,8 +73,8 @@ void SetLoadControlsEnabled(bool on)
         Enable(w, on);
 }
 
-// The header and group types of a plug-in file, read at offsets: a large plug-in's records
-// are never read for the lists.
+} // namespace
+
 std::optional<PluginFileInfo> ReadPluginFileInfo(const std::string& path)
 {
     WideText wide = CodePageToWideBare(path, 0);
@@ -98,8 +98,11 @@ std::optional<PluginFileInfo> ReadPluginFileInfo(const std::string& path)
     info.header = std::move(outline->header);
     gPluginReader.FillGroupTypes(info.header, outline->groupLabels);
     info.writeTime = std::int64_t(ULARGE_INTEGER{{written.dwLowDateTime, written.dwHighDateTime}}.QuadPart);
+    info.size = std::int64_t(size.QuadPart);
     return info;
 }
+
+namespace {
 
 struct FoundPlugin {
     std::string name;

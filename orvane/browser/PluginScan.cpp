@@ -7,6 +7,7 @@
 
 #include "core/files/PathResolver.h"
 #include "core/files/SystemServices.h"
+#include "core/files/UniqueHandle.h"
 #include "core/text/CodePage.h"
 #include "core/text/LogColours.h"
 #include "core/ui/ListView.h"
@@ -30,6 +31,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -143,7 +145,7 @@ struct ScanJob {
     ScanRequest request;
     std::unique_ptr<ScanQueue> queue;
     std::atomic<bool> stop{false};
-    HANDLE thread = nullptr;
+    UniqueHandle thread;  // the worker; closed with the job
     RecordRowStore previousRows;  // the last scan's rows, freed by the scan
     DWORD startTick = 0;
 };
@@ -401,10 +403,8 @@ void ShowProgressBar(const Progress& p)
 void FinishScan(ScanDone done)
 {
     std::unique_ptr<ScanJob> job = std::move(gJob);
-    if (job->thread) {
-        WaitForSingleObject(job->thread, INFINITE);
-        CloseHandle(job->thread);
-    }
+    if (job->thread.Valid())
+        WaitForSingleObject(job->thread.Get(), INFINITE);
     if (done.stopped || gShuttingDown.load())
         return;
     if (done.nothingChecked) {
@@ -613,8 +613,8 @@ bool StartScan(ScanRequest request)
     PrepareWindowForScan();
     ScanJob* raw = gJob.get();
     if (raw->request.onWorker) {
-        raw->thread = CreateThread(nullptr, 0, ScanThreadMain, raw, 0, nullptr);
-        if (!raw->thread)
+        raw->thread = UniqueHandle(CreateThread(nullptr, 0, ScanThreadMain, raw, 0, nullptr));
+        if (!raw->thread.Valid())
             ScanRun(*raw).Run();  // no thread to be had: the same scan here
         return true;
     }
@@ -653,12 +653,13 @@ void StopScanAndWait()
     gJob->stop = true;
     if (!gJob->request.onWorker)
         return;  // the scan is on this thread's stack and ends as it unwinds
-    HANDLE thread = gJob->thread;
+    HANDLE thread = gJob->thread.Get();
     // Questions waiting for an answer get No; lines and rows still queued are dropped.
     for (ScanEvent& e : gPending)
         if (auto* q = std::get_if<std::shared_ptr<Question>>(&e))
             AnswerNo(*q);
     gPending.clear();
+    std::optional<int> quit;
     while (thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
         for (ScanEvent& e : gJob->queue->Take().events)
             if (auto* q = std::get_if<std::shared_ptr<Question>>(&e))
@@ -666,15 +667,20 @@ void StopScanAndWait()
         MsgWaitForMultipleObjects(1, &thread, FALSE, 50, QS_ALLINPUT);
         MSG msg{};
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                quit = int(msg.wParam);
+                continue;
+            }
             if (msg.hwnd == gWakeWindow)
                 continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
     }
-    if (thread)
-        CloseHandle(thread);
-    gJob.reset();
+    gJob.reset();  // closes the worker's handle
+    // A quit met while waiting still ends the message loop that owns it.
+    if (quit)
+        PostQuitMessage(*quit);
 }
 
 void InstallScanSeams()

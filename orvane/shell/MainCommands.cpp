@@ -8,6 +8,7 @@
 #include "core/files/SystemServices.h"
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
+#include "core/ui/MonitorPlacement.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/StatusArea.h"
 #include "core/ui/Toolbar.h"
@@ -113,9 +114,15 @@ void SetViewMode(int advanced)
         GetWindowRect(gMainWindowHandle, &r);
         if (IsZoomed(gMainWindowHandle) || r.right - r.left >= 1000)
             LayoutMainWindow();
-        else
-            SetWindowPos(gMainWindowHandle, nullptr, 0, 0, 1000, r.bottom - r.top,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);  // the size change lays it out
+        else {
+            // Wider now, and moved back (or shrunk) into the work area of its monitor; the
+            // size change lays it out.
+            RECT wider{r.left, r.top, r.left + 1000, r.bottom};
+            if (MonitorRects m = GetMonitorRects(MonitorOfWindow(gMainWindowHandle)); m.ok)
+                wider = PlaceRectInside(wider, m.work, true);
+            SetWindowPos(gMainWindowHandle, nullptr, wider.left, wider.top, wider.right - wider.left,
+                         wider.bottom - wider.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         gSeams.MusicSetViewMode(0);
         ButtonSetCheck(gOptionButtons[0], BST_UNCHECKED);
     }

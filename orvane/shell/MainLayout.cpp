@@ -333,3 +333,11 @@ void KeepMinimumSize(WPARAM edge, RECT& rect)
             rect.bottom = rect.top + minHeight;
     }
 }
+
+void KeepInsideWorkArea(RECT& rect, const RECT& work)
+{
+    rect.left = std::max(rect.left, work.left);
+    rect.top = std::max(rect.top, work.top);
+    rect.right = std::min(rect.right, work.right);
+    rect.bottom = std::min(rect.bottom, work.bottom);
+}

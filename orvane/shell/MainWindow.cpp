@@ -8,6 +8,7 @@
 #include "MainWindowParts.h"
 #include "Seams.h"
 #include "core/ui/StatusArea.h"
+#include "core/ui/WindowCalls.h"
 #include "gamedata/game/GamePathSet.h"
 
 #include <commctrl.h>
@@ -142,9 +143,13 @@ LRESULT ShellMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     }
-    case WM_SIZING:
-        KeepMinimumSize(wp, *reinterpret_cast<RECT*>(lp));
+    case WM_SIZING: {
+        RECT& rect = *reinterpret_cast<RECT*>(lp);
+        KeepMinimumSize(wp, rect);
+        if (MonitorRects m = GetMonitorRects(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST)); m.ok)
+            KeepInsideWorkArea(rect, m.work);
         return TRUE;
+    }
     default:
         break;
     }

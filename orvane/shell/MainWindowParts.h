@@ -57,4 +57,7 @@ void SubclassMainWindowControls();
 
 // The minimum client-independent window size while sizing.
 void KeepMinimumSize(WPARAM edge, RECT& rect);
+// Then no edge goes past the monitor's work area: a small screen shrinks the window (and its
+// controls with it) below the minimum rather than losing part of it.
+void KeepInsideWorkArea(RECT& rect, const RECT& work);
 #endif

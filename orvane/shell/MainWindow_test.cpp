@@ -405,6 +405,39 @@ TEST(Layout, EasyAndAdvancedPlacements)
     EXPECT_EQ(e.right, 600);
 }
 
+TEST(MainWindowPlacement, TheWindowStaysInsideTheWorkArea)
+{
+    // The work area of the primary monitor, where the window opens.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT work = monitor.rcWork;
+    auto inside = [&](const RECT& r) {
+        return r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom;
+    };
+    // Saved near the right edge in the easy view's size, opened in the advanced view.
+    const std::string site = std::to_string(work.right - 700) + "," + std::to_string(work.top + 40) + ",650,600";
+    RunningOrvane orvane("[System]\r\nCodePage=1252\r\n[Window]\r\nSite=" + site + "\r\n[Options]\r\nEasyMode=0\r\n");
+    RECT r{};
+    GetWindowRect(gMainWindowHandle, &r);
+    EXPECT_TRUE(inside(r)) << r.left << "," << r.top << "," << r.right << "," << r.bottom << " in " << work.right << ","
+                           << work.bottom;
+    EXPECT_EQ(r.right - r.left, std::min<LONG>(1000, work.right - work.left));
+
+    // Easy view, moved right, then advanced again.
+    SetViewMode(0);
+    SetWindowPos(gMainWindowHandle, nullptr, work.right - 650, work.top, 650, 600, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetViewMode(1);
+    GetWindowRect(gMainWindowHandle, &r);
+    EXPECT_TRUE(inside(r)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+
+    // Dragging an edge past the screen stops at the work area's edge.
+    RECT drag{r.left, r.top, r.right + 400, r.bottom + 400};
+    SendMessageW(gMainWindowHandle, WM_SIZING, WMSZ_BOTTOMRIGHT, LPARAM(&drag));
+    EXPECT_EQ(drag.right, work.right);
+    EXPECT_EQ(drag.bottom, work.bottom);
+}
+
 // The tab items of a tab control in its parent's coordinates.
 std::vector<RECT> TabItemBoxes(HWND tabs)
 {

@@ -18,6 +18,19 @@ if [ -d "$lo_real" ]; then
       "$(lo_win "$lo_dir/game")" "$(lo_win "$lo_dir/profile")" "$4 cp$1" > "$lo_dir/run/Orvane.ini"
     LANG=$2 LC_ALL=$2 shot "orvane-loadorder-$1" 8 "$(realpath --relative-to="$root/build/win64" "$lo_dir/run/Orvane.exe")"
   done
+  # Skyrim SE on the 1024x768 screen: saved near its right edge in the advanced view (it must
+  # open inside the screen), the official masters in Data but not in plugins.txt, a light plug-in.
+  lo_dir=$SHOT_SCRATCH/orvane-lo-se
+  mkdir -p "$lo_dir/run" "$lo_dir/game/Data" "$lo_dir/profile"
+  : > "$lo_dir/game/SkyrimSE.exe"
+  cp "$root/build/win64/orvane/Orvane.exe" "$lo_dir/run/"
+  lo_se=${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/SkyrimSE/Data
+  for m in Update Dawnguard HearthFires Dragonborn; do cp "$lo_se/Blank.esm" "$lo_dir/game/Data/$m.esm"; done
+  cp "$lo_se/Blank.esm" "$lo_se/Blank.esp" "$lo_se/Blank.esl" "$lo_dir/game/Data/"
+  printf '*Blank.esp\r\n*Blank.esl\r\n*Blank.esm\r\n' > "$lo_dir/profile/plugins.txt"
+  printf '[Window]\r\nSite=600,60,650,600\r\n[Options]\r\nEasyMode=0\r\nGames=1\r\n[PathSkyrim]\r\n1=%s\\\r\n2=%s\\\r\n' \
+    "$(lo_win "$lo_dir/game")" "$(lo_win "$lo_dir/profile")" > "$lo_dir/run/Orvane.ini"
+  LANG=C.UTF-8 LC_ALL=C.UTF-8 shot "orvane-loadorder-se" 8 "$(realpath --relative-to="$root/build/win64" "$lo_dir/run/Orvane.exe")"
 else
   echo "real data absent: no Orvane load-order shots"
 fi

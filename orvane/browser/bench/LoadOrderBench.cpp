@@ -1,6 +1,7 @@
-// Benchmark (not a test): LoadPluginList on 1,000 generated plug-ins named after a real
-// plugins.txt (about 1 GB, master chains), against the least that work can be: reading each
-// plug-in's header record and top-level group labels and inserting the same rows.
+// Benchmark (not a test): LoadPluginList into the lists of a shown window, on generated
+// plug-ins named after every line of a real plugins.txt (about 1 GB, master chains), against
+// the least that work can be: reading each plug-in's header record and top-level group
+// labels and inserting the same rows into a shown list with its drawing held off.
 //   loadorder_bench <scratch folder> <plugins.txt to name the plug-ins after>
 #include "orvane/browser/LoadOrderWindow.h"
 
@@ -12,6 +13,7 @@
 #include "core/ui/NativeWindows.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/UiResources.h"
+#include "core/ui/WindowCalls.h"
 #include "gamedata/game/GamePathSet.h"
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/MainForm.h"
@@ -41,7 +43,8 @@ void PutSub(std::vector<std::uint8_t>& b, const char* sig, const std::vector<std
 }
 
 // A plug-in whose header names its masters, then groups of the given total size.
-void WritePlugin(const fs::path& path, const std::vector<std::string>& masters, std::uint64_t bodyBytes)
+void WritePlugin(const fs::path& path, const std::vector<std::string>& masters, std::uint64_t bodyBytes,
+                 std::uint32_t flags)
 {
     std::vector<std::uint8_t> data;
     PutSub(data, "HEDR", std::vector<std::uint8_t>(12, 0));
@@ -53,7 +56,8 @@ void WritePlugin(const fs::path& path, const std::vector<std::string>& masters, 
     }
     std::vector<std::uint8_t> file = {'T', 'E', 'S', '4'};
     PutU32(file, std::uint32_t(data.size()));
-    for (int i = 0; i < 4; ++i)
+    PutU32(file, flags);
+    for (int i = 0; i < 3; ++i)
         PutU32(file, 0);
     file.insert(file.end(), data.begin(), data.end());
     std::ofstream out(path, std::ios::binary);
@@ -93,6 +97,7 @@ HWND MakeList(HWND parent, int id)
 // The reference: header record and group labels by reads at offsets, the same rows inserted.
 std::size_t Reference(const std::vector<std::string>& names, const std::string& data, HWND list)
 {
+    HeldRedraw held(list);
     ListViewClear(list);
     std::size_t groups = 0;
     int row = 0;
@@ -145,11 +150,14 @@ int wmain(int argc, wchar_t** argv)
     PluginsTxt source = ParsePluginsTxt(lines, false);
     std::vector<std::string> names;
     for (const PluginsTxtLine& line : source.lines)
-        if (!line.name.empty() && line.kind != PluginsTxtLineKind::Comment && names.size() < 1000)
+        if (!line.name.empty() && line.kind != PluginsTxtLineKind::Comment)
             names.push_back(line.name);
     fs::create_directories(root / "Skyrim" / "Data");
     fs::create_directories(root / "profile");
+    std::ofstream(root / "Skyrim" / "SkyrimSE.exe").put('\0');  // the Special Edition's rules
     // Every tenth plug-in heads a chain: the next nine name it, and it names the previous head.
+    // Heads and .esm files are full plug-ins, the rest light (.esp flagged 0x200), as in a
+    // Special Edition order of this length.
     std::uint64_t total = 0;
     std::string text;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -160,8 +168,9 @@ int wmain(int argc, wchar_t** argv)
             masters.push_back(names[i - 10]);
         std::uint64_t body = (i % 100 == 0) ? 30ull << 20 : (700ull << 10);  // ten of 30 MB
         const fs::path file = root / "Skyrim" / "Data" / fs::path(CodePageToWideBare(names[i], 0).WStr());
+        const bool full = i % 10 == 0 || LowerPluginName(names[i]).ends_with(".esm");
         if (!fs::exists(file))
-            WritePlugin(file, masters, body);
+            WritePlugin(file, masters, body, full ? 0 : 0x200);
         total += fs::file_size(file);
         text += "*" + names[i] + "\r\n";
     }
@@ -178,9 +187,12 @@ int wmain(int argc, wchar_t** argv)
     gCurrentGame = 1;
     gCurrentGameId = "Skyrim";
     const std::string base = PathTextOf(root);
+    gGameFolders[1] = base + "\\Skyrim\\";
     gDataFolders[1] = base + "\\Skyrim\\Data\\";
     gPluginsTxtFolders[1] = base + "\\profile\\";
-    UniqueWindow host = CreateTopLevelWindow({.text = W(u"bench"), .width = 800, .height = 600, .hidden = true});
+    // Shown, as the user meets it: a list that draws every row as it comes is what was slow.
+    UniqueWindow host = CreateTopLevelWindow({.text = W(u"bench"), .width = 800, .height = 600});
+    ShowWindow(host.Get(), SW_SHOW);
     gMainWindowHandle = host.Get();
     gLoadOrderList = MakeList(host.Get(), kLoadOrderListId);
     gOtherPluginList = MakeList(host.Get(), kOtherPluginListId);
@@ -199,9 +211,11 @@ int wmain(int argc, wchar_t** argv)
         groups = Reference(names, gDataFolders[1], referenceList);
         bestReference = std::min(bestReference, Seconds(t0));
     }
-    std::printf("LoadPluginList %.3f s (%d rows), reference %.3f s (%d rows, %zu groups): %.2fx (best of 7)\n",
+    const double ratio = bestOurs / bestReference;
+    std::printf("LoadPluginList %.3f s (%d rows), reference %.3f s (%d rows, %zu groups): %.2fx (best of 7), "
+                "limit 2x: %s\n",
                 bestOurs, ListViewGetItemCount(gLoadOrderList), bestReference, ListViewGetItemCount(referenceList),
-                groups, bestOurs / bestReference);
+                groups, ratio, ratio <= 2.0 ? "met" : "MISSED");
     gMainWindowHandle = nullptr;
-    return 0;
+    return ratio <= 2.0 ? 0 : 1;
 }
