@@ -1,5 +1,7 @@
 #include "AudioConverter.h"
 
+#include "WaveOutDevice.h"
+
 #include "core/files/FileIo.h"
 #include "gamedata/audio/Mp3Frame.h"
 #include "gamedata/audio/OggDecode.h"
@@ -17,23 +19,6 @@ namespace {
 
 constexpr char kPcm[] = "PCM";
 constexpr char kMp3[] = "MPEG Layer-3";
-
-// WAVEFORMATEX bytes with the extra bytes after it.
-std::vector<std::uint8_t> FormatBytes(const WavFormat& f)
-{
-    std::vector<std::uint8_t> bytes(sizeof(WAVEFORMATEX) + f.extra.size());
-    auto* w = reinterpret_cast<WAVEFORMATEX*>(bytes.data());
-    w->wFormatTag = f.formatTag;
-    w->nChannels = f.channels;
-    w->nSamplesPerSec = f.samplesPerSecond;
-    w->nAvgBytesPerSec = f.averageBytesPerSecond;
-    w->nBlockAlign = f.blockAlign;
-    w->wBitsPerSample = f.bitsPerSample;
-    w->cbSize = WORD(f.extra.size());
-    if (!f.extra.empty())
-        std::memcpy(bytes.data() + sizeof(WAVEFORMATEX), f.extra.data(), f.extra.size());
-    return bytes;
-}
 
 WAVEFORMATEX Pcm16(int channels, std::uint32_t rate)
 {
@@ -121,7 +106,7 @@ std::optional<std::vector<std::uint8_t>> DecodeWav(std::span<const std::uint8_t>
         return std::nullopt;
     if (p.format.formatTag == WAVE_FORMAT_PCM)
         return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-    const std::vector<std::uint8_t> from = FormatBytes(p.format);
+    const std::vector<std::uint8_t> from = WaveFormatBytes(p.format);
     WAVEFORMATEX to = Pcm16(p.format.channels, p.format.samplesPerSecond);
     AcmStream stream(reinterpret_cast<const WAVEFORMATEX*>(from.data()), &to);
     if (!stream)

@@ -2,6 +2,22 @@
 
 #include <cstring>
 
+std::vector<std::uint8_t> WaveFormatBytes(const WavFormat& f)
+{
+    std::vector<std::uint8_t> bytes(sizeof(WAVEFORMATEX) + f.extra.size());
+    auto* w = reinterpret_cast<WAVEFORMATEX*>(bytes.data());
+    w->wFormatTag = f.formatTag;
+    w->nChannels = f.channels;
+    w->nSamplesPerSec = f.samplesPerSecond;
+    w->nAvgBytesPerSec = f.averageBytesPerSecond;
+    w->nBlockAlign = f.blockAlign;
+    w->wBitsPerSample = f.bitsPerSample;
+    w->cbSize = WORD(f.extra.size());
+    if (!f.extra.empty())
+        std::memcpy(bytes.data() + sizeof(WAVEFORMATEX), f.extra.data(), f.extra.size());
+    return bytes;
+}
+
 WaveOutDevice::~WaveOutDevice()
 {
     if (handle_) {
@@ -24,20 +40,11 @@ bool WaveOutDevice::Open(int device, const WavFormat& format, std::function<void
 {
     if (handle_)
         Close();
-    std::vector<std::uint8_t> bytes(sizeof(WAVEFORMATEX) + format.extra.size());
-    auto* wfx = reinterpret_cast<WAVEFORMATEX*>(bytes.data());
-    wfx->wFormatTag = format.formatTag;
-    wfx->nChannels = format.channels;
-    wfx->nSamplesPerSec = format.samplesPerSecond;
-    wfx->nAvgBytesPerSec = format.averageBytesPerSecond;
-    wfx->nBlockAlign = format.blockAlign;
-    wfx->wBitsPerSample = format.bitsPerSample;
-    wfx->cbSize = WORD(format.extra.size());
-    if (!format.extra.empty())
-        std::memcpy(bytes.data() + sizeof(WAVEFORMATEX), format.extra.data(), format.extra.size());
+    const std::vector<std::uint8_t> bytes = WaveFormatBytes(format);
+    const auto* wfx = reinterpret_cast<const WAVEFORMATEX*>(bytes.data());
     bufferDone_ = std::move(bufferDone);
     HWAVEOUT h = nullptr;
-    if (waveOutOpen(&h, UINT(device), wfx, DWORD_PTR(&Callback), DWORD_PTR(this), CALLBACK_FUNCTION | WAVE_MAPPED) !=
+    if (waveOutOpen(&h, UINT(device), const_cast<WAVEFORMATEX*>(wfx), DWORD_PTR(&Callback), DWORD_PTR(this), CALLBACK_FUNCTION | WAVE_MAPPED) !=
         MMSYSERR_NOERROR)
         return false;
     handle_ = h;

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+// WAVEFORMATEX with the format's extra bytes after it, as waveOut and ACM take it.
+[[nodiscard]] std::vector<std::uint8_t> WaveFormatBytes(const WavFormat& format);
+
 class WaveOutDevice : public WaveDevice {
 public:
     WaveOutDevice() = default;
