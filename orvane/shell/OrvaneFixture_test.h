@@ -37,6 +37,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,6 +61,77 @@ inline void CloseMainWindow()
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0) > 0)
         DispatchMessageW(&msg);
+}
+
+// A top-level window of this thread with the class name, or null (other test programs on
+// the same display have windows of the same classes).
+struct ThreadWindowSearch {
+    const wchar_t* className;
+    HWND found;
+};
+
+// A named callback: the 32-bit build cannot pass a lambda as a stdcall procedure.
+inline BOOL CALLBACK MatchThreadWindow(HWND h, LPARAM lp)
+{
+    auto* s = reinterpret_cast<ThreadWindowSearch*>(lp);
+    wchar_t name[128]{};
+    GetClassNameW(h, name, 128);
+    if (lstrcmpW(name, s->className) != 0)
+        return TRUE;
+    s->found = h;
+    return FALSE;
+}
+
+// A top-level window of this thread with the class name, or null (test programs side by side
+// on one display have windows of the same classes).
+inline HWND ThreadWindow(const wchar_t* className)
+{
+    ThreadWindowSearch search{className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchThreadWindow, LPARAM(&search));
+    return search.found;
+}
+
+inline std::function<void()>& PendingModalStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+inline void CALLBACK RunPendingModalStep(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    std::function<void()> step = std::move(PendingModalStep());
+    PendingModalStep() = nullptr;
+    if (step)
+        step();
+}
+
+// Runs step once, soon, from whatever message loop runs then: the way to act inside a modal
+// window or message box that the next call opens. A step may arm the next one.
+inline void WhenModal(std::function<void()> step, UINT delayMs = 20)
+{
+    PendingModalStep() = std::move(step);
+    SetTimer(nullptr, 0, delayMs, RunPendingModalStep);
+}
+
+// The text of a message box (#32770) of this thread, and its caption; presses the button.
+struct MessageBoxSeen {
+    std::wstring caption;
+    std::wstring text;
+};
+inline MessageBoxSeen AnswerMessageBox(int button)
+{
+    MessageBoxSeen seen;
+    HWND box = ThreadWindow(L"#32770");
+    if (!box)
+        return seen;
+    wchar_t buffer[2048]{};
+    GetWindowTextW(box, buffer, 2048);
+    seen.caption = buffer;
+    GetDlgItemTextW(box, 0xFFFF, buffer, 2048);
+    seen.text = buffer;
+    PostMessageW(box, WM_COMMAND, WPARAM(button), 0);
+    return seen;
 }
 
 inline std::string Narrow(const std::u16string& s)

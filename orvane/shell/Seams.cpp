@@ -2,6 +2,8 @@
 
 #include "MainForm.h"
 
+#include "core/ui/ListView.h"
+
 #include <map>
 
 Seams gSeams;
@@ -30,6 +32,14 @@ void ResetSeams()
     s.BuildBodySlotTables = [] { Count("BuildBodySlotTables"); };
     s.WriteRunningLog = [](std::string_view) { Count("WriteRunningLog"); };
     s.StopScanAndWait = [] { Count("StopScanAndWait"); };
+    s.ScanActive = [] {
+        Count("ScanActive");
+        return false;
+    };
+    s.RecordListCell = [](HWND list, int row, int column) {
+        Count("RecordListCell");
+        return std::u16string(ListViewGetItemText(list, row, column).View());
+    };
 
     s.BuildCodesForType = [](std::string_view, std::uint32_t, bool, bool, bool, std::uint32_t) {
         Count("BuildCodesForType");

@@ -33,6 +33,10 @@ struct Seams {
     // Runs after gShuttingDown is set and before anything is torn down: stops a running
     // scan worker and waits for it, pumping messages so the worker's calls to the UI end.
     std::function<void()> StopScanAndWait;
+    // True while a scan runs (what the scan locks must not be used meanwhile).
+    std::function<bool()> ScanActive;
+    // A cell of a record list as it shows it; the placeholder asks the list control.
+    std::function<std::u16string(HWND list, int row, int column)> RecordListCell;
 
     // ---- console code generator (orvane/codegen) ----
     // Codes for one record type ("" for every type) of the plug-ins of the last scan.

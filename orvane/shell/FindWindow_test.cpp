@@ -1,0 +1,364 @@
+// The find window over the real main window: rows of the record list answered through the
+// cell seam, the code box filled by hand, record actions recorded.
+#include "orvane/shell/FindWindow.h"
+
+#include "orvane/shell/AuxWindow.h"
+#include "orvane/shell/OrvaneFixture_test.h"
+
+#include "core/ui/RichEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orvane_fixture;
+
+// type, FormID, EDID, Name, English
+const std::vector<std::vector<std::u16string>> kBooks = {
+    {u"BOOK", u"01000800", u"BookAlpha", u"Alpha Tome", u"alpha tome"},
+    {u"BOOK", u"01000801", u"BookBeta", u"Beta", u""},
+    {u"BOOK", u"01000802", u"bookgamma", u"Gamma Book", u"Gamma Book"},
+    {u"BOOK", u"01000803", u"BookDelta", u"", u"Delta English"},
+    {u"BOOK", u"01000804", u"BookEps", u"Eps", u"Eps"},
+};
+
+std::u16string BookCell(int row, int column)
+{
+    for (int i = 0; i < 5; ++i)
+        if (gRecordListColumns[std::size_t(i)] == column)
+            return kBooks[std::size_t(row % 5)][std::size_t(i)];
+    return u"";
+}
+
+// The main window with RecordList shown over count rows (kBooks repeated) and the find window open.
+class FindFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        orvane = std::make_unique<RunningOrvane>("");
+        gFindOptions = {};
+        ShowRows(5);
+        gSeams.RecordListCell = [](HWND, int row, int column) { return BookCell(row, column); };
+        gSeams.CommandMaskOfType = [](std::string_view type) { return type == "BOOK" ? 1u : 0u; };
+        gSeams.RunRecordAction = [this](std::uint32_t mask, bool any, bool noOpen) {
+            EXPECT_EQ(mask, 1u);
+            EXPECT_FALSE(any);
+            EXPECT_TRUE(noOpen);
+            actions.push_back(Selected());
+            if (onAction)
+                onAction(int(actions.size()));
+            return 1;
+        };
+        OpenFindContentWindow();
+        window = FindContentWindowHandle();
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window && IsWindow(window))
+            DestroyWindow(window);
+        orvane.reset();
+    }
+    void ShowRows(int count)
+    {
+        ShowWindow(gForm.RecordList, SW_SHOW);
+        ShowWindow(gForm.TypeRecordList, SW_HIDE);
+        ShowWindow(gForm.TypeCodeBox, SW_HIDE);
+        ListView_SetItemCountEx(gForm.RecordList, count, 0);
+    }
+    static int Selected() { return int(SendMessageW(gForm.RecordList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); }
+    void SelectRow(int row)
+    {
+        ListView_SetItemState(gForm.RecordList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (row >= 0)
+            ListView_SetItemState(gForm.RecordList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    }
+    void SetBox(int id, bool on)
+    {
+        HWND box = GetDlgItem(window, id);
+        if ((SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED) != on)
+            SendMessageW(box, BM_CLICK, 0, 0);
+    }
+    void Type(const wchar_t* text) { SetDlgItemTextW(window, kFindTextId, text); }
+    void Click(int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+    std::wstring Status() const
+    {
+        wchar_t buffer[128]{};
+        GetDlgItemTextW(window, kFindStatusId, buffer, 128);
+        return buffer;
+    }
+
+    std::unique_ptr<RunningOrvane> orvane;
+    HWND window = nullptr;
+    std::vector<int> actions;
+    std::function<void(int)> onAction;
+};
+
+TEST_F(FindFixture, OneStepFindsTheFirstMatchingCellInItsDirectionAndWrapsOnlyAtTheStart)
+{
+    const struct {
+        const wchar_t* text;
+        std::vector<int> unchecked;  // column boxes
+        bool exact;
+        int button;
+        int current;
+        int hit;  // -1: none, selection unchanged
+        const wchar_t* status;
+    } cases[] = {
+        {L"book", {}, false, kFindDownButtonId, -1, 0, L"EDID:0"},
+        {L"book", {}, false, kFindDownButtonId, 0, 1, L"EDID:1"},
+        {L"book", {}, false, kFindDownButtonId, 4, 0, L"EDID:0"},  // last row current: from the top
+        {L"book", {}, false, kFindUpButtonId, 0, 4, L"EDID:4"},    // row 0 current: from the bottom
+        {L"book", {}, false, kFindUpButtonId, -1, 4, L"EDID:4"},
+        {L"book", {kFindEditorIdBox}, false, kFindUpButtonId, -1, 2, L"Name:2"},
+        {L"BOOKGAMMA", {}, false, kFindDownButtonId, -1, 2, L"EDID:2"},
+        {L"BookGamma", {}, true, kFindDownButtonId, -1, -1, L"Not find..."},  // case differs
+        {L"Gamma", {}, true, kFindDownButtonId, -1, -1, L"Not find..."},      // the cell holds more
+        {L"bookgamma", {}, true, kFindDownButtonId, -1, 2, L"EDID:2"},
+        {L"01000803", {}, false, kFindUpButtonId, -1, 3, L"FormID:3"},
+        {L"delta", {kFindFormIdBox, kFindEditorIdBox, kFindNameBox}, false, kFindDownButtonId, -1, 3, L"English:3"},
+        {L"delta", {kFindFormIdBox, kFindEditorIdBox, kFindNameBox}, false, kFindUpButtonId, -1, 3, L"English:3"},
+        {L"BookDelta", {kFindEditorIdBox}, false, kFindDownButtonId, -1, -1, L"Not find..."},
+        {L"tome", {}, false, kFindDownButtonId, 0, -1, L"Not find..."},  // no second wrap
+        {L"tome", {}, false, kFindUpButtonId, 1, 0, L"Name:0"},
+    };
+    for (const auto& c : cases) {
+        for (int id : {kFindFormIdBox, kFindEditorIdBox, kFindNameBox, kFindEnglishBox})
+            SetBox(id, std::find(c.unchecked.begin(), c.unchecked.end(), id) == c.unchecked.end());
+        SetBox(kFindExactBox, c.exact);
+        SelectRow(c.current);
+        Type(c.text);
+        Click(c.button);
+        const std::string name = WideToUtf8(WideText::FromWide(c.text)) + (c.button == kFindUpButtonId ? " up" : " down");
+        EXPECT_EQ(Selected(), c.hit >= 0 ? c.hit : c.current) << name;
+        EXPECT_EQ(Status(), c.status) << name;
+    }
+    EXPECT_TRUE(actions.empty());  // Generate code unchecked
+}
+
+TEST_F(FindFixture, EnterFindsDownShiftEnterUpAndAnEmptyTextKeepsTheStatus)
+{
+    HWND box = GetDlgItem(window, kFindTextId);
+    Type(L"book");
+    SelectRow(1);
+    SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Selected(), 2);
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(Status(), L"EDID:1");
+    Type(L"");
+    Click(kFindDownButtonId);
+    EXPECT_EQ(Selected(), 1);
+    EXPECT_EQ(Status(), L"EDID:1");
+}
+
+TEST_F(FindFixture, GenerateCodeRunsTheActionOnTheHitOnTheBatchCodePage)
+{
+    TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kFindSearchAllBox)));
+    SetBox(kFindGenerateBox, true);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kFindSearchAllBox)));
+    Type(L"Beta");
+    Click(kFindDownButtonId);
+    EXPECT_EQ(actions, std::vector<int>{1});
+    EXPECT_EQ(TabCtrl_GetCurSel(gForm.DetailTabs), 2);
+    Type(L"nothing here");
+    Click(kFindDownButtonId);
+    EXPECT_EQ(actions.size(), 1u);
+}
+
+TEST_F(FindFixture, SearchAllVisitsEveryHitButTheRowAtItsStartingEnd)
+{
+    SetBox(kFindGenerateBox, true);
+    SetBox(kFindSearchAllBox, true);
+    Type(L"0100080");
+    Click(kFindDownButtonId);
+    EXPECT_EQ(actions, (std::vector<int>{1, 2, 3, 4}));
+    actions.clear();
+    Click(kFindUpButtonId);
+    EXPECT_EQ(actions, (std::vector<int>{3, 2, 1, 0}));
+    // Search All without Generate code is one step.
+    actions.clear();
+    SetBox(kFindGenerateBox, false);
+    SelectRow(-1);
+    Click(kFindDownButtonId);
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(FindFixture, ASecondClickDuringAPassIsIgnored)
+{
+    ShowRows(2000);
+    SetBox(kFindGenerateBox, true);
+    SetBox(kFindSearchAllBox, true);
+    Type(L"0100080");
+    onAction = [this](int n) {
+        if (n == 10 || n == 500) {
+            Click(kFindDownButtonId);
+            Click(kFindUpButtonId);
+        }
+    };
+    Click(kFindDownButtonId);
+    ASSERT_EQ(actions.size(), 1999u);
+    EXPECT_EQ(actions.front(), 1);
+    EXPECT_EQ(actions.back(), 1999);
+}
+
+TEST_F(FindFixture, APassStopsWhenTheFindWindowClosesOrTheListIsRefilledOrAScanStarts)
+{
+    ShowRows(50);
+    SetBox(kFindGenerateBox, true);
+    SetBox(kFindSearchAllBox, true);
+    Type(L"0100080");
+    onAction = [this](int n) {
+        if (n == 3)
+            ListView_SetItemCountEx(gForm.RecordList, 60, 0);
+    };
+    Click(kFindDownButtonId);
+    EXPECT_EQ(actions.size(), 3u);
+
+    actions.clear();
+    bool scanning = false;
+    gSeams.ScanActive = [&] { return scanning; };
+    onAction = [&](int n) { scanning = n == 4; };
+    Click(kFindDownButtonId);
+    EXPECT_EQ(actions.size(), 4u);
+    actions.clear();
+    scanning = true;
+    onAction = nullptr;
+    Click(kFindDownButtonId);  // nothing while a scan runs
+    EXPECT_TRUE(actions.empty());
+    scanning = false;
+
+    onAction = [this](int n) {
+        if (n == 5)
+            PostMessageW(window, WM_CLOSE, 0, 0);
+    };
+    Click(kFindUpButtonId);
+    EXPECT_EQ(actions.size(), 5u);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(gFindWindowClosed, 1);
+}
+
+TEST_F(FindFixture, APassEndsWhenTheMainWindowClosesUnderIt)
+{
+    ShowRows(50);
+    SetBox(kFindGenerateBox, true);
+    SetBox(kFindSearchAllBox, true);
+    Type(L"0100080");
+    onAction = [](int n) {
+        if (n == 2)
+            PostMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    };
+    Click(kFindDownButtonId);
+    EXPECT_EQ(actions.size(), 2u);
+    EXPECT_EQ(gMainWindowHandle, nullptr);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // handed on, not eaten
+    gShuttingDown = false;
+}
+
+TEST_F(FindFixture, TheBoxesKeepTheirStatesFromOneOpeningToTheNextAndOneWindowAtATime)
+{
+    SetBox(kFindNameBox, false);
+    SetBox(kFindExactBox, true);
+    SetBox(kFindGenerateBox, true);
+    EXPECT_EQ(gFindOptions, (std::array<int, 8>{0, 0, 0, 1, 1, 1, 0, 0}));
+    OpenFindContentWindow();
+    EXPECT_EQ(FindContentWindowHandle(), window);
+    DestroyWindow(window);
+    EXPECT_EQ(gFindWindowClosed, 1);
+    OpenFindContentWindow();
+    window = FindContentWindowHandle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SendMessageW(GetDlgItem(window, kFindNameBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(GetDlgItem(window, kFindFormIdBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(GetDlgItem(window, kFindExactBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kFindSearchAllBox)));
+    EXPECT_EQ(gFindWindowClosed, 0);
+}
+
+TEST_F(FindFixture, TheCodeBoxIsSearchedByLineWithoutWrapping)
+{
+    ShowWindow(gForm.RecordList, SW_HIDE);
+    ShowWindow(gForm.TypeCodeBox, SW_SHOW);
+    HWND box = gForm.TypeCodeBox;
+    RichEditSetText(box, W(u"line zero\r\nBook one\r\nbook two\r\n"));
+    CHARRANGE start{0, 0};
+    SendMessageW(box, EM_EXSETSEL, 0, LPARAM(&start));
+    EXPECT_EQ(FindTarget().kind, 2);
+    Type(L"book");
+    const struct {
+        int button;
+        const wchar_t* status;
+        int selectionStart;
+    } steps[] = {
+        {kFindDownButtonId, L"The 1th line", 10}, {kFindDownButtonId, L"The 2th line", 19},
+        {kFindDownButtonId, L"Not find...", 19},  {kFindUpButtonId, L"The 1th line", 10},
+        {kFindUpButtonId, L"Not find...", 10},
+    };
+    for (const auto& s : steps) {
+        Click(s.button);
+        CHARRANGE selection{};
+        SendMessageW(box, EM_EXGETSEL, 0, LPARAM(&selection));
+        EXPECT_EQ(Status(), s.status);
+        EXPECT_EQ(selection.cpMin, s.selectionStart);
+        EXPECT_EQ(selection.cpMax - selection.cpMin, 4);
+    }
+    SetBox(kFindExactBox, true);
+    CHARRANGE end{-1, -1};
+    SendMessageW(box, EM_EXSETSEL, 0, LPARAM(&end));
+    Click(kFindUpButtonId);
+    EXPECT_EQ(Status(), L"The 2th line");
+    SendMessageW(box, EM_EXSETSEL, 0, LPARAM(&start));
+    Click(kFindDownButtonId);
+    EXPECT_EQ(Status(), L"The 2th line");
+    SendMessageW(box, EM_EXSETSEL, 0, LPARAM(&start));
+    EXPECT_EQ(FindInRichEditUp(box, u"line", 0, false), -1);  // caret at the very start
+    EXPECT_TRUE(actions.empty());
+}
+
+TEST(FindWindowCaptions, FollowTheProgramCodePage)
+{
+    const struct {
+        const char* ini;
+        const wchar_t* generate;
+        const wchar_t* down;
+    } cases[] = {{"[System]\r\nCodePage=1252\r\n", L"Generate code, Last ways", L"Find Down"},
+                 {"[System]\r\nCodePage=936\r\n", L"生成代码（以最后一次菜单选择的方式）", L"向下查找"},
+                 {"[System]\r\nCodePage=950\r\n", L"生成代碼（以最後一次菜單選擇的方式）", L"向下尋找"}};
+    for (const auto& c : cases) {
+        RunningOrvane orvane(c.ini);
+        OpenFindContentWindow();
+        HWND w = FindContentWindowHandle();
+        ASSERT_NE(w, nullptr);
+        wchar_t buffer[128]{};
+        GetWindowTextW(w, buffer, 128);
+        EXPECT_STREQ(buffer, L"Find Content");
+        GetDlgItemTextW(w, kFindGenerateBox, buffer, 128);
+        EXPECT_STREQ(buffer, c.generate);
+        GetDlgItemTextW(w, kFindDownButtonId, buffer, 128);
+        EXPECT_STREQ(buffer, c.down);
+        RECT r{};
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r.right - r.left, 437);
+        EXPECT_EQ(r.bottom - r.top, 138);
+        EXPECT_EQ(GetWindow(w, GW_OWNER), gMainWindowHandle);
+        DestroyWindow(w);
+    }
+}
+
+} // namespace
