@@ -18,6 +18,7 @@
 #include "core/ui/WindowCalls.h"
 #include "gamedata/game/GamePathSet.h"
 #include "orvane/shell/DetailPanel.h"
+#include "orvane/shell/FindWindow.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/Seams.h"
@@ -358,6 +359,10 @@ bool OnListEvent(HWND list, const NMHDR* hdr)
             return false;
         if (key == 'C') {
             OnCopyRecordName();
+            return true;
+        }
+        if (key == 'F') {
+            OpenFindContentWindow();
             return true;
         }
         if (list == gForm.TypeRecordList && (key == 'A' || key == 'R')) {

@@ -7,6 +7,7 @@
 #include "core/settings/IniDocument.h"
 #include "gamedata/testing/PluginWriter.h"
 #include "orvane/shell/DetailPanel.h"
+#include "orvane/shell/FindWindow.h"
 #include "orvane/shell/MainMenus.h"
 
 #include <thread>
@@ -124,6 +125,27 @@ TEST_F(RecordActions, AddOnThreeTypeRowsPutsOneGroupOnTheClipboardInListOrder)
     SelectRows(gForm.TypeRecordList, {2});
     OnRecordActionMenu(kCmdRemove);
     EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.removeitem 05000802 1\r\n");
+}
+
+TEST_F(RecordActions, CtrlFInARecordListOpensTheFindWindowOnce)
+{
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    for (HWND list : {gForm.RecordList, gForm.RecordList, gForm.TypeRecordList}) {
+        NMLVKEYDOWN key{};
+        key.hdr = {list, UINT_PTR(GetDlgCtrlID(list)), UINT(LVN_KEYDOWN)};
+        key.wVKey = 'F';
+        SendMessageW(gMainWindowHandle, WM_NOTIFY, key.hdr.idFrom, LPARAM(&key));
+    }
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    HWND find = FindContentWindowHandle();
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(GetWindow(find, GW_OWNER), gMainWindowHandle);
+    EXPECT_EQ(ThreadWindow(L"ORV_FIND"), find);
+    DestroyWindow(find);
 }
 
 TEST_F(RecordActions, DoubleClickFallsBackToTheFirstAllowedCommand)

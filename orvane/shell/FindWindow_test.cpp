@@ -331,6 +331,22 @@ TEST_F(FindFixture, TheCodeBoxIsSearchedByLineWithoutWrapping)
     EXPECT_TRUE(actions.empty());
 }
 
+TEST(FindWindowOpeners, TheRecordMenuItemOpensOneWindow)
+{
+    RunningOrvane orvane("");
+    for (int i = 0; i < 2; ++i)
+        SendMessageW(gMainWindowHandle, WM_COMMAND, kMenuRecordFind, 0);
+    HWND w = FindContentWindowHandle();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(IsWindowVisible(w));
+    int found = 0;
+    for (HWND h = FindWindowExW(nullptr, nullptr, kFindWindowClass, nullptr); h;
+         h = FindWindowExW(nullptr, h, kFindWindowClass, nullptr))
+        found += GetWindow(h, GW_OWNER) == gMainWindowHandle;
+    EXPECT_EQ(found, 1);
+    DestroyWindow(w);
+}
+
 TEST(FindWindowCaptions, FollowTheProgramCodePage)
 {
     const struct {

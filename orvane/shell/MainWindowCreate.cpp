@@ -2,6 +2,7 @@
 // the settings at start and the language.
 #include "MainWindow.h"
 
+#include "FindWindow.h"
 #include "GameTable.h"
 #include "MainMenus.h"
 #include "MainWindowParts.h"
@@ -477,6 +478,7 @@ void OnMainWindowCreated(HWND hwnd)
     for (int i = 0; i < 15; ++i)
         gToolbarIcons.AddIcon(ToolbarIconPicture(i));
     BuildMainMenus();
+    SetMenuCommand(kMenuRecordFind, OpenFindContentWindow);
     CreateFormControls(hwnd);
     CreateToolbars(hwnd);                                      // 4
     CreateTrees(hwnd);                                         // 5
