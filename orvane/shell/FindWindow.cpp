@@ -1,6 +1,7 @@
 #include "FindWindow.h"
 
 #include "AuxWindow.h"
+#include "DetailPanel.h"
 #include "MainForm.h"
 #include "Seams.h"
 
@@ -189,11 +190,10 @@ int FindInList(HWND list, int current, bool down)
 void ShowBatchCodePage()
 {
     HWND tabs = gForm.DetailTabs;
-    if (!tabs || int(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) >= 2)
+    if (!tabs || int(SendMessageW(tabs, TCM_GETCURSEL, 0, 0)) >= kPageBatchCode)
         return;
-    SendMessageW(tabs, TCM_SETCURSEL, 2, 0);
-    NMHDR n{tabs, UINT_PTR(GetDlgCtrlID(tabs)), UINT(TCN_SELCHANGE)};
-    SendMessageW(GetParent(tabs), WM_NOTIFY, n.idFrom, LPARAM(&n));
+    SendMessageW(tabs, TCM_SETCURSEL, kPageBatchCode, 0);
+    OnDetailTabChanged();
 }
 
 void RunActionOnRow(HWND list, int row)
