@@ -5,6 +5,7 @@
 #include "res/KestrinResources.h"
 #include "core/files/FileIo.h"
 #include "core/files/FileSearch.h"
+#include "core/files/OutsideAddresses.h"
 #include "core/files/Registry.h"
 #include "core/files/SystemServices.h"
 #include "core/files/FileInfo.h"
@@ -29,7 +30,6 @@ namespace {
 Ba2BrowserWindow* gBa2BrowserInstance = nullptr;
 
 constexpr wchar_t kClassName[] = L"Kestrin_Ruvan_1.2";
-constexpr char16_t kSiteAddress[] = u"https://www.vantorgame.com/forum/";
 constexpr std::size_t kNamesInReport = 10;
 
 WideText Wide(std::u16string_view s) { return WideText(s); }
@@ -557,7 +557,7 @@ void Ba2BrowserWindow::OnToolbarCommand(int id)
         ExportAll();
         break;
     case kCommandLink:
-        options_.seams.openWithShell(window_, Wide(kSiteAddress));
+        options_.seams.openWithShell(window_, Utf8ToWide(kForumAddress, false));
         break;
     default:
         break;

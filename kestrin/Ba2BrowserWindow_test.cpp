@@ -200,6 +200,18 @@ TEST_F(Ba2BrowserWindowTest, ListCellsComeFromTheOwnerAndArgumentTwoSelectsIgnor
     EXPECT_TRUE(answers_.messages.empty());
 }
 
+TEST_F(Ba2BrowserWindowTest, TheLinkButtonOpensTheForumPage)
+{
+    auto browser = Open(answers_, u"");
+    ASSERT_TRUE(browser);
+    NMMOUSE click{};
+    click.hdr = {browser->Toolbar(), UINT_PTR(GetDlgCtrlID(browser->Toolbar())), UINT(NM_CLICK)};
+    click.dwItemSpec = kCommandLink;
+    SendMessageW(browser->Handle(), WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
+    ASSERT_EQ(answers_.opened.size(), 1u);
+    EXPECT_EQ(answers_.opened[0].View(), u"https://example.org/orvane/forum");
+}
+
 TEST_F(Ba2BrowserWindowTest, TexturesShowFormatAndHeightByWidth)
 {
     Ba2TextureEntry texture;

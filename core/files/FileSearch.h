@@ -3,6 +3,8 @@
 
 #include "core/text/WideText.h"
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,15 @@
 [[nodiscard]] bool FolderExists(std::string_view path);  // system code page
 // True when the path names a file, not a folder; the path in the system code page.
 [[nodiscard]] bool FileExists(std::string_view path);
+
+#ifdef _WIN32
+// folder + "\" + name of every file the patterns ("|"-joined, case ignored, e.g.
+// "*.esp|*.esm") find, in the order the file system gives them; with an empty pattern the
+// folder's sub-folders. The folder has no trailing "\"; an empty or missing one gives none.
+// Texts in the system code page. Returns the count added.
+std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern, int ignored,
+                               std::vector<std::string>& out);
+#endif
 
 // Deletes the folder and everything in it. A link or junction inside (or the folder itself
 // being one) is removed as a link: what it points to is never touched. Read-only files go

@@ -3,6 +3,7 @@
 // and menus, the plug-in summary and remarks.
 #pragma once
 #ifdef _WIN32
+#include "core/files/FileSearch.h"
 #include "core/text/WideText.h"
 #include "gamedata/plugin/PluginHeader.h"
 #include "gamedata/plugin/PluginHost.h"
@@ -31,10 +32,6 @@ void LoadPluginList();
 void RefreshPluginLists();
 // Nothing opens the running log, so nothing is written.
 void WriteRunningLog(std::string_view text);
-// folder + "\" + name of every file the patterns ("|"-joined, e.g. "*.esp|*.esm") find; with
-// an empty pattern the folder's sub-folders. Returns the count.
-std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern, int ignored,
-                               std::vector<std::string>& out);
 // True while LoadPluginList runs (a nested load is refused).
 [[nodiscard]] bool PluginListLoading();
 

@@ -396,39 +396,6 @@ void RefreshPluginLists()
 
 void WriteRunningLog(std::string_view) {}
 
-std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern, int, std::vector<std::string>& out)
-{
-    if (folder.empty())
-        return 0;
-    std::size_t before = out.size();
-    std::vector<std::string> patterns;
-    if (pattern.empty())
-        patterns.push_back("*");
-    for (std::string_view rest = pattern; !rest.empty();) {
-        std::size_t bar = rest.find('|');
-        patterns.push_back(LowerPluginName(rest.substr(0, bar)));
-        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
-    }
-    for (const std::string& p : patterns) {
-        WideText query = CodePageToWide(std::string(folder) + "\\" + p, 0);
-        WIN32_FIND_DATAW data{};
-        HANDLE find = FindFirstFileW(query.WStr().c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            std::wstring_view name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            if (isFolder != pattern.empty())
-                continue;
-            out.push_back(std::string(folder) + "\\" + WideToCodePage(WideText::FromWide(name, true), 0));
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    return std::int32_t(out.size() - before);
-}
-
 bool OrvanePluginHost::WriteScanLog(std::string_view text, std::uint32_t colour)
 {
     if (gShuttingDown)

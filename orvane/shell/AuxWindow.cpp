@@ -30,6 +30,23 @@ bool SameFont(const UiFont& a, const UiFont& b)
 
 } // namespace
 
+static bool StartDetachedProcess(const std::wstring& program, const std::wstring& commandLine)
+{
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    std::wstring line = commandLine;
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+bool (*gStartDetachedProcess)(const std::wstring& program, const std::wstring& commandLine) = StartDetachedProcess;
+
 void OpenWithShell(std::string_view target)
 {
     // Through ShellExecuteExW with the process handle left unasked: nothing waits for the

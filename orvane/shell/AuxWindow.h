@@ -3,6 +3,7 @@
 // controls in the UI font.
 #pragma once
 #ifdef _WIN32
+#include "core/files/OutsideAddresses.h"
 #include "core/text/WideText.h"
 
 #include <windows.h>
@@ -57,20 +58,13 @@ enum AuxControlId : int {
     // Settings window: see SettingsWindow.h.
 };
 
-// The outside addresses the program opens (placeholders until the project has pages).
-struct OutsideAddress {
-    std::string_view use;
-    std::string_view address;
-};
-inline constexpr std::string_view kCodePageDocumentationAddress =
-    "https://learn.microsoft.com/en-us/windows/win32/intl/code-page-identifiers";
-inline constexpr std::string_view kForumAddress = "https://example.org/orvane/forum";
-inline constexpr std::string_view kDownloadAddress = "https://example.org/orvane/download";
-inline constexpr std::string_view kDonationAddress = "https://example.org/orvane/donate";
-
 // Opens an address or file with the shell's default verb, without waiting and without an
 // owner; a failure is not reported.
 void OpenWithShell(std::string_view target);
+
+// Starts program with the whole command line, in a normal window, without waiting; true when
+// started. The tests put a recorder in its place.
+extern bool (*gStartDetachedProcess)(const std::wstring& program, const std::wstring& commandLine);
 
 // Runs a modal loop for window: the owner is disabled until the window is gone. A WM_QUIT
 // met meanwhile ends the loop and is posted again for the outer loop. Returns at once when

@@ -1,4 +1,5 @@
 #include "GameTable.h"
+#include "LoadedArchivesWindow.h"
 #include "MainForm.h"
 #include "MainMenus.h"
 #include "MainWindowParts.h"
@@ -154,6 +155,7 @@ void ToggleGameSupport(int game)
     SetMenuItemChecked(id, !checked);
     // Hiding the current game's tab keeps it the current game.
     ShowGameTab(game, !checked);
+    SyncLoadedArchivesTabs();
     if (TabOfGame(gCurrentGame) >= 0)
         SendMessageW(gForm.GameTabs, TCM_SETCURSEL, TabOfGame(gCurrentGame), 0);
     WriteSetting("GameSupport", gGameIds[size_t(game)], checked ? "0" : "1");

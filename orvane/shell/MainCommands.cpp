@@ -3,6 +3,7 @@
 #include "MainMenus.h"
 #include "MainWindowParts.h"
 #include "Seams.h"
+#include "SponsorsWindow.h"
 #include "core/files/FileInfo.h"
 #include "core/files/FileSearch.h"
 #include "core/files/SystemServices.h"
@@ -52,7 +53,8 @@ void OnGameToolbarClick(HWND, int commandId)
                 return;
             }
     }
-    // 2 "Sponsors": the sponsors window is not built yet.
+    if (commandId == 2)
+        OpenSponsorsWindow(gMainWindowHandle);
 }
 
 bool BatchFileNameInsideGameFolder(const std::string& stem, WideText* name)

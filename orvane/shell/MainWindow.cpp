@@ -4,6 +4,7 @@
 
 #include "DetailPanel.h"
 #include "GameTable.h"
+#include "LoadedArchivesWindow.h"
 #include "MainMenus.h"
 #include "MainWindowParts.h"
 #include "Seams.h"
@@ -139,6 +140,10 @@ LRESULT ShellMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             return 0;
         if (lp && id >= 10501 && id <= 10599) {
             OnOptionCheckBoxClick(reinterpret_cast<HWND>(lp), id - 10500);
+            return 0;
+        }
+        if (lp && id == kLoadedArchivesButtonId && HIWORD(wp) == BN_CLICKED) {
+            ShowLoadedArchivesWindow();
             return 0;
         }
         break;

@@ -1,0 +1,27 @@
+// The tests' stand-in for a browser or an archive viewer: appends its command line's
+// arguments (one line) to the file that ORV_LINK_LOG names, then waits ORV_LINK_WAIT_MS.
+#include <windows.h>
+
+#include <string>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int)
+{
+    wchar_t log[MAX_PATH]{};
+    if (GetEnvironmentVariableW(L"ORV_LINK_LOG", log, MAX_PATH)) {
+        HANDLE file = CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            std::wstring line = std::wstring(arguments) + L"\n";
+            int n = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), nullptr, 0, nullptr, nullptr);
+            std::string utf8(std::size_t(n), '\0');
+            WideCharToMultiByte(CP_UTF8, 0, line.c_str(), int(line.size()), utf8.data(), n, nullptr, nullptr);
+            DWORD written = 0;
+            WriteFile(file, utf8.data(), DWORD(utf8.size()), &written, nullptr);
+            CloseHandle(file);
+        }
+    }
+    wchar_t wait[32]{};
+    if (GetEnvironmentVariableW(L"ORV_LINK_WAIT_MS", wait, 32))
+        Sleep(DWORD(_wtoi(wait)));
+    return 0;
+}
