@@ -1,8 +1,9 @@
 # Helpers shared by every folder's CMakeLists.
 #
 # orv_test(<name> SOURCES ... LIBS ... [LOCK resource])
-#   A GoogleTest executable. Built in every build; run by ctest on the host (sanitized)
-#   and on the 64-bit Windows build (under wine). Skipped in the fuzz build. LOCK names a
+#   A GoogleTest executable. Built in every build; run by ctest on the host (sanitized),
+#   on the 64-bit Windows build (under wine, one test per process) and on the 32-bit one
+#   (under 32-bit wine, the whole program in one process). Skipped in the fuzz build. LOCK names a
 #   resource its tests share with other processes (the clipboard): ctest runs no two
 #   tests holding the same lock at once.
 # orv_fuzzer(<name> SOURCES ... LIBS ... [SEEDS dir])
@@ -22,8 +23,13 @@ function(orv_test name)
     if(T_LOCK)
       set(lock RESOURCE_LOCK ${T_LOCK})
     endif()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 300 ${lock})
+    if(ORV_WHOLE_PROGRAM_TESTS)
+      add_test(NAME ${name} COMMAND ${name})
+      set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${lock})
+    else()
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                           PROPERTIES TIMEOUT 300 ${lock})
+    endif()
   endif()
 endfunction()
 

@@ -96,6 +96,9 @@ std::unique_ptr<Direct3DBackend> Direct3DBackend::Create(HWND window, const Grap
         reason = "Direct3D 9 is not available";
         return nullptr;
     }
+    // Without FPU_PRESERVE the device puts this thread's x87 unit in single precision, and
+    // every double the 32-bit program computes on it afterwards is rounded to 24 bits.
+    flags |= D3DCREATE_FPU_PRESERVE;
     HRESULT hr = b->direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, flags, &b->parameters_,
                                             b->device_.Out());
     if (FAILED(hr)) {

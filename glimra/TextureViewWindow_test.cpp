@@ -259,6 +259,26 @@ TEST_F(GlimraWindow, OpensSquareAtTheTopOfTheWorkAreaWithItsDevice)
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "nothing.bmp"));
 }
 
+std::uint16_t X87ControlWord()
+{
+    std::uint16_t word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+TEST_F(GlimraWindow, DoublesKeepTheirPrecisionOnTheDevicesThread)
+{
+    const std::uint16_t before = X87ControlWord();
+    Start({});
+    // The 32-bit program computes doubles on the x87 unit: its precision must stay as it was.
+    EXPECT_EQ(X87ControlWord() & 0x300, before & 0x300) << std::hex << X87ControlWord();
+    volatile double third = 1.0;
+    third = third / 3.0;
+    EXPECT_EQ(third, 1.0 / 3.0);
+    volatile double colour = 4278190081.0;  // 0xFF000001: not a float
+    EXPECT_EQ(std::int64_t(colour), 4278190081);
+}
+
 TEST_F(GlimraWindow, ShowsPansTurnsZoomsAndResetsTheTexture)
 {
     WideText file = Fixture("quadrants.dds", QuadrantDds());
@@ -507,15 +527,24 @@ TEST_F(GlimraWindow, RealUncompressedTextureExportsToEveryFormatWineWrites)
     struct Case {
         int format;
         const char* name;
-        std::string_view magic;
+        std::vector<std::string_view> magics;  // any one of them
     };
-    const Case cases[] = {{0, "dx9.bmp", "BM"}, {3, "dx9.png", "\x89PNG"}, {1, "dx9.jpg", "\xFF\xD8"}, {6, "dx9.dib", std::string_view("\x28\0\0\0", 4)}};  // a DIB starts with its 40-byte info header
+    using namespace std::string_view_literals;
+    // A DIB starts with the size of its info header: 40 bytes, or the V4 or V5 header that
+    // newer wine versions write.
+    const Case cases[] = {{0, "dx9.bmp", {"BM"}},
+                          {3, "dx9.png", {"\x89PNG"}},
+                          {1, "dx9.jpg", {"\xFF\xD8"}},
+                          {6, "dx9.dib", {"\x28\0\0\0"sv, "\x6C\0\0\0"sv, "\x7C\0\0\0"sv}}};
     for (const Case& c : cases) {
         prompts.exportAnswer = dir.WPath(c.name);
         EXPECT_TRUE(ExportTexture(c.format)) << c.name;
         auto bytes = testing_support::ReadAll(dir.Path() / c.name);
-        ASSERT_GE(bytes.size(), c.magic.size()) << c.name;
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(c.magic.size())), c.magic) << c.name;
+        ASSERT_GE(bytes.size(), 4u) << c.name;
+        bool known = false;
+        for (std::string_view magic : c.magics)
+            known |= std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(magic.size())) == magic;
+        EXPECT_TRUE(known) << c.name;
     }
     EXPECT_TRUE(prompts.messages.empty());
 
@@ -609,7 +638,8 @@ TEST(GlimraProcess, TakesAQuotedPathWholeAndLeavesNoLogFile)
     HWND found = nullptr;
     std::wstring want = L"Glimra -> " + texture.wstring();
     wchar_t title[512]{};
-    for (int i = 0; i < 200; ++i) {
+    // Up to a minute: the device and the texture take long on a loaded or emulated machine.
+    for (int i = 0; i < 1200; ++i) {
         Sleep(50);
         if (!found)
             found = testing_support::FindProcessWindow(pi.dwProcessId, L"Glimra");

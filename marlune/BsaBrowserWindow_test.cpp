@@ -164,7 +164,9 @@ void SelectTreePath(HWND tree, std::wstring_view path)
     TreeViewSelectItem(tree, item);
 }
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000)
+// Up to a minute by default: starting another program takes that long on a loaded machine or
+// under emulation, and a wait that succeeds ends as soon as it does.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done()) {

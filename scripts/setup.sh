@@ -3,7 +3,17 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev zlib1g-dev libdeflate-dev dpkg-dev googletest
       mingw-w64 libz-mingw-w64-dev wine wine64 xvfb x11-utils imagemagick fonts-wqy-microhei locales
-      lame vorbis-tools sox xdotool)
+      lame vorbis-tools sox xdotool debootstrap)
+# The 32-bit build's tests: Debian's wine32 where this machine runs 32-bit code; elsewhere
+# debootstrap makes the chroot that runs them under emulation (scripts/wine32-env.sh).
+source "$(dirname "$0")/wine32-env.sh"
+if runs_32bit_code; then
+  pkgs+=(wine32:i386)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+    $SUDO dpkg --add-architecture i386
+  fi
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test:
-#   host build under ASan/UBSan, 64-bit Windows build under wine, 32-bit Windows build compiled,
+#   host build under ASan/UBSan, 64-bit Windows build under wine, 32-bit Windows build under
+#   32-bit wine (emulated where the machine cannot run 32-bit code),
 #   libFuzzer targets run for a bounded time (FUZZ_SECONDS each, default 30).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/setup.sh || exit 1
 source scripts/wine-env.sh
+source scripts/wine32-env.sh
 trap stop_wine_env EXIT
 
 jobs=$(nproc)
@@ -32,6 +34,7 @@ configure() {  # dir, extra cmake args...
 }
 
 mkdir -p build
+wine32_begin "$root/build/win32"
 
 stage "host build (ASan/UBSan)"
 if configure build/host -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON && cmake --build build/host -j"$jobs"; then
@@ -67,11 +70,13 @@ else
   fail "win64 build"
 fi
 
-stage "i686 Windows build (compiled, not run: this machine has no 32-bit support)"
-if configure build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"; then
-  cmake --build build/win32 -j"$jobs" || fail "i686 build"
+stage "i686 Windows build, tests under 32-bit wine"
+if configure build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+   && cmake --build build/win32 -j"$jobs"; then
+  wine32_tests "$root/build/win32" || fail "i686 tests"
+  stop_wine_env
 else
-  fail "i686 configure"
+  fail "i686 build"
 fi
 
 stage "fuzz targets (${FUZZ_SECONDS:=30} s each)"

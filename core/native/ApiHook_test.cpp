@@ -16,9 +16,13 @@ __attribute__((noinline)) int SlowSum(int n)
     return sum;
 }
 __attribute__((noinline)) int Tiny(int x) { return x + 1; }
+// Three bytes (xor eax, eax; ret): shorter than the jump on either word size, whatever the
+// compiler makes of a plain C++ function.
+__attribute__((naked, noinline)) int ReturnZero() { asm volatile("xorl %eax, %eax\n\tret"); }
+__attribute__((noinline)) int ReturnThousand() { return 1000; }
 
 int (*volatile gSlowSum)(int) = &SlowSum;
-int (*volatile gTiny)(int) = &Tiny;
+int (*volatile gReturnZero)() = &ReturnZero;
 
 ApiHook* gHookUnderTest = nullptr;
 
@@ -82,13 +86,13 @@ TEST(ApiHook, HooksAFunctionOfThisProgramAndPutsEverythingBack)
 
 TEST(ApiHook, RefusesAFunctionTooShortForTheJump)
 {
-    void* target = reinterpret_cast<void*>(gTiny);
+    void* target = reinterpret_cast<void*>(gReturnZero);
     const auto original = BytesAt(target, 16);
     ApiHook hook;
-    EXPECT_FALSE(hook.HookAddress(target, reinterpret_cast<const void*>(&SlowSumPlusThousand)));
+    EXPECT_FALSE(hook.HookAddress(target, reinterpret_cast<const void*>(&ReturnThousand)));
     EXPECT_FALSE(hook.IsHooked());
     EXPECT_EQ(BytesAt(target, 16), original);
-    EXPECT_EQ(gTiny(1), 2);
+    EXPECT_EQ(gReturnZero(), 0);
 }
 
 TEST(ApiHook, MissingModulesAndExportsAreNotHooked)

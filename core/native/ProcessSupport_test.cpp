@@ -1,5 +1,6 @@
 #include "ProcessSupport.h"
 
+#include "core/testing/Emulation.h"
 #include "core/testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ const ExportEntry* Find(const ExportList& list, const std::string& name)
 
 TEST(ProcessImageReader, ReadsExportsOfModulesMappedInThisProcess)
 {
+    ORV_SKIP_WHEN_HANDLE_READS_FAIL_UNDER_EMULATION();
     UniqueHandle self = OpenProcessById();
     ASSERT_TRUE(self.Valid());
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -51,6 +53,7 @@ TEST(ProcessImageReader, ReadsExportsOfModulesMappedInThisProcess)
 
 TEST(ProcessImageReader, MemoryAndFileOfTheRunningProgramAgree)
 {
+    ORV_SKIP_WHEN_HANDLE_READS_FAIL_UNDER_EMULATION();
     wchar_t path[MAX_PATH]{};
     ASSERT_GT(GetModuleFileNameW(nullptr, path, MAX_PATH), 0u);
     ProcessImageReader file, memory;

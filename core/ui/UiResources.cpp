@@ -4,10 +4,18 @@
 
 HFONT gDefaultControlFont = nullptr;
 
+int IsWow64Host(IsWow64ProcessFn isWow64Process)
+{
+    BOOL wow = FALSE;
+    return isWow64Process && isWow64Process(GetCurrentProcess(), &wow) && wow ? 1 : 0;
+}
+
 int IsWow64Host()
 {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "NtWow64QueryInformationProcess64") ? 1 : 0;
+    HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    return IsWow64Host(kernel32 ? reinterpret_cast<IsWow64ProcessFn>(
+                                      reinterpret_cast<void*>(GetProcAddress(kernel32, "IsWow64Process")))
+                                : nullptr);
 }
 
 int EnableDpiAwareness()

@@ -16,8 +16,12 @@
 extern HFONT gDefaultControlFont;
 
 int InitUiResources();
-// 1 when ntdll exports "NtWow64QueryInformationProcess64" (a 32-bit process on 64-bit Windows).
+// 1 when this is a 32-bit process on 64-bit Windows, as kernel32's "IsWow64Process" says
+// (looked up by name: older systems lack it, which means no). Whether ntdll exports the WOW64
+// functions does not tell: a 32-bit wine system exports them too.
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
 int IsWow64Host();
+int IsWow64Host(IsWow64ProcessFn isWow64Process);
 // The result of SetProcessDPIAware, or 0 when the system lacks it.
 int EnableDpiAwareness();
 

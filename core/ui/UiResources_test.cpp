@@ -63,12 +63,27 @@ TEST(UiResources, ThemeFontPenAndWowAnswers)
     record.height = 12;
     EXPECT_TRUE(CreateFontFromRecord(record));
     EXPECT_TRUE(MakePen(PS_NULL, 1, 0));
-#ifdef _WIN64
-    EXPECT_EQ(IsWow64Host(), 0);  // a 64-bit process has no WOW64 functions
-#endif
     using Fn = int (*)(int);
     EXPECT_EQ(CallFunctionPointer(Fn(nullptr), 5), 0);
     EXPECT_EQ(CallFunctionPointer(Fn([](int x) { return x * 2; }), 5), 10);
+}
+
+BOOL WINAPI SaysWow64(HANDLE, PBOOL wow) { *wow = TRUE; return TRUE; }
+BOOL WINAPI SaysNative(HANDLE, PBOOL wow) { *wow = FALSE; return TRUE; }
+BOOL WINAPI Fails(HANDLE, PBOOL wow) { *wow = TRUE; return FALSE; }
+
+TEST(UiResources, Wow64HostIsWhatIsWow64ProcessSays)
+{
+    EXPECT_EQ(IsWow64Host(&SaysWow64), 1);
+    EXPECT_EQ(IsWow64Host(&SaysNative), 0);
+    EXPECT_EQ(IsWow64Host(&Fails), 0);
+    EXPECT_EQ(IsWow64Host(nullptr), 0);  // a system without the function
+    // The running system: only 64-bit Windows has a folder for 32-bit system files. A 64-bit
+    // process and a 32-bit one on a 32-bit system (wine's too, whose ntdll exports the WOW64
+    // functions) are not WOW64 hosts.
+    wchar_t folder[MAX_PATH];
+    const bool has64BitSystem = GetSystemWow64DirectoryW(folder, MAX_PATH) != 0;
+    EXPECT_EQ(IsWow64Host(), sizeof(void*) == 4 && has64BitSystem ? 1 : 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/text/CodePage.h"
 #include "core/settings/IniDocument.h"
+#include "core/testing/Emulation.h"
 #include "core/testing/ProcessHarness.h"
 #include "core/testing/TestSupport.h"
 #include "orvane/shell/MainForm.h"
@@ -88,6 +89,7 @@ TEST(StartRoutine, CodePageFallsBackToTheSystemAnsiCodePage)
 #ifdef ORV_ORVANE_EXE
 TEST(OrvaneProcess, RunsFromAChineseFolderWithTheRegistryGameFolderAndSavesOnClose)
 {
+    ORV_SKIP_WHEN_HANDLE_READS_FAIL_UNDER_EMULATION();  // the lists are read in its memory
     using namespace testing_support;
     TempDir root;
     const std::filesystem::path run = root.Path() / std::filesystem::path(u8"\u6D4B\u8BD5\u7A0B\u5E8F");  // 测试程序
