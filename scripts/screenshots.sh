@@ -12,7 +12,7 @@ bash scripts/setup.sh || exit 1
 source scripts/wine-env.sh
 mkdir -p build
 if [ ! -f build/win64/build.ninja ]; then
-  cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B build/win64 -G Ninja -DORV_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null || exit 1
 fi
 cmake --build build/win64 -j"$(nproc)" >/dev/null || exit 1
@@ -21,6 +21,12 @@ trap stop_wine_env EXIT
 unset DISPLAY
 start_display
 keep_wine_alive "$root/build/win64"
+# Shots of real game files need the real data folder (ORV_REALDATA, else ../shared/realdata
+# beside the checkout); without it they are left out, and this says so.
+realdata=${ORV_REALDATA:-$root/../shared/realdata}
+if [ ! -d "$realdata" ]; then
+  echo "no real game data at $realdata (set ORV_REALDATA): the shots of real files are skipped"
+fi
 # Scratch files the shots make (fixtures, settings) go here.
 SHOT_SCRATCH=$(mktemp -d)
 

@@ -24,10 +24,11 @@ int wmain(int argc, wchar_t** argv)
     if (!control)
         return 1;
     const LPARAM at = MAKELPARAM(_wtoi(argv[4]), _wtoi(argv[5]));
+    // The pointer goes there first: programs open their pop-up menus where it is.
+    POINT p{_wtoi(argv[4]), _wtoi(argv[5])};
+    ClientToScreen(control, &p);
+    SetCursorPos(p.x, p.y);
     if (std::wcscmp(argv[3], L"hover") == 0) {
-        POINT p{_wtoi(argv[4]), _wtoi(argv[5])};
-        ClientToScreen(control, &p);
-        SetCursorPos(p.x, p.y);
         PostMessageW(control, WM_MOUSEMOVE, 0, at);
         return 0;
     }

@@ -145,6 +145,9 @@ int wmain(int argc, wchar_t** argv)
                   {L"textures\\armor\\iron\\helmet.dds", 1, 0x0080FF}},
                  1);
     } else {
+        // The tree belongs to the "Node Info" page: its tab is the selected one.
+        if (gForm.DetailTabs)
+            SendMessageW(gForm.DetailTabs, TCM_SETCURSEL, 1, 0);
         ShowTree(gNodeInfoTree, gNodeInfoItems, gNodeInfoColours,
                  {{L"ARMO [00012E4D] ArmorIronHelmet", 0, 0},
                   {L"EDID : ArmorIronHelmet", 1, 0},

@@ -339,6 +339,20 @@ TEST_F(LoadOrderWindowTest, MissingPluginsTxtLeavesOnlyTheGameMaster)
     EXPECT_NE(Log().find(" Failure"), std::string::npos);
 }
 
+TEST_F(LoadOrderWindowTest, AGameFolderThatIsNotThereIsLoggedWithTheSettingToFill)
+{
+    UseGame("Skyrim", "");
+    LoadPluginList();
+    EXPECT_EQ(Log().find("> Game : "), std::string::npos) << "the game is there";
+
+    fs::remove_all(FsPathOf(root + "Data"));
+    LoadPluginList();
+    EXPECT_NE(Log().find("> Game : " + root + "Data\\ -> Not found, set the game's folder in Orvane.ini: [PathSkyrim] 1="),
+              std::string::npos)
+        << Log();
+    EXPECT_EQ(ListViewGetItemCount(gOtherPluginList), 0);
+}
+
 TEST_F(LoadOrderWindowTest, OblivionFileTimesThatDisagreeAreOnlyReported)
 {
     UseGame("Oblivion", "Oblivion.esm\nB.esp\nA.esp\n");

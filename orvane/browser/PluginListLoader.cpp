@@ -205,6 +205,13 @@ bool LoadSteps()
     const std::size_t g = std::size_t(gCurrentGame);
     const std::string folder = g < gPluginsTxtFolders.size() ? gPluginsTxtFolders[g] : std::string();
     const std::string dataFolder = g < gDataFolders.size() ? gDataFolders[g] : std::string();
+    // No setting, no registry entry and no game beside Orvane: the lists stay empty, so say
+    // which setting names the game's folder.
+    std::error_code missing;
+    if (!dataFolder.empty() && !std::filesystem::is_directory(FsPathOf(dataFolder), missing))
+        Log("> Game : " + dataFolder + " -> Not found, set the game's folder in Orvane.ini: [Path" + gCurrentGameId +
+                "] 1=\r\n",
+            kLogRed);
     Log("> Plugins : " + folder + "plugins.txt ->");
     if (!Pump(1))
         return false;

@@ -1,17 +1,18 @@
-# Glimra: a generated colourful picture, and a BC1 texture of the real data as loaded and
-# turned by 45 degrees at zoom 0.5 (a right drag and five wheel steps, sent by a driver).
+# Glimra: a generated colourful picture, and a BC1 texture of the real data that holds a
+# picture, as loaded and turned by 45 degrees at zoom 0.5 (a right drag and five wheel
+# steps, sent by a driver).
 glimra_win_path() { local p=$1; echo "Z:${p//\//\\}"; }
 convert -size 320x200 xc: -sparse-color bilinear '0,0 red 319,0 yellow 0,199 blue 319,199 lime' \
   -depth 8 "PNG24:$SHOT_SCRATCH/glimra-colours.png"
 shot glimra-colours 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-colours.png")"
-glimra_bc1=${ORV_REALDATA:-$root/../shared/realdata}/archives/bsa-rs/fo4_chunk_test/test.dds
+glimra_bc1=${ORV_REALDATA:-$root/../shared/realdata}/pyffi/test.dds
 if [ -f "$glimra_bc1" ]; then
   glimra_bc1=$(realpath "$glimra_bc1")
   shot glimra-bc1 6 glimra/Glimra.exe "$(glimra_win_path "$glimra_bc1")"
   shot glimra-bc1-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$root/build/win64/glimra/Glimra.exe")" \
     "$(glimra_win_path "$glimra_bc1")" 45 5
 else
-  echo "real data absent: no Glimra shots of fo4_chunk_test/test.dds"
+  echo "real data absent: no Glimra shots of pyffi/test.dds"
 fi
 shot glimra-colours-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$root/build/win64/glimra/Glimra.exe")" \
   "$(glimra_win_path "$SHOT_SCRATCH/glimra-colours.png")" 45 5

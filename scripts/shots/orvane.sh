@@ -29,7 +29,7 @@ orvane_shot "orvane-english-game-tab-tip" C.UTF-8 1252 0 tip
 # tab in English and Simplified, the tab's code view and the record pop-up menu in Simplified.
 scan_shot() {  # name lang codepage view poke
   local name=$1 lang=$2 cp=$3 view=$4 poke=$5
-  local data="$root/../shared/realdata/testing-plugins/Oblivion/Data"
+  local data="${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/Oblivion/Data"
   [ -d "$data" ] || return 0
   local dir
   dir=$(winepath -w "$SHOT_SCRATCH/$name" 2>/dev/null)
