@@ -57,7 +57,7 @@ TEST(AudioConverter, DecodesEachMusicFormatToPcmAtItsRateAndChannels)
         EXPECT_EQ(p.format.samplesPerSecond, c.rate);
         EXPECT_EQ(p.format.bitsPerSample, 16);
         const std::size_t frames = p.dataSize / p.format.blockAlign;
-        const std::size_t expected = kToneFrames * c.rate / 44100;
+        const std::size_t expected = std::size_t(std::uint64_t(kToneFrames) * c.rate / 44100);  // past 2^32 on the way
         EXPECT_LE(frames > expected ? frames - expected : expected - frames, c.slackFrames) << frames;
     }
 }

@@ -57,7 +57,10 @@ TEST_F(WaveOut, GeneratedWavPlaysAndItsBuffersComeBack)
     EXPECT_EQ(player.State(), MusicPlayer::kPlaying);
     // Refills move the position past the two first buffers.
     EXPECT_TRUE(WaitFor([&] { return player.NextByte() > 3 * 9800u; }));
-    EXPECT_EQ(player.Volume(0x80008000, true), 0x80008000u);
+    // The device keeps the level as it can: newer wine versions give back each half one lower.
+    const std::uint32_t volume = player.Volume(0x80008000, true);
+    EXPECT_NEAR(double(volume & 0xFFFF), 0x8000, 1) << std::hex << volume;
+    EXPECT_NEAR(double(volume >> 16), 0x8000, 1) << std::hex << volume;
     EXPECT_FALSE(player.DeviceName(0, true).empty());
     EXPECT_EQ(player.Close(), 0);
     EXPECT_EQ(player.State(), MusicPlayer::kClosed);
