@@ -1,4 +1,5 @@
 #include "orvane/codegen/RecordActions.h"
+#include "orvane/codegen/CodeFiles.h"
 
 #include "orvane/browser/LoadOrderWindow.h"
 #include "orvane/browser/MenuItemGroup.h"
@@ -401,6 +402,8 @@ void WriteGeneratedCode(std::string_view file, std::string_view code, const Wide
     int page = gBatchTarget.page;
     HWND edit = page == 2 ? gForm.BatchCodeEditor : page == 3 ? gForm.SecondCodeBox : nullptr;
     if (edit) {
+        if (edit == gForm.BatchCodeEditor)
+            gBatchEditorModified = true;
         WriteIntoEditor(edit, file, std::string(code), name, extra, hasExtra, first, last);
         return;
     }
@@ -590,4 +593,5 @@ void InstallCodegenSeams()
     gSeams.RunRecordAction = [](std::uint32_t mask, bool any, bool noOpen) { return RunRecordAction(mask, any, noOpen); };
     gSeams.OnRecordListEvent = [](HWND list, const NMHDR* hdr) { return OnListEvent(list, hdr); };
     gPluginListActions.CodeExcludedUnavailable = TogglePlayerUnavailable;
+    InstallCodeFileSeams();
 }

@@ -60,7 +60,6 @@ void ResetSeams()
     s.UpdateBatchCodeFiles = [] { Count("UpdateBatchCodeFiles"); };
     s.SaveCodeText = [](HWND, const WideText&, bool) { Count("SaveCodeText"); };
     s.RefreshCodeFileLists = [] { Count("RefreshCodeFileLists"); };
-    s.ExportCodesOfPlugins = [] { Count("ExportCodesOfPlugins"); };
 
     s.MusicSetViewMode = [](int) { Count("MusicSetViewMode"); };
     s.MusicClose = [] { Count("MusicClose"); };

@@ -55,7 +55,6 @@ struct Seams {
     std::function<void(HWND box, const WideText& fileName, bool withoutDialog)> SaveCodeText;
     // Fills both code file lists for the current game (the loader calls it).
     std::function<void()> RefreshCodeFileLists;
-    std::function<void()> ExportCodesOfPlugins;
 
     // ---- asset browser and media ----
     std::function<void(int easyView)> MusicSetViewMode;

@@ -1,0 +1,465 @@
+// The menus and keys of the four code boxes and of the two code file lists, and the code
+// generator's part of the main window procedure.
+#include "orvane/codegen/CodeFiles.h"
+
+#include "core/text/CodePage.h"
+#include "core/ui/ListView.h"
+#include "core/ui/RichEdit.h"
+#include "orvane/browser/LoadOrderWindow.h"
+#include "orvane/browser/RecordTypeTable.h"
+#include "orvane/codegen/BatchCodeText.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/Seams.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+
+std::function<std::optional<std::int64_t>()> gCodeNumberEntry = [] { return std::optional<std::int64_t>(); };
+std::function<void()> gOpenFindWindow = [] {};
+
+namespace {
+
+std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> gNextMainWindowProc;
+
+// An item of one of the form's menus by its English caption; the same caption in another
+// menu is another item.
+int ItemOf(MainMenu menu, std::string_view caption)
+{
+    HMENU root = MainMenuHandle(menu);
+    for (int n = 1;; ++n) {
+        int id = MenuItemId(caption, n);
+        if (id == 0)
+            return 0;
+        if (root && GetMenuState(root, UINT(id), MF_BYCOMMAND) != UINT(-1))
+            return id;
+    }
+}
+
+bool ExactlyCtrl()
+{
+    auto down = [](int k) { return (GetKeyState(k) & 0x8000) != 0; };
+    return down(VK_CONTROL) && !down(VK_SHIFT) && !down(VK_MENU);
+}
+
+bool Shown(HWND h)
+{
+    return h && IsWindowVisible(h);
+}
+
+HWND VisibleCodeEditor()
+{
+    return Shown(gForm.BatchCodeEditor) ? gForm.BatchCodeEditor : Shown(gForm.SecondCodeBox) ? gForm.SecondCodeBox : nullptr;
+}
+
+void Changed(HWND editor)
+{
+    if (editor && editor == gForm.BatchCodeEditor)
+        gBatchEditorModified = true;
+}
+
+bool HasSelection(HWND box)
+{
+    CHARRANGE range{};
+    SendMessageW(box, EM_EXGETSEL, 0, LPARAM(&range));
+    return range.cpMax != range.cpMin;
+}
+
+void SelectAll(HWND box)
+{
+    CHARRANGE all{0, -1};
+    SendMessageW(box, EM_EXSETSEL, 0, LPARAM(&all));
+}
+
+// Text only: formatting, pictures and objects on the clipboard never reach the box.
+bool CanPastePlain(HWND box)
+{
+    return IsClipboardFormatAvailable(CF_UNICODETEXT) && SendMessageW(box, EM_CANPASTE, CF_UNICODETEXT, 0) != 0;
+}
+
+void PastePlain(HWND box)
+{
+    if (!CanPastePlain(box))
+        return;
+    SendMessageW(box, EM_PASTESPECIAL, CF_UNICODETEXT, 0);
+    Changed(box);
+}
+
+void Enable(int id, bool on)
+{
+    if (id)
+        EnableMenuItem(MenuOfItem(id), UINT(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+int Popup(MainMenu menu)
+{
+    POINT p{};
+    GetCursorPos(&p);
+    return int(TrackPopupMenu(MainMenuHandle(menu), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, p.x, p.y, 0,
+                              gMainWindowHandle, nullptr));
+}
+
+void RunBulkEdit(std::u16string (*edit)(std::u16string_view, bool), bool flag)
+{
+    HWND editor = VisibleCodeEditor();
+    if (!editor)
+        return;
+    RichEditSetText(editor, WideText(edit(RichEditGetText(editor).View(), flag)));
+    Changed(editor);
+}
+
+void SetNumbers()
+{
+    HWND editor = VisibleCodeEditor();
+    if (!editor)
+        return;
+    std::optional<std::int64_t> number = gCodeNumberEntry();
+    if (!number)
+        return;
+    RichEditSetText(editor, WideText(SetCodeAmounts(RichEditGetText(editor).View(), *number)));
+    Changed(editor);
+}
+
+void OnScanLogMenu()
+{
+    HWND box = gForm.ScanLogBox;
+    const int copy = ItemOf(MainMenu::ScanLog, "Copy"), copyAll = ItemOf(MainMenu::ScanLog, "Copy All Text");
+    Enable(copy, HasSelection(box));
+    const int chosen = Popup(MainMenu::ScanLog);
+    if (chosen == copyAll)
+        SelectAll(box);
+    if (chosen == copy || chosen == copyAll)
+        SendMessageW(box, WM_COPY, 0, 0);
+}
+
+void OnTypeCodeMenu()
+{
+    HWND box = gForm.TypeCodeBox;
+    auto item = [](std::string_view caption) { return ItemOf(MainMenu::TypeCode, caption); };
+    Enable(item("Copy Selected"), HasSelection(box));
+    const int chosen = Popup(MainMenu::TypeCode);
+    if (chosen == 0)
+        return;
+    if (chosen == item("Find..."))
+        gOpenFindWindow();
+    else if (chosen == item("Save to orv.txt"))
+        SaveTypeCodeToBatchFile();
+    else if (chosen == item("Export TXT ..."))
+        ExportTypeCodeText();
+    else if (chosen == item("Copy Selected"))
+        SendMessageW(box, WM_COPY, 0, 0);
+    else if (chosen == item("Copy All Text")) {
+        SelectAll(box);
+        SendMessageW(box, WM_COPY, 0, 0);
+    } else if (chosen == item("Make can be edited")) {
+        const bool editable = !MenuItemChecked(chosen);
+        SetMenuItemChecked(chosen, editable);
+        SendMessageW(box, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
+        RichEditSetText(box, RichEditGetText(box));
+    } else {
+        PostMessageW(gMainWindowHandle, WM_COMMAND, WPARAM(chosen), 0);  // the command items
+    }
+}
+
+void OnCodeEditorMenu(HWND box)
+{
+    auto item = [](std::string_view caption) { return ItemOf(MainMenu::CodeEditors, caption); };
+    const bool selected = HasSelection(box);
+    Enable(item("Copy"), selected);
+    Enable(item("Cut"), selected);
+    Enable(item("Delete"), selected);
+    Enable(item("Paste"), CanPastePlain(box));
+    Enable(item("Undo"), SendMessageW(box, EM_CANUNDO, 0, 0) != 0);
+    const int chosen = Popup(MainMenu::CodeEditors);
+    HWND editor = VisibleCodeEditor();
+    if (chosen == 0 || !editor)
+        return;
+    for (int n = 1; n <= 16; ++n)
+        if (chosen == item("\xE5\x91\xBD\xE4\xBB\xA4" + std::to_string(n))) {
+            InsertUserCommand(n);
+            return;
+        }
+    if (chosen == item("Set number"))
+        SetNumbers();
+    else if (chosen == item("Player All Added "))
+        RunBulkEdit(EditPlayerPrefixes, true);
+    else if (chosen == item("Player All Delete"))
+        RunBulkEdit(EditPlayerPrefixes, false);
+    else if (chosen == item("Add -> Remove"))
+        RunBulkEdit(SwapAddRemove, false);
+    else if (chosen == item("Remove -> Add"))
+        RunBulkEdit(SwapAddRemove, true);
+    else if (chosen == item("Copy"))
+        SendMessageW(editor, WM_COPY, 0, 0);
+    else if (chosen == item("Copy All Text")) {
+        SelectAll(editor);
+        SendMessageW(editor, WM_COPY, 0, 0);
+    } else if (chosen == item("Paste"))
+        PastePlain(editor);
+    else if (chosen == item("Undo")) {
+        SendMessageW(editor, EM_UNDO, 0, 0);
+        Changed(editor);
+    } else if (chosen == item("Cut")) {
+        SendMessageW(editor, WM_CUT, 0, 0);
+        Changed(editor);
+    } else if (chosen == item("Delete")) {
+        SendMessageW(editor, WM_CLEAR, 0, 0);
+        Changed(editor);
+    } else if (chosen == item("Delete All Text")) {
+        SelectAll(editor);
+        SendMessageW(editor, WM_CLEAR, 0, 0);
+        Changed(editor);
+    }
+}
+
+// The mouse and key events of a code box; true when the box must not see the message.
+bool OnCodeBoxMessage(HWND box, const MSGFILTER& filter)
+{
+    if (filter.msg == WM_RBUTTONUP) {
+        if (box == gForm.ScanLogBox)
+            OnScanLogMenu();
+        else if (box == gForm.TypeCodeBox)
+            OnTypeCodeMenu();
+        else
+            OnCodeEditorMenu(box);
+        return true;
+    }
+    if (filter.msg != WM_KEYDOWN)
+        return false;
+    const WPARAM key = filter.wParam;
+    if (box == gForm.TypeCodeBox && ExactlyCtrl() && (key == 'F' || key == 'S')) {
+        if (key == 'F')
+            gOpenFindWindow();
+        return true;
+    }
+    if (box == gForm.ScanLogBox && ExactlyCtrl() && key == 'F') {
+        gPluginListActions.CustomTypes();
+        return true;
+    }
+    if (box == gForm.BatchCodeEditor || box == gForm.SecondCodeBox) {
+        const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        if ((ExactlyCtrl() && key == 'V') || (shift && key == VK_INSERT)) {
+            PastePlain(box);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsCodeBox(HWND h)
+{
+    return h && (h == gForm.ScanLogBox || h == gForm.TypeCodeBox || h == gForm.BatchCodeEditor ||
+                 h == gForm.SecondCodeBox);
+}
+
+bool IsCodeFileList(HWND h)
+{
+    return h && (h == gForm.CodeFileAutoList || h == gForm.CodeFileOtherList);
+}
+
+void OnCodeFileListMenu(HWND list)
+{
+    SetCodeFileMenuStates(list);
+    const int chosen = Popup(list == gForm.CodeFileAutoList ? MainMenu::CodeFileAuto : MainMenu::CodeFileOther);
+    for (int c = 0; c < int(CodeFileCommand::Count); ++c)
+        if (chosen != 0 && chosen == CodeFileItem(CodeFileCommand(c))) {
+            RunCodeFileCommand(CodeFileCommand(c));
+            return;
+        }
+}
+
+bool OnCodeFileListKey(HWND list, WORD key)
+{
+    const bool automatic = list == gForm.CodeFileAutoList;
+    auto run = [&](CodeFileCommand autoCommand, CodeFileCommand otherCommand) {
+        return RunCodeFileCommand(automatic ? autoCommand : otherCommand);
+    };
+    switch (key) {
+    case VK_RETURN: return run(CodeFileCommand::ReadAuto, CodeFileCommand::ReadOther);
+    case VK_BACK: return run(CodeFileCommand::MoveToOther, CodeFileCommand::MoveToAuto);
+    case VK_F5: return run(CodeFileCommand::RefreshAuto, CodeFileCommand::RefreshOther);
+    case VK_F2: return run(CodeFileCommand::CommentAuto, CodeFileCommand::CommentOther);
+    case VK_INSERT: return !automatic && RunCodeFileCommand(CodeFileCommand::Create);
+    case VK_DELETE: return !automatic && RunCodeFileCommand(CodeFileCommand::Delete);
+    case 'C': return ExactlyCtrl() && run(CodeFileCommand::CopyBatAuto, CodeFileCommand::CopyBatOther);
+    default: return false;
+    }
+}
+
+// What the user does to lists, tabs and buttons waits while the update runs.
+bool IsUserAction(UINT code)
+{
+    switch (code) {
+    case NM_CLICK:
+    case NM_DBLCLK:
+    case NM_RCLICK:
+    case NM_RETURN:
+    case LVN_KEYDOWN:
+    case LVN_COLUMNCLICK:
+    case LVN_BEGINLABELEDITW:
+    case LVN_BEGINLABELEDITA:
+    case TCN_SELCHANGING:
+    case TCN_KEYDOWN: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+int CodeFileItem(CodeFileCommand command)
+{
+    struct Item {
+        MainMenu menu;
+        const char* caption;
+    };
+    static const Item items[] = {
+        {MainMenu::CodeFileAuto, "Read TXT files"},     {MainMenu::CodeFileOther, "Read TXT files"},
+        {MainMenu::CodeFileAuto, "To Not Update List"}, {MainMenu::CodeFileOther, "To Auto Update List"},
+        {MainMenu::CodeFileAuto, "Copy the code BAT"},  {MainMenu::CodeFileOther, "Copy the code BAT"},
+        {MainMenu::CodeFileOther, "Update Code"},       {MainMenu::CodeFileAuto, "Open TXT directory"},
+        {MainMenu::CodeFileOther, "Open TXT directory"}, {MainMenu::CodeFileAuto, "Refresh TXT List"},
+        {MainMenu::CodeFileOther, "Refresh TXT List"},  {MainMenu::CodeFileOther, "Create TXT file"},
+        {MainMenu::CodeFileOther, "Delete to Recycle"}, {MainMenu::CodeFileAuto, "Add Comment"},
+        {MainMenu::CodeFileOther, "Add Comment"},
+    };
+    static_assert(std::size(items) == std::size_t(CodeFileCommand::Count));
+    // Found once per build of the menus: a hidden item is not in its menu to be found.
+    static HMENU builtFor[2] = {};
+    static int ids[std::size(items)] = {};
+    HMENU now[2] = {MainMenuHandle(MainMenu::CodeFileAuto), MainMenuHandle(MainMenu::CodeFileOther)};
+    if (now[0] != builtFor[0] || now[1] != builtFor[1] || ids[std::size_t(command)] == 0) {
+        for (std::size_t i = 0; i < std::size(items); ++i)
+            if (int id = ItemOf(items[i].menu, items[i].caption))
+                ids[i] = id;
+        builtFor[0] = now[0];
+        builtFor[1] = now[1];
+    }
+    return ids[std::size_t(command)];
+}
+
+void ShowCodeFileItem(CodeFileCommand command, bool show)
+{
+    // Menus cannot hide an item: it is taken out and put back at its place, under "Read TXT files".
+    static std::wstring caption;
+    HMENU menu = MainMenuHandle(MainMenu::CodeFileOther);
+    const int id = CodeFileItem(command);
+    if (!menu || !id)
+        return;
+    const bool present = GetMenuState(menu, UINT(id), MF_BYCOMMAND) != UINT(-1);
+    if (present) {
+        wchar_t buffer[512]{};
+        GetMenuStringW(menu, UINT(id), buffer, 512, MF_BYCOMMAND);
+        caption = buffer;
+    }
+    if (present && !show)
+        DeleteMenu(menu, UINT(id), MF_BYCOMMAND);
+    else if (!present && show)
+        InsertMenuW(menu, 1,
+                    MF_BYPOSITION | MF_STRING |
+                        (MenuItemChecked(CodeFileItem(CodeFileCommand::ReadOther)) ? MF_UNCHECKED : MF_CHECKED),
+                    UINT_PTR(id), caption.c_str());
+}
+
+void InsertUserCommand(int n)
+{
+    HWND editor = VisibleCodeEditor();
+    if (!editor || n < 1 || std::size_t(n) > InsertCommandTable.size())
+        return;
+    const InsertCommandRow& row = InsertCommandTable[std::size_t(n - 1)];
+    std::u16string line = CodePageToWideBare(row.command, gProgramCodePage).Str();
+    line += u"   ;" + ChooseUiText16(u"", row.simplified, row.traditional) + u"\r";
+    RichEditReplaceSelection(editor, WideText(line));
+    Changed(editor);
+}
+
+void ShowSecondCodeBoxInPanel()
+{
+    if (gSeams.HideDetailPanel)
+        gSeams.HideDetailPanel();
+    if (gForm.SecondCodeBox)
+        ShowWindow(gForm.SecondCodeBox, SW_SHOW);
+    if (gSaveToolbar)
+        ShowWindow(gSaveToolbar, SW_SHOW);
+    LayoutMainWindow();
+}
+
+void AttachCodeBoxEvents()
+{
+    for (HWND box : {gForm.ScanLogBox, gForm.TypeCodeBox, gForm.BatchCodeEditor, gForm.SecondCodeBox})
+        if (box) {
+            LPARAM mask = SendMessageW(box, EM_GETEVENTMASK, 0, 0);
+            SendMessageW(box, EM_SETEVENTMASK, 0, mask | ENM_MOUSEEVENTS | ENM_KEYEVENTS | ENM_CHANGE);
+        }
+    // Titles are edited in place ("Add Comment").
+    for (HWND list : {gForm.CodeFileAutoList, gForm.CodeFileOtherList})
+        if (list)
+            SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_EDITLABELS);
+}
+
+LRESULT CodegenMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE)
+            SaveBatchEditorOnDeactivate();
+        break;
+    case WM_CLOSE:
+        if (CodeFilesBusy()) {
+            RequestCloseAfterUpdate();
+            return 0;
+        }
+        break;
+    case WM_COMMAND:
+        if (HIWORD(wp) == EN_CHANGE && HWND(lp) == gForm.BatchCodeEditor && gForm.BatchCodeEditor) {
+            gBatchEditorModified = true;
+            break;
+        }
+        if (CodeFilesBusy() && (lp == 0 || HIWORD(wp) == BN_CLICKED))
+            return 0;
+        break;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lp);
+        if (CodeFilesBusy() && IsUserAction(header->code))
+            return header->code == TCN_SELCHANGING ? TRUE : 0;
+        HWND from = header->hwndFrom;
+        if (IsCodeBox(from) && header->code == EN_MSGFILTER)
+            return OnCodeBoxMessage(from, *reinterpret_cast<const MSGFILTER*>(lp)) ? 1 : 0;
+        if (!IsCodeFileList(from))
+            break;
+        switch (header->code) {
+        case NM_DBLCLK: OnCodeFileListDoubleClick(from); return 0;
+        case NM_RCLICK: OnCodeFileListMenu(from); return 0;
+        case LVN_COLUMNCLICK: OnCodeFileListHeaderClick(from, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem); return 0;
+        case LVN_KEYDOWN:
+            if (OnCodeFileListKey(from, reinterpret_cast<const NMLVKEYDOWN*>(lp)->wVKey))
+                return 0;
+            break;
+        case LVN_ITEMCHANGED: {
+            const auto* change = reinterpret_cast<const NMLISTVIEW*>(lp);
+            if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) &&
+                !(change->uOldState & LVIS_SELECTED))
+                OnCodeFileListSelect(from);
+            break;
+        }
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    return gNextMainWindowProc ? gNextMainWindowProc(hwnd, msg, wp, lp) : ShellMainWindowProc(hwnd, msg, wp, lp);
+}
+
+void InstallCodeFileSeams()
+{
+    // In front of the procedure installed before (the browser's).
+    using Proc = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+    const Proc* current = gSeams.MainWindowProc.target<Proc>();
+    if (!current || *current != CodegenMainWindowProc)
+        gNextMainWindowProc = gSeams.MainWindowProc;
+    gSeams.MainWindowProc = CodegenMainWindowProc;
+    gSeams.UpdateBatchCodeFiles = UpdateBatchCodeFiles;
+    gSeams.SaveCodeText = SaveCodeText;
+    gSeams.RefreshCodeFileLists = [] { FillCodeFileLists(); };
+    gPluginListActions.ExportCodes = ExportCodesOfPlugins;
+}

@@ -1,0 +1,982 @@
+// The code file lists, the load-order update of the files, and the saves and exports of the
+// code boxes.
+#include "orvane/codegen/CodeFiles.h"
+
+#include "core/files/FileIo.h"
+#include "core/settings/IniDocument.h"
+#include "core/text/CodePage.h"
+#include "core/ui/FileDialog.h"
+#include "core/ui/ListView.h"
+#include "core/ui/ListViewSort.h"
+#include "core/ui/RichEdit.h"
+#include "core/ui/SortCompare.h"
+#include "core/ui/StatusArea.h"
+#include "core/ui/WindowCalls.h"
+#include "gamedata/archive/ExtractTarget.h"
+#include "gamedata/game/GamePathSet.h"
+#include "gamedata/plugin/PluginReader.h"
+#include "orvane/browser/LoadOrder.h"
+#include "orvane/browser/LoadOrderWindow.h"
+#include "orvane/browser/PluginScan.h"
+#include "orvane/codegen/BatchCodeText.h"
+#include "orvane/codegen/CodeText.h"
+#include "orvane/codegen/RecordActions.h"
+#include "orvane/shell/GameTable.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/Seams.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <map>
+
+bool gBatchEditorModified = false;
+
+std::function<bool(const WideText&, WideText&)> gCodeSaveDialog = [](const WideText& title, WideText& path) {
+    static FileDialog dialog;
+    WideText folder = gCurrentGame >= 0 && std::size_t(gCurrentGame) < gGameFolders.size()
+                          ? CodePageToWide(gGameFolders[std::size_t(gCurrentGame)], 0)
+                          : WideText();
+    dialog.Setup(title, W(u"TXT|*.txt"), 1, folder, W(u".txt"), W(u"txt"), OFN_OVERWRITEPROMPT);
+    if (!dialog.ShowSave(gMainWindowHandle))
+        return false;
+    path = dialog.FileName();
+    return true;
+};
+
+std::function<int(const WideText&, UINT, const WideText&)> gCodeFileMessage = [](const WideText& text, UINT style,
+                                                                                 const WideText& caption) {
+    HWND owner = (style & MB_TASKMODAL) ? nullptr : gMainWindowHandle;
+    return MessageBoxW(owner, text.WStr().c_str(), caption.WStr().c_str(), style & ~UINT(MB_TASKMODAL)) - 1;
+};
+
+namespace {
+
+bool gBusy = false;
+bool gCloseAfterBusy = false;
+// The full paths the two editors were read from: a save after a game change writes the file
+// the text came from, never a namesake in the new game's folder.
+WideText gBatchEditorPath;
+bool gBatchEditorPartial = false;
+WideText gSecondBoxPath;
+bool gSecondBoxPartial = false;
+bool gSaveFailureReported = false;
+
+struct SortState {
+    int column = 0;
+    bool ascending = false;
+};
+SortState gSort[2];
+
+bool HasGame()
+{
+    return gCurrentGame >= 0 && std::size_t(gCurrentGame) < gGameFolders.size();
+}
+
+WideText GameFolder()
+{
+    return HasGame() ? CodePageToWide(gGameFolders[std::size_t(gCurrentGame)], 0) : WideText();
+}
+
+std::uint32_t GameCodePage()
+{
+    return HasGame() && std::size_t(gCurrentGame) < gGameCodePages.size() ? gGameCodePages[std::size_t(gCurrentGame)]
+                                                                           : gProgramCodePage;
+}
+
+std::u16string Str(const WideText& w)
+{
+    return std::u16string(w.View());
+}
+
+WideText Wide(std::u16string_view s)
+{
+    return WideText(s);
+}
+
+bool SameNoCase(std::u16string_view a, std::u16string_view b)
+{
+    return CompareStringOrdinal(reinterpret_cast<LPCWCH>(a.data()), int(a.size()), reinterpret_cast<LPCWCH>(b.data()),
+                                int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::u16string DefaultName()
+{
+    return Str(Utf8ToWide(gBatchFileStem + ".txt", true));
+}
+
+// Names from the settings, the rows and the stem stay inside the game folder ("Data\" is
+// allowed); others are refused without a word.
+std::optional<WideText> PathOf(std::u16string_view name)
+{
+    if (!HasGame() || name.empty())
+        return std::nullopt;
+    return JoinInsideFolder(GameFolder(), Wide(name));
+}
+
+std::optional<std::uint64_t> FileSize(const WideText& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.WStr().c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool GameExeExists()
+{
+    return HasGame() && std::size_t(gCurrentGame) < gGameExeNames.size() &&
+           FileSize(CodePageToWide(gGameFolders[std::size_t(gCurrentGame)] + gGameExeNames[std::size_t(gCurrentGame)],
+                                   0));
+}
+
+// A file as the code boxes and the update read it; complete is false also for a file that
+// is there but could not be read.
+CodeFileText ReadFileAt(const WideText& path)
+{
+    std::optional<std::uint64_t> size = FileSize(path);
+    if (size && *size > kCodeFileSizeCap) {
+        CodeFileText partial;
+        partial.complete = false;
+        return partial;
+    }
+    std::vector<std::uint8_t> bytes = size ? ReadFileBytesWide(path) : std::vector<std::uint8_t>();
+    CodeFileText text = ReadCodeFile(bytes, GameCodePage(), gProgramCodePage);
+    if (size && *size > 0 && bytes.empty())
+        text.complete = false;
+    return text;
+}
+
+std::u16string BoxText(HWND box)
+{
+    std::u16string text = Str(RichEditGetText(box));
+    while (!text.empty() && text.back() == u'\0')
+        text.pop_back();
+    return text;
+}
+
+int Message(std::u16string_view text, UINT style, std::u16string_view caption)
+{
+    return gCodeFileMessage(Wide(text), style, Wide(caption));
+}
+
+std::u16string LineText(int line)
+{
+    std::string n = std::to_string(line);
+    return std::u16string(n.begin(), n.end());
+}
+
+// ---- the lists ----
+
+HWND AutoList() { return gForm.CodeFileAutoList; }
+HWND OtherList() { return gForm.CodeFileOtherList; }
+
+int SelectedRow(HWND list)
+{
+    return list ? int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)) : -1;
+}
+
+std::u16string Cell(HWND list, int row, int column)
+{
+    return Str(ListViewGetItemText(list, row, column));
+}
+
+int AddRow(HWND list, std::u16string_view title, std::u16string_view name, int index = -1)
+{
+    int row = ListViewInsertItem(list, Wide(title), index < 0 ? std::nullopt : std::optional<int>(index));
+    if (row >= 0)
+        ListViewSetItemText(list, row, 1, Wide(name));
+    return row;
+}
+
+void SelectRow(HWND list, int row)
+{
+    SetListViewRowSelected(list, std::nullopt, false);
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListViewSetSelectionMark(list, row);
+    ListViewEnsureVisible(list, row);
+}
+
+int FindRow(HWND list, std::u16string_view name)
+{
+    for (int i = 0, n = ListViewGetItemCount(list); i < n; ++i)
+        if (SameNoCase(Cell(list, i, 1), name))
+            return i;
+    return -1;
+}
+
+void DeleteRowsNamed(HWND list, std::u16string_view name, int keepFirst = 0)
+{
+    for (int i = ListViewGetItemCount(list) - 1; i >= keepFirst; --i)
+        if (SameNoCase(Cell(list, i, 1), name))
+            ListView_DeleteItem(list, i);
+}
+
+std::u16string RowZeroTitle()
+{
+    return ChooseUiText16(u"Batch Code", u"默认编辑", u"默認編輯");
+}
+
+void WriteAutoSetting()
+{
+    std::string value;
+    for (int i = 0, n = ListViewGetItemCount(AutoList()); i < n; ++i)
+        value += WideToUtf8(Wide(Cell(AutoList(), i, 1))) + ",";
+    WriteSetting("AutoUpdateTXT", gCurrentGameId, value);
+}
+
+std::u16string StoredTitle(std::u16string_view name)
+{
+    return Str(Utf8ToWide(ReadSetting("CodeFunctionRemark" + gCurrentGameId, WideToUtf8(Wide(name))), true));
+}
+
+void SetReadMode(bool read)
+{
+    SetMenuItemChecked(CodeFileItem(CodeFileCommand::ReadAuto), read);
+    SetMenuItemChecked(CodeFileItem(CodeFileCommand::ReadOther), read);
+    SetMenuItemChecked(CodeFileItem(CodeFileCommand::MoveToOther), !read);
+    SetMenuItemChecked(CodeFileItem(CodeFileCommand::MoveToAuto), !read);
+}
+
+std::u16string AfterLastSlash(std::u16string_view path)
+{
+    std::size_t slash = path.rfind(u'\\');
+    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+}
+
+// Shows a page of DetailTabs as a click on it would.
+void SelectDetailPage(int page)
+{
+    if (!gForm.DetailTabs)
+        return;
+    TabCtrl_SetCurSel(gForm.DetailTabs, page);
+    NMHDR header{gForm.DetailTabs, UINT_PTR(kDetailTabsId), UINT(TCN_SELCHANGE)};
+    SendMessageW(gMainWindowHandle, WM_NOTIFY, WPARAM(kDetailTabsId), LPARAM(&header));
+}
+
+void ReportSaveFailure(std::u16string_view text)
+{
+    if (gSaveFailureReported)
+        return;
+    gSaveFailureReported = true;
+    ScanLogAppend("\r\n> " + WideToCodePage(Wide(text), 0) + "\r\n", kLogRed);
+    ShowStatusText(Wide(text), kLogRed, true);
+}
+
+// ---- writing ----
+
+enum class WriteResult { Written, Unchanged, Refused, Failed };
+
+// The box's text in the game's form; a character the code page cannot hold refuses the
+// whole save (no default characters), its line named in *why.
+// A read-only file is the user's "keep this": never replaced (the atomic replace would not ask).
+bool ReadOnly(const WideText& path)
+{
+    DWORD attributes = GetFileAttributesW(path.WStr().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+WriteResult WriteText(std::u16string_view text, const WideText& path, bool exportZero, std::u16string* why)
+{
+    CodeFileEncoding encoding = GameEncoding(GameCodePage());
+    if (exportZero)
+        encoding.finalZero = true;
+    int line = 0;
+    std::optional<std::vector<std::uint8_t>> bytes = EncodeCodeFile(text, encoding, &line);
+    if (!bytes) {
+        *why = ChooseUiText16(u"Not saved: line " + LineText(line) + u" holds characters the game's code page cannot hold.",
+                              u"未保存：第 " + LineText(line) + u" 行含有游戏代码页无法保存的字符。",
+                              u"未保存：第 " + LineText(line) + u" 行含有遊戲代碼頁無法保存的字元。");
+        return WriteResult::Refused;
+    }
+    if (ReadOnly(path) || !WriteFileBytesAtomic(path, *bytes)) {
+        *why = u"Failed";
+        return WriteResult::Failed;
+    }
+    return WriteResult::Written;
+}
+
+std::u16string PartialText(std::u16string_view path)
+{
+    return ChooseUiText16(u"Not saved: " + std::u16string(path) +
+                              u" was read only in part (binary or too large), so writing it would lose the rest.",
+                          u"未保存：" + std::u16string(path) + u" 只读取了一部分（二进制或过大），写入会丢失其余内容。",
+                          u"未保存：" + std::u16string(path) + u" 只讀取了一部分（二進位或過大），寫入會遺失其餘內容。");
+}
+
+std::u16string FailedToSave()
+{
+    return ChooseUiText16(u"Failed to save!", u"保存失败！", u"保存失敗！");
+}
+
+// An exported file of the game folder or its Data folder joins the automatically updated ones.
+void RegisterExportedFile(std::u16string_view path)
+{
+    std::u16string name = AfterLastSlash(path);
+    std::u16string folder = Str(GameFolder());
+    std::u16string listName;
+    if (SameNoCase(path, folder + name))
+        listName = name;
+    else if (SameNoCase(path, folder + u"Data\\" + name))
+        listName = u"Data\\" + name;
+    else
+        return;
+    if (SameNoCase(listName, DefaultName())) {
+        SelectRow(OtherList(), 0);  // the default file keeps its row
+        return;
+    }
+    DeleteRowsNamed(OtherList(), listName, 1);
+    int existing = FindRow(AutoList(), listName);
+    if (existing >= 0) {
+        SelectRow(AutoList(), existing);
+        return;
+    }
+    std::u16string title = StoredTitle(listName);
+    int row = AddRow(AutoList(), title.empty() ? u"New" : title, listName);
+    SelectRow(AutoList(), row);
+    const std::string utf8 = WideToUtf8(Wide(listName));
+    WriteSetting("AutoUpdateTXT", gCurrentGameId,
+                 AppendSettingListItem(ReadSetting("AutoUpdateTXT", gCurrentGameId), utf8));
+}
+
+void RemoveFromCodeAssociated(std::u16string_view name)
+{
+    const std::string section = "CodeAssociated" + gCurrentGameId;
+    const std::int32_t s = gSettings.FindSection(section);
+    if (s == 0)
+        return;
+    const std::string item = WideToUtf8(Wide(name));
+    for (std::int32_t j = 1; j <= gSettings.SectionLineCount(s); ++j) {
+        std::string line = gSettings.SectionLine(s, j);
+        std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string value = line.substr(equals + 1);
+        if (SettingListHas(value, item))
+            gSettings.SetSectionLine(s, j, line.substr(0, equals + 1) + RemoveSettingListItem(value, item));
+    }
+}
+
+// ---- the update ----
+
+struct UpdateRun {
+    PluginIndexLookup lookup;
+    RebaseOptions options;
+};
+
+UpdateRun PrepareUpdate()
+{
+    // One header map per run: the load-order list is read once, top row first.
+    auto map = std::make_shared<std::map<std::u16string, std::u16string, std::less<>>>();
+    if (gLoadOrderList)
+        for (int i = 0, n = ListViewGetItemCount(gLoadOrderList); i < n; ++i) {
+            std::u16string name = Str(ListViewGetItemText(gLoadOrderList, i, 1));
+            for (char16_t& c : name)
+                if (c >= u'A' && c <= u'Z')
+                    c = char16_t(c + 32);
+            map->emplace(std::move(name), Str(ListViewGetItemText(gLoadOrderList, i, 2)));
+        }
+    UpdateRun run;
+    run.lookup = [map](std::u16string_view name) -> std::optional<std::u16string> {
+        auto it = map->find(name);
+        if (it == map->end())
+            return std::nullopt;
+        return it->second;
+    };
+    run.options.setPlayer = gUpdateSetPlayer != 0;
+    run.options.playerChecked = gOptionButtons[1] && ButtonGetCheck(gOptionButtons[1]) == BST_CHECKED;
+    run.options.lightGame = LoadOrderOptionsFor(gCurrentGameId, gPluginsTxt.star).lightPlugins;
+    return run;
+}
+
+enum class UpdateResult { Written, Left, NoHeader, Failed };
+
+UpdateResult UpdateFile(std::u16string_view name, const UpdateRun& run, std::u16string* why)
+{
+    std::optional<WideText> path = PathOf(name);
+    if (!path || !FileSize(*path))
+        return UpdateResult::Left;  // refused names and missing files: nothing to update
+    CodeFileText read = ReadFileAt(*path);
+    if (!read.complete) {
+        *why = ChooseUiText16(u"read only in part (binary, too large or locked); not written",
+                              u"只读取了一部分（二进制、过大或被锁定），未写入", u"只讀取了一部分（二進位、過大或被鎖定），未寫入");
+        return UpdateResult::Failed;
+    }
+    std::optional<std::u16string> rebased = RebaseCodeText(read.text, run.lookup, run.options);
+    if (!rebased)
+        return UpdateResult::NoHeader;
+    if (rebased->empty() || *rebased == u"\r\n")
+        return UpdateResult::Left;
+    int line = 0;
+    std::optional<std::vector<std::uint8_t>> bytes =
+        EncodeCodeFile(*rebased, UpdateEncoding(read.encoding, GameCodePage()), &line);
+    if (!bytes) {
+        *why = ChooseUiText16(u"line " + LineText(line) + u" cannot be held in UTF-8; not written",
+                              u"第 " + LineText(line) + u" 行无法以 UTF-8 保存，未写入",
+                              u"第 " + LineText(line) + u" 行無法以 UTF-8 保存，未寫入");
+        return UpdateResult::Failed;
+    }
+    if (ReadOnly(*path) || !WriteFileBytesAtomic(*path, *bytes)) {
+        *why = ChooseUiText16(u"cannot be written", u"无法写入", u"無法寫入");
+        return UpdateResult::Failed;
+    }
+    return UpdateResult::Written;
+}
+
+// Lets the window live while the update runs; a quit request is kept for the loop.
+void PumpDuringUpdate()
+{
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void ShowUpdateFailures(const std::vector<std::u16string>& failures)
+{
+    if (failures.empty())
+        return;
+    std::u16string text = ChooseUiText16(u"These code files were not updated:", u"这些代码文件未更新：",
+                                         u"這些代碼檔案未更新：");
+    for (const std::u16string& f : failures)
+        text += u"\r\n" + f;
+    Message(text, MB_OK | MB_ICONERROR | (IsWindow(gMainWindowHandle) ? 0 : MB_TASKMODAL), u"Update fails !");
+}
+
+} // namespace
+
+// ---- lists ----
+
+std::vector<WideText> FindFilesInFolder(const WideText& folder, const WideText& pattern)
+{
+    std::vector<WideText> names;
+    std::u16string base = Str(folder);
+    if (base.empty())
+        return names;
+    if (base.back() != u'\\')
+        base += u'\\';
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW((Wide(base + Str(pattern))).WStr().c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring_view name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L".." ||
+            name == L"$recycle.bin" || name == L"$Recycle.Bin")
+            continue;
+        names.push_back(WideText::FromWide(name));
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+int FillCodeFileLists()
+{
+    if (gBusy)
+        return 0;
+    AttachCodeBoxEvents();
+    SaveBatchEditorOnDeactivate();  // the text the user typed goes to its own file first
+    if (!AutoList() || !OtherList())
+        return 0;
+    ListViewClear(AutoList());
+    ListViewClear(OtherList());
+    const std::u16string defaultName = DefaultName();
+    AddRow(OtherList(), RowZeroTitle(), defaultName);
+    std::vector<WideText> files = HasGame() ? FindFilesInFolder(GameFolder(), W(u"*.txt")) : std::vector<WideText>();
+
+    gBatchEditorPath = WideText();
+    gBatchEditorPartial = false;
+    std::u16string text;
+    std::optional<WideText> path = PathOf(defaultName);
+    if (path && GameExeExists()) {
+        gBatchEditorPath = *path;
+        if (FileSize(*path)) {
+            CodeFileText read = ReadFileAt(*path);
+            text = read.text;
+            gBatchEditorPartial = !read.complete;
+        }
+    }
+    if (gForm.BatchCodeEditor)
+        RichEditSetText(gForm.BatchCodeEditor, Wide(text));
+    gBatchEditorModified = false;
+    gSaveFailureReported = false;
+
+    const std::vector<std::string> autoNames = SplitSettingList(ReadSetting("AutoUpdateTXT", gCurrentGameId));
+    for (const WideText& file : files) {
+        std::u16string name = Str(file);
+        if (SameNoCase(name, defaultName))
+            continue;
+        const std::string utf8 = WideToUtf8(file);
+        bool automatic = std::find(autoNames.begin(), autoNames.end(), utf8) != autoNames.end();
+        AddRow(automatic ? AutoList() : OtherList(), StoredTitle(name), name);
+    }
+    return int(files.size());
+}
+
+void OpenCodeFileInSecondBox(const WideText& nameText)
+{
+    std::u16string name = Str(nameText);
+    std::optional<WideText> path = PathOf(name);
+    CodeFileText read;
+    if (path)
+        read = ReadFileAt(*path);
+    if (gForm.SecondCodeBox)
+        RichEditSetText(gForm.SecondCodeBox, Wide(read.text));
+    gSecondBoxPath = path ? *path : WideText();
+    gSecondBoxPartial = !path || !read.complete;
+    ShowStatusText(Wide(name), 0, false);
+    ShowStatusText(WideText(), 0, true);
+    gSecondCodeBoxFile = Wide(name);
+    if (!gForm.DetailTabs)
+        return;
+    std::wstring caption = Wide(name).WStr();
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption.data();
+    TabCtrl_SetItem(gForm.DetailTabs, 3, &item);
+    if (IsWindowVisible(gForm.DetailTabs)) {
+        SelectDetailPage(3);
+        return;
+    }
+    ShowSecondCodeBoxInPanel();
+}
+
+namespace {
+
+void MoveToAutoUpdateList()
+{
+    SetReadMode(false);
+    int row = SelectedRow(OtherList());
+    if (row < 0 || SameNoCase(Cell(OtherList(), row, 1), DefaultName()))
+        return;
+    std::u16string title = Cell(OtherList(), row, 0), name = Cell(OtherList(), row, 1);
+    int added = AddRow(AutoList(), title, name);
+    ListView_DeleteItem(OtherList(), row);
+    WriteAutoSetting();
+    SelectRow(AutoList(), added);
+    SetFocus(AutoList());
+}
+
+void MoveToOtherList()
+{
+    SetReadMode(false);
+    int row = SelectedRow(AutoList());
+    if (row < 0)
+        return;
+    std::u16string title = Cell(AutoList(), row, 0), name = Cell(AutoList(), row, 1);
+    std::size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || !SameNoCase(std::u16string_view(name).substr(dot + 1), u"txt"))
+        return;
+    int added = AddRow(OtherList(), title, name, 1);
+    ListView_DeleteItem(AutoList(), row);
+    WriteAutoSetting();
+    SelectRow(OtherList(), added);
+    SetFocus(OtherList());
+}
+
+void ReadTxtFile(HWND list)
+{
+    SetReadMode(true);
+    int row = SelectedRow(list);
+    if (row < 0)
+        return;
+    if (list == AutoList()) {
+        SetListViewRowSelected(OtherList(), std::nullopt, false);
+        OpenCodeFileInSecondBox(Wide(Cell(list, row, 1)));
+        return;
+    }
+    if (row == 0)
+        SelectDetailPage(2);
+    else
+        OpenCodeFileInSecondBox(Wide(Cell(list, row, 1)));
+    SetListViewRowSelected(AutoList(), std::nullopt, false);
+}
+
+void CopyBatCommand(HWND list)
+{
+    int row = SelectedRow(list);
+    if (row < 0)
+        return;
+    CopyUtf16ToClipboard(Wide(BatCommandForFile(Cell(list, row, 1), Cell(list, row, 0))));
+}
+
+void OpenTxtDirectory(HWND list)
+{
+    int row = SelectedRow(list);
+    if (row < 0)
+        return;
+    std::optional<WideText> path = PathOf(Cell(list, row, 1));
+    if (path && FileSize(*path))
+        ExplorerSelect(WideToCodePage(*path, 0), gMainWindowHandle, true);
+}
+
+void CreateCodeFile()
+{
+    WideText chosen;
+    if (!HasGame() || !gCodeSaveDialog(W(u"Save equip code"), chosen))
+        return;
+    std::u16string path = Str(chosen);
+    std::size_t slash = path.rfind(u'\\');
+    if (slash == std::u16string::npos || !SameNoCase(path.substr(0, slash + 1), Str(GameFolder())))
+        return;
+    std::u16string name = path.substr(slash + 1);
+    // An existing file is never emptied: its row is selected instead.
+    if (FileSize(chosen)) {
+        for (HWND list : {OtherList(), AutoList()}) {
+            int row = FindRow(list, name);
+            if (row >= 0) {
+                SelectRow(list, row);
+                return;
+            }
+        }
+        SelectRow(OtherList(), AddRow(OtherList(), u"New", name, 1));
+        return;
+    }
+    if (!WriteFileBytesAtomic(chosen, {}))
+        return;
+    SelectRow(OtherList(), AddRow(OtherList(), u"New", name, 1));
+}
+
+void DeleteCodeFileToRecycleBin()
+{
+    int row = SelectedRow(OtherList());
+    if (row <= 0)
+        return;  // the default file's row stays
+    std::optional<WideText> path = PathOf(Cell(OtherList(), row, 1));
+    if (!path)
+        return;
+    std::wstring from = path->WStr();
+    from.push_back(L'\0');  // a double-NUL list
+    SHFILEOPSTRUCTW op{};
+    op.hwnd = gMainWindowHandle;
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    const bool deleted = SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+    if (deleted || !FileSize(*path)) {
+        ListView_DeleteItem(OtherList(), row);
+        SetListViewRowSelected(OtherList(), std::nullopt, false);
+    }
+}
+
+void EditTitle(HWND list)
+{
+    int row = SelectedRow(list);
+    if (row < 0)
+        return;
+    SetFocus(list);
+    SendMessageW(list, LVM_EDITLABELW, WPARAM(row), 0);
+}
+
+void SortCodeFileList(HWND list, int column)
+{
+    SortState& s = gSort[list == AutoList() ? 0 : 1];
+    if (column == s.column)
+        s.ascending = !s.ascending;
+    else
+        s.column = column;
+    std::optional<std::pair<std::u16string, std::u16string>> first;
+    if (list == OtherList() && ListViewGetItemCount(list) > 0 && Cell(list, 0, 1) == DefaultName()) {
+        first = {Cell(list, 0, 0), Cell(list, 0, 1)};
+        ListView_DeleteItem(list, 0);
+    }
+    ListViewSortByColumn(list, column, kSortText, !s.ascending);
+    if (first)
+        AddRow(list, first->first, first->second, 0);
+}
+
+} // namespace
+
+bool RunCodeFileCommand(CodeFileCommand command)
+{
+    if (gBusy)
+        return true;
+    switch (command) {
+    case CodeFileCommand::ReadAuto: ReadTxtFile(AutoList()); break;
+    case CodeFileCommand::ReadOther: ReadTxtFile(OtherList()); break;
+    case CodeFileCommand::MoveToOther: MoveToOtherList(); break;
+    case CodeFileCommand::MoveToAuto: MoveToAutoUpdateList(); break;
+    case CodeFileCommand::CopyBatAuto: CopyBatCommand(AutoList()); break;
+    case CodeFileCommand::CopyBatOther: CopyBatCommand(OtherList()); break;
+    case CodeFileCommand::UpdateCode: UpdateSelectedCodeFile(); break;
+    case CodeFileCommand::OpenFolderAuto: OpenTxtDirectory(AutoList()); break;
+    case CodeFileCommand::OpenFolderOther: OpenTxtDirectory(OtherList()); break;
+    case CodeFileCommand::RefreshAuto:
+    case CodeFileCommand::RefreshOther: FillCodeFileLists(); break;
+    case CodeFileCommand::Create: CreateCodeFile(); break;
+    case CodeFileCommand::Delete: DeleteCodeFileToRecycleBin(); break;
+    case CodeFileCommand::CommentAuto: EditTitle(AutoList()); break;
+    case CodeFileCommand::CommentOther: EditTitle(OtherList()); break;
+    default: return false;
+    }
+    return true;
+}
+
+void OnCodeFileListHeaderClick(HWND list, int column)
+{
+    if (!gBusy)
+        SortCodeFileList(list, column);
+}
+
+void OnCodeFileListSelect(HWND list)
+{
+    if (SelectedRow(list) >= 0)
+        SetListViewRowSelected(list == AutoList() ? OtherList() : AutoList(), std::nullopt, false);
+}
+
+void OnCodeFileListDoubleClick(HWND list)
+{
+    const bool automatic = list == AutoList();
+    if (MenuItemChecked(CodeFileItem(automatic ? CodeFileCommand::ReadAuto : CodeFileCommand::ReadOther)))
+        RunCodeFileCommand(automatic ? CodeFileCommand::ReadAuto : CodeFileCommand::ReadOther);
+    else if (MenuItemChecked(CodeFileItem(automatic ? CodeFileCommand::MoveToOther : CodeFileCommand::MoveToAuto)))
+        RunCodeFileCommand(automatic ? CodeFileCommand::MoveToOther : CodeFileCommand::MoveToAuto);
+}
+
+void SetCodeFileMenuStates(HWND list)
+{
+    const int row = SelectedRow(list);
+    auto enable = [](CodeFileCommand c, bool on) {
+        int id = CodeFileItem(c);
+        EnableMenuItem(MenuOfItem(id), UINT(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    };
+    if (list == AutoList()) {
+        for (CodeFileCommand c : {CodeFileCommand::OpenFolderAuto, CodeFileCommand::CommentAuto, CodeFileCommand::MoveToOther})
+            enable(c, row >= 0);
+        return;
+    }
+    ShowCodeFileItem(CodeFileCommand::MoveToAuto, row >= 0);
+    for (CodeFileCommand c : {CodeFileCommand::OpenFolderOther, CodeFileCommand::CommentOther})
+        enable(c, row >= 0);
+    enable(CodeFileCommand::Delete, row > 0);
+    if (row >= 0)
+        enable(CodeFileCommand::MoveToAuto, row > 0);
+}
+
+// ---- the update ----
+
+bool CodeFilesBusy()
+{
+    return gBusy;
+}
+
+void RequestCloseAfterUpdate()
+{
+    gCloseAfterBusy = true;
+}
+
+void UpdateBatchCodeFiles()
+{
+    if (gBusy || !HasGame())
+        return;
+    gBusy = true;
+    const bool tabsEnabled = gForm.GameTabs && IsWindowEnabled(gForm.GameTabs);
+    if (gForm.GameTabs)
+        EnableWindow(gForm.GameTabs, FALSE);
+    HWND bar = gForm.ScanProgressBar;
+    const std::vector<std::string> names = SplitSettingList(ReadSetting("AutoUpdateTXT", gCurrentGameId));
+    if (bar) {
+        SendMessageW(bar, PBM_SETRANGE32, 0, LPARAM(names.size()));
+        SendMessageW(bar, PBM_SETPOS, 0, 0);
+        ShowWindow(bar, SW_SHOW);
+    }
+    PumpDuringUpdate();
+    const UpdateRun run = PrepareUpdate();
+    std::vector<std::u16string> failures;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (bar)
+            SendMessageW(bar, PBM_SETPOS, WPARAM(i + 1), 0);
+        PumpDuringUpdate();
+        std::u16string name = Str(Utf8ToWide(names[i], true)), why;
+        if (UpdateFile(name, run, &why) == UpdateResult::Failed)
+            failures.push_back(name + u" : " + why);
+    }
+    if (gForm.GameTabs && tabsEnabled)
+        EnableWindow(gForm.GameTabs, TRUE);
+    if (bar)
+        ShowWindow(bar, SW_HIDE);
+    gBusy = false;
+    ShowUpdateFailures(failures);
+    if (gCloseAfterBusy) {
+        gCloseAfterBusy = false;
+        if (IsWindow(gMainWindowHandle))
+            PostMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    }
+}
+
+void UpdateSelectedCodeFile()
+{
+    int row = SelectedRow(OtherList());
+    if (row < 0 || gBusy)
+        return;
+    std::u16string name = Cell(OtherList(), row, 1), why;
+    switch (UpdateFile(name, PrepareUpdate(), &why)) {
+    case UpdateResult::NoHeader:
+        Message(u"失败原因可能是没有（#xxx.esp）作为序号的索引头，这将无法定位要更新的代码使用的MOD所需的序号。",
+                MB_OK, u"Update fails !");
+        break;
+    case UpdateResult::Failed: ShowUpdateFailures({name + u" : " + why}); break;
+    default: break;
+    }
+}
+
+// ---- saving and exporting ----
+
+void SaveCodeText(HWND box, const WideText& fileName, bool quick)
+{
+    if (gBusy || !box || !HasGame())
+        return;
+    const std::u16string text = BoxText(box);
+    std::u16string why;
+    if (quick) {
+        std::optional<WideText> path;
+        bool partial = false;
+        const std::u16string name = Str(fileName);
+        if (box == gForm.SecondCodeBox && name == Str(gSecondCodeBoxFile) && !gSecondBoxPath.View().empty()) {
+            path = gSecondBoxPath;
+            partial = gSecondBoxPartial;
+        } else if (box == gForm.BatchCodeEditor && name == DefaultName() && !gBatchEditorPath.View().empty()) {
+            path = gBatchEditorPath;
+            partial = gBatchEditorPartial;
+        } else {
+            path = PathOf(name);
+        }
+        if (!path)
+            return;
+        if (partial) {
+            Message(PartialText(path->View()), MB_OK | MB_ICONERROR, u"Messages");
+            return;
+        }
+        WriteResult result = WriteText(text, *path, false, &why);
+        if (result == WriteResult::Refused)
+            Message(why, MB_OK | MB_ICONERROR, u"Messages");
+        else if (result == WriteResult::Failed)
+            Message(FailedToSave(), MB_OK | MB_ICONERROR, u"Messages");
+        else if (box == gForm.BatchCodeEditor) {
+            gBatchEditorModified = false;
+            gSaveFailureReported = false;
+        }
+        return;
+    }
+    WideText chosen;
+    if (!gCodeSaveDialog(W(u"Save equip code"), chosen))
+        return;
+    WriteResult result = WriteText(text, chosen, false, &why);
+    if (result != WriteResult::Written) {
+        Message(result == WriteResult::Refused ? why : FailedToSave(), MB_OK | MB_ICONERROR, u"Messages");
+        return;
+    }
+    const std::u16string name = AfterLastSlash(chosen.View());
+    RemoveFromCodeAssociated(name);
+    if (SameNoCase(name, DefaultName())) {
+        SelectRow(OtherList(), 0);
+        return;
+    }
+    DeleteRowsNamed(AutoList(), name);
+    DeleteRowsNamed(OtherList(), name, 1);
+    SelectRow(OtherList(), AddRow(OtherList(), u"New", name, 1));
+}
+
+void SaveBatchEditorOnDeactivate()
+{
+    if (!gBatchEditorModified || gBusy || !gForm.BatchCodeEditor)
+        return;
+    if (gBatchEditorPath.View().empty()) {
+        std::optional<WideText> path = PathOf(DefaultName());
+        if (!path || !GameExeExists())
+            return;  // saved once the folder holds the game
+        gBatchEditorPath = *path;
+    }
+    if (gBatchEditorPartial) {
+        ReportSaveFailure(PartialText(gBatchEditorPath.View()));
+        return;
+    }
+    std::u16string why;
+    switch (WriteText(BoxText(gForm.BatchCodeEditor), gBatchEditorPath, false, &why)) {
+    case WriteResult::Written:
+        gBatchEditorModified = false;
+        gSaveFailureReported = false;
+        break;
+    case WriteResult::Refused: ReportSaveFailure(Str(gBatchEditorPath) + u" : " + why); break;
+    default: ReportSaveFailure(Str(gBatchEditorPath) + u" : " + FailedToSave()); break;
+    }
+}
+
+void SaveTypeCodeToBatchFile()
+{
+    if (gBusy || !gForm.TypeCodeBox || !gForm.BatchCodeEditor)
+        return;
+    RichEditSetText(gForm.BatchCodeEditor, Wide(BoxText(gForm.TypeCodeBox)));
+    gBatchEditorModified = true;
+    SaveBatchEditorOnDeactivate();
+}
+
+void ExportTypeCodeText()
+{
+    if (gBusy || !gForm.TypeCodeBox || !HasGame())
+        return;
+    const std::u16string text = BoxText(gForm.TypeCodeBox);
+    WideText chosen;
+    if (!gCodeSaveDialog(W(u"Save equip code"), chosen))
+        return;
+    std::u16string why;
+    WriteResult result = WriteText(text, chosen, GameCodePage() != 65001, &why);
+    if (result == WriteResult::Refused) {
+        Message(why, MB_OK | MB_ICONERROR | MB_TASKMODAL, u"Error");
+        return;
+    }
+    if (result == WriteResult::Failed) {
+        Message(u"Save File : " + Str(chosen) + u" -> Failed!", MB_OK | MB_TASKMODAL, u"Error");
+        return;
+    }
+    RegisterExportedFile(chosen.View());
+}
+
+void ExportCodesOfPlugins()
+{
+    if (gBusy || ScanActive() || !HasGame())
+        return;
+    HWND list = OtherPluginListShown() ? gOtherPluginList : gLoadOrderList;
+    if (!list || SelectedRow(list) < 0)
+        return;
+    for (HWND w : {gForm.MoveUpButton, gForm.MoveDownButton, gForm.RemoveFromListButton, gForm.MoveToListButton})
+        if (w)
+            ShowWindow(w, SW_HIDE);
+    if (gPluginReader.ScanState() == 0) {
+        // No scan yet: the selected plug-in is scanned first, here on the UI thread.
+        ScanRequest request = ScanRequestFromLists(false);
+        request.onWorker = false;
+        if (!StartScan(std::move(request)) || ScanActive())
+            return;
+    }
+    const std::uint32_t codePage = gScanCodePage && IsValidCodePage(gScanCodePage) ? gScanCodePage : GameCodePage();
+    WideText codes = gSeams.BuildCodesForType(
+        "ARMO|CLOT|WEAP|AMMO|BOOK|SPEL|SHOU|WOOP|PERK|SLGM", 0x1,
+        gOptionButtons[1] && ButtonGetCheck(gOptionButtons[1]) == BST_CHECKED,
+        gOptionButtons[2] && ButtonGetCheck(gOptionButtons[2]) == BST_CHECKED,
+        MenuItemChecked(kMenuCodeExcludedUnavailable), codePage);
+    WideText chosen;
+    if (!gCodeSaveDialog(ChooseUiTextWide("Save equip code.", "\xB1\xA3\xB4\xE6\xB4\xFA\xC2\xEB\xCE\xC4\xB1\xBE\xA1\xA3"),
+                         chosen))
+        return;
+    std::u16string text = Str(codes);
+    while (!text.empty() && text.back() == u'\0')
+        text.pop_back();
+    std::u16string why;
+    WriteResult result = WriteText(text, chosen, false, &why);
+    if (result == WriteResult::Refused) {
+        Message(why, MB_OK | MB_ICONERROR, u"Error");
+        return;
+    }
+    if (result == WriteResult::Failed) {
+        Message(u"Save File :" + Str(chosen) + u" -> Failed!", MB_OK, u"Error");
+        return;
+    }
+    RegisterExportedFile(chosen.View());
+}
