@@ -127,8 +127,7 @@ TEST(CodeFileEncoding, ChineseCodePagesKeepEveryCharacter)
         auto written = EncodeCodeFile(*rebased, UpdateEncoding(read.encoding, codePage));
         ASSERT_TRUE(written);
         std::vector<std::uint8_t> expected = bytes;
-        expected[16] = '1';  // 05 -> 01
-        expected[15] = '0';
+        expected[17] = '1';  // 05 -> 01
         EXPECT_EQ(*written, expected);
         // At a UTF-8 game the update writes the game's form.
         auto utf8 = EncodeCodeFile(*rebased, UpdateEncoding(read.encoding, 65001));

@@ -22,20 +22,6 @@ namespace {
 
 std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> gNextMainWindowProc;
 
-// An item of one of the form's menus by its English caption; the same caption in another
-// menu is another item.
-int ItemOf(MainMenu menu, std::string_view caption)
-{
-    HMENU root = MainMenuHandle(menu);
-    for (int n = 1;; ++n) {
-        int id = MenuItemId(caption, n);
-        if (id == 0)
-            return 0;
-        if (root && GetMenuState(root, UINT(id), MF_BYCOMMAND) != UINT(-1))
-            return id;
-    }
-}
-
 bool ExactlyCtrl()
 {
     auto down = [](int k) { return (GetKeyState(k) & 0x8000) != 0; };
@@ -120,96 +106,97 @@ void SetNumbers()
     Changed(editor);
 }
 
+void CopyAll(HWND box)
+{
+    SelectAll(box);
+    SendMessageW(box, WM_COPY, 0, 0);
+}
+
+void ToggleTypeCodeEditable()
+{
+    HWND box = gForm.TypeCodeBox;
+    const bool editable = !MenuItemChecked(kMenuTypeCodeEditable);
+    SetMenuItemChecked(kMenuTypeCodeEditable, editable);
+    SendMessageW(box, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
+    RichEditSetText(box, RichEditGetText(box));
+}
+
+// Runs an editing message on the visible code editor.
+void OnEditor(UINT message)
+{
+    if (HWND editor = VisibleCodeEditor()) {
+        SendMessageW(editor, message, 0, 0);
+        if (message != WM_COPY)
+            Changed(editor);
+    }
+}
+
+void SetBoxMenuCommands()
+{
+    SetMenuCommand(kMenuLogCopy, [] { SendMessageW(gForm.ScanLogBox, WM_COPY, 0, 0); });
+    SetMenuCommand(kMenuLogCopyAll, [] { CopyAll(gForm.ScanLogBox); });
+    SetMenuCommand(kMenuTypeCodeFind, [] { gOpenFindWindow(); });
+    SetMenuCommand(kMenuTypeCodeSaveToBatch, SaveTypeCodeToBatchFile);
+    SetMenuCommand(kMenuTypeCodeExportTxt, ExportTypeCodeText);
+    SetMenuCommand(kMenuTypeCodeCopySelected, [] { SendMessageW(gForm.TypeCodeBox, WM_COPY, 0, 0); });
+    SetMenuCommand(kMenuTypeCodeCopyAll, [] { CopyAll(gForm.TypeCodeBox); });
+    SetMenuCommand(kMenuTypeCodeEditable, ToggleTypeCodeEditable);
+    for (int n = 1; n <= 16; ++n)
+        SetMenuCommand(kMenuInsertCommand1 + n - 1, [n] { InsertUserCommand(n); });
+    SetMenuCommand(kMenuBulkSetNumber, SetNumbers);
+    SetMenuCommand(kMenuBulkPlayerAdded, [] { RunBulkEdit(EditPlayerPrefixes, true); });
+    SetMenuCommand(kMenuBulkPlayerDeleted, [] { RunBulkEdit(EditPlayerPrefixes, false); });
+    SetMenuCommand(kMenuBulkAddToRemove, [] { RunBulkEdit(SwapAddRemove, false); });
+    SetMenuCommand(kMenuBulkRemoveToAdd, [] { RunBulkEdit(SwapAddRemove, true); });
+    SetMenuCommand(kMenuEditorCopy, [] { OnEditor(WM_COPY); });
+    SetMenuCommand(kMenuEditorCopyAll, [] {
+        if (HWND editor = VisibleCodeEditor())
+            CopyAll(editor);
+    });
+    SetMenuCommand(kMenuEditorPaste, [] {
+        if (HWND editor = VisibleCodeEditor())
+            PastePlain(editor);
+    });
+    SetMenuCommand(kMenuEditorUndo, [] { OnEditor(EM_UNDO); });
+    SetMenuCommand(kMenuEditorCut, [] { OnEditor(WM_CUT); });
+    SetMenuCommand(kMenuEditorDelete, [] { OnEditor(WM_CLEAR); });
+    SetMenuCommand(kMenuEditorDeleteAll, [] {
+        if (HWND editor = VisibleCodeEditor()) {
+            SelectAll(editor);
+            OnEditor(WM_CLEAR);
+        }
+    });
+    for (int c = 0; c < int(CodeFileCommand::Count); ++c)
+        SetMenuCommand(CodeFileItem(CodeFileCommand(c)), [c] { RunCodeFileCommand(CodeFileCommand(c)); });
+}
+
+void PopupAndRun(MainMenu menu)
+{
+    if (int chosen = Popup(menu))
+        RunMenuCommand(chosen);
+}
+
 void OnScanLogMenu()
 {
-    HWND box = gForm.ScanLogBox;
-    const int copy = ItemOf(MainMenu::ScanLog, "Copy"), copyAll = ItemOf(MainMenu::ScanLog, "Copy All Text");
-    Enable(copy, HasSelection(box));
-    const int chosen = Popup(MainMenu::ScanLog);
-    if (chosen == copyAll)
-        SelectAll(box);
-    if (chosen == copy || chosen == copyAll)
-        SendMessageW(box, WM_COPY, 0, 0);
+    Enable(kMenuLogCopy, HasSelection(gForm.ScanLogBox));
+    PopupAndRun(MainMenu::ScanLog);
 }
 
 void OnTypeCodeMenu()
 {
-    HWND box = gForm.TypeCodeBox;
-    auto item = [](std::string_view caption) { return ItemOf(MainMenu::TypeCode, caption); };
-    Enable(item("Copy Selected"), HasSelection(box));
-    const int chosen = Popup(MainMenu::TypeCode);
-    if (chosen == 0)
-        return;
-    if (chosen == item("Find..."))
-        gOpenFindWindow();
-    else if (chosen == item("Save to orv.txt"))
-        SaveTypeCodeToBatchFile();
-    else if (chosen == item("Export TXT ..."))
-        ExportTypeCodeText();
-    else if (chosen == item("Copy Selected"))
-        SendMessageW(box, WM_COPY, 0, 0);
-    else if (chosen == item("Copy All Text")) {
-        SelectAll(box);
-        SendMessageW(box, WM_COPY, 0, 0);
-    } else if (chosen == item("Make can be edited")) {
-        const bool editable = !MenuItemChecked(chosen);
-        SetMenuItemChecked(chosen, editable);
-        SendMessageW(box, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
-        RichEditSetText(box, RichEditGetText(box));
-    } else {
-        PostMessageW(gMainWindowHandle, WM_COMMAND, WPARAM(chosen), 0);  // the command items
-    }
+    Enable(kMenuTypeCodeCopySelected, HasSelection(gForm.TypeCodeBox));
+    PopupAndRun(MainMenu::TypeCode);
 }
 
 void OnCodeEditorMenu(HWND box)
 {
-    auto item = [](std::string_view caption) { return ItemOf(MainMenu::CodeEditors, caption); };
     const bool selected = HasSelection(box);
-    Enable(item("Copy"), selected);
-    Enable(item("Cut"), selected);
-    Enable(item("Delete"), selected);
-    Enable(item("Paste"), CanPastePlain(box));
-    Enable(item("Undo"), SendMessageW(box, EM_CANUNDO, 0, 0) != 0);
-    const int chosen = Popup(MainMenu::CodeEditors);
-    HWND editor = VisibleCodeEditor();
-    if (chosen == 0 || !editor)
-        return;
-    for (int n = 1; n <= 16; ++n)
-        if (chosen == item("\xE5\x91\xBD\xE4\xBB\xA4" + std::to_string(n))) {
-            InsertUserCommand(n);
-            return;
-        }
-    if (chosen == item("Set number"))
-        SetNumbers();
-    else if (chosen == item("Player All Added "))
-        RunBulkEdit(EditPlayerPrefixes, true);
-    else if (chosen == item("Player All Delete"))
-        RunBulkEdit(EditPlayerPrefixes, false);
-    else if (chosen == item("Add -> Remove"))
-        RunBulkEdit(SwapAddRemove, false);
-    else if (chosen == item("Remove -> Add"))
-        RunBulkEdit(SwapAddRemove, true);
-    else if (chosen == item("Copy"))
-        SendMessageW(editor, WM_COPY, 0, 0);
-    else if (chosen == item("Copy All Text")) {
-        SelectAll(editor);
-        SendMessageW(editor, WM_COPY, 0, 0);
-    } else if (chosen == item("Paste"))
-        PastePlain(editor);
-    else if (chosen == item("Undo")) {
-        SendMessageW(editor, EM_UNDO, 0, 0);
-        Changed(editor);
-    } else if (chosen == item("Cut")) {
-        SendMessageW(editor, WM_CUT, 0, 0);
-        Changed(editor);
-    } else if (chosen == item("Delete")) {
-        SendMessageW(editor, WM_CLEAR, 0, 0);
-        Changed(editor);
-    } else if (chosen == item("Delete All Text")) {
-        SelectAll(editor);
-        SendMessageW(editor, WM_CLEAR, 0, 0);
-        Changed(editor);
-    }
+    Enable(kMenuEditorCopy, selected);
+    Enable(kMenuEditorCut, selected);
+    Enable(kMenuEditorDelete, selected);
+    Enable(kMenuEditorPaste, CanPastePlain(box));
+    Enable(kMenuEditorUndo, SendMessageW(box, EM_CANUNDO, 0, 0) != 0);
+    PopupAndRun(MainMenu::CodeEditors);
 }
 
 // The mouse and key events of a code box; true when the box must not see the message.
@@ -260,12 +247,7 @@ bool IsCodeFileList(HWND h)
 void OnCodeFileListMenu(HWND list)
 {
     SetCodeFileMenuStates(list);
-    const int chosen = Popup(list == gForm.CodeFileAutoList ? MainMenu::CodeFileAuto : MainMenu::CodeFileOther);
-    for (int c = 0; c < int(CodeFileCommand::Count); ++c)
-        if (chosen != 0 && chosen == CodeFileItem(CodeFileCommand(c))) {
-            RunCodeFileCommand(CodeFileCommand(c));
-            return;
-        }
+    PopupAndRun(list == gForm.CodeFileAutoList ? MainMenu::CodeFileAuto : MainMenu::CodeFileOther);
 }
 
 bool OnCodeFileListKey(HWND list, WORD key)
@@ -308,32 +290,13 @@ bool IsUserAction(UINT code)
 
 int CodeFileItem(CodeFileCommand command)
 {
-    struct Item {
-        MainMenu menu;
-        const char* caption;
+    static constexpr int ids[] = {
+        kMenuAutoListReadTxt,    kMenuOtherListReadTxt,    kMenuAutoListToNotUpdate, kMenuOtherListToAutoUpdate,
+        kMenuAutoListCopyBat,    kMenuOtherListCopyBat,    kMenuOtherListUpdateCode, kMenuAutoListOpenFolder,
+        kMenuOtherListOpenFolder, kMenuAutoListRefresh,    kMenuOtherListRefresh,    kMenuOtherListCreateTxt,
+        kMenuOtherListDeleteToRecycle, kMenuAutoListAddComment, kMenuOtherListAddComment,
     };
-    static const Item items[] = {
-        {MainMenu::CodeFileAuto, "Read TXT files"},     {MainMenu::CodeFileOther, "Read TXT files"},
-        {MainMenu::CodeFileAuto, "To Not Update List"}, {MainMenu::CodeFileOther, "To Auto Update List"},
-        {MainMenu::CodeFileAuto, "Copy the code BAT"},  {MainMenu::CodeFileOther, "Copy the code BAT"},
-        {MainMenu::CodeFileOther, "Update Code"},       {MainMenu::CodeFileAuto, "Open TXT directory"},
-        {MainMenu::CodeFileOther, "Open TXT directory"}, {MainMenu::CodeFileAuto, "Refresh TXT List"},
-        {MainMenu::CodeFileOther, "Refresh TXT List"},  {MainMenu::CodeFileOther, "Create TXT file"},
-        {MainMenu::CodeFileOther, "Delete to Recycle"}, {MainMenu::CodeFileAuto, "Add Comment"},
-        {MainMenu::CodeFileOther, "Add Comment"},
-    };
-    static_assert(std::size(items) == std::size_t(CodeFileCommand::Count));
-    // Found once per build of the menus: a hidden item is not in its menu to be found.
-    static HMENU builtFor[2] = {};
-    static int ids[std::size(items)] = {};
-    HMENU now[2] = {MainMenuHandle(MainMenu::CodeFileAuto), MainMenuHandle(MainMenu::CodeFileOther)};
-    if (now[0] != builtFor[0] || now[1] != builtFor[1] || ids[std::size_t(command)] == 0) {
-        for (std::size_t i = 0; i < std::size(items); ++i)
-            if (int id = ItemOf(items[i].menu, items[i].caption))
-                ids[i] = id;
-        builtFor[0] = now[0];
-        builtFor[1] = now[1];
-    }
+    static_assert(std::size(ids) == std::size_t(CodeFileCommand::Count));
     return ids[std::size_t(command)];
 }
 
@@ -462,4 +425,5 @@ void InstallCodeFileSeams()
     gSeams.SaveCodeText = SaveCodeText;
     gSeams.RefreshCodeFileLists = [] { FillCodeFileLists(); };
     gPluginListActions.ExportCodes = ExportCodesOfPlugins;
+    SetBoxMenuCommands();
 }

@@ -2,7 +2,7 @@
 // a scratch game folder.
 #include "orvane/codegen/CodeFiles.h"
 
-#include "orvane/browser/ScanWindowFixture_test.h"
+#include "orvane/shell/OrvaneFixture_test.h"
 #include "orvane/codegen/RecordActions.h"
 
 #include "core/settings/IniDocument.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace scan_fixture;
+using namespace orvane_fixture;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
 std::string ClipboardText()
@@ -213,8 +213,7 @@ TEST_F(CodeFiles, MenuStatesFollowTheSelection)
     FillCodeFileLists();
     HWND other = gForm.CodeFileOtherList;
     auto state = [](CodeFileCommand c) {
-        int id = CodeFileItem(c);
-        return GetMenuState(MainMenuHandle(MainMenu::CodeFileOther), UINT(id), MF_BYCOMMAND);
+        return GetMenuState(MainMenuHandle(MainMenu::CodeFileOther), UINT(CodeFileItem(c)), MF_BYCOMMAND);
     };
     ListView_SetItemState(other, -1, 0, LVIS_SELECTED);
     SetCodeFileMenuStates(other);
