@@ -8,6 +8,7 @@
 #include "orvane/browser/LoadOrderWindow.h"
 #include "orvane/browser/RecordTypeTable.h"
 #include "orvane/codegen/BatchCodeText.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/Seams.h"
@@ -337,13 +338,9 @@ void InsertUserCommand(int n)
 
 void ShowSecondCodeBoxInPanel()
 {
-    if (gSeams.HideDetailPanel)
-        gSeams.HideDetailPanel();
-    if (gForm.SecondCodeBox)
-        ShowWindow(gForm.SecondCodeBox, SW_SHOW);
+    ShowRecordDetailPanel(false, true);
     if (gSaveToolbar)
         ShowWindow(gSaveToolbar, SW_SHOW);
-    LayoutMainWindow();
 }
 
 void AttachCodeBoxEvents()

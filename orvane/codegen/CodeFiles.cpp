@@ -21,6 +21,7 @@
 #include "orvane/codegen/BatchCodeText.h"
 #include "orvane/codegen/CodeText.h"
 #include "orvane/codegen/RecordActions.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
@@ -251,8 +252,7 @@ void SelectDetailPage(int page)
     if (!gForm.DetailTabs)
         return;
     TabCtrl_SetCurSel(gForm.DetailTabs, page);
-    NMHDR header{gForm.DetailTabs, UINT_PTR(kDetailTabsId), UINT(TCN_SELCHANGE)};
-    SendMessageW(gMainWindowHandle, WM_NOTIFY, WPARAM(kDetailTabsId), LPARAM(&header));
+    OnDetailTabChanged();
 }
 
 void ReportSaveFailure(std::u16string_view text)
@@ -535,6 +535,7 @@ void OpenCodeFileInSecondBox(const WideText& nameText)
     gSecondCodeBoxFile = Wide(name);
     if (!gForm.DetailTabs)
         return;
+    ShowCodeFilePage(true);
     std::wstring caption = Wide(name).WStr();
     TCITEMW item{};
     item.mask = TCIF_TEXT;
