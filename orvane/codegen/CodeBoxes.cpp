@@ -1,5 +1,8 @@
 // The menus and keys of the four code boxes and of the two code file lists, and the code
 // generator's part of the main window procedure.
+#include "orvane/shell/FindWindow.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/NumberEntryWindow.h"
 #include "orvane/codegen/CodeFiles.h"
 
 #include "core/text/CodePage.h"
@@ -16,8 +19,12 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-std::function<std::optional<std::int64_t>()> gCodeNumberEntry = [] { return std::optional<std::int64_t>(); };
-std::function<void()> gOpenFindWindow = [] {};
+std::function<std::optional<std::int64_t>()> gCodeNumberEntry = [] {
+    if (!OpenNumberEntryWindow(gMainWindowHandle) || !gNumberEntryAccepted)
+        return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(gNumberEntryValue);
+};
+std::function<void()> gOpenFindWindow = [] { OpenFindContentWindow(); };
 
 namespace {
 
