@@ -48,7 +48,7 @@ WideText Join(const WideText& folder, std::u16string_view name)
     return WideText(text);
 }
 
-enum class EntryKind { Folder, File };
+enum class EntryKind { Folder, AnyFolder, File };
 
 // Symbolic links and junctions: following them could walk in a circle.
 bool IsLink(const fs::directory_entry& entry)
@@ -72,7 +72,8 @@ std::vector<std::u16string> ListEntries(const WideText& folder, EntryKind kind)
     for (fs::directory_iterator it(FsPathOf(folder), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         bool isFolder = it->is_directory(typeEc);
-        if (kind == EntryKind::Folder ? (isFolder && !IsLink(*it)) : !isFolder)
+        bool wanted = kind == EntryKind::File ? !isFolder : isFolder && (kind == EntryKind::AnyFolder || !IsLink(*it));
+        if (wanted)
             names.push_back(FromFsPath(it->path().filename()).Str());
     }
     return names;
@@ -99,6 +100,22 @@ std::vector<WideText> FindFilesInTree(const WideText& folder, const WideText& pa
         }
     }
     return files;
+}
+
+std::vector<WideText> ListFolder(const WideText& folder, const WideText& pattern)
+{
+    std::vector<WideText> out;
+    if (folder.View().empty())
+        return out;
+    if (pattern.View().empty()) {
+        for (const auto& name : ListEntries(folder, EntryKind::AnyFolder))
+            out.push_back(Join(folder, name));
+        return out;
+    }
+    for (const auto& name : ListEntries(folder, EntryKind::File))
+        if (WildcardMatch(name, pattern.View()))
+            out.push_back(Join(folder, name));
+    return out;
 }
 
 bool FolderExists(const WideText& path)

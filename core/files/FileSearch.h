@@ -14,6 +14,9 @@
 // An empty or missing folder gives an empty list. Linked folders are not followed (a link
 // loop would never end).
 [[nodiscard]] std::vector<WideText> FindFilesInTree(const WideText& folder, const WideText& pattern);
+// The same for the folder alone: the files matching the pattern, or with an empty pattern
+// its sub-folders (linked ones too: nothing below them is walked).
+[[nodiscard]] std::vector<WideText> ListFolder(const WideText& folder, const WideText& pattern);
 
 // True when the path names a folder; case is ignored, and a drive root or a trailing "\"
 // counts like the plain folder.

@@ -74,6 +74,20 @@ TEST_F(FileSearchTree, QuestionMarkMatchesOneCharacter)
     EXPECT_EQ(Relative(FindFilesInTree(dir.WPath(), W(u"?.txt")), dir), std::vector<std::u16string>{u"\\a\\x\\n.txt"});
 }
 
+TEST_F(FileSearchTree, ListFolderStaysInTheFolder)
+{
+    auto sorted = [&](std::vector<WideText> paths) {
+        auto got = Relative(paths, dir);
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    EXPECT_EQ(sorted(ListFolder(dir.WPath(), W(u"*.EXE"))), std::vector<std::u16string>{u"\\Top.exe"});
+    EXPECT_EQ(sorted(ListFolder(dir.WPath(), W(u"*.*"))), (std::vector<std::u16string>{u"\\Top.exe", u"\\top.txt"}));
+    EXPECT_EQ(sorted(ListFolder(dir.WPath(), W(u""))), (std::vector<std::u16string>{u"\\a", u"\\b"}));
+    EXPECT_TRUE(ListFolder(dir.WPath("absent"), W(u"*.*")).empty());
+    EXPECT_TRUE(ListFolder(W(u""), W(u"*.*")).empty());
+}
+
 TEST(FileSearch, MissingOrEmptyFolderGivesNothing)
 {
     TempDir dir;

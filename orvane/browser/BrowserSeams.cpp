@@ -2,9 +2,11 @@
 
 #include "orvane/browser/LoadOrderWindow.h"
 #include "orvane/browser/PluginScan.h"
+#include "orvane/browser/RecordLists.h"
 
 void InstallBrowserSeams()
 {
     InstallLoadOrderSeams();
     InstallScanSeams();
+    InstallRecordListSeams();
 }

@@ -24,6 +24,8 @@
 // ---- scan log box ----
 // 8-bit text in the system code page; strike-out for a failed archive.
 void ScanLogAppend(std::string_view text, std::uint32_t colour, bool strike = false);
+// UTF-16 text in a colour and with character effects (UI thread).
+void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects);
 void ScanLogSet(const WideText& text);
 
 // ---- loader ----

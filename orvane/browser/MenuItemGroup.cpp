@@ -1,29 +1,77 @@
 #include "orvane/browser/MenuItemGroup.h"
 
-#include <algorithm>
+namespace {
+
+int PositionOf(HMENU menu, UINT id)
+{
+    for (int p = 0; p < GetMenuItemCount(menu); ++p)
+        if (GetMenuItemID(menu, p) == id)
+            return p;
+    return -1;
+}
+
+// Separators have id 0 and submenus none (-1); neither marks a place.
+bool IsCommand(UINT id)
+{
+    return id != 0 && id != UINT(-1);
+}
+
+} // namespace
+
+void MenuItemGroup::Remember(Item& item) const
+{
+    wchar_t buffer[512]{};
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING;
+    info.dwTypeData = buffer;
+    info.cch = 512;
+    if (!GetMenuItemInfoW(menu_, UINT(item.id), FALSE, &info))
+        return;  // out of the menu: what was taken last stays
+    item.caption = buffer;
+    item.type = info.fType;
+    item.state = info.fState;
+}
 
 void MenuItemGroup::Capture(HMENU menu, const std::vector<int>& ids)
 {
     menu_ = menu;
     items_.clear();
-    first_ = -1;
     for (int id : ids) {
-        wchar_t buffer[512]{};
-        GetMenuStringW(menu, UINT(id), buffer, 512, MF_BYCOMMAND);
-        items_.push_back({id, buffer});
-        for (int p = 0; first_ < 0 && p < GetMenuItemCount(menu); ++p)
-            if (int(GetMenuItemID(menu, p)) == id)
-                first_ = p;
+        items_.push_back(Item{id, {}, MFT_STRING, 0});
+        Remember(items_.back());
     }
-    first_ = std::max(first_, 0);
+    int first = ids.empty() ? -1 : PositionOf(menu, UINT(ids.front()));
+    anchor_ = 0;
+    offset_ = first < 0 ? 0 : first;
+    for (int p = first - 1; p >= 0; --p)
+        if (UINT id = GetMenuItemID(menu, p); IsCommand(id)) {
+            anchor_ = id;
+            offset_ = first - p;
+            break;
+        }
 }
 
 void MenuItemGroup::Show(const std::vector<bool>& shown)
 {
-    for (const Item& item : items_)
+    for (Item& item : items_) {
+        Remember(item);
         DeleteMenu(menu_, UINT(item.id), MF_BYCOMMAND);  // FALSE when already out
-    int position = first_;
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (i < shown.size() && shown[i])
-            InsertMenuW(menu_, UINT(position++), MF_BYPOSITION | MF_STRING, UINT_PTR(items_[i].id), items_[i].caption.c_str());
+    }
+    int position = offset_;
+    if (anchor_ != 0)
+        position += PositionOf(menu_, anchor_);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (i >= shown.size() || !shown[i])
+            continue;
+        Item& item = items_[i];
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_ID;
+        info.fType = item.type;
+        info.fState = item.state;
+        info.wID = UINT(item.id);
+        info.dwTypeData = item.caption.data();
+        InsertMenuItemW(menu_, UINT(position++), TRUE, &info);
+    }
 }

@@ -3,6 +3,7 @@
 #include "orvane/browser/LoadOrderWindow.h"
 #include "orvane/browser/PluginScan.h"
 
+#include "core/files/FileSearch.h"
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
 #include "core/files/PathResolver.h"

@@ -1,10 +1,11 @@
 #include "orvane/browser/PluginScan.h"
 
 #include "orvane/browser/LoadOrderWindow.h"
-#include "orvane/browser/RecordLists.h"
 #include "orvane/browser/RecordTypeTable.h"
+#include "orvane/browser/ScanResults.h"
 #include "orvane/browser/ScanText.h"
 
+#include "core/files/PathHelpers.h"
 #include "core/files/PathResolver.h"
 #include "core/files/SystemServices.h"
 #include "core/files/UniqueHandle.h"
@@ -36,7 +37,6 @@
 #include <variant>
 
 std::vector<std::string> gScannedFiles;
-std::vector<std::u16string> gTypeTabHints;
 void (*gScanFinishedHook)() = nullptr;
 
 namespace {
@@ -283,10 +283,10 @@ private:
         std::vector<std::string> masters = SplitMasterNames(header.masters);
         std::vector<std::string> masterIndexes = MasterLoadOrderIndexes(masters, req_.gameId, req_.loadOrder);
         if (req_.autoModBsa)
-            OpenArchivesOf(item.name, done);
+            LoadPluginArchives(item.name, done);
         if (req_.autoModMainBsa)
             for (const std::string& m : masters)
-                OpenArchivesOf(m, done);
+                LoadPluginArchives(m, done);
         done.scannedFiles.push_back(path);
 
         std::int32_t k = FindOrAddPluginCache(path, true, true, gPluginReader.Host());
@@ -327,22 +327,17 @@ private:
         job_.queue->SetProgress(Progress{0, 0, false});
     }
 
-    void OpenArchivesOf(const std::string& pluginName, ScanDone& done)
+    // The archives of the Data folder whose names start with the plug-in's name.
+    void LoadPluginArchives(const std::string& pluginName, ScanDone& done)
     {
         if (req_.game < 0 || req_.game >= std::int32_t(gArchiveSets.size()))
             return;
         ArchiveSet& set = gArchiveSets[std::size_t(req_.game)];
-        std::wstring pattern = CodePageToWide(req_.gameFolder + "Data\\*.*", 0).WStr();
-        WIN32_FIND_DATAW found{};
-        HANDLE h = FindFirstFileW(pattern.c_str(), &found);
-        if (h == INVALID_HANDLE_VALUE)
-            return;
+        std::vector<std::string> paths;
+        ListFolderEntries(req_.gameFolder + "Data", "*.*", 0, paths);
         std::vector<std::string> names;
-        do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                names.push_back(WideToCodePage(WideText::FromWide(found.cFileName), 0));
-        } while (FindNextFileW(h, &found));
-        FindClose(h);
+        for (const std::string& path : paths)
+            names.push_back(FileNameOfPath(path));
         for (const std::string& name : names) {
             std::int32_t kind = PluginArchiveKind(name, pluginName);
             if (kind < 0 || Stopped())
@@ -403,6 +398,7 @@ void ShowProgressBar(const Progress& p)
 void FinishScan(ScanDone done)
 {
     std::unique_ptr<ScanJob> job = std::move(gJob);
+    PublishScanActive(false);
     if (job->thread.Valid())
         WaitForSingleObject(job->thread.Get(), INFINITE);
     if (done.stopped || gShuttingDown.load())
@@ -415,10 +411,6 @@ void FinishScan(ScanDone done)
     }
     gScannedFiles = std::move(done.scannedFiles);
     gScanCodePage = done.lastCodePage;
-    gTypeCounts.clear();
-    for (const TypeCount& c : done.counts)
-        gTypeCounts.emplace_back(c.type, c.count);
-    ShowRecordTypeTabs(done.counts);
 
     ScanFigures f;
     f.cpuMhz = gCpuMhz;
@@ -434,10 +426,7 @@ void FinishScan(ScanDone done)
     HWND visible = IsWindowVisible(gOtherPluginList) ? gOtherPluginList : gLoadOrderList;
     if (visible)
         ListViewEnsureVisible(visible, ListViewGetSelectionMark(visible));
-    if (gForm.RecordTypeTabs) {
-        ShowWindow(gForm.RecordTypeTabs, SW_SHOWNA);
-        OnRecordTypeTabChanged();
-    }
+    PublishScanFinished(done.counts);
     LayoutMainWindow();
     if (gScanFinishedHook)
         gScanFinishedHook();
@@ -449,7 +438,7 @@ void ApplyEvent(ScanEvent& e)
         if (!gShuttingDown.load())
             AppendScanLog(CodePageToWide(line->text, 0), line->colour, line->effects);
     } else if (auto* batch = std::get_if<RowBatch>(&e)) {
-        AppendRecordRows(std::move(batch->rows));
+        PublishRows(std::move(batch->rows));
     } else if (auto* q = std::get_if<std::shared_ptr<Question>>(&e)) {
         bool answer = false;
         if (!gShuttingDown.load() && !gJob->stop.load()) {
@@ -543,15 +532,13 @@ void PrepareWindowForScan()
 {
     EnableScanControls(false);
     ShowRecordDetailPanel(false, false);
-    for (HWND h : {gForm.RecordList, gForm.TypeRecordList, gForm.TypeCodeBox, gForm.RecordTypeTabs, gSaveToolbar})
-        if (h)
-            ShowWindow(h, SW_HIDE);
+    PublishScanStarted(&gJob->previousRows);
+    if (gSaveToolbar)
+        ShowWindow(gSaveToolbar, SW_HIDE);
     if (gForm.StatusArea)
         ShowWindow(gForm.StatusArea, SW_SHOWNA);
     LayoutMainWindow();
     AppendScanLog(W(u"\r\n\r\n"), 0, 0);
-    ResetRecordLists(&gJob->previousRows);
-    gTypeCounts.clear();
 }
 
 std::string RowText(HWND list, int row, int column)
@@ -561,11 +548,6 @@ std::string RowText(HWND list, int row, int column)
 }
 
 } // namespace
-
-bool ScanActive()
-{
-    return gJob != nullptr;
-}
 
 ScanRequest ScanRequestFromLists(bool checkedRows)
 {
@@ -604,12 +586,12 @@ bool StartScan(ScanRequest request)
 {
     if (gJob || gShuttingDown.load())
         return false;
-    InstallRecordLists();
     auto job = std::make_unique<ScanJob>();
     job->request = std::move(request);
     job->queue = std::make_unique<ScanQueue>(WakeWindow());
     job->startTick = GetTickCount();
     gJob = std::move(job);
+    PublishScanActive(true);
     PrepareWindowForScan();
     ScanJob* raw = gJob.get();
     if (raw->request.onWorker) {
@@ -678,6 +660,7 @@ void StopScanAndWait()
         }
     }
     gJob.reset();  // closes the worker's handle
+    PublishScanActive(false);
     // A quit met while waiting still ends the message loop that owns it.
     if (quit)
         PostQuitMessage(*quit);
@@ -688,7 +671,6 @@ void InstallScanSeams()
     gSeams.StopScanAndWait = StopScanAndWait;
     gPluginListActions.SearchAllSelectedMods = OnSearchAllSelectedMods;
     gPluginListActions.SearchEquipInfo = OnSearchEquipInfo;
-    gSeams.OnRecordTypeTabChanged = OnRecordTypeTabChanged;
     gSeams.BuildRecordTypeTable = BuildRecordTypeTable;
     gSeams.BuildInsertCommandTable = BuildInsertCommandTable;
     gSeams.BuildBodySlotTables = BuildBodySlotTables;

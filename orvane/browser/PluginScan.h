@@ -6,6 +6,7 @@
 #pragma once
 #ifdef _WIN32
 #include "orvane/browser/RecordRows.h"
+#include "orvane/browser/ScanResults.h"
 
 #include <windows.h>
 
@@ -35,10 +36,6 @@ struct ScanRequest {
     bool onWorker = true;
 };
 
-// True from the start of a scan until its end has run on the UI thread. Every entry that
-// touches the reader, caches, archive sets, filter or record lists checks it first.
-[[nodiscard]] bool ScanActive();
-
 // Menu handlers: every checked row of the visible plug-in list, or the selected row.
 void OnSearchAllSelectedMods();
 void OnSearchEquipInfo();
@@ -52,13 +49,11 @@ bool StartScan(ScanRequest request);
 // worker, letting messages run; whatever the worker queued is dropped.
 void StopScanAndWait();
 
-// The scan's and record lists' members of the seam table (stop-and-wait, tab change, tables).
+// The scan's members of the seam table (stop-and-wait, the scan menus, tables).
 void InstallScanSeams();
 
 // Full paths of the plug-ins of the last finished scan, in scan order.
 extern std::vector<std::string> gScannedFiles;
-// Hints of the record-type tabs of the last scan ("ALL" first).
-extern std::vector<std::u16string> gTypeTabHints;
 // Test hook: runs after the scan's end has been shown.
 extern void (*gScanFinishedHook)();
 #endif

@@ -1,8 +1,8 @@
 #include "orvane/browser/RecordLists.h"
 
 #include "orvane/browser/MenuItemGroup.h"
-#include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordTypeTable.h"
+#include "orvane/browser/ScanResults.h"
 #include "orvane/browser/ScanText.h"
 
 #include "core/text/CodePage.h"
@@ -22,6 +22,7 @@ RecordView gTypeRecordsView;
 std::vector<std::optional<std::vector<std::uint32_t>>> gTypeTabRows;
 std::vector<int> gTypeTabNameHidden;
 std::vector<std::uint32_t> gHeldBackRows;
+std::vector<std::u16string> gTypeTabHints;
 
 namespace {
 
@@ -85,6 +86,18 @@ constexpr CommandItem kCommandItems[] = {
 };
 
 MenuItemGroup gCommandItems;
+MenuItemGroup gGoToNpcItem;
+
+// "Go to NPC" of the record menu: only the placed actors' tab has a base NPC to go to.
+void ShowGoToNpcItem(bool shown)
+{
+    HMENU menu = MainMenuHandle(MainMenu::Record);
+    if (!menu)
+        return;
+    if (!gGoToNpcItem.Captured(menu))
+        gGoToNpcItem.Capture(menu, {kMenuGoToNpc});
+    gGoToNpcItem.Show({shown});
+}
 
 void SetColumn(HWND list, int column, const std::u16string& title, int width, std::optional<int> format = {})
 {
@@ -256,6 +269,34 @@ void FillTypeTab(int t, std::string_view type)
     }
 }
 
+// Every row, tab, stored tab and held-back row gone; the row store is the scan's.
+void ClearRecordViews()
+{
+    gAllRecordsView.Clear();
+    gTypeRecordsView.Clear();
+    gHeldBackRows.clear();
+    gTypeTabRows.clear();
+    gTypeTabNameHidden.clear();
+    gTypeTabHints.assign(1, u"");
+    for (HWND list : {gForm.RecordList, gForm.TypeRecordList})
+        if (list) {
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+            RefreshRecordList(list);
+        }
+    if (gForm.RecordTypeTabs)
+        while (TabCtrl_GetItemCount(gForm.RecordTypeTabs) > 1)
+            TabCtrl_DeleteItem(gForm.RecordTypeTabs, 1);
+}
+
+// Rows from first to the end of gRecordRows join RecordList.
+void ShowAddedRows(std::uint32_t first)
+{
+    for (auto n = first; n < gRecordRows.size(); ++n)
+        gAllRecordsView.Append(n);
+    if (gForm.RecordList)
+        ListView_SetItemCountEx(gForm.RecordList, gAllRecordsView.Count(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+}
+
 } // namespace
 
 void InstallRecordLists()
@@ -276,12 +317,6 @@ void InstallRecordLists()
         item.pszText = all;
         TabCtrl_InsertItem(gForm.RecordTypeTabs, 0, &item);
     }
-}
-
-void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects)
-{
-    if (gForm.ScanLogBox)
-        RichEditAppendColoured(gForm.ScanLogBox, text, colour, effects);
 }
 
 std::uint32_t ScanNameCodePage()
@@ -320,34 +355,40 @@ void RefreshRecordList(HWND list)
 
 void ResetRecordLists(RecordRowStore* previousRows)
 {
+    ClearRecordViews();
     RecordRowStore old = std::move(gRecordRows);
     gRecordRows.clear();
     if (previousRows)
         *previousRows = std::move(old);
-    gAllRecordsView.Clear();
-    gTypeRecordsView.Clear();
-    gHeldBackRows.clear();
-    gTypeTabRows.clear();
-    gTypeTabNameHidden.clear();
-    gTypeTabHints.assign(1, u"");
-    for (HWND list : {gForm.RecordList, gForm.TypeRecordList})
-        if (list) {
-            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-            RefreshRecordList(list);
-        }
-    if (gForm.RecordTypeTabs)
-        while (TabCtrl_GetItemCount(gForm.RecordTypeTabs) > 1)
-            TabCtrl_DeleteItem(gForm.RecordTypeTabs, 1);
 }
 
 void AppendRecordRows(std::vector<RecordRow> rows)
 {
-    std::uint32_t first = std::uint32_t(gRecordRows.size());
+    auto first = std::uint32_t(gRecordRows.size());
     gRecordRows.Append(std::move(rows));
-    for (std::uint32_t n = first; n < gRecordRows.size(); ++n)
-        gAllRecordsView.Append(n);
-    if (gForm.RecordList)
-        ListView_SetItemCountEx(gForm.RecordList, gAllRecordsView.Count(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    ShowAddedRows(first);
+}
+
+void InstallRecordListSeams()
+{
+    gSeams.OnRecordTypeTabChanged = OnRecordTypeTabChanged;
+    ScanListener listener;
+    listener.started = [] {
+        InstallRecordLists();
+        for (HWND h : {gForm.RecordList, gForm.TypeRecordList, gForm.TypeCodeBox, gForm.RecordTypeTabs})
+            if (h)
+                ShowWindow(h, SW_HIDE);
+        ClearRecordViews();
+    };
+    listener.rowsAdded = [](std::uint32_t first, std::uint32_t) { ShowAddedRows(first); };
+    listener.finished = [](const std::vector<TypeCount>& counts) {
+        ShowRecordTypeTabs(counts);
+        if (gForm.RecordTypeTabs) {
+            ShowWindow(gForm.RecordTypeTabs, SW_SHOWNA);
+            OnRecordTypeTabChanged();
+        }
+    };
+    SetScanListener(std::move(listener));
 }
 
 void ShowRecordTypeTabs(const std::vector<TypeCount>& counts)
@@ -382,6 +423,7 @@ void OnRecordTypeTabChanged()
         return;
     if (gForm.RecordList)
         ListView_SetItemState(gForm.RecordList, -1, 0, LVIS_SELECTED);
+    ShowGoToNpcItem(false);
     int t = std::max(0, TabCtrl_GetCurSel(gForm.RecordTypeTabs));
     if (std::size_t(t) > gTypeCounts.size())
         t = 0;
@@ -393,6 +435,7 @@ void OnRecordTypeTabChanged()
     } else {
         HWND list = gForm.TypeRecordList;
         SetTypeColumns(list, type);
+        ShowGoToNpcItem(type == "ACHR");
         SendMessageW(gMainWindowHandle, WM_SETREDRAW, FALSE, 0);
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
         FillTypeTab(t, type);

@@ -23,11 +23,17 @@ extern std::vector<int> gTypeTabNameHidden;
 // Row numbers kept out of TypeRecordList because the player cannot use them.
 extern std::vector<std::uint32_t> gHeldBackRows;
 
-// Columns, owner-data handling and the tab change; idempotent.
+// Hints of the record-type tabs of the last scan ("ALL" first).
+extern std::vector<std::u16string> gTypeTabHints;
+
+// The tab-change seam and the lists' listener to the scan (ScanResults.h).
+void InstallRecordListSeams();
+// Columns, owner-data handling and the tab change; idempotent; needs the main window.
 void InstallRecordLists();
-// A scan starts: every row, tab, stored tab and held-back row gone. With previousRows the
-// old rows are moved there (freeing a million rows takes a while; the scan's worker does it).
+// Every row, tab, stored tab and held-back row gone. With previousRows the old rows are
+// moved there (freeing a million rows takes a while).
 void ResetRecordLists(RecordRowStore* previousRows = nullptr);
+// Rows shown without a scan (benchmarks, pictures, tests).
 void AppendRecordRows(std::vector<RecordRow> rows);
 // The tabs of a finished scan with their captions and hints.
 void ShowRecordTypeTabs(const std::vector<TypeCount>& counts);
@@ -41,8 +47,6 @@ void ShowTypeCommandMenus(std::string_view type);
 // Tells a list that its view changed (count and repaint).
 void RefreshRecordList(HWND list);
 void OnRecordListHeaderClick(HWND list, int column);
-// Appends to ScanLogBox in a colour and with character effects (UI thread).
-void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects);
 // The code page of the record names of the last scan.
 [[nodiscard]] std::uint32_t ScanNameCodePage();
 #endif

@@ -7,8 +7,13 @@
 
 void ScanLogAppend(std::string_view text, std::uint32_t colour, bool strike)
 {
+    AppendScanLog(CodePageToWide(text, 0), colour, strike ? 0x8 : 0);
+}
+
+void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects)
+{
     if (gForm.ScanLogBox)
-        RichEditAppendColoured(gForm.ScanLogBox, CodePageToWide(text, 0), colour, strike ? 0x8 : 0);
+        RichEditAppendColoured(gForm.ScanLogBox, text, colour, effects);
 }
 
 void ScanLogSet(const WideText& text)

@@ -299,7 +299,7 @@ public:
     {
         Start("[System]\r\nCodePage=" + std::to_string(codePage) + "\r\n[Options]\r\nNotUseMultiThreaded=" +
                   (worker ? "0" : "1") + "\r\n",
-              "Orvane", nullptr);
+              "Orvane", InstallRecordListSeams);
         BuildRecordTypeTable();
         BuildBodySlotTables();
         SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);  // lists, not code

@@ -1,0 +1,124 @@
+// The record lists and type tabs on the real main window after a scan of generated plug-ins.
+#include "orvane/browser/RecordLists.h"
+#include "orvane/shell/OrvaneFixture_test.h"
+
+#include "orvane/browser/MenuItemGroup.h"
+#include "gamedata/testing/PluginWriter.h"
+#include "orvane/shell/MainMenus.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace orvane_fixture;
+using namespace plugin_writer;
+
+bool InMenu(HMENU menu, int id)
+{
+    return GetMenuState(menu, UINT(id), MF_BYCOMMAND) != UINT(-1);
+}
+
+std::vector<int> MenuIds(HMENU menu)
+{
+    std::vector<int> ids;
+    for (int p = 0; p < GetMenuItemCount(menu); ++p)
+        ids.push_back(int(GetMenuItemID(menu, p)));
+    return ids;
+}
+
+TEST(MenuItemGroup, TwoRunsOfOneMenuKeepTheirPlacesAndTheirCheckMarks)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"Find");
+    AppendMenuW(menu, MF_STRING, 2, L"Go");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, 3, L"Open");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    for (UINT id : {10u, 11u, 12u}) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+        info.fType = MFT_RADIOCHECK;
+        info.wID = id;
+        wchar_t text[] = L"cmd";
+        info.dwTypeData = text;
+        InsertMenuItemW(menu, UINT(GetMenuItemCount(menu)), TRUE, &info);
+    }
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, 4, L"Copy");
+    CheckMenuRadioItem(menu, 10, 12, 11, MF_BYCOMMAND);
+
+    MenuItemGroup go, commands;
+    go.Capture(menu, {2});
+    commands.Capture(menu, {10, 11, 12});
+    go.Show({false});
+    commands.Show({true, false, true});
+    EXPECT_EQ(MenuIds(menu), (std::vector<int>{1, 0, 3, 0, 10, 12, 0, 4}));
+    commands.Show({true, true, true});
+    go.Show({true});
+    EXPECT_EQ(MenuIds(menu), (std::vector<int>{1, 2, 0, 3, 0, 10, 11, 12, 0, 4}));
+    // The radio mark went out with its item and came back with it.
+    EXPECT_TRUE(GetMenuState(menu, 11, MF_BYCOMMAND) & MF_CHECKED);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    GetMenuItemInfoW(menu, 11, FALSE, &info);
+    EXPECT_TRUE(info.fType & MFT_RADIOCHECK);
+    DestroyMenu(menu);
+}
+
+// A scan of an Oblivion plug-in with an armour, an NPC and a cell where the NPC stands.
+class RecordTabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w = std::make_unique<ScanWindow>(true);
+        const Layout l{true};
+        Bytes armorData(6, 0);
+        PatchU32(armorData, 2, 90);  // Oblivion's ARMO DATA: value at 2
+        Bytes armor = Record(l, "ARMO", 0x01000800,
+                             Cat({SubZ("EDID", "Cuirass"), SubZ("FULL", "Cuirass"), Sub("DATA", armorData)}));
+        Bytes npc = Record(l, "NPC_", 0x01000A00, Cat({SubZ("EDID", "Lydia"), SubZ("FULL", "Lydia"), Sub("ACBS", Bytes(4, 1))}));
+        HeaderSpec h;
+        h.masters = {"Oblivion.esm"};
+        w->Put("Mod.esp", Plugin(l, h, {TopGroup(l, "ARMO", armor), TopGroup(l, "NPC_", npc),
+                                       CellGroup(l, 0x01000C00, {{"ACHR", 0x01000C01, 0x01000A00}}, {})}));
+        w->List({{"Mod.esp", "05"}, {"Oblivion.esm", "00", false}});
+        gTypeFilter = "ARMO|NPC_";
+        w->Scan();
+        gTypeFilter = gDefaultRecordTypes;
+    }
+    void TearDown() override { w.reset(); }
+
+    void ShowTab(const std::string& type)
+    {
+        int tab = 0;
+        for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
+            if (gTypeCounts[i].first == type)
+                tab = int(i + 1);
+        TabCtrl_SetCurSel(gForm.RecordTypeTabs, tab);
+        OnRecordTypeTabChanged();
+    }
+
+    std::unique_ptr<ScanWindow> w;
+};
+
+TEST_F(RecordTabs, GoToNpcIsOfferedOnlyOnThePlacedActorsTab)
+{
+    ASSERT_EQ(gTypeCounts.size(), 3u);
+    HMENU menu = MainMenuHandle(MainMenu::Record);
+    const int goToNpc = kMenuGoToNpc;
+    const struct {
+        const char* tab;  // "" for "ALL"
+        bool codeView;
+        bool offered;
+    } steps[] = {{"", false, false},     {"ARMO", false, false}, {"ACHR", false, true}, {"NPC_", false, false},
+                 {"ACHR", false, true},  {"ACHR", true, false},  {"", false, false}};
+    for (const auto& s : steps) {
+        SendMessageW(gOptionButtons[0], BM_SETCHECK, s.codeView ? BST_CHECKED : BST_UNCHECKED, 0);
+        ShowTab(s.tab);
+        EXPECT_EQ(InMenu(menu, goToNpc), s.offered) << s.tab << " " << s.codeView;
+    }
+}
+
+} // namespace
