@@ -142,20 +142,28 @@ std::int32_t PluginCache::GroupRecordCountByName(std::string_view type) const
     return i > 0 ? Group(i).RecordCount() : 0;
 }
 
-std::vector<std::uint8_t> PluginCache::LookupString(std::uint32_t id, std::int32_t choice,
-                                                    const PluginReader& game) const
+const std::vector<std::uint8_t>* PluginCache::FindStringText(std::uint32_t id, std::int32_t choice,
+                                                              const PluginReader& game) const
 {
     if (choice != 2)
         if (const auto* text = FindString(table1_, id))
-            return *text;
+            return text;
     if (choice != 1)
         if (const auto* text = FindString(table2_, id))
-            return *text;
-    std::vector<std::uint8_t> answer = game.LookupGameString(id, choice);
-    const std::uint8_t idBytes[4] = {std::uint8_t(id), std::uint8_t(id >> 8), std::uint8_t(id >> 16),
-                                     std::uint8_t(id >> 24)};
-    if (answer != std::vector<std::uint8_t>(std::begin(idBytes), std::end(idBytes)))
-        return answer;
+            return text;
+    return game.FindGameString(id, choice);
+}
+
+const std::vector<std::uint8_t>* PluginCache::FindStringText(std::uint32_t id, std::int32_t choice) const
+{
+    return FindStringText(id, choice, gPluginReader);
+}
+
+std::vector<std::uint8_t> PluginCache::LookupString(std::uint32_t id, std::int32_t choice,
+                                                    const PluginReader& game) const
+{
+    if (const auto* text = FindStringText(id, choice, game))
+        return *text;
     std::string text = "FULL:" + FormatHex64(std::uint64_t(std::int64_t(std::int32_t(id))), 8, true);
     return {text.begin(), text.end()};
 }

@@ -78,7 +78,11 @@ public:
     [[nodiscard]] std::string GroupRecordType(std::int32_t i, std::int32_t j) const { return Group(i).RecordType(j); }
     [[nodiscard]] PluginRecord GroupRecord(std::int32_t i, std::int32_t j) const { return Group(i).GetRecord(j); }
     [[nodiscard]] bool IsLocalized() const { return (header_.flags & kHeaderLocalized) != 0; }
-    // Choice 1: table 1, 2: table 2, else both; then the game's tables; else "FULL:" and the id in hex.
+    // Choice 1: table 1, 2: table 2, else both; then the game's tables; nullptr when none holds it.
+    [[nodiscard]] const std::vector<std::uint8_t>* FindStringText(std::uint32_t id, std::int32_t choice,
+                                                                  const PluginReader& game) const;
+    [[nodiscard]] const std::vector<std::uint8_t>* FindStringText(std::uint32_t id, std::int32_t choice) const;
+    // The same, "FULL:" and the id in hex when none holds it.
     [[nodiscard]] std::vector<std::uint8_t> LookupString(std::uint32_t id, std::int32_t choice,
                                                          const PluginReader& game) const;
     [[nodiscard]] std::vector<std::uint8_t> LookupString(std::uint32_t id, std::int32_t choice) const;

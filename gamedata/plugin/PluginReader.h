@@ -97,6 +97,9 @@ public:
     [[nodiscard]] const std::vector<std::uint32_t>& ConfirmedSignatures() const { return confirmed_; }
 
     // STRINGS tables.
+    // The text of the id in the current game's tables; nullptr when none holds it.
+    [[nodiscard]] const std::vector<std::uint8_t>* FindGameString(std::uint32_t id, std::int32_t kind) const;
+    // The same, the id's four bytes when none holds it.
     [[nodiscard]] std::vector<std::uint8_t> LookupGameString(std::uint32_t id, std::int32_t kind) const;
     [[nodiscard]] bool HasGameStrings(std::string_view gameId) const;
     [[nodiscard]] bool IsLocalized() const { return (header_.flags & kHeaderLocalized) != 0; }
@@ -109,7 +112,10 @@ public:
                                                   std::vector<std::uint8_t>& archiveBytes, std::string& entryPath);
     std::int32_t ParseStrings(std::span<const std::uint8_t> bytes, StringTable& table, bool log,
                               std::string_view label, std::uint32_t colour);
+    // The plug-in's loose table in the UI language's order of names.
     [[nodiscard]] const StringTable& PluginStringsFile() const { return pluginStringsFile_; }
+    // Skyrim: the "_English" table, the loose file's entries before the archive's (a loose
+    // file wins over an archived one, as in the game); Fallout 4: the archive's table.
     [[nodiscard]] const StringTable& PluginStringsArchive() const { return pluginStringsArchive_; }
 
 private:

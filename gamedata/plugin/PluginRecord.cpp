@@ -299,10 +299,16 @@ std::int32_t PluginRecord::ArmorRating() const
     return d ? std::int32_t(LoadU32(d->data())) : 0;
 }
 
+bool PluginRecord::WeaponDamageKnown(std::int32_t gameCode)
+{
+    return gameCode == kGameOblivion || gameCode == kGameFallout3 || gameCode == kGameFalloutNV ||
+           gameCode == kGameSkyrim;
+}
+
 std::uint32_t PluginRecord::BipedFlags(std::int32_t gameCode) const
 {
     std::string_view sig = "BMDT";
-    if (gameCode == kGameSkyrim)
+    if (gameCode == kGameSkyrim || gameCode == kGameFallout4)
         sig = FindSubrecord("BOD2") > 0 ? "BOD2" : "BODT";
     auto d = Field(sig, 4);
     return d ? LoadU32(d->data()) : 0;

@@ -186,7 +186,11 @@ public:
     [[nodiscard]] std::int32_t ItemValue(std::int32_t gameCode) const;
     [[nodiscard]] float ItemWeight() const;
     [[nodiscard]] std::int32_t WeaponDamage(std::int32_t gameCode) const;
+    // False for the games whose weapon damage layout is not known here (Fallout 4, none):
+    // their WeaponDamage is 0, which is no damage to show.
+    [[nodiscard]] static bool WeaponDamageKnown(std::int32_t gameCode);
     [[nodiscard]] std::int32_t ArmorRating() const;
+    // Skyrim and Fallout 4 keep the slots in BOD2 (older Skyrim files in BODT), the others in BMDT.
     [[nodiscard]] std::uint32_t BipedFlags(std::int32_t gameCode) const;
     [[nodiscard]] std::int32_t ActorBaseFlags() const;
     [[nodiscard]] std::vector<std::uint8_t> ModelPath(bool optionA, bool optionB) const;

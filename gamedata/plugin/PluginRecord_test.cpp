@@ -66,8 +66,12 @@ TEST(PluginRecord, TypedReadersNeedTheirMinimumSize)
          [](const PluginRecord& r) { return std::int64_t(r.ActorBaseFlags()); }, 1},
         {"Skyrim falls back to BODT", WithData("ARMO", "BODT", B({4, 0, 0, 0})),
          [](const PluginRecord& r) { return std::int64_t(r.BipedFlags(kGameSkyrim)); }, 4},
-        {"Fallout 4 reads BMDT only", WithData("ARMO", "BODT", B({4, 0, 0, 0})),
+        {"Fallout 4 reads BOD2", WithData("ARMO", "BOD2", B({4, 0, 0, 0})),
+         [](const PluginRecord& r) { return std::int64_t(r.BipedFlags(kGameFallout4)); }, 4},
+        {"Fallout 4 has no BMDT", WithData("ARMO", "BMDT", B({4, 0, 0, 0})),
          [](const PluginRecord& r) { return std::int64_t(r.BipedFlags(kGameFallout4)); }, 0},
+        {"Fallout 3 reads BMDT", WithData("ARMO", "BMDT", B({4, 0, 0, 0})),
+         [](const PluginRecord& r) { return std::int64_t(r.BipedFlags(kGameFallout3)); }, 4},
         {"armour rating of 3 bytes", WithData("ARMO", "DNAM", B({1, 0, 0})),
          [](const PluginRecord& r) { return std::int64_t(r.ArmorRating()); }, 0},
     };

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::string_view kSkyrim = "Skyrim";
 constexpr std::string_view kFallout4 = "Fallout4";
+// The Skyrim table whose names fill the "English" column, loose or archived.
+constexpr std::string_view kSkyrimEnglishSuffix = "_English.STRINGS";
 
 std::vector<std::uint8_t> IdBytes(std::uint32_t id)
 {
@@ -77,7 +79,7 @@ std::vector<std::uint8_t> PluginReader::FindSkyrimStrings(const std::string& plu
                                                           std::vector<std::uint8_t>& archiveBytes,
                                                           std::string& entryPath)
 {
-    static constexpr std::array<std::string_view, 1> kArchive{"_English.STRINGS"};
+    static constexpr std::array<std::string_view, 1> kArchive{kSkyrimEnglishSuffix};
     return FindStrings(pluginPath, log, SkyrimStringsSuffixes(Host().ProgramCodePage()), kArchiveBsa, kArchive,
                        looseName, archiveBytes, entryPath);
 }
@@ -104,6 +106,18 @@ std::int32_t PluginReader::LoadPluginStrings(std::string_view gameId)
     std::int32_t last = 0;
     if (!loose.empty())
         last = ParseStrings(loose, pluginStringsFile_, true, "File > " + looseName, kLogOrange);
+    if (gameId == kSkyrim) {
+        // The English names: the loose file of the archive's entry name comes first.
+        const std::string englishName = SplitPluginPath(path_).base + std::string(kSkyrimEnglishSuffix);
+        if (!loose.empty() && LowerArchiveText(looseName) == LowerArchiveText(englishName)) {
+            last = ParseStrings(loose, pluginStringsArchive_, false, {}, 0);
+        } else {
+            ByteBuffer english;
+            const std::string englishPath = SplitPluginPath(path_).folder + "\\Strings\\" + englishName;
+            if (Host().StatFile(englishPath).exists && Host().ReadWholeFile(englishPath, english))
+                last = ParseStrings(english, pluginStringsArchive_, true, "File > " + englishName, kLogOrange);
+        }
+    }
     if (!archiveBytes.empty())
         last = ParseStrings(archiveBytes, pluginStringsArchive_, true, "BSA > " + entryPath, kLogArchiveName);
     return last;
@@ -157,7 +171,7 @@ bool PluginReader::HasGameStrings(std::string_view gameId) const
     return false;
 }
 
-std::vector<std::uint8_t> PluginReader::LookupGameString(std::uint32_t id, std::int32_t kind) const
+const std::vector<std::uint8_t>* PluginReader::FindGameString(std::uint32_t id, std::int32_t kind) const
 {
     const std::string game = Host().CurrentGameId();
     const std::vector<std::uint8_t>* text = nullptr;
@@ -169,6 +183,12 @@ std::vector<std::uint8_t> PluginReader::LookupGameString(std::uint32_t id, std::
     } else if (game == kFallout4) {
         text = FindString(fallout4Strings1_, id);
     }
+    return text;
+}
+
+std::vector<std::uint8_t> PluginReader::LookupGameString(std::uint32_t id, std::int32_t kind) const
+{
+    const std::vector<std::uint8_t>* text = FindGameString(id, kind);
     return text ? *text : IdBytes(id);
 }
 

@@ -119,13 +119,57 @@ TEST(PluginStrings, SkyrimPicksTheLooseFileByCodePageAndAlwaysAsksArchivesForEng
         s.host.Put("Data\\Strings\\MyMod_English.STRINGS", StringsFile({{1, "english"}}));
         s.archives.entries[{kArchiveBsa, "Strings\\MyMod_English.STRINGS"}] = StringsFile({{1, "archive"}, {2, "two"}});
         s.OpenPlugin("Data\\MyMod.esp", SamplePlugin({}));
-        EXPECT_EQ(s.reader.LoadPluginStrings("Skyrim"), 2);
+        EXPECT_EQ(s.reader.LoadPluginStrings("Skyrim"), 3);
         ASSERT_EQ(s.reader.PluginStringsFile().size(), 1u);
         EXPECT_EQ(s.reader.PluginStringsFile()[0].text, T(c.expected));
-        EXPECT_EQ(s.reader.PluginStringsArchive().size(), 2u);
+        // The English table: the loose English file before the archive's.
+        EXPECT_EQ(s.reader.PluginStringsArchive(), (StringTable{{1, T("english")}, {1, T("archive")}, {2, T("two")}}));
         EXPECT_EQ(s.archives.asked, (std::vector<std::string>{"Strings\\MyMod_English.STRINGS"}));
         EXPECT_NE(s.host.log.find("> String : File > MyMod_"), std::string::npos);
         EXPECT_NE(s.host.log.find("> Unpack : Data\\Archive0\r\n"), std::string::npos);
+    }
+}
+
+TEST(PluginStrings, SkyrimEnglishNamesComeFromTheLooseFileBeforeTheArchive)
+{
+    const struct {
+        const char* name;
+        std::uint32_t codePage;
+        bool chinese, looseEnglish, archived;
+        const char* english1;  // choice 2 for ids 1 and 2; nullptr: no table has it
+        const char* english2;
+        const char* name1;  // choice 0
+    } cases[] = {
+        {"loose only, as an unpacked mod has it", 1252, false, true, false, "loose", nullptr, "loose"},
+        {"loose and archived", 1252, false, true, true, "loose", "archived two", "loose"},
+        {"archived only", 1252, false, false, true, "archived", "archived two", "archived"},
+        {"Chinese and English loose", 936, true, true, false, "loose", nullptr, "chinese"},
+        {"nothing", 1252, false, false, false, nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        Strings s("Skyrim", c.codePage);
+        if (c.chinese)
+            s.host.Put("Data\\Strings\\Mod_chinese.STRINGS", StringsFile({{1, "chinese"}}));
+        if (c.looseEnglish)
+            s.host.Put("Data\\Strings\\Mod_English.STRINGS", StringsFile({{1, "loose"}}));
+        if (c.archived)
+            s.archives.entries[{kArchiveBsa, "Strings\\Mod_English.STRINGS"}] =
+                StringsFile({{1, "archived"}, {2, "archived two"}});
+        HeaderSpec h;
+        h.flags = 0x80;
+        Layout l{false};
+        s.OpenPlugin("Data\\Mod.esp", Plugin(l, h, {TopGroup(l, "MISC", Record(l, "MISC", 0x801, LocalizedItemData("Gem", 1, 5)))}));
+        PluginCache cache;
+        std::vector<std::string> unused;
+        s.reader.FindRecords("MISC", unused, false, cache, true);
+        auto text = [&](std::uint32_t id, std::int32_t choice) {
+            const auto* t = cache.FindStringText(id, choice, s.reader);
+            return t ? std::string(t->begin(), t->end()) : std::string("<none>");
+        };
+        auto want = [](const char* t) { return std::string(t ? t : "<none>"); };
+        EXPECT_EQ(text(1, 2), want(c.english1)) << c.name;
+        EXPECT_EQ(text(2, 2), want(c.english2)) << c.name;
+        EXPECT_EQ(text(1, 0), want(c.name1)) << c.name;
     }
 }
 

@@ -3,6 +3,9 @@
 #include "orvane/shell/OrvaneFixture_test.h"
 
 #include "orvane/browser/MenuItemGroup.h"
+#include "gamedata/archive/ArchiveSet.h"
+#include "gamedata/game/CurrentGamePluginHost.h"
+#include "gamedata/testing/ArchiveWriter.h"
 #include "gamedata/testing/PluginWriter.h"
 #include "orvane/shell/MainMenus.h"
 
@@ -118,6 +121,95 @@ TEST_F(RecordTabs, GoToNpcIsOfferedOnlyOnThePlacedActorsTab)
         SendMessageW(gOptionButtons[0], BM_SETCHECK, s.codeView ? BST_CHECKED : BST_UNCHECKED, 0);
         ShowTab(s.tab);
         EXPECT_EQ(InMenu(menu, goToNpc), s.offered) << s.tab << " " << s.codeView;
+    }
+}
+
+TEST(Fallout4Rows, ArmourShowsItsBod2SlotsAndAWeaponNoDamage)
+{
+    ScanWindow w(true);
+    gCurrentGame = 0;
+    gCurrentGameId = "Fallout4";
+    gGameFolders[0] = w.GameFolder();
+    gGameCodePages[0] = 1252;
+    gArchiveLists[0] = "";
+    const struct {
+        std::uint32_t bod2;
+        const char* biped;
+    } armours[] = {{0x4, "32.BODY"}, {0x1 | 0x2 | 0x800, "30.HEAD|31.Hair|41.LongHair"}, {0x80000000, "61.FX01"}};
+    const Layout l{false};
+    Bytes records;
+    for (std::uint32_t i = 0; i < std::size(armours); ++i) {
+        Bytes r = Record(l, "ARMO", 0x01000800 + i,
+                         Cat({SubZ("EDID", "Armour" + std::to_string(i)), SubU32("BOD2", armours[i].bod2), Sub("DATA", U32Bytes(7))}));
+        records.insert(records.end(), r.begin(), r.end());
+    }
+    Bytes weaponData(10, 0);
+    weaponData[8] = 9;
+    Bytes weapon = Record(l, "WEAP", 0x01000900, Cat({SubZ("EDID", "Pipe"), SubZ("FULL", "Pipe"), Sub("DATA", weaponData)}));
+    HeaderSpec h;
+    h.masters = {"Fallout4.esm"};
+    w.Put("Mod.esp", Plugin(l, h, {TopGroup(l, "ARMO", records), TopGroup(l, "WEAP", weapon)}));
+    w.List({{"Mod.esp", "02"}, {"Fallout4.esm", "00", false}});
+    gTypeFilter = "ARMO|WEAP";
+    w.Scan();
+    gTypeFilter = gDefaultRecordTypes;
+
+    ASSERT_EQ(gTypeCounts.size(), 2u);
+    TabCtrl_SetCurSel(gForm.RecordTypeTabs, 1);
+    OnRecordTypeTabChanged();
+    ASSERT_EQ(ListViewGetItemCount(gForm.TypeRecordList), int(std::size(armours)));
+    for (int i = 0; i < int(std::size(armours)); ++i) {
+        EXPECT_EQ(ScanWindow::ListCell(gForm.TypeRecordList, i, kColInfo2), armours[i].biped) << i;
+        EXPECT_EQ(ScanWindow::ListCell(gForm.TypeRecordList, i, kColInfo1), "7") << i;
+    }
+    TabCtrl_SetCurSel(gForm.RecordTypeTabs, 2);
+    OnRecordTypeTabChanged();
+    ASSERT_EQ(ListViewGetItemCount(gForm.TypeRecordList), 1);
+    EXPECT_EQ(ScanWindow::ListCell(gForm.TypeRecordList, 0, kColInfo2), "");
+}
+
+// A localized Skyrim plug-in whose English table lies loose in Data\\Strings, as an unpacked
+// mod has it, and, in the second case, also in the plug-in's own archive.
+TEST(LocalizedNames, LooseSkyrimTablesNameTheRowsAndWinOverTheArchive)
+{
+    for (bool archived : {false, true}) {
+        ScanWindow w(true);
+        InstallCurrentGamePluginHost();
+        gCurrentGame = 1;
+        gCurrentGameId = "Skyrim";
+        gGameFolders[1] = w.GameFolder();
+        gDataFolders[1] = w.GameFolder() + "Data\\";
+        gGameCodePages[1] = 1252;
+        gArchiveLists[1] = "";
+        gArchiveSets[1] = ArchiveSet();
+        gArchiveSets[1].SetDataFolder(gDataFolders[1]);
+        const Layout l{false};
+        HeaderSpec h;
+        h.flags = 0x80;
+        h.masters = {"Skyrim.esm"};
+        Bytes items;
+        for (std::uint32_t id = 1; id <= 4; ++id) {
+            Bytes r = Record(l, "MISC", 0x01000800 + id, LocalizedItemData("Item" + std::to_string(id), id, 5));
+            items.insert(items.end(), r.begin(), r.end());
+        }
+        w.Put("Mod.esp", Plugin(l, h, {TopGroup(l, "MISC", items)}));
+        w.Put("Strings/Mod_English.STRINGS", StringsFile({{1, "Loose gem"}, {2, "Loose ring"}}));
+        if (archived) {
+            auto strings = StringsFile({{1, "Archived gem"}, {3, "Archived coin"}});
+            w.Put("Mod.bsa", WriteBsa({{"strings", "mod_english.strings", strings}}).bytes);
+        }
+        w.List({{"Mod.esp", "03"}, {"Skyrim.esm", "00", false}});
+        gTypeFilter = "MISC";
+        w.Scan();
+        gTypeFilter = gDefaultRecordTypes;
+
+        ASSERT_EQ(gAllRecordsView.Count(), 4) << archived;
+        const std::vector<std::string> names = w.Column(kColName);
+        const std::vector<std::string> english = w.Column(kColEnglish);
+        const std::vector<std::string> want = {"Loose gem", "Loose ring", archived ? "Archived coin" : "", ""};
+        EXPECT_EQ(names, want) << archived;
+        EXPECT_EQ(english, want) << archived;
+        gArchiveSets[1] = ArchiveSet();
     }
 }
 

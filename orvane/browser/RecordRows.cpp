@@ -46,15 +46,18 @@ std::uint32_t U32At(std::span<const std::uint8_t> b)
     return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
 }
 
-// FULL of a record: a string id in localized plug-ins, else the name bytes.
+// FULL of a record: a string id in localized plug-ins, else the name bytes. An id that no
+// table holds gives no name (its cell stays empty rather than showing the id).
 std::vector<std::uint8_t> DisplayNameBytes(const PluginRecord& record, const PluginCache& cache, std::int32_t table)
 {
     std::int32_t full = record.FindSubrecord("FULL");
     if (full < 1)
         return {};
     auto data = record.SubrecordView(full);
-    if (data.size() == 4 && cache.IsLocalized())
-        return cache.LookupString(U32At(data), table);
+    if (data.size() == 4 && cache.IsLocalized()) {
+        const std::vector<std::uint8_t>* text = cache.FindStringText(U32At(data), table);
+        return text ? *text : std::vector<std::uint8_t>();
+    }
     return {data.begin(), data.end()};
 }
 
@@ -85,7 +88,8 @@ RecordRow ItemRow(const PluginRecord& record, std::int32_t num, const RowFillInp
 {
     RecordRow row = BaseRow(record, num, in);
     if (record.FindSubrecord("FULL") >= 1) {
-        row.name = NameText(DisplayNameBytes(record, cache, 1), in.nameCodePage);
+        // The plug-in's own table first, then the other (loose or archived), then the game's.
+        row.name = NameText(DisplayNameBytes(record, cache, 0), in.nameCodePage);
         if (in.gameCode == kGameSkyrim && cache.IsLocalized())
             row.english = NameText(DisplayNameBytes(record, cache, 2), in.nameCodePage);
     }
@@ -94,7 +98,7 @@ RecordRow ItemRow(const PluginRecord& record, std::int32_t num, const RowFillInp
         row.info1 = Ascii16(std::to_string(record.ItemValue(in.gameCode)));
     if (t == "ARMO" || t == "ARMA")
         row.info2 = BipedSlotsText(record.BipedFlags(in.gameCode), in.gameCode);
-    else if (t == "WEAP")
+    else if (t == "WEAP" && PluginRecord::WeaponDamageKnown(in.gameCode))
         row.info2 = Ascii16(std::to_string(record.WeaponDamage(in.gameCode)));
     else if (t == "NPC_")
         row.info2 = GenderText(record);

@@ -145,6 +145,33 @@ TEST_F(CacheRows, LocalizedNamesComeFromTheTablesOfTheCacheHoldingTheRecord)
     EXPECT_EQ(Rows(in)[0].english, u"");
 }
 
+TEST_F(CacheRows, Fallout4ArmourSlotsFromBod2AndWeaponsWithoutADamageCell)
+{
+    gProgramCodePage = 1252;
+    std::vector<std::uint8_t> weaponData(10, 0);
+    weaponData[0] = 40;
+    weaponData[8] = 9;  // Skyrim's damage offset: means nothing in a Fallout 4 weapon
+    const struct {
+        std::uint32_t bod2;
+        std::u16string biped;
+    } slots[] = {{0x4, u"32.BODY"}, {0x8 | 0x20, u"33.Hands|35.Amulet"}, {0x80000001, u"30.HEAD|61.FX01"}, {0, u""}};
+    for (const auto& s : slots) {
+        gPluginCaches.clear();
+        counts.clear();
+        AddCache({"C:\\Data\\Mod.esp",
+                  {"Fallout4.esm"},
+                  0,
+                  {{"ARMO", {Rec("ARMO", 0x01000800, {{"EDID", Z("Suit")}, {"BOD2", U32(s.bod2)}, {"DATA", U32(90)}})}},
+                   {"WEAP", {Rec("WEAP", 0x01000801, {{"EDID", Z("Pipe")}, {"DATA", weaponData}})}}}});
+        std::vector<RecordRow> rows = Rows({{"ARMO", "WEAP"}, 1, {"00"}, "0A", kGameFallout4, 1252});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].info1, u"90");
+        EXPECT_EQ(rows[0].info2, s.biped) << s.bod2;
+        EXPECT_EQ(rows[1].info1, u"40");
+        EXPECT_EQ(rows[1].info2, u"");
+    }
+}
+
 TEST_F(CacheRows, SinkStopEndsTheFill)
 {
     AddCache({"a.esp", {}, 0, {{"BOOK", {Item("BOOK", 1, "A", "a"), Item("BOOK", 2, "B", "b")}}}});
