@@ -86,6 +86,16 @@ constexpr CommandItem kCommandItems[] = {
 };
 
 MenuItemGroup gCommandItems;
+// The command chosen last in TypeCodeBox's menu: a tab whose type allows it generates it, so
+// a tab that moved the command to one of its own does not keep it moved for the others.
+std::uint32_t gChosenTypeCommand = 0x1;
+
+void CheckTypeCommandItems()
+{
+    HMENU menu = MainMenuHandle(MainMenu::TypeCode);
+    for (const CommandItem& item : kCommandItems)
+        CheckMenuItem(menu, UINT(item.id), MF_BYCOMMAND | ((item.bit & gTypeCodeCommand) != 0 ? MF_CHECKED : MF_UNCHECKED));
+}
 MenuItemGroup gGoToNpcItem;
 
 // "Go to NPC" of the record menu: only the placed actors' tab has a base NPC to go to.
@@ -304,6 +314,7 @@ void InstallRecordLists()
     if (!gMainWindowHandle || gInstalledOn == gMainWindowHandle)
         return;
     gInstalledOn = gMainWindowHandle;
+    gChosenTypeCommand = gTypeCodeCommand;  // as the new window's settings left it
     AddColumns(gForm.RecordList, false);
     AddColumns(gForm.TypeRecordList, true);
     SetWindowSubclass(gMainWindowHandle, MainNotifyProc, 2, 0);
@@ -372,6 +383,8 @@ void AppendRecordRows(std::vector<RecordRow> rows)
 void InstallRecordListSeams()
 {
     gSeams.OnRecordTypeTabChanged = OnRecordTypeTabChanged;
+    for (const CommandItem& item : kCommandItems)
+        SetMenuCommand(item.id, [bit = item.bit] { SetTypeCommandChoice(bit, false); });
     ScanListener listener;
     listener.started = [] {
         InstallRecordLists();
@@ -468,7 +481,9 @@ void ShowTypeCommandMenus(std::string_view type)
     for (const CommandItem& item : kCommandItems)
         shown.push_back((mask & item.bit) != 0);
     gCommandItems.Show(shown);
-    if ((mask & gTypeCodeCommand) == 0) {
+    if ((mask & gChosenTypeCommand) != 0) {
+        gTypeCodeCommand = gChosenTypeCommand;
+    } else if ((mask & gTypeCodeCommand) == 0) {
         gTypeCodeCommand = 0x1;
         for (const CommandItem& item : kCommandItems)
             if ((mask & item.bit) != 0) {
@@ -476,9 +491,17 @@ void ShowTypeCommandMenus(std::string_view type)
                 break;
             }
     }
-    for (const CommandItem& item : kCommandItems)
-        CheckMenuItem(menu, UINT(item.id),
-                      MF_BYCOMMAND | ((item.bit & gTypeCodeCommand) != 0 ? MF_CHECKED : MF_UNCHECKED));
+    CheckTypeCommandItems();
+}
+
+void SetTypeCommandChoice(std::uint32_t bit, bool noRefresh)
+{
+    const std::uint32_t old = gTypeCodeCommand;
+    gChosenTypeCommand = bit;
+    gTypeCodeCommand = bit;
+    CheckTypeCommandItems();
+    if (bit != old && !noRefresh)
+        OnRecordTypeTabChanged();
 }
 
 void OnRecordListHeaderClick(HWND list, int column)

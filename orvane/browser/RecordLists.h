@@ -39,6 +39,10 @@ void AppendRecordRows(std::vector<RecordRow> rows);
 void ShowRecordTypeTabs(const std::vector<TypeCount>& counts);
 void OnRecordTypeTabChanged();
 void ShowTypeCommandMenus(std::string_view type);
+// The command of TypeCodeBox's menu the user chose: the type tabs generate it (a tab whose
+// type lacks it generates its first allowed one); with a change the shown tab is made again
+// unless noRefresh.
+void SetTypeCommandChoice(std::uint32_t bit, bool noRefresh);
 // The record type of the current tab ("" for "ALL").
 [[nodiscard]] std::string CurrentTabType();
 // The list shown (RecordList or TypeRecordList) and its view; nullptr when neither is shown.

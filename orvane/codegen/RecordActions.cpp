@@ -457,10 +457,7 @@ int RunRecordAction(std::uint32_t mask, bool anyCommand, bool noOpen)
 
 void SetTypeCodeCommand(std::uint32_t bit, bool noRefresh)
 {
-    std::uint32_t old = gTypeCodeCommand;
-    gTypeCodeCommand = bit;
-    if (bit != old && !noRefresh)
-        OnRecordTypeTabChanged();
+    SetTypeCommandChoice(bit, noRefresh);
 }
 
 void OnCopyRecordFormId() { CopyCell(kColFormId); }
