@@ -176,6 +176,34 @@ TEST(ShowStatusText, RightTextIsRightAlignedAndShutdownShowsNothing)
     PumpMessages();
 }
 
+TEST(StatusArea, RightSlotShowsTheLongestChoiceThatFitsAtEachWidth)
+{
+    TestHostWindow host;
+    StatusArea area;
+    ASSERT_TRUE(area.Create(host.Get(), 900, 0, 0, 1000, 24));
+    const std::vector<WideText> choices = {W(u"a long text with every figure in it, much too long for a small area"),
+                                           W(u"a shorter text"), W(u"short")};
+    area.SetRightTextChoices(choices, 0x80FF);
+    const struct {
+        int width;
+        const char16_t* shown;
+    } widths[] = {{1000, u"a long text with every figure in it, much too long for a small area"},
+                  {200, u"a shorter text"},
+                  {4, u"short"}};  // none fits: the last
+    for (const auto& w : widths) {
+        MoveWindow(area.Handle(), 0, 0, w.width, 24, FALSE);
+        EXPECT_EQ(area.Text(false), W(w.shown)) << w.width;
+        wchar_t buffer[128]{};
+        GetWindowTextW(area.Handle(), buffer, 128);
+        EXPECT_EQ(std::u16string(buffer, buffer + wcslen(buffer)), w.shown) << w.width;
+        if (w.width > 4) {
+            EXPECT_GE(area.RightTextLeft(), 4) << w.width;
+        }
+    }
+    area.SetText(false, W(u"plain"), 0);  // a plain text has no shorter forms
+    EXPECT_EQ(area.Text(false), W(u"plain"));
+}
+
 TEST(ShowStatusText, AnotherThreadNeverWaitsForTheWindowsThread)
 {
     TestHostWindow host;

@@ -27,14 +27,49 @@ bool StatusArea::Create(HWND parent, int controlId, int x, int y, int width, int
 
 void StatusArea::SetText(bool leftSlot, const WideText& text, COLORREF colour)
 {
-    slots_[leftSlot ? 0 : 1] = {WideTerminated(text), colour};
+    slots_[leftSlot ? 0 : 1] = {WideTerminated(text), colour, {}};
     InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void StatusArea::SetRightTextChoices(const std::vector<WideText>& choices, COLORREF colour)
+{
+    Slot slot{choices.empty() ? WideText() : WideTerminated(choices.front()), colour, {}};
+    for (std::size_t i = 1; i < choices.size(); ++i)
+        slot.shorter.push_back(WideTerminated(choices[i]));
+    slots_[1] = std::move(slot);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+int StatusArea::TextWidth(const WideText& text) const
+{
+    WindowDc dc(Handle());
+    SelectedObject font(dc.Get(), font_);
+    std::wstring wide = text.WStr();
+    SIZE size{};
+    GetTextExtentPoint32W(dc.Get(), wide.c_str(), int(wide.size()), &size);
+    return size.cx;
+}
+
+const WideText& StatusArea::Text(bool leftSlot) const
+{
+    const Slot& slot = slots_[leftSlot ? 0 : 1];
+    if (slot.shorter.empty())
+        return slot.text;
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int room = client.right - 2 * kMargin;
+    if (TextWidth(slot.text) <= room)
+        return slot.text;
+    for (const WideText& text : slot.shorter)
+        if (TextWidth(text) <= room)
+            return text;
+    return slot.shorter.back();
 }
 
 void StatusArea::QueueText(bool leftSlot, const WideText& text, COLORREF colour)
 {
     std::lock_guard lock(queueLock_);
-    queued_[leftSlot ? 0 : 1] = Slot{WideTerminated(text), colour};
+    queued_[leftSlot ? 0 : 1] = Slot{WideTerminated(text), colour, {}};
     if (!wakePosted_)
         wakePosted_ = PostMessageW(Handle(), kShowQueuedTexts, 0, 0) != FALSE;
 }
@@ -55,14 +90,9 @@ void StatusArea::ShowQueuedTexts()
 
 int StatusArea::RightTextLeft() const
 {
-    WindowDc dc(Handle());
-    SelectedObject font(dc.Get(), font_);
-    std::wstring text = slots_[1].text.WStr();
-    SIZE size{};
-    GetTextExtentPoint32W(dc.Get(), text.c_str(), int(text.size()), &size);
     RECT client{};
     GetClientRect(Handle(), &client);
-    return client.right - size.cx - kMargin;
+    return client.right - TextWidth(Text(false)) - kMargin;
 }
 
 void StatusArea::OnPaint(HDC dc)
@@ -72,7 +102,7 @@ void StatusArea::OnPaint(HDC dc)
     int right = RightTextLeft();
     const int xs[2] = {kMargin, right};
     for (int i = 0; i < 2; ++i) {
-        std::wstring text = slots_[i].text.WStr();
+        std::wstring text = Text(i == 0).WStr();
         SetTextColor(dc, slots_[i].colour);
         TextOutW(dc, xs[i], kMargin, text.c_str(), int(text.size()));
     }
@@ -80,8 +110,8 @@ void StatusArea::OnPaint(HDC dc)
 
 std::wstring StatusArea::ShownText() const
 {
-    std::wstring left = slots_[0].text.WStr();
-    std::wstring right = slots_[1].text.WStr();
+    std::wstring left = Text(true).WStr();
+    std::wstring right = Text(false).WStr();
     if (!left.empty() && !right.empty())
         return left + L"\t" + right;
     return left + right;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class StatusArea : public WindowBase {
 public:
@@ -19,7 +20,11 @@ public:
     // Any thread: keeps the text as the slot's next one and posts one wake-up to the area's
     // thread, which shows the latest text of each slot (never waits for that thread).
     void QueueText(bool leftSlot, const WideText& text, COLORREF colour);
-    const WideText& Text(bool leftSlot) const { return slots_[leftSlot ? 0 : 1].text; }
+    // The right slot with shorter forms of its text, longest first: the area shows the first
+    // that fits its width (the last when none does), again at every size.
+    void SetRightTextChoices(const std::vector<WideText>& choices, COLORREF colour);
+    // The text the slot shows.
+    const WideText& Text(bool leftSlot) const;
     COLORREF Colour(bool leftSlot) const { return slots_[leftSlot ? 0 : 1].colour; }
     // Where the right-aligned text starts: client width - text width - 4.
     [[nodiscard]] int RightTextLeft() const;
@@ -34,7 +39,9 @@ private:
     struct Slot {
         WideText text{};
         COLORREF colour = 0;
+        std::vector<WideText> shorter;  // right slot: shorter forms of text, in order
     };
+    [[nodiscard]] int TextWidth(const WideText& text) const;
     void ShowQueuedTexts();
     Slot slots_[2];
     HFONT font_ = nullptr;

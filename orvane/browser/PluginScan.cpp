@@ -72,6 +72,7 @@ struct ScanDone {
     std::vector<std::string> scannedFiles;
     std::vector<TypeCount> counts;
     std::int32_t plugins = 0;
+    std::int32_t failed = 0;
     std::int32_t archives = 0;
     std::uint64_t bytes = 0;
     std::uint32_t lastCodePage = 0;
@@ -238,6 +239,7 @@ public:
         for (const ScanPluginItem& item : req_.plugins) {
             if (Stopped())
                 break;
+            ++done.plugins;
             ScanOne(item, filter, gameCode, done);
             LetEventsRun();
         }
@@ -274,9 +276,9 @@ private:
         if (size <= 0) {
             // Not there, unreadable or no plug-in: no cache and no codes for it.
             Log("\r\n> Read the file " + item.name + " failed !\r\n", kLogRed);
+            ++done.failed;
             return;
         }
-        ++done.plugins;
         done.bytes += std::uint64_t(size);
         PluginHeader header;
         gPluginReader.GetHeader(header);
@@ -416,10 +418,16 @@ void FinishScan(ScanDone done)
     f.cpuMhz = gCpuMhz;
     f.freeMemory = CodePageToWide(FormatByteSize(GetMemoryStatus().ullAvailPhys), 0).Str();
     f.plugins = done.plugins;
+    f.failed = done.failed;
     f.archives = done.archives;
     f.measured = CodePageToWide(FormatByteSize(done.bytes), 0).Str();
     f.elapsedMs = GetTickCount() - job->startTick;
-    ShowStatusText(WideText(ScanSummaryText(f)), kLogOrange, false);
+    if (gStatusArea && !gShuttingDown.load()) {
+        std::vector<WideText> choices;
+        for (const std::u16string& text : ScanSummaryChoices(f))
+            choices.emplace_back(text);
+        gStatusArea->SetRightTextChoices(choices, kLogOrange);
+    }
 
     ShowProgressBar({});
     EnableScanControls(true);

@@ -10,6 +10,7 @@
 #include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/StatusArea.h"
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/plugin/PluginCache.h"
 #include "gamedata/plugin/PluginReader.h"
@@ -260,6 +261,35 @@ TEST(ScanShutdown, ClosingDuringAWorkerScanEndsCleanlyWithTheSettingsWhole)
     auto text = testing_support::ReadAll(ini);
     std::string saved(text.begin(), text.end());
     EXPECT_NE(saved.find("CodePage=1252"), std::string::npos);
+}
+
+TEST(ScanSummary, CountsEveryCheckedRowNamesTheFailuresAndFitsItsAreaAtTwoWidths)
+{
+    using namespace plugin_writer;
+    ScanWindow w(true);
+    const Layout l{true};
+    HeaderSpec h;
+    h.masters = {"Oblivion.esm"};
+    w.Put("Good.esp", Plugin(l, h, {TopGroup(l, "BOOK", Record(l, "BOOK", 0x01000801, ItemData("Book", "A book", 5)))}));
+    w.Put("NotAPlugin.esp", testing_support::Bytes("hello"));
+    w.List({{"Missing.esp", "03"}, {"NotAPlugin.esp", "02"}, {"Good.esp", "01"}});
+    SetViewMode(1);
+    w.Scan();
+    std::size_t narrower = 0;
+    for (int width : {1024, 1280}) {
+        SetWindowPos(gMainWindowHandle, nullptr, 0, 0, width, 720, SWP_NOMOVE | SWP_NOZORDER);
+        Pump();
+        const std::string text = WindowText(gForm.StatusArea);
+        EXPECT_NE(text.find("MODs:3  Failed:2"), std::string::npos) << width << ": " << text;
+        EXPECT_GE(gStatusArea->RightTextLeft(), 4) << width << ": " << text;  // not cut on the left
+        RECT area{}, client{};
+        GetWindowRect(gForm.StatusArea, &area);
+        MapWindowPoints(nullptr, gMainWindowHandle, reinterpret_cast<POINT*>(&area), 2);
+        GetClientRect(gMainWindowHandle, &client);
+        EXPECT_LE(area.right, client.right) << width;
+        EXPECT_GE(text.size(), narrower) << width;
+        narrower = text.size();
+    }
 }
 
 } // namespace

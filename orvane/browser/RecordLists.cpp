@@ -109,6 +109,22 @@ void ShowGoToNpcItem(bool shown)
     gGoToNpcItem.Show({shown});
 }
 
+// A FormID is read and copied by eye, so its column holds eight of the widest hex digit of
+// the list's font and a cell's margins.
+void FitFormIdColumn(HWND list)
+{
+    constexpr int kCellMargins = 16;
+    if (!list)
+        return;
+    int widest = 0;
+    for (wchar_t digit : std::wstring_view(L"0123456789ABCDEF")) {
+        std::wstring eight(8, digit);
+        widest = std::max(widest, int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, LPARAM(eight.c_str()))));
+    }
+    if (ListViewGetColumnWidth(list, kColFormId) < widest + kCellMargins)
+        ListViewSetColumnWidth(list, kColFormId, widest + kCellMargins);
+}
+
 void SetColumn(HWND list, int column, const std::u16string& title, int width, std::optional<int> format = {})
 {
     std::wstring text(title.begin(), title.end());
@@ -437,6 +453,8 @@ void OnRecordTypeTabChanged()
     if (gForm.RecordList)
         ListView_SetItemState(gForm.RecordList, -1, 0, LVIS_SELECTED);
     ShowGoToNpcItem(false);
+    for (HWND list : {gForm.RecordList, gForm.TypeRecordList})
+        FitFormIdColumn(list);
     int t = std::max(0, TabCtrl_GetCurSel(gForm.RecordTypeTabs));
     if (std::size_t(t) > gTypeCounts.size())
         t = 0;

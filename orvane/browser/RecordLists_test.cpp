@@ -124,6 +124,31 @@ TEST_F(RecordTabs, GoToNpcIsOfferedOnlyOnThePlacedActorsTab)
     }
 }
 
+TEST_F(RecordTabs, FormIdCellsAreNeverCutInTheUiFontOrALargerOne)
+{
+    const HFONT uiFont = reinterpret_cast<HFONT>(SendMessageW(gForm.RecordList, WM_GETFONT, 0, 0));
+    const HFONT big = CreateFontW(-22, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    for (HFONT font : {uiFont, big}) {
+        for (HWND list : {gForm.RecordList, gForm.TypeRecordList})
+            SendMessageW(list, WM_SETFONT, WPARAM(font), TRUE);
+        for (const char* tab : {"", "ARMO", "ACHR"}) {
+            ShowTab(tab);
+            HWND list = VisibleRecordList();
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(ListViewGetItemCount(list), 0);
+            for (int r = 0; r < ListViewGetItemCount(list); ++r) {
+                std::wstring id = ListViewGetItemText(list, r, kColFormId).WStr();
+                ASSERT_EQ(id.size(), 8u);
+                const int text = ListView_GetStringWidth(list, id.c_str());
+                EXPECT_GE(ListView_GetColumnWidth(list, kColFormId), text + 12) << tab << " row " << r << " font " << font;
+            }
+        }
+    }
+    for (HWND list : {gForm.RecordList, gForm.TypeRecordList})
+        SendMessageW(list, WM_SETFONT, WPARAM(uiFont), FALSE);
+    DeleteObject(big);
+}
+
 TEST(Fallout4Rows, ArmourShowsItsBod2SlotsAndAWeaponNoDamage)
 {
     ScanWindow w(true);

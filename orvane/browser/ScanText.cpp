@@ -6,6 +6,7 @@
 #include "core/text/CodePage.h"
 #include "core/text/WideText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -82,15 +83,38 @@ std::string RoundedText(double value, std::int32_t decimals)
 
 std::u16string ScanSummaryText(const ScanFigures& f)
 {
-    std::u16string s = u"CPU:" + Ascii16(RoundedText(f.cpuMhz / 1000.0, 2)) + u"GHz  ";
-    s += ChooseUiText16(u"Memory:", u"Memory:", u"Memory:") + f.freeMemory;
-    s += u"  MODs:" + Ascii16(std::to_string(f.plugins));
-    s += u"  BSAs:" + Ascii16(std::to_string(f.archives));
-    s += u"  " + ChooseUiText16(u"Measure:", u"Measure:", u"Measure:") + f.measured;
-    s += u"  " + ChooseUiText16(u"Time:", u"耗时:", u"Time:");
-    s += Ascii16(RoundedText(double(f.elapsedMs) / 1000.0, 1));
-    s += ChooseUiText16(u"s", u"秒", u"s");
-    return s;
+    return ScanSummaryChoices(f).front();
+}
+
+std::vector<std::u16string> ScanSummaryChoices(const ScanFigures& f)
+{
+    enum Piece { kCpu, kMemory, kMods, kFailed, kArchives, kMeasure, kTime, kPieceCount };
+    std::u16string pieces[kPieceCount];
+    pieces[kCpu] = u"CPU:" + Ascii16(RoundedText(f.cpuMhz / 1000.0, 2)) + u"GHz";
+    pieces[kMemory] = ChooseUiText16(u"Memory:", u"Memory:", u"Memory:") + f.freeMemory;
+    pieces[kMods] = u"MODs:" + Ascii16(std::to_string(f.plugins));
+    if (f.failed > 0)
+        pieces[kFailed] = ChooseUiText16(u"Failed:", u"失败:", u"失敗:") + Ascii16(std::to_string(f.failed));
+    pieces[kArchives] = u"BSAs:" + Ascii16(std::to_string(f.archives));
+    pieces[kMeasure] = ChooseUiText16(u"Measure:", u"Measure:", u"Measure:") + f.measured;
+    pieces[kTime] = ChooseUiText16(u"Time:", u"耗时:", u"Time:") + Ascii16(RoundedText(double(f.elapsedMs) / 1000.0, 1)) +
+                    ChooseUiText16(u"s", u"秒", u"s");
+    // Each form leaves out more of the pieces a user needs least.
+    const std::vector<std::vector<Piece>> dropped = {
+        {}, {kCpu}, {kCpu, kMemory}, {kCpu, kMemory, kMeasure}, {kCpu, kMemory, kMeasure, kArchives, kTime}};
+    std::vector<std::u16string> out;
+    for (const std::vector<Piece>& drop : dropped) {
+        std::u16string text;
+        for (int p = 0; p < kPieceCount; ++p) {
+            if (pieces[p].empty() || std::find(drop.begin(), drop.end(), Piece(p)) != drop.end())
+                continue;
+            if (!text.empty())
+                text += u"  ";
+            text += pieces[p];
+        }
+        out.push_back(std::move(text));
+    }
+    return out;
 }
 
 std::u16string TypeTabCaption(const TypeCount& entry)

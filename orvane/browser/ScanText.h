@@ -21,12 +21,16 @@
 struct ScanFigures {
     std::uint32_t cpuMhz = 0;
     std::u16string freeMemory;  // already formatted as a byte size
-    std::int32_t plugins = 0;
+    std::int32_t plugins = 0;  // checked rows
     std::int32_t archives = 0;
     std::u16string measured;    // plug-in and archive bytes, formatted as a byte size
     std::uint64_t elapsedMs = 0;
+    std::int32_t failed = 0;  // checked rows whose file could not be read
 };
 [[nodiscard]] std::u16string ScanSummaryText(const ScanFigures& f);
+// The summary, then shorter forms of it for a narrow status area: without the processor, the
+// free memory, the bytes read, and at last the plug-in counts alone.
+[[nodiscard]] std::vector<std::u16string> ScanSummaryChoices(const ScanFigures& f);
 // A value rounded to the given decimals, trailing zeros dropped (3.40 -> "3.4", 3.00 -> "3").
 [[nodiscard]] std::string RoundedText(double value, std::int32_t decimals);
 

@@ -54,6 +54,24 @@ TEST(ScanSummary, ReadsAsOneLine)
     EXPECT_EQ(RoundedText(2.456, 2), "2.46");
 }
 
+TEST(ScanSummary, ShorterFormsLeaveOutWhatMattersLeastAndKeepTheFailures)
+{
+    testing_support::ProgramCodePageScope en(1252);
+    ScanFigures f{3400, u"1.50 GB", 4, 1, u"12.0 MB", 1260, 1};
+    EXPECT_EQ(ScanSummaryChoices(f), (std::vector<std::u16string>{
+                                         u"CPU:3.4GHz  Memory:1.50 GB  MODs:4  Failed:1  BSAs:1  Measure:12.0 MB  Time:1.3s",
+                                         u"Memory:1.50 GB  MODs:4  Failed:1  BSAs:1  Measure:12.0 MB  Time:1.3s",
+                                         u"MODs:4  Failed:1  BSAs:1  Measure:12.0 MB  Time:1.3s",
+                                         u"MODs:4  Failed:1  BSAs:1  Time:1.3s",
+                                         u"MODs:4  Failed:1",
+                                     }));
+    f.failed = 0;
+    EXPECT_EQ(ScanSummaryChoices(f).back(), u"MODs:4");
+    testing_support::ProgramCodePageScope zh(936);
+    f.failed = 2;
+    EXPECT_EQ(ScanSummaryChoices(f)[3], u"MODs:4  失败:2  BSAs:1  耗时:1.3秒");
+}
+
 TEST(ScanTabs, CaptionsAndHints)
 {
     BuildRecordTypeTable();

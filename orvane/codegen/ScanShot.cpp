@@ -2,8 +2,10 @@
 // plug-ins, scanned, with the record area in one view: "all" (RecordList), "type" (the
 // Books tab), "code" (the Books tab's code), "damaged" (RecordList after a scan that also
 // met a copy of the second plug-in cut in half) or "batch" (the batch code page: Add run on
-// three Books rows of each plug-in, then again on the first plug-in's, which raises amounts). Arguments: scratch folder, folder of the
-// two plug-ins, code page, view.
+// three Books rows of each plug-in, then again on the first plug-in's, which raises amounts)
+// or "failed" (RecordList after a scan that also met a checked plug-in missing from Data).
+// Arguments: scratch folder, folder of the two plug-ins, code page, view, and optionally the
+// window's width (1010 when not given).
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordLists.h"
@@ -43,6 +45,8 @@ int wmain(int argc, wchar_t** argv)
     for (const char* name : {"Blank.esm", "Blank - Master Dependent.esm"})
         fs::copy_file(plugins / name, scratch / "Game" / "Data" / name, fs::copy_options::overwrite_existing);
     const bool damaged = view == L"damaged";
+    const bool failed = view == L"failed";
+    const std::wstring width = argc > 5 ? argv[5] : L"1010";
     if (damaged) {
         std::ifstream in(plugins / "Blank - Master Dependent.esm", std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -50,7 +54,9 @@ int wmain(int argc, wchar_t** argv)
     }
     // Binary: a text stream would write each "\r\n" as "\r\r\n".
     std::ofstream(scratch / "Orvane.ini", std::ios::binary) << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
-                                          << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n[Window]\r\nSite=10,10,1010,700\r\n";
+                                          << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n[Window]\r\nSite="
+                                          << (argc > 5 ? "0,0," : "10,10,") << std::string(width.begin(), width.end())
+                                          << ",700\r\n";
     InitProcessSupport();
     InitUiResources();
     InstallBrowserSeams();
@@ -73,6 +79,8 @@ int wmain(int argc, wchar_t** argv)
                              {u"Oblivion.esm", u"00", false}};
     if (damaged)
         rows.insert(rows.begin(), {u"Cut.esm", u"03", true});
+    if (failed)
+        rows.insert(rows.begin(), {u"Missing.esp", u"03", true});
     for (const Row& r : rows) {
         int row = ListViewInsertItem(gLoadOrderList, W(u""), std::nullopt, {.stateImage = r.checked ? 2 : 1});
         ListViewSetItemText(gLoadOrderList, row, 1, W(r.name));
@@ -86,7 +94,7 @@ int wmain(int argc, wchar_t** argv)
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    if (view != L"all" && !damaged) {
+    if (view != L"all" && !damaged && !failed) {
         TabCtrl_SetCurSel(gForm.RecordTypeTabs, 1);
         OnRecordTypeTabChanged();
     }

@@ -27,7 +27,7 @@ orvane_shot "orvane-english-game-tab-tip" C.UTF-8 1252 0 tip
 
 # After a scan of the Oblivion pair of the real test plug-ins: the record list and the Books
 # tab in English and Simplified, the tab's code view and the record pop-up menu in Simplified.
-scan_shot() {  # name lang codepage view poke
+scan_shot() {  # name lang codepage view poke [window width]
   local name=$1 lang=$2 cp=$3 view=$4 poke=$5
   local data="${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/Oblivion/Data"
   [ -d "$data" ] || return 0
@@ -38,7 +38,8 @@ scan_shot() {  # name lang codepage view poke
   elif [ "$poke" = tip ]; then
     (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11002 hover 22 10 >/dev/null 2>&1) &
   fi
-  LANG=$lang LC_ALL=$lang shot "$name" 8 orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view"
+  LANG=$lang LC_ALL=$lang shot "$name" 8 orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
+    "${6:-1010}"
 }
 for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936"; do
   set -- $l
@@ -53,3 +54,7 @@ scan_shot "orvane-english-scan-all-tip" C.UTF-8 1252 all tip
 scan_shot "orvane-english-scan-damaged" C.UTF-8 1252 damaged 0
 # The batch code page with coloured codes: headers green, codes orange, raised amounts pink.
 scan_shot "orvane-english-batch-codes" C.UTF-8 1252 batch 0
+# The record list and the Books tab at the screen's full width (1024), FormIDs whole, and the
+# summary of a scan where one checked plug-in is missing, laid out within its area.
+scan_shot "orvane-english-scan-all-1024" C.UTF-8 1252 failed 0 1024
+scan_shot "orvane-english-scan-books-1024" C.UTF-8 1252 type 0 1024
