@@ -200,6 +200,7 @@ TEST(LocalizedNames, LooseSkyrimTablesNameTheRowsAndWinOverTheArchive)
     for (bool archived : {false, true}) {
         ScanWindow w(true);
         InstallCurrentGamePluginHost();
+        gPluginReader.SetHost(nullptr);  // an earlier scan of this process left its host set
         gCurrentGame = 1;
         gCurrentGameId = "Skyrim";
         gGameFolders[1] = w.GameFolder();
