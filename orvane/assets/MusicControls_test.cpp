@@ -190,7 +190,10 @@ TEST_F(Music, GeneratedWavPlaysDrawsInTheAdvancedViewAndTheButtonStopsIt)
     const int before = gMusicFramesDrawn;
     ASSERT_EQ(PlayMusic(ToneWav(), true, {}, false), 1);
     EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
-    EXPECT_EQ(SetMusicVolume(0x8000, true), int(0x80008000));
+    // The device keeps the level as it can: newer wine versions give back each half one lower.
+    const auto volume = std::uint32_t(SetMusicVolume(0x8000, true));
+    EXPECT_NEAR(double(volume & 0xFFFF), 0x8000, 1) << std::hex << volume;
+    EXPECT_NEAR(double(volume >> 16), 0x8000, 1) << std::hex << volume;
     EXPECT_TRUE(WaitFor([&] { return gMusicFramesDrawn > before + 2; }));
 
     gSeams.MusicSetViewMode(1);  // the easy view draws nothing

@@ -683,11 +683,4 @@ void InstallScanSeams()
     gSeams.BuildInsertCommandTable = BuildInsertCommandTable;
     gSeams.BuildBodySlotTables = BuildBodySlotTables;
     gSeams.ScanActive = ScanActive;
-    // The row model answers without a message per cell (the find window walks whole lists).
-    gSeams.RecordListCell = [](HWND list, int row, int column) {
-        const RecordView* view = ViewOf(list);
-        if (!view || row < 0 || row >= view->Count())
-            return std::u16string(ListViewGetItemText(list, row, column).View());
-        return view->Cell(row, column);
-    };
 }

@@ -399,6 +399,13 @@ void AppendRecordRows(std::vector<RecordRow> rows)
 void InstallRecordListSeams()
 {
     gSeams.OnRecordTypeTabChanged = OnRecordTypeTabChanged;
+    // The row model answers without a message per cell (the find window walks whole lists).
+    gSeams.RecordListCell = [](HWND list, int row, int column) {
+        const RecordView* view = ViewOf(list);
+        if (!view || row < 0 || row >= view->Count())
+            return std::u16string(ListViewGetItemText(list, row, column).View());
+        return view->Cell(row, column);
+    };
     for (const CommandItem& item : kCommandItems)
         SetMenuCommand(item.id, [bit = item.bit] { SetTypeCommandChoice(bit, false); });
     ScanListener listener;
