@@ -424,20 +424,6 @@ UpdateResult UpdateFile(std::u16string_view name, const UpdateRun& run, std::u16
     return UpdateResult::Written;
 }
 
-// Lets the window live while the update runs; a quit request is kept for the loop.
-void PumpDuringUpdate()
-{
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 void ShowUpdateFailures(const std::vector<std::u16string>& failures)
 {
     if (failures.empty())
@@ -787,13 +773,13 @@ void UpdateBatchCodeFiles()
         SendMessageW(bar, PBM_SETPOS, 0, 0);
         ShowWindow(bar, SW_SHOW);
     }
-    PumpDuringUpdate();
+    PumpPendingMessages();
     const UpdateRun run = PrepareUpdate();
     std::vector<std::u16string> failures;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (bar)
             SendMessageW(bar, PBM_SETPOS, WPARAM(i + 1), 0);
-        PumpDuringUpdate();
+        PumpPendingMessages();
         std::u16string name = Str(Utf8ToWide(names[i], true)), why;
         if (UpdateFile(name, run, &why) == UpdateResult::Failed)
             failures.push_back(name + u" : " + why);

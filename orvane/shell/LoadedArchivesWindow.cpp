@@ -156,19 +156,6 @@ void OnHeaderClick(int column)
         ListViewSortByColumn(List(), column, kSortText, gLoadedArchivesSortDescending);
 }
 
-void Pump()
-{
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(int(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // "BSA Loaded": the selected paths and the game are taken before the first archive opens, so
 // a re-sort or another tab meanwhile changes nothing; it stops when a window closes.
 void LoadSelected()
@@ -196,7 +183,7 @@ void LoadSelected()
                     ListViewSetItemText(list, r, kColumnLoad, W(u"YES"));
                     SendMessageW(list, LVM_REDRAWITEMS, r, r);
                 }
-        Pump();
+        PumpPendingMessages();
     }
     gBusy = false;
 }
