@@ -217,7 +217,8 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
     // The file's own size and level count: the defaults would stretch it to powers of two.
     ComObject<IDirect3DTexture9> texture;
     hr = D3DXCreateTextureFromFileExW(device_.Get(), file.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
-                                      D3DX_FROM_FILE, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                      D3DX_FROM_FILE, 0, loadAsArgb_ ? D3DFMT_A8R8G8B8 : D3DFMT_UNKNOWN,
+                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                       0, nullptr, nullptr, texture.Out());
     if (FAILED(hr)) {
         load.reason = "Direct3D could not make a texture of it" + ErrorCode(hr);

@@ -44,6 +44,9 @@ public:
 
     std::vector<std::uint32_t> ReadBackBuffer(int& width, int& height) const;
     UINT VertexBufferBytes() const { return bufferBytes_; }
+    // Textures load as A8R8G8B8 instead of their stored format (block-compressed ones too),
+    // for writers that take only uncompressed textures. Off: the stored format is kept.
+    void SetLoadAsArgb(bool on) { loadAsArgb_ = on; }
 
 private:
     Direct3DBackend() = default;
@@ -56,5 +59,6 @@ private:
     UINT bufferBytes_ = 0;
     ComObject<IDirect3DTexture9> bound_;
     D3DPRESENT_PARAMETERS parameters_{};
+    bool loadAsArgb_ = false;
 };
 #endif

@@ -609,6 +609,38 @@ TEST_F(GlimraWindow, FailedOrDeclinedExportLeavesTheTargetAsItWas)
         << "no temporary file left behind";
 }
 
+// The backend alone, on a window that is never shown: a block-compressed texture keeps its
+// stored format unless asked to load as A8R8G8B8, which every D3DX writer takes.
+TEST(GlimraBackend, LoadsTheStoredFormatUnlessAskedForArgb)
+{
+    TempDir dir;
+    dir.Write("block.dds", DdsFile(8, 8, {}, true));
+    const WideText file = dir.WPath("block.dds");
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    std::string reason;
+    auto backend = Direct3DBackend::Create(window, BuildPresentation(false, 64, 64, 0, 0), nullptr, reason);
+    ASSERT_TRUE(backend) << reason;
+    for (bool argb : {false, true}) {
+        backend->SetLoadAsArgb(argb);
+        Graphics2DTextureLoad load = backend->LoadTexture(file);
+        ASSERT_TRUE(load.texture) << load.reason;
+        EXPECT_EQ(load.width, 8);
+        D3DSURFACE_DESC desc{};
+        static_cast<Direct3DTexture*>(load.texture.get())->Get()->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, argb ? D3DFMT_A8R8G8B8 : D3DFMT_DXT1);
+        if (argb) {
+            backend->BindTexture(load.texture.get());
+            Graphics2DEncodedImage png = backend->EncodeBoundTexture(3);
+            ASSERT_TRUE(png.ok) << png.reason;
+            EXPECT_EQ(std::string(png.bytes.begin(), png.bytes.begin() + 4), "\x89PNG");
+            backend->BindTexture(nullptr);
+        }
+    }
+    backend.reset();
+    DestroyWindow(window);
+}
+
 TEST_F(GlimraWindow, ChineseAndBlanksInPathsLoadAndExport)
 {
     std::filesystem::create_directories(dir.Path() / std::filesystem::path(u8"纹理 测试"));

@@ -1,11 +1,13 @@
 #include "orvane/assets/Converters.h"
 
 #include "core/text/CodePage.h"
+#include "gamedata/game/GamePathSet.h"
 #include "orvane/assets/AssetDialogs.h"
 #include "orvane/assets/OutsideTools.h"
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -31,7 +33,135 @@ std::uintmax_t FileSize(const std::wstring& path)
     return error ? 0 : size;
 }
 
+bool IsFile(const std::wstring& path)
+{
+    DWORD a = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring FileNameOf(const std::wstring& path)
+{
+    std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring StemOf(const std::wstring& path)
+{
+    std::wstring name = FileNameOf(path);
+    std::size_t dot = name.find_last_of(L'.');
+    return dot == std::wstring::npos ? name : name.substr(0, dot);
+}
+
+// A folder of its own for one conversion, so that a file left by an earlier run is never
+// taken for this run's output.
+std::wstring NewOutputFolder()
+{
+    static std::mt19937 random(std::uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<int> pick(500000, 700000);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring folder = TemporaryWorkFolder() + L"\\$_" + std::to_wstring(pick(random));
+        std::error_code error;
+        if (std::filesystem::create_directories(std::filesystem::path(folder), error))
+            return folder;
+    }
+    return {};
+}
+
+// The converter to run: the one found last while it exists, texconv, then our own.
+std::wstring TextureConverter()
+{
+    if (IsFile(Plain(gTexconvPath)))
+        return Plain(gTexconvPath);
+    WideText found;
+    if (!FindTexconv(W(u"texconv.exe"), found)) {
+        std::wstring carried = Plain(ToolRunFolder()) + L"\\Tools\\" + kTextureConverterName;
+        if (!IsFile(carried))
+            return {};
+        found = WideText::FromWide(carried, true);
+    }
+    gTexconvPath = found;
+    return Plain(found);
+}
+
+std::wstring Converted(const WideText& input, const WideText& format, const std::wstring& target)
+{
+    const std::wstring converter = TextureConverter();
+    if (converter.empty())
+        return L"no texture converter: neither texconv.exe nor Tools\\" + std::wstring(kTextureConverterName) +
+               L" was found";
+    const std::wstring folder = NewOutputFolder();
+    if (folder.empty())
+        return L"no folder for the converted file in " + TemporaryWorkFolder();
+    const std::wstring tool = FileNameOf(converter) + L": ";
+    ToolRun run = RunToolHidden(WideText::FromWide(converter, true),
+                                {W(u"-ft"), format, input, W(u"-o"), WideText::FromWide(folder, true)});
+    if (!run.Succeeded())
+        return tool + run.reason;
+    const std::wstring result = folder + L"\\" + StemOf(Plain(input)) + L"." + Plain(WideLower(format));
+    if (FileSize(result) == 0) {
+        DeleteFileW(result.c_str());
+        return tool + L"the converter wrote nothing";
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
+    const std::wstring scratch = BesideName(target);
+    std::wstring why;
+    if (!MoveFileExW(result.c_str(), scratch.c_str(), MOVEFILE_COPY_ALLOWED) ||
+        !MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
+        why = SystemErrorText(GetLastError());
+    DeleteFileW(scratch.c_str());
+    DeleteFileW(result.c_str());
+    return why;
+}
+
 } // namespace
+
+WideText gTexconvPath;
+
+std::wstring TemporaryWorkFolder()
+{
+    if (gCurrentGame >= 0 && std::size_t(gCurrentGame) < gGameTempFolders.size() &&
+        !gGameTempFolders[std::size_t(gCurrentGame)].empty())
+        return Plain(CodePageToWideBare(gGameTempFolders[std::size_t(gCurrentGame)], 0));
+    wchar_t temp[MAX_PATH + 1]{};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"OrvTemp";
+}
+
+bool FindTexconv(const WideText& name, WideText& path)
+{
+    const std::wstring run = Plain(ToolRunFolder());
+    const std::wstring wanted = Plain(name);
+    for (const std::wstring& place : {run + L"\\Tools\\" + wanted, run + L"\\" + wanted})
+        if (IsFile(place)) {
+            path = WideText::FromWide(place, true);
+            return true;
+        }
+    std::error_code error;
+    namespace fs = std::filesystem;
+    for (fs::recursive_directory_iterator it(fs::path(run), fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error)) {
+        const std::wstring file = it->path().filename().wstring();
+        if (CompareStringOrdinal(file.c_str(), int(file.size()), wanted.c_str(), int(wanted.size()), TRUE) ==
+                CSTR_EQUAL &&
+            IsFile(it->path().wstring())) {
+            path = WideText::FromWide(it->path().wstring(), true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ConvertTexture(const WideText& input, const WideText& format, const WideText& output, std::wstring* reason)
+{
+    const std::wstring why = Converted(input, format, Plain(output));
+    if (why.empty())
+        return true;
+    ReportToolFailure(output, why);
+    if (reason)
+        *reason = why;
+    return false;
+}
 
 bool IsRiffOfForm(const WideText& file, const char* form)
 {

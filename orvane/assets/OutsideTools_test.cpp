@@ -6,6 +6,7 @@
 
 #include "core/testing/TestSupport.h"
 #include "core/text/CodePage.h"
+#include "gamedata/game/GamePathSet.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/StartRoutine.h"
 
@@ -14,6 +15,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -204,6 +206,214 @@ TEST_F(Tools, EncoderResultReplacesTheTargetOnlyWhenGood)
     for (const auto& e : fs::directory_iterator(out.parent_path()))
         files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
+}
+
+// Texture conversions write their scratch output under a work folder of the test's own.
+class TextureTools : public Tools {
+protected:
+    void SetUp() override
+    {
+        Tools::SetUp();
+        gTexconvPath = WideText();
+        savedGame = gCurrentGame;
+        savedTemp = gGameTempFolders;
+        gCurrentGame = 0;
+        gGameTempFolders.assign(1, WideToCodePage(WT(run.Path() / "work"), 0));
+    }
+    void TearDown() override
+    {
+        gCurrentGame = savedGame;
+        gGameTempFolders = savedTemp;
+        gTexconvPath = WideText();
+        Tools::TearDown();
+    }
+    fs::path Write(const std::string& relative, const std::string& bytes)
+    {
+        fs::path p = (run.Path() / fs::path(Wide(relative))).make_preferred();
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
+    }
+    fs::path PutConverter()
+    {
+        fs::path target = run.Path() / "Tools" / kTextureConverterName;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(testing_support::HostPath(ORV_TEXTURE_CONVERTER_EXE), target,
+                      fs::copy_options::overwrite_existing);
+        return target;
+    }
+    std::size_t FilesIn(const fs::path& folder)
+    {
+        std::size_t n = 0;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            n += e.is_regular_file();
+        return n;
+    }
+
+    int savedGame = -1;
+    std::vector<std::string> savedTemp;
+};
+
+std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The DDS header of a DX10 texture (BC7), no pixels needed to be refused.
+std::string Dx10Dds()
+{
+    std::string b(148, '\0');
+    std::memcpy(b.data(), "DDS ", 4);
+    b[4] = 124;
+    b[76] = 32;
+    b[80] = 4;
+    std::memcpy(b.data() + 84, "DX10", 4);
+    b[128] = 98;  // BC7
+    b[132] = 3;   // two-dimensional
+    return b;
+}
+
+TEST_F(TextureTools, TexconvIsFoundInToolsThenBesideThenAnywhereBelowIgnoringCase)
+{
+    WideText found;
+    EXPECT_FALSE(FindTexconv(W(u"texconv.exe"), found));
+    Put("Tools/TexConv.txt");
+    Put("texconv.exe.bak");
+    EXPECT_FALSE(FindTexconv(W(u"texconv.exe"), found));
+
+    fs::path deep = Put("a/b/TEXCONV.EXE");
+    ASSERT_TRUE(FindTexconv(W(u"texconv.exe"), found));
+    EXPECT_EQ(found.WStr(), deep.wstring());
+    fs::path beside = Put("texconv.exe");
+    ASSERT_TRUE(FindTexconv(W(u"texconv.exe"), found));
+    EXPECT_EQ(found.WStr(), beside.wstring());
+    fs::path inTools = Put("Tools/texconv.exe");
+    ASSERT_TRUE(FindTexconv(W(u"texconv.exe"), found));
+    EXPECT_EQ(found.WStr(), inTools.wstring());
+}
+
+TEST_F(TextureTools, TexconvGetsEveryPathWholeAndEachFailureLeavesTheTargetAlone)
+{
+    fs::path tool = Put("Tools/texconv.exe");
+    fs::path in = Write("\xE7\xBA\xB9 \xE7\x90\x86/\xE5\x9B\xBE 1.dds", "DDS texture");  // 纹 理/图 1.dds
+    fs::path out = run.Path() / fs::path(Wide("\xE5\xAF\xBC \xE5\x87\xBA")) / "shown.png";     // 导 出
+    ASSERT_TRUE(ConvertTexture(WT(in), W(u"PNG"), WT(out)));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Text(testing_support::ReadAll(out)).substr(0, 8), "\x89PNG\r\n\x1a\n");
+
+    std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    int count = 0;
+    wchar_t** argv = CommandLineToArgvW(Utf8ToWide(lines[0], true).WStr().c_str(), &count);
+    ASSERT_EQ(count, 6);
+    EXPECT_EQ(std::wstring(argv[0]), tool.wstring());
+    EXPECT_EQ(std::wstring(argv[1]), L"-ft");
+    EXPECT_EQ(std::wstring(argv[2]), L"PNG");
+    EXPECT_EQ(std::wstring(argv[3]), in.wstring());
+    EXPECT_EQ(std::wstring(argv[4]), L"-o");
+    const fs::path folder = argv[5];
+    LocalFree(argv);
+    EXPECT_EQ(folder.parent_path(), run.Path() / "work");
+    EXPECT_EQ(folder.filename().wstring().substr(0, 2), L"$_");
+    EXPECT_FALSE(fs::exists(folder / "\xE5\x9B\xBE 1.png")) << "the converted file is moved, not left behind";
+
+    // A target that exists keeps its bytes; one that did not stays absent. One message each,
+    // naming the target.
+    const fs::path absent = out.parent_path() / "never.png";
+    const std::vector<std::uint8_t> before = testing_support::ReadAll(out);
+    gConverterTimeLimitMs = 1500;
+    for (const wchar_t* b : {L"fail", L"empty", L"none", L"hang"}) {
+        Behave(b);
+        for (const fs::path& target : {out, absent}) {
+            messages.clear();
+            std::wstring reason;
+            EXPECT_FALSE(ConvertTexture(WT(in), W(u"PNG"), WT(target), &reason)) << fs::path(b).string();
+            EXPECT_FALSE(reason.empty());
+            ASSERT_EQ(messages.size(), 1u) << fs::path(b).string();
+            EXPECT_NE(messages[0].find("Failed: " + WideToUtf8(WT(target))), std::string::npos) << messages[0];
+        }
+        EXPECT_EQ(testing_support::ReadAll(out), before) << fs::path(b).string();
+        EXPECT_FALSE(fs::exists(absent)) << fs::path(b).string();
+    }
+    EXPECT_EQ(FilesIn(out.parent_path()), 1u) << "no scratch file left beside the target";
+}
+
+TEST_F(TextureTools, WithoutTexconvOurConverterMakesAPngOfARealTexture)
+{
+    ORV_REQUIRE_REALDATA("pyffi/test.dds");
+    PutConverter();
+    fs::path in = run.Path() / fs::path(Wide("\xE8\xB4\xB4 \xE5\x9B\xBE")) / "test.dds";  // 贴 图
+    fs::create_directories(in.parent_path());
+    fs::copy_file(testing_support::RealDataDir() / "pyffi/test.dds", in);
+    fs::path out = run.Path() / "out folder" / "test.png";
+
+    ASSERT_TRUE(ConvertTexture(WT(in), W(u"PNG"), WT(out))) << (messages.empty() ? "" : messages[0]);
+    std::vector<std::uint8_t> png = testing_support::ReadAll(out);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(Text(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png[19], 60);  // the texture's own 60 x 20
+    EXPECT_EQ(png[23], 20);
+    EXPECT_EQ(gTexconvPath.WStr(), (run.Path() / "Tools" / kTextureConverterName).wstring());
+    // Nothing is written out to be run: the work folder holds no program.
+    for (const auto& e : fs::recursive_directory_iterator(run.Path() / "work"))
+        EXPECT_NE(e.path().extension(), ".exe") << e.path();
+
+    // A DX10 texture is refused and the target stays as it was.
+    fs::path bc7 = Write("bc7.dds", Dx10Dds());
+    const std::vector<std::uint8_t> before = testing_support::ReadAll(out);
+    EXPECT_FALSE(ConvertTexture(WT(bc7), W(u"PNG"), WT(out)));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Failed: " + WideToUtf8(WT(out))), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("TextureConverter.exe"), std::string::npos) << messages[0];
+    EXPECT_EQ(testing_support::ReadAll(out), before);
+}
+
+// Our converter's own answers: exit 0 with the file, or exit 1 with the reason on stderr.
+TEST_F(TextureTools, OurConverterEndsWithOneAndSaysWhyOnItsErrorOutput)
+{
+    fs::path converter = PutConverter();
+    fs::path folder = run.Path() / "o";
+    fs::create_directories(folder);
+    fs::path bc7 = Write("bc7.dds", Dx10Dds());
+    fs::path text = Write("notes.dds", "no picture here");
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* says;
+    } const cases[] = {
+        {{L"-ft", L"PNG", bc7.wstring(), L"-o", folder.wstring()}, "DX10"},
+        {{L"-ft", L"PNG", text.wstring(), L"-o", folder.wstring()}, "notes.dds"},
+        {{L"-ft", L"PNG", (run.Path() / "absent.dds").wstring(), L"-o", folder.wstring()}, "cannot be read"},
+        {{L"-ft", L"XYZ", bc7.wstring(), L"-o", folder.wstring()}, "XYZ"},
+        {{L"-ft", L"PNG", text.wstring(), L"-o", (run.Path() / "nowhere").wstring()}, "no such folder"},
+        {{L"-ft", L"PNG", bc7.wstring()}, "usage"},
+        {{L"-ft", L"PNG", L"-y", bc7.wstring(), L"-o", folder.wstring()}, "-y"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        fs::path err = run.Path() / ("stderr" + std::to_string(++n) + ".txt");
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        HANDLE h = CreateFileW(err.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.says << " " << GetLastError();
+        std::vector<WideText> args;
+        for (const std::wstring& a : c.args)
+            args.push_back(WideText::FromWide(a, true));
+        std::wstring line = ToolCommandLine(WT(converter), args);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = h;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                   &startup, &process));
+        CloseHandle(h);
+        ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        EXPECT_EQ(code, 1u) << c.says;
+        EXPECT_NE(Text(testing_support::ReadAll(err)).find(c.says), std::string::npos)
+            << c.says << ": " << Text(testing_support::ReadAll(err));
+    }
+    EXPECT_EQ(FilesIn(folder), 0u);
 }
 
 } // namespace
