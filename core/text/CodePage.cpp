@@ -196,7 +196,9 @@ std::uint32_t SystemAnsiCodePage()
 
 bool IsEightBitCodePage(std::uint32_t codePage)
 {
-    return codePage != 0 && codePage != kUtf16Le && codePage != kUtf16Be && IsCodePageKnown(codePage);
+    // 12000 and 12001 (UTF-32) are known to the system but convert nothing a byte at a time.
+    return codePage != 0 && codePage != kUtf16Le && codePage != kUtf16Be && codePage != 12000 && codePage != 12001 &&
+           IsCodePageKnown(codePage);
 }
 
 bool IsCodePageKnown(std::uint32_t codePage)

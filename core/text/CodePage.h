@@ -22,8 +22,8 @@ extern bool gUnicodeUi;
 [[nodiscard]] std::uint32_t SystemAnsiCodePage();
 // True when the system can convert with this code page (0 always can).
 [[nodiscard]] bool IsCodePageKnown(std::uint32_t codePage);
-// A known code page that 8-bit texts can be held in: not 0 and not one of the UTF-16 forms
-// (1200, 1201), which no 8-bit conversion takes.
+// A known code page that 8-bit texts can be held in: not 0 and not one of the UTF-16 or UTF-32
+// forms (1200, 1201, 12000, 12001), which no 8-bit conversion takes.
 [[nodiscard]] bool IsEightBitCodePage(std::uint32_t codePage);
 
 [[nodiscard]] WideText CodePageToWide(std::string_view text, std::uint32_t codePage);

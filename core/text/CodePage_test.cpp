@@ -119,7 +119,7 @@ TEST(CodePageWin32, KnownCodePages)
     EXPECT_TRUE(IsCodePageKnown(950));
     EXPECT_TRUE(IsCodePageKnown(65001));
     EXPECT_FALSE(IsCodePageKnown(12345));
-    for (std::uint32_t cp : {0u, 1200u, 1201u, 12345u})
+    for (std::uint32_t cp : {0u, 1200u, 1201u, 12000u, 12001u, 12345u})
         EXPECT_FALSE(IsEightBitCodePage(cp)) << cp;
     for (std::uint32_t cp : {1252u, 65001u})
         EXPECT_TRUE(IsEightBitCodePage(cp)) << cp;

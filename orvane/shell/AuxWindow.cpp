@@ -158,12 +158,8 @@ HWND AddControl(HWND parent, const wchar_t* className, const WideText& text, DWO
     return h;
 }
 
-HFONT UiFontHandle()
+LOGFONTW UiLogFont()
 {
-    if (gUiFont.face.View().empty())
-        return nullptr;
-    if (gMadeUiFont.valid && SameFont(gMadeUiFont.made, gUiFont))
-        return gMadeUiFont.font.Get();
     LOGFONTW lf{};
     HDC screen = GetDC(nullptr);
     lf.lfHeight = -MulDiv(gUiFont.sizePoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
@@ -176,6 +172,16 @@ HFONT UiFontHandle()
     lf.lfCharSet = DEFAULT_CHARSET;
     const std::wstring face = gUiFont.face.WStr();
     face.copy(lf.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+    return lf;
+}
+
+HFONT UiFontHandle()
+{
+    if (gUiFont.face.View().empty())
+        return nullptr;
+    if (gMadeUiFont.valid && SameFont(gMadeUiFont.made, gUiFont))
+        return gMadeUiFont.font.Get();
+    const LOGFONTW lf = UiLogFont();
     UniqueFont made(CreateFontIndirectW(&lf));
     if (!made)
         return gMadeUiFont.font.Get();

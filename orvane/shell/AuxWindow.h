@@ -55,7 +55,59 @@ enum AuxControlId : int {
     kSponsorToolbarId = 10001,
     kSponsorBoxId = 10201,
     kSponsorPictureId = 2401,
-    // Settings window: see SettingsWindow.h.
+    // Settings window: groups, labels, boxes, buttons, switches, lists.
+    kSettingsGameGroupId = 2501,
+    kSettingsGlobalGroupId,
+    kSettingsArchiveGroupId,
+    kSettingsGameFolderLabelId,
+    kSettingsPluginsFolderLabelId,
+    kSettingsMyGamesFolderLabelId,
+    kSettingsCodePageLabelId,
+    kSettingsCodePageLinkId,
+    kSettingsNifLabelId,
+    kSettingsDdsLabelId,
+    kSettingsGenderLabelId,
+    kSettingsBatchLabelId,
+    kSettingsTxtLabelId,
+    kSettingsFontLabelId,
+    kSettingsVolumeLabelId,
+    kSettingsGameFolderBoxId,
+    kSettingsPluginsFolderBoxId,
+    kSettingsMyGamesFolderBoxId,
+    kSettingsNifBoxId,
+    kSettingsDdsBoxId,
+    kSettingsBatchBoxId,
+    kSettingsPreloadBoxId,
+    kSettingsGameFolderBrowseId,
+    kSettingsPluginsFolderBrowseId,
+    kSettingsMyGamesFolderBrowseId,
+    kSettingsGameFolderDefaultId,
+    kSettingsPluginsFolderDefaultId,
+    kSettingsMyGamesFolderDefaultId,
+    kSettingsNifSelectId,
+    kSettingsDdsSelectId,
+    kSettingsNifClearId,
+    kSettingsDdsClearId,
+    kSettingsSetFontId,
+    kSettingsSavePreloadId,
+    kSettingsDefaultPreloadId,
+    kSettingsViewArchivesId,
+    kSettingsMaleId,
+    kSettingsFemaleId,
+    kSettingsSearchFirstId,
+    kSettingsSearchAllId,
+    kSettingsPlayerBoxId,
+    kSettingsUpdateOnExitBoxId,
+    kSettingsSingleThreadBoxId,
+    kSettingsExportNifBoxId,
+    kSettingsExportDdsBoxId,
+    kSettingsModArchivesBoxId,
+    kSettingsMasterArchivesBoxId,
+    kSettingsNoPreloadBoxId,
+    kSettingsCodePageListId,
+    kSettingsFontListId,
+    kSettingsDeviceListId,
+    kSettingsVolumeSliderId,
 };
 
 // Opens an address or file with the shell's default verb, without waiting and without an
@@ -87,6 +139,9 @@ void CentreOnCursor(HWND window);
 // A child control with the default control font.
 HWND AddControl(HWND parent, const wchar_t* className, const WideText& text, DWORD style, int x, int y, int width,
                 int height, int id, DWORD exStyle = 0);
+// gUiFont as the system describes a font (size in points for the screen, any character set);
+// every font object made from gUiFont starts from it.
+[[nodiscard]] LOGFONTW UiLogFont();
 // The UI font (gUiFont) as a font object, made again when gUiFont changed; null when its
 // face name is empty.
 [[nodiscard]] HFONT UiFontHandle();

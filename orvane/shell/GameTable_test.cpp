@@ -1,5 +1,7 @@
 #include "orvane/shell/GameTable.h"
 
+#include "orvane/shell/OrvaneFixture_test.h"
+
 #include "core/text/CodePage.h"
 #include "core/files/FileInfo.h"
 #include "core/settings/IniDocument.h"
@@ -23,22 +25,7 @@ void LoadSettings(std::string_view text)
     gSettings.Parse(Bytes(text));
 }
 
-// A registry key in the 32-bit view, removed again at the end of the test.
-struct RegistryFixtureKey {
-    HKEY root;
-    std::wstring path;
-    RegistryFixtureKey(HKEY r, std::wstring p, const wchar_t* name, DWORD type, const void* data, DWORD size)
-        : root(r), path(std::move(p))
-    {
-        HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
-        EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-    ~RegistryFixtureKey() { RegDeleteKeyExW(root, path.c_str(), KEY_WOW64_32KEY, 0); }
-};
+using orvane_fixture::RegistryFixtureKey;
 
 // Runs the fill with the current folder set to a scratch program folder.
 struct GamePathSetTest : ::testing::Test {

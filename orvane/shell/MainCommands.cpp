@@ -3,6 +3,7 @@
 #include "MainMenus.h"
 #include "MainWindowParts.h"
 #include "Seams.h"
+#include "SettingsWindow.h"
 #include "SponsorsWindow.h"
 #include "core/files/FileInfo.h"
 #include "core/files/FileSearch.h"
@@ -32,7 +33,8 @@ void OnToolsToolbarClick(HWND toolbar, int commandId)
         SetViewMode(ToolbarIsButtonChecked(toolbar, 1) ? 1 : 0);
         break;
     case 2:
-        break;  // the settings window is not built yet
+        OpenSettingsWindow(gMainWindowHandle);
+        break;
     case 3:
         gSeams.UpdateBatchCodeFiles();
         break;

@@ -536,6 +536,16 @@ void ApplyBig5MenuCaptions()
 
 void ApplyEnglishMenuCaptions() { SetBatchFileItemCaption(u"Save to Batch Code (", u".txt)"); }
 
+void CaptionBatchFileItem()
+{
+    if (gUnicodeUi && gProgramCodePage == 936)
+        SetBatchFileItemCaption(u"保存到默认编辑（", u".txt）");
+    else if (gUnicodeUi && gProgramCodePage == 950)
+        SetBatchFileItemCaption(u"保存到默認編輯（", u".txt）");
+    else
+        ApplyEnglishMenuCaptions();
+}
+
 void AppendShortcutTexts()
 {
     for (const auto& row : kShortcutRows)

@@ -52,6 +52,8 @@ void ApplyGbkMenuCaptions();
 void ApplyBig5MenuCaptions();
 // English captions stay; only "Save to orv.txt" names the batch file.
 void ApplyEnglishMenuCaptions();
+// "Save to orv.txt" named after gBatchFileStem again, in the UI language.
+void CaptionBatchFileItem();
 void AppendShortcutTexts();
 
 // A code page 936 text as code page 950 bytes; a character Big5 lacks ends the result.

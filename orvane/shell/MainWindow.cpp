@@ -2,6 +2,7 @@
 // window procedure (toolbars, option boxes, sizing).
 #include "MainWindow.h"
 
+#include "AuxWindow.h"
 #include "DetailPanel.h"
 #include "GameTable.h"
 #include "LoadedArchivesWindow.h"
@@ -73,6 +74,10 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                 ToggleGameSupport(g);
                 return 0;
             }
+        break;
+    case WM_CLOSE:
+        // A modal window over this one goes first, told the program is ending.
+        CloseModalWindows();
         break;
     case WM_DESTROY:
         OnMainWindowDestroyed();

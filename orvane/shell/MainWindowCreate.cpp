@@ -2,6 +2,7 @@
 // the settings at start and the language.
 #include "MainWindow.h"
 
+#include "AuxWindow.h"
 #include "FindWindow.h"
 #include "GameTable.h"
 #include "MainMenus.h"
@@ -511,20 +512,8 @@ void ApplyMainWindowFonts()
     if (gUiFont.face.WStr().empty())
         return;
     static UniqueFont font;
-    FontRecord record{};
-    LOGFONTW lf{};
-    HDC screen = GetDC(nullptr);
-    lf.lfHeight = -MulDiv(gUiFont.sizePoints, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
-    lf.lfWeight = gUiFont.bold ? FW_BOLD : FW_NORMAL;
-    lf.lfItalic = gUiFont.italic;
-    lf.lfUnderline = gUiFont.underline;
-    lf.lfStrikeOut = gUiFont.strikeOut;
-    lf.lfEscapement = gUiFont.angle;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::wstring face = gUiFont.face.WStr();
-    face.copy(lf.lfFaceName, std::min<size_t>(face.size(), LF_FACESIZE - 1));
-    (void)record;
+    const LOGFONTW lf = UiLogFont();
+    const std::wstring face = gUiFont.face.WStr();
     UniqueFont made(CreateFontIndirectW(&lf));
     if (!made)
         return;
