@@ -249,7 +249,11 @@ void FillCodePageAndFontLists(std::uint32_t codePage, const std::wstring& face)
 {
     HWND pages = Item(kSettingsCodePageListId);
     SendMessageW(pages, CB_RESETCONTENT, 0, 0);
-    for (std::uint32_t cp : ListSystemCodePages()) {
+    std::vector<std::uint32_t> listed = ListSystemCodePages();
+    // Some systems leave UTF-8 out of the installed list; the game's own code page is shown.
+    if (IsEightBitCodePage(codePage) && !std::binary_search(listed.begin(), listed.end(), codePage))
+        listed.insert(std::lower_bound(listed.begin(), listed.end(), codePage), codePage);
+    for (std::uint32_t cp : listed) {
         const auto at = SendMessageW(pages, CB_ADDSTRING, 0, LPARAM(CodePageDisplayName(cp).c_str()));
         SendMessageW(pages, CB_SETITEMDATA, WPARAM(at), LPARAM(cp));
         if (cp == codePage)

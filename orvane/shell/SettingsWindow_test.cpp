@@ -298,7 +298,10 @@ TEST(SettingsWindow, RefusedCodePagesSayErrorAndKeepTheKeyAGoodOneIsStored)
     int listed = 0;
     int fonts = 0;
     WithSettingsWindow([&](HWND w) {
-        listed = int(SendMessageW(GetDlgItem(w, kSettingsCodePageListId), CB_GETCOUNT, 0, 0));
+        HWND list = GetDlgItem(w, kSettingsCodePageListId);
+        listed = int(SendMessageW(list, CB_GETCOUNT, 0, 0));
+        const auto at = SendMessageW(list, CB_GETCURSEL, 0, 0);
+        EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, WPARAM(at), 0), 65001);
         fonts = int(SendMessageW(GetDlgItem(w, kSettingsFontListId), CB_GETCOUNT, 0, 0));
         for (std::uint32_t cp : {1200u, 1201u, 12000u, 12001u, 54321u}) {
             WhenModal([&] { captions.push_back(AnswerMessageBox(IDOK).caption); });
