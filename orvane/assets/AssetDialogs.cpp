@@ -29,6 +29,10 @@ void ResetAssetDialogs()
         name = dialog.FileName();
         return true;
     };
+    gAssetDialogs.PopupMenu = [](HMENU menu, POINT at) {
+        return int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, gMainWindowHandle,
+                                  nullptr));
+    };
 }
 
 namespace {

@@ -13,6 +13,8 @@ struct AssetDialogs {
     // The export dialog titled "Export File ": filter "DESC|*.ext", default extension ".ext",
     // name the suggested full path; true and name replaced when the user confirmed.
     std::function<bool(const WideText& filter, const WideText& defaultExtension, WideText& name)> ExportFile;
+    // A pop-up menu at the screen point; the chosen item's id, 0 for none.
+    std::function<int(HMENU menu, POINT at)> PopupMenu;
 };
 extern AssetDialogs gAssetDialogs;
 // The real dialogs, owned by the main window.

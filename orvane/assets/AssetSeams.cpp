@@ -3,6 +3,7 @@
 #include "orvane/assets/MusicControls.h"
 #include "orvane/assets/OutsideTools.h"
 #include "orvane/assets/RecordDetail.h"
+#include "orvane/assets/ResourceActions.h"
 #include "orvane/shell/Seams.h"
 
 void InstallAssetSeams()
@@ -14,5 +15,6 @@ void InstallAssetSeams()
         return !found.IsEmptyStorage();
     };
     gSeams.FillRecordDetailPanel = FillRecordDetailPanel;
+    InstallResourceActions();
     InstallMusicSeams();
 }

@@ -1,5 +1,6 @@
 #include "orvane/assets/RecordDetail.h"
 
+#include "orvane/assets/NifResources.h"
 #include "orvane/assets/SubrecordValue.h"
 #include "orvane/browser/RecordLists.h"
 #include "orvane/browser/TreeItemColours.h"
@@ -334,11 +335,10 @@ void FillRecordDetailPanel(HWND list, bool buildNodeInfo, bool buildResources)
     if (buildResources) {
         EnsureResourceColumns();
         if (gResourceTree && TreeView_GetCount(gResourceTree) > 0) {
-            TreeView_DeleteAllItems(gResourceTree);
-            gResourceTreeItems.clear();
-            gResourceTreeColours.clear();
+            ClearResourceTree();
             ShowWindow(gForm.ResourceSeparator, SW_HIDE);
             ShowWindow(gResourceTree, SW_HIDE);
+            LayoutResourcesPage();
         }
         bool clearFirst = true;
         if (row.type == "NPC_") {

@@ -1,0 +1,599 @@
+// The record detail panel's resources on the real main window: a generated Skyrim plug-in
+// scanned, its records selected, the resource list, the texture tree, the node-info tree and
+// their menus read back; outside programs are the stand-in tool under their names.
+#include "orvane/assets/AssetDialogs.h"
+#include "orvane/assets/AssetSeams.h"
+#include "orvane/assets/NifResources.h"
+#include "orvane/assets/OutsideTools.h"
+#include "orvane/assets/RecordDetail.h"
+#include "orvane/assets/ResourceActions.h"
+
+#include "orvane/shell/OrvaneFixture_test.h"
+
+#include "core/ui/TreeView.h"
+#include "gamedata/archive/ArchiveSet.h"
+#include "gamedata/testing/ArchiveWriter.h"
+#include "orvane/browser/TreeItemColours.h"
+#include "orvane/codegen/RecordActions.h"
+#include "orvane/shell/DetailPanel.h"
+#include "orvane/shell/MainMenus.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace orvane_fixture;
+using namespace plugin_writer;
+namespace fs = std::filesystem;
+
+constexpr int kSkyrim = 1;
+
+Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+// A mesh naming the textures: the header text, then each path behind its 32-bit length.
+Bytes Mesh(const std::vector<std::string>& textures)
+{
+    Bytes b = Text("Gamebryo File Format, Version 20.2.0.7\n");
+    for (const std::string& t : textures) {
+        b.push_back(0x07);
+        PutU32(b, std::uint32_t(t.size()));
+        b.insert(b.end(), t.begin(), t.end());
+    }
+    return b;
+}
+
+Bytes Dds(std::uint8_t fill)
+{
+    Bytes b = Text("DDS ");
+    b.resize(128 + 64, fill);
+    return b;
+}
+
+std::string ClipboardText()
+{
+    std::string out;
+    if (!OpenClipboard(nullptr))
+        return "<not opened>";
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        out = WideToUtf8(WideText::FromWide(static_cast<const wchar_t*>(GlobalLock(h))));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return out;
+}
+
+struct Node {
+    std::string text;
+    COLORREF colour;
+    std::vector<Node> children;
+};
+
+COLORREF ColourOf(HTREEITEM item, const std::vector<HTREEITEM>& items, const std::vector<TreeItemColours>& colours)
+{
+    for (std::size_t i = 0; i < items.size() && i < colours.size(); ++i)
+        if (items[i] == item)
+            return colours[i].text;
+    return 0xFFFFFFFF;
+}
+
+std::vector<Node> TreeNodes(HWND tree, HTREEITEM first, const std::vector<HTREEITEM>& items,
+                            const std::vector<TreeItemColours>& colours)
+{
+    std::vector<Node> out;
+    for (HTREEITEM i = first; i; i = TreeView_GetNextSibling(tree, i))
+        out.push_back({TreeViewGetItemTextA(tree, i), ColourOf(i, items, colours),
+                       TreeNodes(tree, TreeViewGetChild(tree, i), items, colours)});
+    return out;
+}
+
+std::vector<Node> ResourceTree()
+{
+    return TreeNodes(gResourceTree, TreeViewGetRoot(gResourceTree), gResourceTreeItems, gResourceTreeColours);
+}
+
+constexpr std::uint32_t kArmo = 0x01000800, kArma = 0x01000801, kNpc = 0x01000A00, kBig = 0x01000A01,
+                        kMisc = 0x01000B00;
+
+class RecordResources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        w = std::make_unique<ScanWindow>(false);
+        InstallScanSeams();
+        InstallCodegenSeams();
+        InstallAssetSeams();
+        ForgetNifResource();
+        gAssetDialogs.Message = [this](const WideText& text, UINT, const WideText& caption) {
+            messages.push_back(WideToUtf8(caption) + "|" + WideToUtf8(text));
+            return answer;
+        };
+        gAssetDialogs.PopupMenu = [this](HMENU menu, POINT) {
+            popups.push_back(menu);
+            return onPopup ? onPopup(menu) : 0;
+        };
+        gAssetDialogs.ExportFile = [this](const WideText&, const WideText&, WideText& name) {
+            suggested.push_back(WideToUtf8(name));
+            if (exportTo.empty())
+                return false;
+            name = WidePathOf(exportTo);
+            return true;
+        };
+        gToolRunFolderOverride = w->Dir().WPath("Orvane");
+        gExeFiles.clear();
+        gNifViewerPath.clear();
+        gDdsViewerPath.clear();
+        log = w->Dir().Path() / "tool.log";
+        SetEnvironmentVariableW(L"ORV_TOOL_LOG", log.wstring().c_str());
+
+        // Skyrim over the scratch game folder.
+        const std::string game = w->GameFolder();
+        data = game + "Data\\";
+        temp = PathTextOf(w->Dir().Path() / "temp" / "Skyrim" / "OrvTemp");
+        gCurrentGame = kSkyrim;
+        gCurrentGameId = "Skyrim";
+        gGameFolders[kSkyrim] = game;
+        gDataFolders[kSkyrim] = data;
+        gGameTempFolders[kSkyrim] = temp;
+        gGameCodePages[kSkyrim] = 1252;
+        gArchiveLists[kSkyrim] = "";
+
+        Layout l{false};
+        const Bytes armo = Record(l, "ARMO", kArmo, Cat({SubZ("EDID", "Boots"), Sub("MODL", U32Bytes(kArma))}));
+        const Bytes arma = Record(l, "ARMA", kArma,
+                                  Cat({SubZ("EDID", "BootsAA"), SubZ("MOD2", "armor set\\boots_1.nif"),
+                                       SubZ("MOD3", "armor set\\bootsf_1.nif")}));
+        const Bytes npc = Record(l, "NPC_", kNpc, Cat({SubZ("EDID", "Lydia"), SubZ("FULL", "Lydia")}));
+        Bytes many = SubZ("EDID", "Crowd");
+        for (int i = 0; i < 20000; ++i) {
+            Bytes field = Sub("DATA", U32Bytes(std::uint32_t(i + 16)));
+            many.insert(many.end(), field.begin(), field.end());
+        }
+        const Bytes big = Record(l, "NPC_", kBig, many);
+        const Bytes misc = Record(l, "MISC", kMisc,
+                                  Cat({SubZ("EDID", "Bell"), SubZ("MODL", "clutter\\bell.nif"),
+                                       SubZ("ICON", "sound\\fx\\bell.wav"), Sub("DATA", U32Bytes(5))}));
+        HeaderSpec h;
+        h.version = 1.7f;
+        h.masters = {"Skyrim.esm"};
+        w->Put("Mod.esp", Plugin(l, h,
+                                 {TopGroup(l, "ARMO", armo), TopGroup(l, "ARMA", arma), TopGroup(l, "NPC_", Cat({npc, big})),
+                                  TopGroup(l, "MISC", misc)}));
+        const Bytes boots = Mesh({"textures\\armor\\loose.dds", "armor\\packed.dds", "armor\\broken.dds",
+                                  "armor\\missing.dds", "..\\..\\..\\evil.dds", "textures\\armor\\loose.dds"});
+        w->Put("meshes/armor set/boots_1.nif", boots);
+        w->Put("meshes/armor set/boots_0.nif", Mesh({"armor\\missing.dds"}));
+        w->Put("meshes/armor set/bootsf_1.nif", Mesh({}));
+        w->Put("meshes/armor set/bootsf_0.nif", Mesh({}));
+        w->Put("meshes/actors/character/FaceGenData/FaceGeom/Mod.esp/00000A00.NIF", Mesh({}));
+        w->Put("meshes/actors/character/FaceGenData/FaceGeom/Skyrim.esm/00000A00.NIF", Mesh({}));
+        w->Put("textures/armor/loose.dds", Dds(1));
+        w->Put("sound/fx/bell.wav", Text("RIFF\x08\0\0\0WAVEdata"));
+
+        // The archive: packed by default, one damaged entry and one hostile name.
+        BsaFixture bsa = WriteBsa({{"textures\\armor", "packed.dds", Dds(2)},
+                                   {"textures\\armor", "broken.dds", Dds(3)},
+                                   {"textures\\..\\..\\..", "evil.dds", Dds(4)},
+                                   {"meshes\\clutter", "bell.nif", Mesh({"armor\\packed.dds"})}},
+                                  {104, 0x3 | 0x4});
+        // The broken entry's zlib stream is spoiled past its 32-bit size.
+        std::uint32_t at = 0;
+        for (int i = 0; i < 4; ++i)
+            at |= std::uint32_t(bsa.bytes[std::size_t(bsa.fileRecordOffsets[1] + 12 + i)]) << (8 * i);
+        for (std::size_t i = at + 4; i < at + 12; ++i)
+            bsa.bytes[i] = 0xEE;
+        w->Put("Test.bsa", bsa.bytes);
+        gPathResolver.SetRoots({data});  // its sub-folders are listed now
+        gArchiveSets[kSkyrim] = ArchiveSet();
+        gArchiveSets[kSkyrim].SetDataFolder(data);
+        ASSERT_EQ(gArchiveSets[kSkyrim].OpenArchive("Test.bsa"), 1);
+
+        w->List({{"Mod.esp", "01"}, {"Skyrim.esm", "00", false}});
+        gTypeFilter = "ARMO|ARMA|NPC_|MISC";
+        w->Scan();
+        SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);
+        TabCtrl_SetCurSel(gForm.DetailTabs, kPageResources);
+    }
+    void TearDown() override
+    {
+        gArchiveSets[kSkyrim] = ArchiveSet();  // closes Test.bsa before its folder goes
+        w.reset();
+        ForgetNifResource();
+        ResetAssetDialogs();
+        gToolRunFolderOverride = WideText();
+        SetEnvironmentVariableW(L"ORV_TOOL_LOG", nullptr);
+        SetEnvironmentVariableW(L"ORV_TOOL_BEHAVIOUR", nullptr);
+    }
+
+    void ShowTab(const std::string& type)
+    {
+        for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
+            if (gTypeCounts[i].first == type)
+                TabCtrl_SetCurSel(gForm.RecordTypeTabs, int(i + 1));
+        OnRecordTypeTabChanged();
+    }
+    // Selects the record as the user would: its type tab, then its row.
+    void SelectRecord(const std::string& type, const std::string& editorId)
+    {
+        ShowTab(type);
+        HWND list = gForm.TypeRecordList;
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        for (int r = 0; r < gTypeRecordsView.Count(); ++r)
+            if (gTypeRecordsView.Row(r).editorId == editorId) {
+                ListView_SetItemState(list, r, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                Pump();
+                return;
+            }
+        ADD_FAILURE() << "no row " << editorId;
+    }
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        for (int r = 0; r < ListViewGetItemCount(gForm.ResourceList); ++r) {
+            std::string row;
+            for (int c = 0; c < 5; ++c)
+                row += (c ? "|" : "") + Cell(gForm.ResourceList, r, c);
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    void SelectResource(int row)
+    {
+        ListView_SetItemState(gForm.ResourceList, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(gForm.ResourceList, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Pump();
+    }
+    void Notify(HWND from, UINT code)
+    {
+        NMHDR header{from, UINT_PTR(GetDlgCtrlID(from)), code};
+        SendMessageW(gMainWindowHandle, WM_NOTIFY, header.idFrom, LPARAM(&header));
+    }
+    fs::path PutTool(const std::string& relative)
+    {
+        fs::path target = (w->Dir().Path() / "Orvane" / fs::path(Utf8ToWide(relative, true).WStr())).make_preferred();
+        fs::create_directories(target.parent_path());
+        fs::copy_file(testing_support::HostPath(ORV_TOOL_STANDIN_EXE), target, fs::copy_options::overwrite_existing);
+        return target;
+    }
+    // The command lines the stand-ins logged, split as the programs' runtimes split them;
+    // waits for count lines (the viewers are not waited for).
+    std::vector<std::vector<std::wstring>> Logged(std::size_t count)
+    {
+        std::vector<std::string> lines;
+        for (int tries = 0; tries < 200; ++tries) {
+            lines.clear();
+            std::ifstream in(log, std::ios::binary);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            if (lines.size() >= count)
+                break;
+            Sleep(50);
+        }
+        std::vector<std::vector<std::wstring>> out;
+        for (const std::string& line : lines) {
+            int n = 0;
+            wchar_t** argv = CommandLineToArgvW(Utf8ToWide(line, true).WStr().c_str(), &n);
+            out.emplace_back(argv, argv + n);
+            LocalFree(argv);
+        }
+        return out;
+    }
+    // Whether an item with the id is in the menu, and its state.
+    static bool InMenu(HMENU menu, int id)
+    {
+        for (int p = 0; p < GetMenuItemCount(menu); ++p)
+            if (int(GetMenuItemID(menu, p)) == id ||
+                [&] {
+                    MENUITEMINFOW info{};
+                    info.cbSize = sizeof info;
+                    info.fMask = MIIM_ID;
+                    return GetMenuItemInfoW(menu, UINT(p), TRUE, &info) && int(info.wID) == id;
+                }())
+                return true;
+        return false;
+    }
+    static bool Enabled(HMENU menu, int id) { return (GetMenuState(menu, UINT(id), MF_BYCOMMAND) & MF_GRAYED) == 0; }
+    HTREEITEM TreeItem(int root, int child = -1)
+    {
+        HTREEITEM item = TreeViewGetRoot(gResourceTree);
+        for (int i = 0; i < root && item; ++i)
+            item = TreeView_GetNextSibling(gResourceTree, item);
+        if (child >= 0 && item) {
+            item = TreeViewGetChild(gResourceTree, item);
+            for (int i = 0; i < child && item; ++i)
+                item = TreeView_GetNextSibling(gResourceTree, item);
+        }
+        return item;
+    }
+
+    std::unique_ptr<ScanWindow> w;
+    std::string data, temp;
+    fs::path log;
+    std::vector<std::string> messages;
+    int answer = 0;
+    std::vector<HMENU> popups;
+    std::function<int(HMENU)> onPopup;
+    std::vector<std::string> suggested;
+    std::string exportTo;
+};
+
+TEST_F(RecordResources, ArmorRowsFollowTheAddonAndBothWeights)
+{
+    SelectRecord("ARMO", "Boots");
+    ASSERT_TRUE(IsWindowVisible(gForm.DetailTabs));
+    const std::vector<std::string> expected = {
+        "Male|01000801|BootsAA|armor set\\boots_1.nif|Alone",
+        "Male|01000801|BootsAA|armor set\\boots_0.nif|Alone",
+        "Female|01000801|BootsAA|armor set\\bootsf_1.nif|Alone",
+        "Female|01000801|BootsAA|armor set\\bootsf_0.nif|Alone",
+    };
+    EXPECT_EQ(Rows(), expected);
+    // The Path column: first click descending, second ascending.
+    OnResourceListHeaderClick(3);
+    EXPECT_EQ(Cell(gForm.ResourceList, 0, 3), "armor set\\bootsf_1.nif");
+    OnResourceListHeaderClick(3);
+    EXPECT_EQ(Cell(gForm.ResourceList, 0, 3), "armor set\\boots_0.nif");
+}
+
+TEST_F(RecordResources, FaceGenRowsComeFromTheRecordsOwnPluginAndItsMasters)
+{
+    SelectRecord("NPC_", "Lydia");
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find("FaceGeom\\Mod.esp\\00000A00.NIF|Alone"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("FaceGeom\\Skyrim.esm\\00000A00.NIF|Alone"), std::string::npos) << rows[1];
+}
+
+TEST_F(RecordResources, TheMeshsTexturesAreListedByWhereTheyWereFound)
+{
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    ASSERT_TRUE(IsWindowVisible(gResourceTree));
+    const std::vector<Node> tree = ResourceTree();
+    ASSERT_EQ(tree.size(), 5u);  // the second mention of the loose texture gives no root
+    EXPECT_EQ(tree[0].text, "textures\\armor\\loose.dds");
+    EXPECT_EQ(tree[0].colour, 0x000000u);
+    ASSERT_EQ(tree[0].children.size(), 1u);
+    EXPECT_EQ(tree[0].children[0].text, data);
+    // Found in the archive: the stored path, the archive and its stored size; written
+    // unpacked into the work folder.
+    EXPECT_EQ(tree[1].text, "textures\\armor\\packed.dds");
+    EXPECT_EQ(tree[1].colour, 0x008000u);
+    ASSERT_EQ(tree[1].children.size(), 1u);
+    EXPECT_EQ(tree[1].children[0].text.rfind("Test.bsa:", 0), 0u) << tree[1].children[0].text;
+    EXPECT_NE(tree[1].children[0].text, "Test.bsa:" + std::to_string(Dds(2).size()));  // stored packed
+    EXPECT_EQ(testing_support::ReadAll(FsPathOf(temp + "\\armor\\packed.dds")), Dds(2));
+    // A damaged entry and a texture found nowhere still get their roots, without children.
+    for (int i : {2, 3}) {
+        EXPECT_EQ(tree[std::size_t(i)].colour, 0xFF0090u) << tree[std::size_t(i)].text;
+        EXPECT_TRUE(tree[std::size_t(i)].children.empty());
+    }
+    EXPECT_EQ(tree[2].text, "armor\\broken.dds");
+    EXPECT_EQ(tree[3].text, "armor\\missing.dds");
+    // The hostile name writes nothing outside the work folder.
+    EXPECT_FALSE(fs::exists(FsPathOf(temp + "\\..\\..\\..\\evil.dds")));
+    EXPECT_FALSE(fs::exists(w->Dir().Path() / "evil.dds"));
+
+    // Another mesh, then a row that is no mesh: the tree goes with the list taking the page.
+    SelectResource(1);
+    EXPECT_EQ(ResourceTree().size(), 1u);
+    ListView_SetItemState(gForm.ResourceList, -1, 0, LVIS_SELECTED);
+    Pump();
+    EXPECT_EQ(TreeView_GetCount(gResourceTree), 0u);
+    EXPECT_FALSE(IsWindowVisible(gResourceTree));
+}
+
+TEST_F(RecordResources, TheResourceMenuShowsOneExportEntryByKind)
+{
+    struct Case {
+        const char* record;
+        int row;
+        bool encoder;
+        int shown;
+    } const cases[] = {
+        {"Boots", 0, false, kMenuResourceExportNifMenu},
+        {"Bell", 1, false, kMenuResourceExportFile},
+        {"Bell", 1, true, kMenuResourceExportSoundMenu},
+    };
+    const std::vector<int> entries = {kMenuResourceExportFile, kMenuResourceExportNifMenu, kMenuResourceExportSoundMenu,
+                                      kMenuResourceExportTextureMenu};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " " + std::to_string(c.row));
+        if (c.encoder)
+            PutTool("Tools/xWMAEncode.exe");
+        SelectRecord(std::string(c.record) == "Bell" ? "MISC" : "ARMO", c.record);
+        SelectResource(c.row);
+        std::vector<int> present;
+        bool openEnabled = false;
+        onPopup = [&](HMENU menu) {
+            for (int id : entries)
+                if (InMenu(menu, id))
+                    present.push_back(id);
+            openEnabled = Enabled(menu, kMenuResourceOpenFile) && Enabled(menu, kMenuResourceOpenFolder);
+            return 0;
+        };
+        popups.clear();
+        Notify(gForm.ResourceList, NM_RCLICK);
+        EXPECT_EQ(popups.size(), 1u);  // one pop-up per right click
+        EXPECT_EQ(present, std::vector<int>{c.shown});
+        EXPECT_TRUE(openEnabled);
+        // Afterwards every entry is back, so captions can still be set by id.
+        for (int id : entries)
+            EXPECT_TRUE(InMenu(MainMenuHandle(MainMenu::ResourceList), id)) << id;
+    }
+}
+
+TEST_F(RecordResources, OpeningAMeshStartsTheViewerWithTheFileAsOneArgument)
+{
+    const fs::path viewer = PutTool("Tools/NifSkope.exe");
+    gExeFiles = {WideText::FromWide(viewer.wstring(), true)};
+    gGenderPreference = 1;
+    SelectRecord("ARMO", "Boots");
+    CheckRecordAction(kMenuAdd);
+    TabCtrl_SetCurSel(gForm.DetailTabs, kPageNodeInfo);
+    OnDetailTabChanged();
+    TryOpenRecordResource();
+    auto lines = Logged(1);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    EXPECT_EQ(lines[0][1], WidePathOf(data + "meshes\\armor set\\boots_1.nif").WStr());
+    EXPECT_EQ(CheckedRecordAction(), kMenuTryToOpen);
+    EXPECT_EQ(TabCtrl_GetCurSel(gForm.DetailTabs), kPageResources);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RecordResources, AMeshThatCannotBeWrittenOutSaysSoOnce)
+{
+    PutTool("Tools/NifSkope.exe");
+    gExeFiles = {w->Dir().WPath("Orvane\\Tools\\NifSkope.exe")};
+    SelectRecord("MISC", "Bell");  // its mesh lies only in the archive
+    ASSERT_EQ(Cell(gForm.ResourceList, 0, 4), "Test.bsa");
+    SelectResource(0);
+    const int oldMode = gExportNifMode;
+    gExportNifMode = -1;
+    OpenResourceFile();
+    gExportNifMode = oldMode;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("clutter\\bell.nif"), std::string::npos) << messages[0];
+    EXPECT_TRUE(Logged(0).empty());
+}
+
+TEST_F(RecordResources, TextureTreeMenuStatesAndCopies)
+{
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    struct Case {
+        int root, child;
+        bool open, copyAbsolute;
+    } const cases[] = {{0, -1, true, false}, {0, 0, false, true}, {3, -1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.root) + "/" + std::to_string(c.child));
+        TreeView_SelectItem(gResourceTree, TreeItem(c.root, c.child));
+        bool open = false, copyAbsolute = false;
+        onPopup = [&](HMENU menu) {
+            open = Enabled(menu, kMenuTreeOpenTexture) && Enabled(menu, kMenuTreeExportTextures);
+            copyAbsolute = Enabled(menu, kMenuTreeCopyAbsolutePath);
+            return 0;
+        };
+        OnResourceTreeRightClick();
+        EXPECT_EQ(open, c.open);
+        EXPECT_EQ(copyAbsolute, c.copyAbsolute);
+    }
+    // On a child: the relative path is the texture's, the absolute one the loose file.
+    TreeView_SelectItem(gResourceTree, TreeItem(0, 0));
+    RunMenuCommand(kMenuTreeCopyRelativePath);
+    EXPECT_EQ(ClipboardText(), "textures\\armor\\loose.dds");
+    RunMenuCommand(kMenuTreeCopyAbsolutePath);
+    EXPECT_EQ(ClipboardText(), data + "textures\\armor\\loose.dds");
+}
+
+TEST_F(RecordResources, ExportingAMeshWritesItsTexturesUnderTheirPaths)
+{
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    const fs::path out = w->Dir().Path() / "out";
+    fs::create_directories(out);
+    exportTo = PathTextOf(out / "boots.nif");
+    RunMenuCommand(kMenuResourceExportNifRelative);
+    EXPECT_EQ(testing_support::ReadAll(out / "boots.nif"), testing_support::ReadAll(FsPathOf(data + "meshes\\armor set\\boots_1.nif")));
+    EXPECT_EQ(testing_support::ReadAll(out / "textures" / "armor" / "loose.dds"), Dds(1));
+    EXPECT_EQ(testing_support::ReadAll(out / "Textures" / "armor" / "packed.dds"), Dds(2));
+    EXPECT_FALSE(fs::exists(out / "Textures" / "armor" / "missing.dds"));  // nothing to write
+    EXPECT_FALSE(fs::exists(w->Dir().Path() / "evil.dds"));
+    ASSERT_EQ(messages.size(), 1u);  // the textures not written are told once
+    EXPECT_NE(messages[0].find("3 of its textures"), std::string::npos) << messages[0];
+
+    // Beside the mesh by file name; the suggestion keeps the folder chosen last.
+    messages.clear();
+    exportTo = PathTextOf(out / "beside" / "b.nif");
+    fs::create_directories(out / "beside");
+    RunMenuCommand(kMenuResourceExportNifBeside);
+    EXPECT_EQ(suggested.back(), PathTextOf(out / "boots_1.nif"));
+    EXPECT_EQ(testing_support::ReadAll(out / "beside" / "packed.dds"), Dds(2));
+    EXPECT_EQ(testing_support::ReadAll(out / "beside" / "loose.dds"), Dds(1));
+}
+
+TEST_F(RecordResources, ExportingATextureAsDdsCopiesItsBytes)
+{
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    const fs::path out = w->Dir().Path() / "out";
+    fs::create_directories(out);
+    exportTo = PathTextOf(out / "p.dds");
+    TreeView_SelectItem(gResourceTree, TreeItem(1));
+    RunMenuCommand(kMenuTreeExportDds);
+    EXPECT_EQ(testing_support::ReadAll(out / "p.dds"), Dds(2));
+    // A texture found nowhere asks for no name and says why.
+    suggested.clear();
+    TreeView_SelectItem(gResourceTree, TreeItem(3));
+    EXPECT_EQ(OpenTreeResource(2, "DDS"), "");
+    EXPECT_TRUE(suggested.empty());
+}
+
+TEST_F(RecordResources, NodeInfoShowsTheLastSelectedRecordAfterAReselectionMidBuild)
+{
+    TabCtrl_SetCurSel(gForm.DetailTabs, kPageNodeInfo);
+    bool reselected = false;
+    // While the big record's tree is being built, the user picks another record.
+    WhenModal([&] {
+        reselected = NodeInfoBuildRunning();
+        SelectRecord("MISC", "Bell");
+    }, 1);
+    SelectRecord("NPC_", "Crowd");
+    for (int i = 0; i < 20 && NodeInfoBuildRunning(); ++i)
+        Pump();
+    ASSERT_TRUE(reselected);
+    HTREEITEM header = TreeViewGetRoot(gNodeInfoTree);
+    EXPECT_EQ(TreeViewGetItemTextA(gNodeInfoTree, header), "MISC:0x01000B00");
+    EXPECT_EQ(TreeView_GetNextSibling(gNodeInfoTree, header), nullptr);
+    std::vector<Node> fields = TreeNodes(gNodeInfoTree, TreeViewGetChild(gNodeInfoTree, header), gNodeInfoItems, gNodeInfoColours);
+    std::vector<std::string> texts;
+    for (const Node& n : fields)
+        texts.push_back(n.text);
+    ASSERT_GE(fields.size(), 5u);
+    EXPECT_EQ(fields[2].text, "MODL:clutter\\bell.nif");
+    EXPECT_EQ(fields[2].colour, 0x0080FFu);  // found (in the archive)
+    EXPECT_EQ(fields[3].text, "ICON:sound\\fx\\bell.wav");
+    EXPECT_EQ(gNodeInfoItems.size(), gNodeInfoColours.size());
+
+    // The menu: file nodes open, others do not.
+    struct Case {
+        std::size_t field;
+        bool enabled;
+    } const cases[] = {{2, true}, {4, false}};
+    HTREEITEM item = TreeViewGetChild(gNodeInfoTree, header);
+    std::vector<HTREEITEM> items;
+    for (; item; item = TreeView_GetNextSibling(gNodeInfoTree, item))
+        items.push_back(item);
+    for (const Case& c : cases) {
+        TreeView_SelectItem(gNodeInfoTree, items[c.field + 0]);
+        bool enabled = false;
+        onPopup = [&](HMENU menu) {
+            enabled = Enabled(menu, kMenuNodeOpenFile) && Enabled(menu, kMenuNodeOpenFolder);
+            return 0;
+        };
+        OnNodeInfoTreeRightClick();
+        EXPECT_EQ(enabled, c.enabled) << c.field;
+    }
+}
+
+TEST_F(RecordResources, NodeInfoOpenDirectoryStartsTheArchiveBrowserOnTheEntry)
+{
+    const fs::path browser = PutTool("Tools/Marlune.exe");
+    TabCtrl_SetCurSel(gForm.DetailTabs, kPageNodeInfo);
+    SelectRecord("MISC", "Bell");
+    HTREEITEM header = TreeViewGetRoot(gNodeInfoTree);
+    HTREEITEM item = TreeViewGetChild(gNodeInfoTree, header);
+    for (int i = 0; i < 2; ++i)
+        item = TreeView_GetNextSibling(gNodeInfoTree, item);
+    ASSERT_EQ(TreeViewGetItemTextA(gNodeInfoTree, item), "MODL:clutter\\bell.nif");
+    TreeView_SelectItem(gNodeInfoTree, item);
+    RunMenuCommand(kMenuNodeOpenFolder);
+    auto lines = Logged(1);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 3u);
+    EXPECT_EQ(lines[0][0], browser.wstring());
+    EXPECT_EQ(lines[0][1], WidePathOf(data + "Test.bsa").WStr());
+    EXPECT_EQ(lines[0][2], L"meshes\\clutter\\bell.nif");
+}
+
+} // namespace
