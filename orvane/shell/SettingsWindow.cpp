@@ -713,6 +713,12 @@ void OnSettingsWindowClosed()
 
 void OnCommand(int id, int code, HWND from)
 {
+    // STN_CLICKED and BN_CLICKED are the same code: the label is told apart by its id.
+    if (id == kSettingsCodePageLinkId) {
+        if (code == STN_CLICKED)
+            OpenWithShell(kCodePageDocumentationAddress);
+        return;
+    }
     if (code == BN_CLICKED) {
         if (id >= kSettingsGameFolderBrowseId && id <= kSettingsMyGamesFolderBrowseId)
             return BrowseFolder(id - kSettingsGameFolderBrowseId);
@@ -736,10 +742,6 @@ void OnCommand(int id, int code, HWND from)
         default:
             return OnSwitch(id);
         }
-    }
-    if (id == kSettingsCodePageLinkId && code == STN_CLICKED) {
-        OpenWithShell(kCodePageDocumentationAddress);
-        return;
     }
     if (id == kSettingsBatchBoxId && code == EN_KILLFOCUS)
         return OnBatchStemLeft();

@@ -4,6 +4,7 @@
 
 #include "orvane/shell/AuxWindow.h"
 #include "orvane/shell/OrvaneFixture_test.h"
+#include "orvane/shell/SettingsWindow.h"
 #include "orvane/shell/UpdateNoticeWindow.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +133,27 @@ TEST(SponsorsWindow, EachLinkOpensItsAddressAndClosingThanksFirst)
     EXPECT_EQ(lines, (std::vector<std::string>{"\"https://example.org/orvane/donate\"",
                                                "\"https://example.org/orvane/download\"",
                                                "\"https://example.org/orvane/forum\""}));
+}
+
+TEST(SettingsWindowLink, TheCodePageLabelOpensTheDocumentationAddress)
+{
+    RunningOrvane orvane("");
+    StubBrowser browser;
+    std::wstring shown;
+    WhenModal([&] {
+        HWND w = ThreadWindow(kSettingsWindowClass);
+        ASSERT_NE(w, nullptr);
+        wchar_t buffer[256]{};
+        GetDlgItemTextW(w, kSettingsCodePageLinkId, buffer, 256);
+        shown = buffer;
+        SendMessageW(w, WM_COMMAND, MAKEWPARAM(kSettingsCodePageLinkId, STN_CLICKED),
+                     LPARAM(GetDlgItem(w, kSettingsCodePageLinkId)));
+        PostMessageW(w, WM_CLOSE, 0, 0);
+    });
+    OpenSettingsWindow(gMainWindowHandle);
+    EXPECT_EQ(shown, L"https://learn.microsoft.com/en-us/windows/win32/intl/code-page-identifiers");
+    EXPECT_EQ(browser.Lines(1),
+              (std::vector<std::string>{"\"https://learn.microsoft.com/en-us/windows/win32/intl/code-page-identifiers\""}));
 }
 
 TEST(SponsorsWindow, ABrowserThatNeverEndsDoesNotHoldTheWindow)
