@@ -88,18 +88,22 @@ std::u16string PridExtraText(std::u16string_view fileText)
     return out;
 }
 
+std::vector<std::string> FormIdOwnerFiles(const PluginCache& cache)
+{
+    std::vector<std::string> owners = SplitMasterNames(cache.Header().masters);
+    std::string path = cache.GetPath();
+    std::size_t slash = path.find_last_of("\\/");
+    owners.push_back(slash == std::string::npos ? path : path.substr(slash + 1));
+    return owners;
+}
+
 std::string OwningFileOfFormId(std::string_view formIdHex, std::int32_t cacheIndex)
 {
     if (cacheIndex < 1 || cacheIndex > std::int32_t(gPluginCaches.size()))
         return {};
-    const PluginCache& cache = gPluginCaches[std::size_t(cacheIndex - 1)];
-    std::vector<std::string> masters = SplitMasterNames(cache.Header().masters);
+    std::vector<std::string> owners = FormIdOwnerFiles(gPluginCaches[std::size_t(cacheIndex - 1)]);
     std::uint32_t top = HexTextToInt64(formIdHex.substr(0, 2), nullptr, false);
-    if (top < masters.size())
-        return masters[top];
-    std::string path = cache.GetPath();
-    std::size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return OwnerOfFormId(owners, std::min<std::uint32_t>(top, 0xFF) << 24);
 }
 
 std::optional<std::u16string> RaisedAmount(std::u16string_view digits, std::string_view amount)
@@ -131,33 +135,52 @@ std::optional<std::u16string> RaisedAmount(std::u16string_view digits, std::stri
 
 std::u16string CodeToWide(std::string_view code)
 {
-    if (std::all_of(code.begin(), code.end(), [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; }))
+    if (IsPlainAsciiCode(code))
         return std::u16string(code.begin(), code.end());
     return CodePageToWideBare(code, 0).Str();
 }
 
 void BatchCodeBuffer::Add(std::string_view file, std::string_view code, std::u16string_view name, bool appendName)
 {
-    std::u16string line = CodeToWide(code);
-    if (appendName) {
-        line += u"   ;";
-        line += name.substr(0, name.find(u'\0'));
+    if (last_ >= groups_.size() || groups_[last_].file != file) {
+        auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.file == file; });
+        if (group == groups_.end())
+            group = groups_.insert(groups_.end(), Group{std::string(file),
+                                                        CodePageToWideBare("#" + std::string(file) + "\r\n", 0).Str(),
+                                                        {}, {}});
+        last_ = std::size_t(group - groups_.begin());
     }
-    line += u"\r\n";
-    auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.file == file; });
-    if (group == groups_.end())
-        group = groups_.insert(groups_.end(),
-                               Group{std::string(file), CodePageToWideBare("#" + std::string(file) + "\r\n", 0).Str(), {}});
-    group->lines.push_back(std::move(line));
+    Group& g = groups_[last_];
+    g.starts.push_back(g.lines.size());
+    AppendCodeWide(g.lines, code);
+    if (appendName) {
+        g.lines += u"   ;";
+        g.lines += name.substr(0, name.find(u'\0'));
+    }
+    g.lines += u"\r\n";
 }
 
 std::u16string BatchCodeBuffer::Text() const
 {
+    std::size_t size = 0;
+    for (const Group& g : groups_)
+        size += g.header.size() + g.lines.size();
     std::u16string out;
+    out.reserve(size);
     for (const Group& g : groups_) {
         out += g.header;
-        for (auto it = g.lines.rbegin(); it != g.lines.rend(); ++it)
-            out += *it;
+        std::size_t end = g.lines.size();
+        for (std::size_t k = g.starts.size(); k-- > 0;) {
+            out.append(g.lines, g.starts[k], end - g.starts[k]);
+            end = g.starts[k];
+        }
     }
+    return out;
+}
+
+std::u16string BatchCodeBuffer::TakeText()
+{
+    std::u16string out = Text();
+    Clear();
     return out;
 }

@@ -3,6 +3,7 @@
 // by file, and the raising of an amount already in a code box.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,8 +22,18 @@
 // A code file's text as Prid's extra: line ends CR, the last line ended too (empty stays empty).
 [[nodiscard]] std::u16string PridExtraText(std::u16string_view fileText);
 
+class PluginCache;
+
 // The file owning a FormID: the master its first two hex digits name, else the plug-in itself.
 [[nodiscard]] std::string OwningFileOfFormId(std::string_view formIdHex, std::int32_t cacheIndex);
+// The files a plug-in's FormIDs can belong to: its masters in order, then the plug-in itself
+// (a top byte past the masters names it). Split once for a whole batch of the plug-in's rows.
+[[nodiscard]] std::vector<std::string> FormIdOwnerFiles(const PluginCache& cache);
+// The owner of a FormID among those files (never empty).
+[[nodiscard]] inline const std::string& OwnerOfFormId(const std::vector<std::string>& owners, std::uint32_t formId)
+{
+    return owners[std::min<std::size_t>(formId >> 24, owners.size() - 1)];
+}
 
 // Digits already in a box plus a code's amount (" 1", " 10"); none when the amount is no
 // number or the sum would not fit in 64 bits (then the box keeps its digits).
@@ -31,6 +42,21 @@
 // A code in UTF-16. Codes are ASCII but for editor IDs, which are in the system code page;
 // the usual case skips the code page's conversion (a batch converts a hundred thousand).
 [[nodiscard]] std::u16string CodeToWide(std::string_view code);
+[[nodiscard]] inline bool IsPlainAsciiCode(std::string_view code)
+{
+    return std::all_of(code.begin(), code.end(), [](char c) { return c != 0 && static_cast<unsigned char>(c) < 0x80; });
+}
+// The same, appended to out (a std::u16string or std::vector<char16_t>).
+template <class Units>
+void AppendCodeWide(Units& out, std::string_view code)
+{
+    if (IsPlainAsciiCode(code)) {
+        out.insert(out.end(), code.begin(), code.end());
+    } else {
+        std::u16string wide = CodeToWide(code);
+        out.insert(out.end(), wide.begin(), wide.end());
+    }
+}
 
 // Codes collected for the clipboard until a batch ends: groups in the order first met, each
 // "#" + file + CR LF, the newest code right under its header.
@@ -41,11 +67,16 @@ public:
     [[nodiscard]] bool Empty() const { return groups_.empty(); }
     void Clear() { groups_.clear(); }
 
+    // The batch's text, built once; the buffer is emptied.
+    [[nodiscard]] std::u16string TakeText();
+
 private:
     struct Group {
         std::string file;
         std::u16string header;
-        std::vector<std::u16string> lines;  // oldest first
+        std::u16string lines;             // oldest first, one after the other
+        std::vector<std::size_t> starts;  // where each line begins in lines
     };
     std::vector<Group> groups_;
+    std::size_t last_ = 0;  // the group of the last code: a batch's codes mostly share one
 };

@@ -91,12 +91,6 @@ std::string AmountOf(std::string_view type, std::int64_t mask, const std::string
     return pending;
 }
 
-std::string FileNameOf(std::string_view path)
-{
-    std::size_t slash = path.find_last_of("\\/");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::uint32_t U32At(std::span<const std::uint8_t> b)
 {
     return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
@@ -169,6 +163,21 @@ std::int32_t ConsoleCodeBuilder::TypesForCommands(std::int64_t mask, std::vector
     return std::int32_t(out.size());
 }
 
+std::optional<std::size_t> ConsoleCodeBuilder::ChosenSlot(const ConsoleVocabularyEntry& e, std::int64_t mask)
+{
+    for (std::size_t k = 0; k < kWordSlots; ++k)
+        if ((mask & kSlotBits[k]) != 0 && !e.words[k].empty())
+            return k;
+    return std::nullopt;
+}
+
+bool ConsoleCodeBuilder::CodeTakesEditorId(std::string_view type, std::int64_t mask) const
+{
+    const ConsoleVocabularyEntry* e = EntryOfType(type);
+    std::optional<std::size_t> k = e ? ChosenSlot(*e, mask) : std::nullopt;
+    return k && ActorValuePrefix(kSlotBits[*k]) != 0;
+}
+
 bool ConsoleCodeBuilder::ComposeCode(std::string_view type, std::string_view formIdText, std::string_view editorId,
                                      std::int64_t mask, bool player, std::string& code, CodeParts* parts) const
 {
@@ -177,15 +186,12 @@ bool ConsoleCodeBuilder::ComposeCode(std::string_view type, std::string_view for
         return false;
     CodeParts p{"", std::string(formIdText), ""};
     std::string pending;
-    for (std::size_t k = 0; k < kWordSlots; ++k) {
-        if ((mask & kSlotBits[k]) == 0 || e->words[k].empty())
-            continue;
-        p.word = e->words[k];
-        if (std::size_t cut = ActorValuePrefix(kSlotBits[k])) {
+    if (std::optional<std::size_t> k = ChosenSlot(*e, mask)) {
+        p.word = e->words[*k];
+        if (std::size_t cut = ActorValuePrefix(kSlotBits[*k])) {
             p.argument = editorId.size() > cut ? std::string(editorId.substr(cut)) : std::string();
             pending = " 100";
         }
-        break;
     }
     if (p.word.empty())
         return false;
@@ -254,18 +260,21 @@ WideText ConsoleCodeBuilder::BuildCodesForType(const CodeBuildOptions& options, 
     }
     auto isWanted = [&](std::string_view type) { return std::find(wanted.begin(), wanted.end(), type) != wanted.end(); };
     bool actorsWanted = isWanted("ACHR");
-    // The records of a group mostly share one type: its answer is kept.
+    // The records of a group mostly share one type: its answers are kept.
     std::string lastType;
     bool lastWanted = false;
+    bool lastTakesEditorId = false;
     auto recordWanted = [&](std::string type) {
         if (type != lastType) {
             lastWanted = isWanted(type);
+            lastTakesEditorId = lastWanted && CodeTakesEditorId(type, mask);
             lastType = std::move(type);
         }
         return lastWanted;
     };
 
-    std::u16string out;
+    // Each owner's lines go into one buffer, its header first; the whole text is built once.
+    std::vector<char16_t> out;
     std::string code;
     for (const std::string& path : scannedFiles_) {
         PluginReaderHost noStat;  // neither clearing nor adding asks the file system
@@ -273,12 +282,11 @@ WideText ConsoleCodeBuilder::BuildCodesForType(const CodeBuildOptions& options, 
         if (c == 0)
             continue;
         const PluginCache& cache = gPluginCaches[std::size_t(c - 1)];
-        std::vector<std::string> names = SplitMasterNames(cache.Header().masters);
-        names.push_back(FileNameOf(cache.GetPath()));
+        std::vector<std::string> names = FormIdOwnerFiles(cache);
         std::vector<std::string> indexes;
         for (const std::string& name : names)
             indexes.push_back(LoadOrderIndexOf(pairs, name));
-        std::vector<std::u16string> groups(names.size());
+        std::vector<std::vector<char16_t>> groups(names.size());
 
         for (std::int32_t g = 1; g <= cache.GroupCount(); ++g) {
             const RecordGroup& group = cache.Group(g);
@@ -290,33 +298,44 @@ WideText ConsoleCodeBuilder::BuildCodesForType(const CodeBuildOptions& options, 
                     continue;
                 std::size_t owner = std::min<std::size_t>(record.GetFormId() >> 24, names.size() - 1);
                 std::string formId = LoadOrderFormIdText(indexes[owner], record.GetFormId());
-                if (!ComposeCode(record.Type(), formId, record.EditorId(), mask, options.player, code))
+                if (!ComposeCode(lastType, formId, lastTakesEditorId ? record.EditorId() : std::string(), mask,
+                                 options.player, code))
                     continue;
-                std::u16string& lines = groups[owner];
-                lines += CodeToWide(code);
+                std::vector<char16_t>& lines = groups[owner];
+                if (lines.empty()) {
+                    WideText header = CodePageToWideBare("#" + names[owner] + "\r\n", 0);
+                    lines.assign(header.View().begin(), header.View().end());
+                }
+                AppendCodeWide(lines, code);
                 if (options.names) {
                     std::vector<std::uint8_t> name = RecordDisplayName(c, record);
                     auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
                     std::string_view text(reinterpret_cast<const char*>(name.data()), std::size_t(end - name.begin()));
-                    if (!text.empty())
-                        lines += u"   ;" + ToWideInCodePage(text, options.nameCodePage, true).Str();
+                    if (!text.empty()) {
+                        std::u16string tail = u"   ;" + ToWideInCodePage(text, options.nameCodePage, true).Str();
+                        lines.insert(lines.end(), tail.begin(), tail.end());
+                    }
                 } else {
-                    lines += u' ';
+                    lines.push_back(u' ');
                 }
-                lines += u"\r\n";
+                lines.push_back(u'\r');
+                lines.push_back(u'\n');
             }
         }
         for (std::size_t k = names.size(); k-- > 0;) {
             if (groups[k].empty())
                 continue;
-            out += CodePageToWideBare("#" + names[k] + "\r\n", 0).View();
-            out += groups[k];
+            if (out.empty())
+                out = std::move(groups[k]);
+            else
+                out.insert(out.end(), groups[k].begin(), groups[k].end());
             if (unlistedOwners && indexes[k] == "--" &&
                 std::find(unlistedOwners->begin(), unlistedOwners->end(), names[k]) == unlistedOwners->end())
                 unlistedOwners->push_back(names[k]);
         }
     }
-    return WideText(out);
+    out.push_back(0);
+    return WideText::FromUnits(std::move(out));
 }
 
 std::string FormatFormIdHex(std::uint64_t value, std::string_view prefix, std::int32_t width)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ public:
 
 private:
     const ConsoleVocabularyEntry* EntryOfType(std::string_view type) const;
+    // The word slot a code of the entry takes under the mask: the first the mask allows.
+    static std::optional<std::size_t> ChosenSlot(const ConsoleVocabularyEntry& e, std::int64_t mask);
+    // Whether that code's argument comes from the record's editor ID.
+    bool CodeTakesEditorId(std::string_view type, std::int64_t mask) const;
 
     std::vector<ConsoleVocabularyEntry> vocabulary_;
     std::vector<std::string> scannedFiles_;

@@ -191,6 +191,19 @@ TEST_F(CodeGolden, DefaultMaskPlacedActorsAndUnlistedPlugins)
     ExpectGolden("default-mask-unlisted", builder.BuildCodesForType({"", 0, false, false, false, 65001}, {{"00", "Skyrim.esm"}}));
 }
 
+TEST_F(CodeGolden, ActorValueCodesTakeTheEditorIdBetweenItemCodes)
+{
+    AddCache({"C:\\Game\\Data\\Stats.esp", {}, 0,
+              {{"AVIF", {Rec("AVIF", 0x00000800, {{"EDID", Z("AVHealth")}}), Rec("AVIF", 0x00000801, {{"EDID", Z("AV")}})}},
+               {"ARMO", {Item("ARMO", 0x00000802, "StatArmor", "")}},
+               {"SKIL", {Rec("SKIL", 0x00000803, {{"EDID", Z("SkillArchery")}})}}}});
+    builder.SetScannedFiles({"C:\\Game\\Data\\Stats.esp"});
+    EXPECT_EQ(WideToUtf8(builder.BuildCodesForType({"AVIF|ARMO|SKIL", kCmdAdd | kCmdSetAV | kCmdSetAC, false, false,
+                                                    false, 0},
+                                                   {{"03", "Stats.esp"}})),
+              "#Stats.esp\r\nsetav Health 100 \r\nsetav  100 \r\nadditem 03000802 1 \r\nsetac Archery 100 \r\n");
+}
+
 TEST_F(CodeGolden, NothingScannedGivesTheEmptyText)
 {
     builder.SetScannedFiles({});

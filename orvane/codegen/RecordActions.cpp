@@ -183,30 +183,47 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
 
 struct RowCode {
     std::string code;
-    std::string file;
-    WideText name;
+    const std::string* file;  // in the batch's owner lists
+    const RecordRow* row;
 };
 
-std::optional<RowCode> ComposeRowCode(HWND list, int row, std::uint32_t bit)
+// What every row of one batch shares: the "player" box read once, and each plug-in's master
+// list split once into the files its FormIDs can belong to.
+struct BatchRows {
+    bool player = PlayerChecked();
+    std::vector<std::optional<std::vector<std::string>>> owners = decltype(owners)(gPluginCaches.size());
+
+    const std::string& OwnerOf(std::int32_t cache, std::uint32_t formId)
+    {
+        auto& files = owners[std::size_t(cache - 1)];
+        if (!files)
+            files = FormIdOwnerFiles(gPluginCaches[std::size_t(cache - 1)]);
+        return OwnerOfFormId(*files, formId);
+    }
+};
+
+std::optional<RowCode> ComposeRowCode(HWND list, int row, std::uint32_t bit, BatchRows& batch)
 {
     RecordView* view = ViewOf(list);
     if (!view || row < 0 || row >= view->Count())
         return std::nullopt;
     const RecordRow& r = view->Row(row);
-    RowCode out;
-    if (!gConsoleCodeBuilder.ComposeCode(r.type, r.formId, r.editorId, bit, PlayerChecked(), out.code))
+    RowCode out{{}, nullptr, &r};
+    if (!gConsoleCodeBuilder.ComposeCode(r.type, r.formId, r.editorId, bit, batch.player, out.code))
         return std::nullopt;
-    out.name = WideText(r.name);
-    if (r.cache < 1 || r.cache > std::int32_t(gPluginCaches.size()) || r.num < 1)
+    if (r.cache < 1 || r.cache > std::int32_t(batch.owners.size()) || r.num < 1)
         return std::nullopt;
     const PluginCache& cache = gPluginCaches[std::size_t(r.cache - 1)];
-    PluginRecord record;
-    bool found = r.type == "ACHR" && cache.GetGroupRecord("CELL", r.num, record);
-    if (!found && !cache.GetGroupRecord(r.type, r.num, record))
+    auto recordIn = [&](std::string_view type) -> const PluginRecord* {
+        std::int32_t g = cache.GroupIndexByName(type);
+        return g != 0 && r.num <= cache.Group(g).RecordCount() ? &cache.Group(g).At(r.num) : nullptr;
+    };
+    const PluginRecord* record = r.type == "ACHR" ? recordIn("CELL") : nullptr;
+    if (!record && !(record = recordIn(r.type)))
         return std::nullopt;
-    out.file = OwningFileOfFormId(FormatFormIdHex(record.GetFormId()), r.cache);
+    out.file = &batch.OwnerOf(r.cache, record->GetFormId());
     if (r.formId.rfind("--", 0) == 0)
-        ReportUnlisted({out.file});
+        ReportUnlisted({*out.file});
     return out;
 }
 
@@ -385,14 +402,21 @@ bool OnListEvent(HWND list, const NMHDR* hdr)
 
 bool CopyUtf16ToClipboard(const WideText& text)
 {
-    bool done = PutTextOnClipboard(gMainWindowHandle, text.View());
+    return CopyUtf16ToClipboard(text.View());
+}
+
+bool CopyUtf16ToClipboard(std::u16string_view text)
+{
+    bool done = PutTextOnClipboard(gMainWindowHandle, text);
     if (!done)
         LogLine("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kLogRed);
     return done;
 }
 
-void WriteGeneratedCode(std::string_view file, std::string_view code, const WideText& name, const WideText& extra,
-                        bool hasExtra, bool first, bool last)
+namespace {
+
+void WriteCode(std::string_view file, std::string_view code, std::u16string_view name, const WideText& extra,
+               bool hasExtra, bool first, bool last)
 {
     // Where a batch goes and whether its codes carry names is read once, at its first code:
     // asking the controls for each of a hundred thousand codes costs more than the codes.
@@ -404,29 +428,37 @@ void WriteGeneratedCode(std::string_view file, std::string_view code, const Wide
     if (edit) {
         if (edit == gForm.BatchCodeEditor)
             gBatchEditorModified = true;
-        WriteIntoEditor(edit, file, std::string(code), name, extra, hasExtra, first, last);
+        WriteIntoEditor(edit, file, std::string(code), WideText(name), extra, hasExtra, first, last);
         return;
     }
-    gBatchBuffer.Add(file, code, name.View(), gBatchTarget.appendName);
-    if (last) {
-        WideText text(gBatchBuffer.Text());
-        gBatchBuffer.Clear();  // a failed copy is not carried into the next batch
-        CopyUtf16ToClipboard(text);
-    }
+    gBatchBuffer.Add(file, code, name, gBatchTarget.appendName);
+    if (last)  // emptied first: a failed copy is not carried into the next batch
+        CopyUtf16ToClipboard(gBatchBuffer.TakeText());
+}
+
+} // namespace
+
+void WriteGeneratedCode(std::string_view file, std::string_view code, const WideText& name, const WideText& extra,
+                        bool hasExtra, bool first, bool last)
+{
+    WriteCode(file, code, name.View(), extra, hasExtra, first, last);
 }
 
 void GenerateCodesForSelection(std::uint32_t bit)
 {
     HWND list = nullptr;
+    std::vector<int> rows = ChosenRows(list);
+    BatchRows batch;
     std::vector<RowCode> codes;
-    for (int row : ChosenRows(list))
-        if (auto c = ComposeRowCode(list, row, bit))
+    codes.reserve(rows.size());
+    for (int row : rows)
+        if (auto c = ComposeRowCode(list, row, bit, batch))
             codes.push_back(std::move(*c));
     // First and last mark the rows that give a code, so every batch ends.
     for (std::size_t k = 0; k < codes.size(); ++k) {
         WideText extra = bit == kCmdPrid ? PridExtra() : WideText();
-        WriteGeneratedCode(codes[k].file, codes[k].code, codes[k].name, extra, bit == kCmdPrid, k == 0,
-                           k + 1 == codes.size());
+        WriteCode(*codes[k].file, codes[k].code, codes[k].row->name, extra, bit == kCmdPrid, k == 0,
+                  k + 1 == codes.size());
     }
 }
 

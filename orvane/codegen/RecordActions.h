@@ -14,6 +14,7 @@
 // main window; tries again for a moment while another program holds the clipboard. False
 // (and a red scan-log line) when it could not.
 bool CopyUtf16ToClipboard(const WideText& text);
+bool CopyUtf16ToClipboard(std::u16string_view text);
 
 // One code for the shown code page: the editors on pages 2 and 3, else the clipboard batch.
 void WriteGeneratedCode(std::string_view file, std::string_view code, const WideText& name, const WideText& extra,

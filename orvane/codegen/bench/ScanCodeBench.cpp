@@ -6,7 +6,7 @@
 //   lists  1,000,000 rows into RecordList and the first visit of a 500,000-row type tab,
 //          against formatting the same rows' cells in memory;
 //   codes  an Add batch of 100,000 of those rows to the clipboard against building its text
-//          in memory; the ALL tab's code text of the million records against the plain loop;
+//          in memory and putting it on the clipboard; the ALL tab's code text of the million records against the plain loop;
 //   codeview  the ALL tab's code view against building the same text in memory and one set
 //          into the rich edit, on plug-ins of 3,125 to 12,500 records (wine's rich edit
 //          takes time growing with the square of its lines: a million would take half an hour).
@@ -24,6 +24,7 @@
 #include "core/files/PathHelpers.h"
 #include "core/files/PathResolver.h"
 #include "core/native/ProcessSupport.h"
+#include "core/testing/LoadAverage.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
@@ -92,9 +93,9 @@ struct Timings {
 
 void Report(const char* what, const Timings& ours, const Timings& limit)
 {
-    std::printf("%-46s ours %8.3f / %8.3f s   limit %8.3f / %8.3f s   ratio (min) %.2f (median %.2f)\n", what,
+    std::printf("%-46s ours %8.3f / %8.3f s   limit %8.3f / %8.3f s   ratio (min) %.2f (median %.2f), %s\n", what,
                 ours.Min(), ours.Median(), limit.Min(), limit.Median(), ours.Min() / limit.Min(),
-                ours.Median() / limit.Median());
+                ours.Median() / limit.Median(), bench_support::LoadAverageText().c_str());
     std::fflush(stdout);
 }
 
@@ -124,8 +125,11 @@ public:
             }
         });
     }
+    struct Stalls {
+        double longest = 0, p99 = 0;
+    };
     // Stops posting, lets the last probes arrive and prints the longest and 99th-percentile delay.
-    void Stop(const char* what)
+    Stalls Stop(const char* what)
     {
         running_ = false;
         thread_.join();
@@ -148,6 +152,7 @@ public:
         std::printf("%-46s %zu probes, %zu answered: longest %.0f ms (posted at %.2f of %.2f s), 99th percentile %.0f ms\n",
                     what, posted_.size(), delays.size(), longest, longestAt, Now(), p99);
         std::fflush(stdout);
+        return {longest, p99};
     }
 
 private:
@@ -215,6 +220,15 @@ public:
             int row = ListViewInsertItem(gLoadOrderList, W(u""), std::nullopt, {.stateImage = checked ? 2 : 1});
             ListViewSetItemText(gLoadOrderList, row, 1, CodePageToWide(file, 0));
             ListViewSetItemText(gLoadOrderList, row, 2, CodePageToWide(index, 0));
+        }
+    }
+    // The loop a scan's end is waited in, for that long, with no scan: the probes' control.
+    static void Idle(double seconds)
+    {
+        auto t0 = Clock::now();
+        while (Seconds(t0) < seconds) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+            Pump();
         }
     }
     // A scan from nothing (no cache, the reader closed) through the window, until its end.
@@ -301,17 +315,30 @@ void ScanPart(BenchWindow& w, std::size_t megabytes, StallProbes& probes)
     for (const std::string& filter : filters) {
         gTypeFilter = filter;
         std::printf("filter %s\n", filter.c_str());
-        Timings ours, limit;
+        Timings ours, limit, worst, p99, idleWorst, idleP99;
         std::size_t records = 0;
         const int rounds = std::getenv("ORV_BENCH_UI_ONLY") ? 0 : kRounds;
         for (int round = 0; round < rounds; ++round) {
             ours.Add(BenchWindow::Scan(true, &probes));
-            probes.Stop("  stalls, worker mode");
+            StallProbes::Stalls scan = probes.Stop("  stalls, worker mode");
+            worst.Add(scan.longest);
+            p99.Add(scan.p99);
+            // The control: the same probes on the same thread for as long, no scan running.
+            probes.Start();
+            BenchWindow::Idle(ours.s.back());
+            StallProbes::Stalls idle = probes.Stop("  stalls, no scan (control)");
+            idleWorst.Add(idle.longest);
+            idleP99.Add(idle.p99);
             limit.Add(ReaderWalk(file, w.DataFolder(), records));
         }
         if (rounds > 0) {
             std::printf("  %d rows listed, %zu records in the cache\n", gAllRecordsView.Count(), records);
             Report("  (13a) scan through the window (worker)", ours, limit);
+            std::printf("  (13b) UI-thread stalls, worker scan: longest %.0f ms (median of rounds %.0f), 99th percentile "
+                        "%.0f ms; idle control: longest %.0f ms (median %.0f), 99th percentile %.0f ms; %s\n",
+                        worst.s.empty() ? 0 : *std::max_element(worst.s.begin(), worst.s.end()), worst.Median(),
+                        p99.Median(), *std::max_element(idleWorst.s.begin(), idleWorst.s.end()), idleWorst.Median(),
+                        idleP99.Median(), bench_support::LoadAverageText().c_str());
         } else {
             limit.Add(ReaderWalk(file, w.DataFolder(), records));
         }
@@ -509,11 +536,11 @@ void ClipboardPart(const std::string& plugin)
                 text += u"\r\n";
             }
         }
-        batchLimit.Add(Seconds(t0));
-        // The clipboard's own share: the same text handed over alone.
-        t0 = Clock::now();
+        // The limit hands the text to the clipboard too, as the batch must.
+        auto t1 = Clock::now();
         CopyUtf16ToClipboard(WideText(text));
-        clipboard.Add(Seconds(t0));
+        clipboard.Add(Seconds(t1));
+        batchLimit.Add(Seconds(t0));
         if (round == 0) {
             std::u16string clip;
             if (OpenClipboard(nullptr)) {
@@ -528,7 +555,7 @@ void ClipboardPart(const std::string& plugin)
         }
     }
     Report("(14b) Add batch of 100,000 rows to the clipboard", batch, batchLimit);
-    std::printf("  of which the clipboard, the same text handed over alone: %.3f / %.3f s\n", clipboard.Min(),
+    std::printf("  of which the limit's clipboard step: %.3f / %.3f s\n", clipboard.Min(),
                 clipboard.Median());
 }
 
