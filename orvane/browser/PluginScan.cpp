@@ -15,6 +15,7 @@
 #include "core/ui/NativeWindows.h"
 #include "core/ui/StatusArea.h"
 #include "core/ui/UiState.h"
+#include "core/ui/WindowCalls.h"
 #include "gamedata/archive/ArchiveSet.h"
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/plugin/PluginReader.h"
@@ -473,9 +474,16 @@ void Drain()
     std::move(taken.events.begin(), taken.events.end(), std::back_inserter(gPending));
     // A worker faster than the lists would otherwise hold the UI thread for the whole backlog.
     DWORD start = GetTickCount();
+    // The log draws its new lines once, when the window next paints: drawing it for each
+    // line it takes held the UI thread for tens of milliseconds a line under wine.
+    std::optional<HeldRedraw> logDrawing;
     while (gJob && !gPending.empty()) {
         ScanEvent e = std::move(gPending.front());
         gPending.pop_front();
+        if (!std::holds_alternative<LogLine>(e))
+            logDrawing.reset();  // a question's box or the scan's end shows the log as it is
+        else if (!logDrawing)
+            logDrawing.emplace(gForm.ScanLogBox);
         ApplyEvent(e);
         if (gJob && !gPending.empty() && GetTickCount() - start >= kDrainBudgetMs) {
             // A scan on this thread drains again at its next stop; a posted wake-up would
@@ -485,6 +493,7 @@ void Drain()
             break;
         }
     }
+    logDrawing.reset();
     if (!gJob)
         gPending.clear();  // the scan ended inside this batch
     if (gJob && taken.progress)
@@ -546,6 +555,7 @@ void PrepareWindowForScan()
     if (gForm.StatusArea)
         ShowWindow(gForm.StatusArea, SW_SHOWNA);
     LayoutMainWindow();
+    HeldRedraw logDrawing(gForm.ScanLogBox);
     AppendScanLog(W(u"\r\n\r\n"), 0, 0);
 }
 
