@@ -421,7 +421,7 @@ void BsaBrowserWindow::OnTreeSelect()
     const auto& files = reader_.FileRecords();
     const auto addFiles = [&](const BsaFolderRecord& folder) {
         for (std::int32_t k : folder.fileNumbers) {
-            const std::string& name = files[std::size_t(k - 1)].name;
+            const std::string_view name = files[std::size_t(k - 1)].name;
             rows_.push_back({WideOf(name), FileIconForExtension(ExtensionOfName(name)), k});
         }
     };
@@ -567,7 +567,7 @@ void BsaBrowserWindow::OnListDoubleClick(int row)
         return;
     const std::int32_t k = FileNumberOfRow(row);
     if (k > 0) {
-        const std::string name = reader_.FileRecords()[std::size_t(k - 1)].name;
+        const std::string name(reader_.FileRecords()[std::size_t(k - 1)].name);
         const std::string folder = ArchiveTextOf(currentFolder_);
         const auto target = JoinInsideFolder(mirror_, CodePageToWide(folder.empty() ? name : folder + "\\" + name, 0));
         if (mirror_.View().empty() || !target) {
@@ -659,7 +659,7 @@ void BsaBrowserWindow::OnExportFile()
 
 void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
 {
-    const std::string& name = reader_.FileRecords()[std::size_t(fileNumber - 1)].name;
+    const std::string_view name = reader_.FileRecords()[std::size_t(fileNumber - 1)].name;
     const std::wstring wideName = WideOf(name);
     const std::u16string folder(lastExportPath_.View().empty() ? options_.programFolder.View()
                                                                : FolderOf(lastExportPath_.View()));
@@ -697,7 +697,7 @@ void BsaBrowserWindow::ExportToFolder(const std::vector<int>& rows)
         const std::int32_t k = FileNumberOfRow(row);
         if (k <= 0)
             continue;
-        const std::string& name = reader_.FileRecords()[std::size_t(k - 1)].name;
+        const std::string_view name = reader_.FileRecords()[std::size_t(k - 1)].name;
         const auto target = JoinInsideFolder(folder, CodePageToWide(name, 0));
         const ArchiveStatus status =
             target ? ExtractBsaEntry(reader_, k, *target)

@@ -127,16 +127,20 @@ std::unique_ptr<ArchiveSource> OpenArchiveFile(const WideText& path)
 bool SequentialReader::Ensure(std::size_t count)
 {
     constexpr std::size_t kBlock = 1 << 20;
-    if (pos_ >= blockStart_ && pos_ - blockStart_ + count <= block_.size())
+    if (pos_ >= blockStart_ && pos_ - blockStart_ + count <= blockSize_)
         return true;
     const std::uint64_t size = source_.Size();
     if (pos_ > size || count > size - pos_)
         return false;
-    const std::uint64_t want = std::min<std::uint64_t>(size - pos_, std::max(kBlock, count));
-    block_.resize(std::size_t(want));
+    const auto want = std::size_t(std::min<std::uint64_t>(size - pos_, std::max(kBlock, count)));
+    if (want > blockCapacity_) {
+        block_ = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+        blockCapacity_ = want;
+    }
     blockStart_ = pos_;
-    if (!source_.ReadAt(pos_, block_)) {
-        block_.clear();
+    blockSize_ = want;
+    if (!source_.ReadAt(pos_, std::span(block_.get(), want))) {
+        blockSize_ = 0;
         return false;
     }
     return true;
@@ -161,11 +165,10 @@ bool SequentialReader::U16(std::uint16_t& v)
 
 bool SequentialReader::Bytes(std::size_t count, std::string& out)
 {
-    if (!Ensure(count))
+    const std::uint8_t* p = Take(count);
+    if (!p)
         return false;
-    const auto* p = block_.data() + std::size_t(pos_ - blockStart_);
     out.assign(reinterpret_cast<const char*>(p), count);
-    pos_ += count;
     return true;
 }
 
@@ -173,7 +176,7 @@ const std::uint8_t* SequentialReader::Take(std::size_t count)
 {
     if (!Ensure(count))
         return nullptr;
-    const auto* p = block_.data() + std::size_t(pos_ - blockStart_);
+    const auto* p = block_.get() + std::size_t(pos_ - blockStart_);
     pos_ += count;
     return p;
 }
@@ -181,12 +184,16 @@ const std::uint8_t* SequentialReader::Take(std::size_t count)
 bool SequentialReader::Text(std::string& out)
 {
     out.clear();
+    return AppendText(out);
+}
+
+bool SequentialReader::AppendText(std::string& out)
+{
     for (;;) {
         if (!Ensure(1))
             return false;
-        const std::size_t at = std::size_t(pos_ - blockStart_);
-        const auto* begin = block_.data() + at;
-        const auto* end = block_.data() + block_.size();
+        const auto* begin = block_.get() + std::size_t(pos_ - blockStart_);
+        const auto* end = block_.get() + blockSize_;
         const auto* found = static_cast<const std::uint8_t*>(std::memchr(begin, 0, std::size_t(end - begin)));
         const auto* zero = found ? found : end;
         out.append(reinterpret_cast<const char*>(begin), std::size_t(zero - begin));
@@ -197,3 +204,4 @@ bool SequentialReader::Text(std::string& out)
         }
     }
 }
+

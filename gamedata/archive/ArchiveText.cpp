@@ -2,6 +2,8 @@
 
 #include "core/text/CodePage.h"
 
+#include <cstring>
+
 namespace {
 
 // Calls emit(byte) for each byte of the lower-cased text.
@@ -60,11 +62,59 @@ bool LowerArchiveTextEquals(std::string_view text, std::string_view lower)
     return same;
 }
 
+namespace {
+
+std::uint64_t Word(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// A..Z lowered in eight ASCII bytes at once (no byte has its top bit set, so no sum
+// below carries into the next byte).
+std::uint64_t LowerAsciiWord(std::uint64_t w)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t atLeastA = w + (0x80 - 'A') * kOnes;
+    const std::uint64_t pastZ = w + (0x80 - 'Z' - 1) * kOnes;
+    return w | (((atLeastA & ~pastZ) & (0x80 * kOnes)) >> 2);
+}
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t w)
+{
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// Hashes bytes already lowered, eight at a time.
+std::uint64_t HashLowered(std::string_view text, bool lowerAscii)
+{
+    std::uint64_t h = 0xCBF29CE484222325ull ^ text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+        h = Mix(h, lowerAscii ? LowerAsciiWord(Word(text.data() + i)) : Word(text.data() + i));
+    if (i < text.size()) {
+        char tail[8] = {};
+        std::memcpy(tail, text.data() + i, text.size() - i);
+        h = Mix(h, lowerAscii ? LowerAsciiWord(Word(tail)) : Word(tail));
+    }
+    return Mix(h, 0);
+}
+
+} // namespace
+
 std::uint64_t LowerArchiveTextHash(std::string_view text)
 {
-    std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a
-    ForEachLowered(text, [&](unsigned char c) { h = (h ^ c) * 0x100000001B3ull; });
-    return h;
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8)
+        high |= Word(text.data() + i);
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    if ((high & 0x8080808080808080ull) == 0)
+        return HashLowered(text, true);
+    return HashLowered(LowerArchiveText(text), false);
 }
 
 std::string LowerArchiveText(std::string_view text)

@@ -119,6 +119,12 @@ ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count
 {
     SequentialReader in(*source_, tableOffset);
     nameSpans_.reserve(std::size_t(count));
+    // The table's size bounds the names' (two length bytes each, too); a 32-bit process
+    // may lack room for the whole rest of a hostile file, and then the block just grows.
+    try {
+        nameBytes_.reserve(std::size_t(std::min<std::uint64_t>(source_->Size() - tableOffset, SIZE_MAX / 2)));
+    } catch (const std::bad_alloc&) {
+    }
     for (std::int32_t i = 1; i <= count; ++i) {
         std::uint16_t length = 0;
         const std::uint8_t* bytes = nullptr;

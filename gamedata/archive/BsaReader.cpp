@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <numeric>
 
 namespace {
 
@@ -52,6 +54,7 @@ void BsaReader::Reset()
     source_.reset();
     folders_.clear();
     files_.clear();
+    fileNames_.clear();
     folderOfFile_.clear();
     open_ = false;
     path_ = WideText();
@@ -105,29 +108,58 @@ ArchiveStatus BsaReader::ParseDirectory()
         folder.fileCount = LoadU32(record + 8);
         folder.offset = LoadU32(record + 12);
     }
-    if (std::uint64_t(headerFileCount_) * kRecordSize <= size)
+    if (std::uint64_t(headerFileCount_) * kRecordSize <= size) {
         files_.reserve(headerFileCount_);
+        folderOfFile_.reserve(headerFileCount_);
+    }
     for (std::size_t f = 0; f < folders_.size(); ++f) {
         BsaFolderRecord& folder = folders_[f];
-        std::string name;
-        if (!in.U8(folder.nameLength) || !in.Bytes(folder.nameLength, name))
+        const std::uint8_t* name = nullptr;
+        if (!in.U8(folder.nameLength) || !(name = in.Take(folder.nameLength)))
             return truncated("folder name");
-        folder.name = name.substr(0, name.find('\0'));
+        const auto* zero = static_cast<const std::uint8_t*>(std::memchr(name, 0, folder.nameLength));
+        folder.name.assign(reinterpret_cast<const char*>(name), zero ? std::size_t(zero - name) : folder.nameLength);
         if (std::uint64_t(folder.fileCount) * kRecordSize > size - in.Position())
             return truncated("file records");
-        folder.fileNumbers.reserve(folder.fileCount);
-        for (std::uint32_t i = 0; i < folder.fileCount; ++i) {
-            const std::uint8_t* record = in.Take(kRecordSize);
+        // The folder's records in runs of bytes already checked to lie in the file; a run
+        // stays within one read block.
+        const auto first = std::int32_t(files_.size() + 1);
+        constexpr std::uint32_t kRun = 4096;
+        for (std::uint32_t done = 0; done < folder.fileCount;) {
+            const std::uint32_t run = std::min(kRun, folder.fileCount - done);
+            const std::uint8_t* record = in.Take(std::size_t(run) * kRecordSize);
             if (!record)
                 return truncated("file record");
-            files_.push_back({LoadU64(record), LoadU32(record + 8), LoadU32(record + 12), {}});
-            folderOfFile_.push_back(std::int32_t(f + 1));
-            folder.fileNumbers.push_back(std::int32_t(files_.size()));
+            for (const std::uint8_t* end = record + std::size_t(run) * kRecordSize; record != end; record += kRecordSize)
+                files_.push_back({LoadU64(record), LoadU32(record + 8), LoadU32(record + 12), {}});
+            done += run;
         }
+        folder.fileNumbers.resize(folder.fileCount);
+        std::iota(folder.fileNumbers.begin(), folder.fileNumbers.end(), first);
+        folderOfFile_.insert(folderOfFile_.end(), folder.fileCount, std::int32_t(f + 1));
     }
-    for (BsaFileRecord& file : files_)
-        if (!in.Text(file.name))
-            return truncated("file name");
+    // The names go into one block, each with its zero; the header's total is only a hint
+    // for the block's size.
+    const std::uint64_t namesHint = std::min<std::uint64_t>(LoadU32(head + 28), size - in.Position());
+    try {
+        fileNames_.reserve(std::size_t(std::min<std::uint64_t>(namesHint, SIZE_MAX / 2)));
+    } catch (const std::bad_alloc&) {
+        // a 32-bit process may lack the room a damaged header asks for; the block grows instead
+    }
+    // Each name's length until the block stops growing; then the views into it.
+    const auto lengths = std::make_unique_for_overwrite<std::size_t[]>(files_.size());
+    std::size_t start = 0;
+    const bool complete = in.Texts(files_.size(), fileNames_, [&](std::size_t k, std::size_t end) {
+        lengths[k] = end - start;
+        start = end + 1;
+    });
+    if (!complete)
+        return truncated("file name");
+    start = 0;
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+        files_[k].name = std::string_view(fileNames_).substr(start, lengths[k]);
+        start += lengths[k] + 1;
+    }
     for (std::size_t f = 0; f < folders_.size(); ++f)
         tree_.AddPath(folders_[f].name, FolderValue(std::uint32_t(f + 1)));
     return {};
@@ -244,8 +276,10 @@ std::string BsaReader::FullName(std::int32_t fileNumber) const
 {
     if (fileNumber < 1 || std::size_t(fileNumber) > files_.size())
         return {};
-    return folders_[std::size_t(folderOfFile_[std::size_t(fileNumber - 1)] - 1)].name + "\\" +
-           files_[std::size_t(fileNumber - 1)].name;
+    std::string full = folders_[std::size_t(folderOfFile_[std::size_t(fileNumber - 1)] - 1)].name;
+    full += '\\';
+    full += files_[std::size_t(fileNumber - 1)].name;
+    return full;
 }
 
 std::int32_t BsaReader::GetRecords(std::vector<BsaFolderRecord>& folders, std::vector<BsaFileRecord>& files) const

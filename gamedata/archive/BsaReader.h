@@ -26,7 +26,9 @@ struct BsaFileRecord {
     std::uint64_t nameHash = 0;
     std::uint32_t size = 0;    // bits 0-29 the stored byte count; bit 30 inverts the default compression
     std::uint32_t offset = 0;  // absolute offset of the stored bytes
-    std::string name;          // without its folder, as stored
+    // Without its folder, as stored; it lies in the reader's name block, so it is valid
+    // while the reader that gave the record stays open.
+    std::string_view name;
 };
 
 // Bits of the archive flags and of an entry's size word.
@@ -66,7 +68,7 @@ public:
     std::uint32_t FileCount() const { return headerFileCount_; }
     const std::vector<BsaFolderRecord>& FolderRecords() const { return folders_; }
     const std::vector<BsaFileRecord>& FileRecords() const { return files_; }
-    // Copies of both record lists; returns the number of folder records.
+    // Copies of both record lists (file names as above); returns the number of folder records.
     std::int32_t GetRecords(std::vector<BsaFolderRecord>& folders, std::vector<BsaFileRecord>& files) const;
     // count bytes of the archive file from offset (fewer at its end; empty when not open).
     std::vector<std::uint8_t> ReadBytes(std::uint64_t offset, std::uint64_t count) const;
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<ArchiveSource> source_;
     std::vector<BsaFolderRecord> folders_;
     std::vector<BsaFileRecord> files_;
+    std::string fileNames_;  // every file name, one after another (files_ point into it)
     std::vector<std::int32_t> folderOfFile_;  // 1-based folder number per file
     std::uint32_t flags_ = 0;
     std::uint32_t version_ = 0;

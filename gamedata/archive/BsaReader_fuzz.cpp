@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t n = 1; n <= files; ++n) {
         const std::string name = reader.FullName(n);
         reader.FindFile(name, true);
-        reader.FindFile("x\\" + reader.FileRecords()[std::size_t(n - 1)].name, true);
+        reader.FindFile("x\\" + std::string(reader.FileRecords()[std::size_t(n - 1)].name), true);
         (void)reader.Extract(n);
         EntryBytes stored = reader.ReadStored(n);
         (void)UnpackEntryData(stored.bytes, ExtensionOfName(name), true);

@@ -45,8 +45,15 @@ std::string PathTree::ChildKey(std::int32_t parent, std::string_view lowerName)
 
 std::int32_t PathTree::AddChild(std::int32_t parent, std::string name, std::vector<std::uint8_t> value, std::int32_t depth)
 {
+    const std::string lower = LowerArchiveText(name);
+    return Append(parent, lower, std::move(name), std::move(value), depth);
+}
+
+std::int32_t PathTree::Append(std::int32_t parent, std::string_view lowerName, std::string name,
+                              std::vector<std::uint8_t> value, std::int32_t depth)
+{
     const std::int32_t number = NodeCount() + 1;
-    firstChild_.try_emplace(ChildKey(parent, LowerArchiveText(name)), number);
+    firstChild_.try_emplace(ChildKey(parent, lowerName), number);
     PathTreeNode node = NewNode();
     node.SetParent(parent);
     node.SetFields(number, depth, std::move(name), std::move(value));
@@ -62,7 +69,19 @@ std::int32_t PathTree::CursorChildCount() const
 
 std::int32_t PathTree::ChildNamed(std::int32_t parent, std::string_view lowerName) const
 {
-    const auto it = firstChild_.find(ChildKey(parent, lowerName));
+    char small[64];
+    std::string large;
+    std::string_view key;
+    if (sizeof parent + lowerName.size() <= sizeof small) {
+        std::memcpy(small, &parent, sizeof parent);
+        if (!lowerName.empty())
+            std::memcpy(small + sizeof parent, lowerName.data(), lowerName.size());
+        key = std::string_view(small, sizeof parent + lowerName.size());
+    } else {
+        large = ChildKey(parent, lowerName);
+        key = large;
+    }
+    const auto it = firstChild_.find(key);
     return it == firstChild_.end() ? 0 : it->second;
 }
 
@@ -85,8 +104,8 @@ std::int32_t PathTree::AddPath(std::string_view path, const std::vector<std::uin
         const bool last = i + 1 == parts.size();
         following = following && CursorChildCount() > 0 && EnterChild(parts[i]) == 1;
         if (!following)
-            cursor_ = AddChild(cursor_, std::string(parts[i]), last ? value : std::vector<std::uint8_t>{},
-                               std::int32_t(i + 1));
+            cursor_ = Append(cursor_, parts[i], std::string(parts[i]), last ? value : std::vector<std::uint8_t>{},
+                             std::int32_t(i + 1));
         else if (last)
             nodes_[std::size_t(cursor_ - 1)].SetValue(value);
     }

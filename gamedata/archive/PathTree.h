@@ -75,10 +75,18 @@ private:
     static std::string ChildKey(std::int32_t parent, std::string_view lowerName);
     // The child of that lower-case name under parent; 0 when none.
     std::int32_t ChildNamed(std::int32_t parent, std::string_view lowerName) const;
+    // AddChild with the name's lower-case form given.
+    std::int32_t Append(std::int32_t parent, std::string_view lowerName, std::string name,
+                        std::vector<std::uint8_t> value, std::int32_t depth);
 
+    // Looked up by string_view, so a lookup builds no string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
     std::vector<PathTreeNode> nodes_;
     // (parent, lower-case name) -> the first child of that name, so a walk does not scan
     // every sibling (archives with many folders under one parent).
-    std::unordered_map<std::string, std::int32_t> firstChild_;
+    std::unordered_map<std::string, std::int32_t, KeyHash, std::equal_to<>> firstChild_;
     std::int32_t cursor_ = 0;
 };

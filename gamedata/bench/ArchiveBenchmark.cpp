@@ -1,5 +1,7 @@
 // Archive reader benchmark (not a test): run from a host Release build.
-//   (a) open and index archives of 100,000 entries, against reading their directory bytes;
+//   (a) open and index archives of 100,000 entries, against a minimal reader of the same
+//       design in the same run (records and names kept, names in one block, a folder index
+//       for BSA and a flat name hash for BA2), with a plain read of the directory for scale;
 //   (b) extract every entry of a 1 GB zlib-packed BSA (read from the file, inflated with
 //       libdeflate), against inflating the same blocks from memory with zlib on one core.
 // Usage: archive_benchmark <scratch folder, e.g. /tmp/orv-bench> [a|b]
@@ -9,14 +11,19 @@
 
 #include <zlib.h>
 
+#include "gamedata/archive/ArchiveText.h"
+
 #include <algorithm>
 #include <ctime>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -61,6 +68,143 @@ void ReadPrefix(const std::filesystem::path& path, std::uint64_t end)
         std::abort();
 }
 
+// The machine's load average over the last minute (0 when unknown).
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0;
+}
+
+// Min and median of alternating rounds of two pieces of work.
+struct Rounds {
+    double oursMin, oursMedian, limitMin, limitMedian;
+};
+Rounds Alternate(int rounds, const std::function<void()>& ours, const std::function<void()>& limit)
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        b.push_back(Seconds(limit));
+        a.push_back(Seconds(ours));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a.front(), a[a.size() / 2], b.front(), b[b.size() / 2]};
+}
+
+// The least a BSA reader of this design keeps: the directory read once, every folder and
+// file record, the names in one block with offsets, and lower-case folder paths indexed.
+struct MinimalBsa {
+    struct Folder {
+        std::uint64_t hash;
+        std::uint32_t count, offset, name, nameLength;
+    };
+    struct File {
+        std::uint64_t hash;
+        std::uint32_t size, offset, name, nameLength;
+    };
+    std::vector<Folder> folders;
+    std::vector<File> files;
+    std::string names;
+    std::unordered_map<std::string, std::uint32_t> folderIndex;
+
+    void Open(const std::filesystem::path& path, std::uint64_t directoryEnd)
+    {
+        auto source = OpenArchiveFile(Wide(path));
+        std::vector<std::uint8_t> bytes;
+        if (!source || !source->ReadRange(0, directoryEnd, bytes))
+            std::abort();
+        const std::uint8_t* p = bytes.data();
+        const std::uint8_t* end = p + bytes.size();
+        const std::uint32_t folderCount = LoadU32(p + 16), fileCount = LoadU32(p + 20);
+        folders.reserve(folderCount);
+        files.reserve(fileCount);
+        names.reserve(LoadU32(p + 24) + LoadU32(p + 28));
+        p += 36;
+        for (std::uint32_t i = 0; i < folderCount; ++i, p += 16)
+            folders.push_back({LoadU64(p), LoadU32(p + 8), LoadU32(p + 12), 0, 0});
+        for (Folder& folder : folders) {
+            const std::uint8_t length = *p++;
+            folder.name = std::uint32_t(names.size());
+            folder.nameLength = length ? length - 1u : 0u;
+            names.append(reinterpret_cast<const char*>(p), folder.nameLength);
+            p += length;
+            for (std::uint32_t k = 0; k < folder.count; ++k, p += 16)
+                files.push_back({LoadU64(p), LoadU32(p + 8), LoadU32(p + 12), 0, 0});
+        }
+        for (File& file : files) {
+            const auto* zero = static_cast<const std::uint8_t*>(std::memchr(p, 0, std::size_t(end - p)));
+            file.name = std::uint32_t(names.size());
+            file.nameLength = std::uint32_t(zero - p);
+            names.append(reinterpret_cast<const char*>(p), file.nameLength);
+            p = zero + 1;
+        }
+        folderIndex.reserve(folders.size());
+        for (std::uint32_t f = 0; f < folders.size(); ++f)
+            folderIndex.emplace(LowerArchiveText(std::string_view(names).substr(folders[f].name, folders[f].nameLength)),
+                                f + 1);
+    }
+};
+
+// The same for a general BA2: record heads, chunk records, names in one block and a flat
+// open-addressing hash of the lower-case names.
+struct MinimalBa2 {
+    struct Chunk {
+        std::uint64_t offset;
+        std::uint32_t packed, unpacked;
+    };
+    std::vector<std::uint8_t> heads;
+    std::vector<Chunk> chunks;
+    std::vector<std::uint32_t> firstChunk;
+    std::string names;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> index;
+
+    void Open(const std::filesystem::path& path)
+    {
+        auto source = OpenArchiveFile(Wide(path));
+        std::uint8_t header[24];
+        if (!source || !source->ReadAt(0, header))
+            std::abort();
+        const std::uint32_t count = LoadU32(header + 12);
+        const std::uint64_t table = LoadU64(header + 16);
+        std::vector<std::uint8_t> records, tableBytes;
+        if (!source->ReadRange(24, table - 24, records) || !source->ReadRange(table, source->Size() - table, tableBytes))
+            std::abort();
+        heads.resize(std::size_t(count) * 16);
+        firstChunk.reserve(count);
+        chunks.reserve(count);
+        const std::uint8_t* p = records.data();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::memcpy(heads.data() + std::size_t(i) * 16, p, 16);
+            const std::uint8_t chunkCount = p[13];
+            p += 16;
+            firstChunk.push_back(std::uint32_t(chunks.size()));
+            for (std::uint8_t k = 0; k < chunkCount; ++k, p += 20)
+                chunks.push_back({LoadU64(p), LoadU32(p + 8), LoadU32(p + 12)});
+        }
+        names.reserve(tableBytes.size());
+        spans.reserve(count);
+        p = tableBytes.data();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint16_t length = LoadU16(p);
+            spans.emplace_back(std::uint32_t(names.size()), length);
+            names.append(reinterpret_cast<const char*>(p + 2), length);
+            p += 2 + length;
+        }
+        std::size_t slots = 16;
+        while (slots < std::size_t(count) * 2)
+            slots *= 2;
+        index.assign(slots, {0, 0});
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint64_t hash = LowerArchiveTextHash(std::string_view(names).substr(spans[i].first, spans[i].second));
+            std::size_t at = hash & (slots - 1);
+            while (index[at].second != 0)
+                at = (at + 1) & (slots - 1);
+            index[at] = {std::uint32_t(hash >> 32), i + 1};
+        }
+    }
+};
+
 void OpenAndIndex(const std::filesystem::path& dir)
 {
     constexpr int kEntries = 100000;
@@ -83,12 +227,21 @@ void OpenAndIndex(const std::filesystem::path& dir)
     const std::uint64_t ba2Records = LoadU64(ba2.bytes.data() + ba2.chunkRecordOffsets[0]);
     const std::uint64_t ba2Names = ba2.bytes.size() - LoadU64(ba2.bytes.data() + 16);
 
+    const double loadBefore = LoadAverage();
     const double bsaRead = Best(7, [&] { ReadPrefix(dir / "index.bsa", bsaDirectory); });
-    const double bsaOpen = Best(7, [&] {
-        BsaReader reader;
-        if (!reader.Open(Wide(dir / "index.bsa")).Ok() || reader.FileRecords().size() != kEntries)
-            std::abort();
-    });
+    const Rounds bsaRounds = Alternate(
+        15,
+        [&] {
+            BsaReader reader;
+            if (!reader.Open(Wide(dir / "index.bsa")).Ok() || reader.FileRecords().size() != kEntries)
+                std::abort();
+        },
+        [&] {
+            MinimalBsa reader;
+            reader.Open(dir / "index.bsa", bsaDirectory);
+            if (reader.files.size() != kEntries)
+                std::abort();
+        });
     const double ba2Read = Best(7, [&] {
         ReadPrefix(dir / "index.ba2", ba2Records);
         auto source = OpenArchiveFile(Wide(dir / "index.ba2"));
@@ -96,16 +249,31 @@ void OpenAndIndex(const std::filesystem::path& dir)
         if (!source->ReadRange(source->Size() - ba2Names, ba2Names, names))
             std::abort();
     });
-    const double ba2Open = Best(7, [&] {
-        Ba2Reader reader;
-        if (!reader.Open(Wide(dir / "index.ba2")).Ok() || reader.FileCount() != kEntries)
-            std::abort();
-    });
-    std::printf("(a) open and index, %d entries (best of 7)\n", kEntries);
-    std::printf("    BSA: directory %.1f MB, read %.2f ms, open+index %.2f ms, ratio %.1fx\n", bsaDirectory / 1e6,
-                bsaRead * 1e3, bsaOpen * 1e3, bsaOpen / bsaRead);
-    std::printf("    BA2: directory %.1f MB, read %.2f ms, open+index %.2f ms, ratio %.1fx\n",
-                (ba2Records + ba2Names) / 1e6, ba2Read * 1e3, ba2Open * 1e3, ba2Open / ba2Read);
+    const Rounds ba2Rounds = Alternate(
+        15,
+        [&] {
+            Ba2Reader reader;
+            if (!reader.Open(Wide(dir / "index.ba2")).Ok() || reader.FileCount() != kEntries)
+                std::abort();
+        },
+        [&] {
+            MinimalBa2 reader;
+            reader.Open(dir / "index.ba2");
+            if (reader.spans.size() != kEntries)
+                std::abort();
+        });
+    const double loadAfter = LoadAverage();
+    std::printf("(a) open and index, %d entries (15 rounds each, alternating; min / median; thread CPU time)\n",
+                kEntries);
+    std::printf("    load average %.1f at the start, %.1f at the end\n", loadBefore, loadAfter);
+    const auto show = [](const char* kind, double megabytes, double read, const Rounds& r) {
+        std::printf("    %s: directory %.1f MB (one read: %.2f ms); minimal reader of the same design %.2f / %.2f ms; "
+                    "ours %.2f / %.2f ms; ratio %.2f / %.2f (target 1.5)\n",
+                    kind, megabytes, read * 1e3, r.limitMin * 1e3, r.limitMedian * 1e3, r.oursMin * 1e3,
+                    r.oursMedian * 1e3, r.oursMin / r.limitMin, r.oursMedian / r.limitMedian);
+    };
+    show("BSA", bsaDirectory / 1e6, bsaRead, bsaRounds);
+    show("BA2", (ba2Records + ba2Names) / 1e6, ba2Read, ba2Rounds);
 }
 
 // Text of words from a small vocabulary: packs about 3:1, like game data files.
