@@ -10,7 +10,9 @@
 //   plugin_bench <file.esm|esp>   that plug-in
 //   plugin_bench --write <real|heavy> <megabytes> <file>   writes a generated plug-in (to profile)
 //
-// Each measurement runs in a child process of its own, so that its peak memory is its own.
+// Each walk and each limit runs in a child process of its own: a user opens a plug-in in a
+// fresh program, and the walk's peak memory is its own.
+#include "core/testing/LoadAverage.h"
 #include "gamedata/plugin/PluginBytes.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "gamedata/testing/PluginGenerator.h"
@@ -185,55 +187,100 @@ double Median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// One file measured: walk and limit alternately, the walk first so that the peak memory
-// taken after it is the scan's own.
-int Measure(const std::string& path, int rounds)
+std::size_t HeaderSize(const std::string& path)
 {
     std::uint8_t probe[24] = {};
-    {
-        std::ifstream in(path, std::ios::binary);
-        in.read(reinterpret_cast<char*>(probe), sizeof probe);
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(probe), sizeof probe);
+    return std::memcmp(probe + 20, "HEDR", 4) == 0 ? 20 : 24;
+}
+
+// One walk in this process, as a user's first open of the file: one line for the parent.
+int WalkOnce(const std::string& path)
+{
+    WalkResult w;
+    const double seconds = Walk(path, w);
+    if (seconds < 0)
+        return 1;
+    std::printf("walk %.6f %.6f %zu %zu %.1f\n", seconds, w.open, w.records, w.subrecords, PeakMiB());
+    return 0;
+}
+
+int LimitOnce(const std::string& path)
+{
+    LimitResult l;
+    const double seconds = Limit(path, HeaderSize(path), l);
+    std::printf("limit %.6f %zu %zu %llu\n", seconds, l.records, l.compressed, (unsigned long long)l.inflated);
+    return 0;
+}
+
+#ifdef _WIN32
+#define popen _popen
+#define pclose _pclose
+#endif
+
+// The child's one line of output; empty when it failed.
+std::string RunChild(const char* self, const char* mode, const std::string& file)
+{
+    std::string command = std::string("\"") + self + "\" " + mode + " \"" + file + "\"";
+#ifdef _WIN32
+    command = "\"" + command + "\"";  // cmd /c drops the first and the last quote
+#endif
+    std::fflush(stdout);
+    std::string line;
+    if (std::FILE* p = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, p))
+            line += buffer;
+        if (pclose(p) != 0)
+            line.clear();
     }
-    const std::size_t header = std::memcmp(probe + 20, "HEDR", 4) == 0 ? 20 : 24;
+    return line;
+}
+
+// One file measured: walk and limit alternately, each round of each in a fresh process, as
+// a user meets them (no memory freed by an earlier round to reuse); the walk's peak memory
+// is its own process's.
+int Measure(const char* self, const std::string& path, int rounds)
+{
     const double fileMiB = double(std::filesystem::file_size(path)) / (1 << 20);
-    std::vector<double> walks, limits, opens;
+    std::vector<double> walks, limits, opens, peaks;
     WalkResult w;
     LimitResult l;
-    double scanPeak = 0;
     for (int r = 0; r < rounds; ++r) {
-        const double walk = Walk(path, w);
-        if (walk < 0) {
+        const std::string walk = RunChild(self, "--walk", path);
+        double seconds = 0, open = 0, peak = 0;
+        if (std::sscanf(walk.c_str(), "walk %lf %lf %zu %zu %lf", &seconds, &open, &w.records, &w.subrecords,
+                        &peak) != 5) {
             std::printf("%s: not a plug-in this reader opens\n", path.c_str());
             return 1;
         }
-        walks.push_back(walk);
-        opens.push_back(w.open);
-        if (r == 0)
-            scanPeak = PeakMiB();
-        limits.push_back(Limit(path, header, l));
+        walks.push_back(seconds);
+        opens.push_back(open);
+        peaks.push_back(peak);
+        const std::string limit = RunChild(self, "--limit", path);
+        unsigned long long inflated = 0;
+        if (std::sscanf(limit.c_str(), "limit %lf %zu %zu %llu", &seconds, &l.records, &l.compressed, &inflated) != 4)
+            return 1;
+        l.inflated = inflated;
+        limits.push_back(seconds);
     }
     const double inflatedMiB = double(l.inflated) / (1 << 20);
     std::printf("  file %.1f MiB, %zu records (%zu compressed, %.1f MiB inflated), %zu subrecords\n", fileMiB,
                 w.records, l.compressed, inflatedMiB, w.subrecords);
-    std::printf("  walk (open + all records): min %.3f s, median %.3f s (open alone: median %.3f s)\n",
+    std::printf("  walk (open + all records), each in a fresh process: min %.3f s, median %.3f s (open alone: "
+                "median %.3f s)\n",
                 *std::min_element(walks.begin(), walks.end()), Median(walks), Median(opens));
-    std::printf("  limit (map + headers + zlib): min %.3f s, median %.3f s\n",
+    std::printf("  limit (map + headers + zlib), each in a fresh process: min %.3f s, median %.3f s\n",
                 *std::min_element(limits.begin(), limits.end()), Median(limits));
-    std::printf("  walk / limit: %.2f by min, %.2f by median (target 1.5 or less)\n",
+    std::printf("  walk / limit: %.2f by min, %.2f by median (target 1.5 or less), %s\n",
                 *std::min_element(walks.begin(), walks.end()) / *std::min_element(limits.begin(), limits.end()),
-                Median(walks) / Median(limits));
-    std::printf("  peak memory of the scan: %.0f MiB = %.2f x (file + inflated) (target 1.3 or less)\n", scanPeak,
-                scanPeak / (fileMiB + inflatedMiB));
+                Median(walks) / Median(limits), bench_support::LoadAverageText().c_str());
+    std::printf("  peak memory of the scan: %.0f MiB = %.2f x (file + inflated) (target 1.3 or less)\n", Median(peaks),
+                Median(peaks) / (fileMiB + inflatedMiB));
     if (w.records != l.records)
         std::printf("  note: the walk listed %zu records, the structure holds %zu\n", w.records, l.records);
     return 0;
-}
-
-int RunChild(const char* self, const std::string& file, int rounds)
-{
-    std::string command = std::string("\"") + self + "\" --measure \"" + file + "\" " + std::to_string(rounds);
-    std::fflush(stdout);
-    return std::system(command.c_str());
 }
 
 } // namespace
@@ -241,8 +288,10 @@ int RunChild(const char* self, const std::string& file, int rounds)
 int main(int argc, char** argv)
 {
     constexpr int kRounds = 5;
-    if (argc >= 3 && std::string(argv[1]) == "--measure")
-        return Measure(argv[2], argc > 3 ? std::atoi(argv[3]) : kRounds);
+    if (argc == 3 && std::string(argv[1]) == "--walk")
+        return WalkOnce(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--limit")
+        return LimitOnce(argv[2]);
     if (argc == 5 && std::string(argv[1]) == "--write") {
         PluginGenerator gen;
         std::ofstream o(argv[4], std::ios::binary);
@@ -251,7 +300,7 @@ int main(int argc, char** argv)
     }
     if (argc == 2 && std::filesystem::is_regular_file(argv[1])) {
         std::printf("%s\n", argv[1]);
-        return RunChild(argv[0], argv[1], kRounds);
+        return Measure(argv[0], argv[1], kRounds);
     }
     std::vector<std::size_t> sizes;
     for (int i = 1; i < argc; ++i)
@@ -271,7 +320,7 @@ int main(int argc, char** argv)
             std::printf("%s shape, %zu MiB: %zu records, %zu compressed (%.0f%%) generated in %.1f s\n",
                         real ? "real" : "heavy", mib, gen.records, gen.compressed,
                         100.0 * double(gen.compressed) / double(gen.records), Seconds(t));
-            failed += RunChild(argv[0], file.string(), kRounds) != 0;
+            failed += Measure(argv[0], file.string(), kRounds) != 0;
         }
     std::filesystem::remove(file);
     return failed;
