@@ -151,6 +151,15 @@ struct RegistryFixtureKey {
     ~RegistryFixtureKey() { RegDeleteKeyExW(root, path.c_str(), KEY_WOW64_32KEY, 0); }
 };
 
+// A click on a toolbar button as the toolbar reports it to parent.
+inline void ClickToolbarButton(HWND parent, HWND bar, int barId, int command)
+{
+    NMMOUSE click{};
+    click.hdr = {bar, UINT_PTR(barId), UINT(NM_CLICK)};
+    click.dwItemSpec = DWORD_PTR(command);
+    SendMessageW(parent, WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
+}
+
 inline std::string Narrow(const std::u16string& s)
 {
     return WideToUtf8(WideText(s));

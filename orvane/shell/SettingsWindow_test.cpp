@@ -35,10 +35,7 @@ void WithSettingsWindow(const std::function<void(HWND)>& step)
         if (IsWindow(w))
             SendMessageW(w, WM_CLOSE, 0, 0);
     });
-    NMMOUSE click{};
-    click.hdr = {gToolsToolbar, UINT_PTR(kToolsToolbarId), UINT(NM_CLICK)};
-    click.dwItemSpec = 2;
-    SendMessageW(gMainWindowHandle, WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
+    ClickToolbarButton(gMainWindowHandle, gToolsToolbar, kToolsToolbarId, 2);
     EXPECT_EQ(ThreadWindow(kSettingsWindowClass), nullptr);
 }
 

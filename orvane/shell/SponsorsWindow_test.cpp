@@ -78,11 +78,7 @@ private:
 
 void ClickToolbar(HWND window, int command)
 {
-    HWND bar = GetDlgItem(window, kSponsorToolbarId);
-    NMMOUSE click{};
-    click.hdr = {bar, UINT_PTR(kSponsorToolbarId), UINT(NM_CLICK)};
-    click.dwItemSpec = DWORD_PTR(command);
-    SendMessageW(window, WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
+    ClickToolbarButton(window, GetDlgItem(window, kSponsorToolbarId), kSponsorToolbarId, command);
 }
 
 std::wstring ButtonText(HWND bar, int command)
@@ -117,10 +113,7 @@ TEST(SponsorsWindow, EachLinkOpensItsAddressAndClosingThanksFirst)
         PostMessageW(w, WM_CLOSE, 0, 0);
     });
     // Through the game toolbar's "Sponsors", as a click reaches it.
-    NMMOUSE click{};
-    click.hdr = {gGameToolbar, UINT_PTR(kGameToolbarId), UINT(NM_CLICK)};
-    click.dwItemSpec = 2;
-    SendMessageW(gMainWindowHandle, WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
+    ClickToolbarButton(gMainWindowHandle, gGameToolbar, kGameToolbarId, 2);
     EXPECT_EQ(ThreadWindow(kSponsorsWindowClass), nullptr);
     EXPECT_EQ(forum, L"Forum page");
     EXPECT_EQ(download, L"Download page");
