@@ -395,6 +395,26 @@ TEST(SettingsWindow, TheBatchStemIsTakenWhenLeftUnlessEmptyOrNotAPlainName)
     EXPECT_EQ(MenuItemCaption(kMenuTypeCodeSaveToBatch).WStr().substr(0, 28), L"Save to Batch Code (mine.txt");
 }
 
+TEST(SettingsWindow, TheLoadedArchivesListOpensModallyOverIt)
+{
+    RunningOrvane orvane(Ini());
+    HWND owner = nullptr;
+    bool settingsWaited = false;
+    WithSettingsWindow([&](HWND w) {
+        WhenModal([&] {
+            HWND list = ThreadWindow(kLoadedArchivesWindowClass);
+            ASSERT_NE(list, nullptr);
+            owner = GetWindow(list, GW_OWNER);
+            settingsWaited = !IsWindowEnabled(w);
+            SendMessageW(list, WM_CLOSE, 0, 0);
+        });
+        Click(w, kSettingsViewArchivesId);
+        EXPECT_TRUE(IsWindowEnabled(w));
+        EXPECT_EQ(owner, w);
+    });
+    EXPECT_TRUE(settingsWaited);
+}
+
 TEST(SettingsWindow, ClosingTheMainWindowUnderItClosesItFirstWithoutAReload)
 {
     const wchar_t installed[] = L"C:\\Games\\Skyrim";
