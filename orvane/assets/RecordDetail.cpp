@@ -273,16 +273,20 @@ void BuildNodeInfoTree(const PluginRecord& original)
     }
     TreeView_Expand(tree, header, TVE_EXPAND);
     TreeView_Expand(tree, flags, TVE_EXPAND);
-    SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
     const std::uint32_t codePage = GameCodePage();
     ULONGLONG lastPump = GetTickCount64();
     for (std::int32_t i = 1; i <= record.SubrecordCount(); ++i) {
         if (GetTickCount64() - lastPump >= 20) {
+            // Drawn only at the pumps: an item added under an expanded node with drawing on
+            // repaints the tree at once, about 20 ms an item under wine.
+            SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
+            InvalidateRect(tree, nullptr, TRUE);
             Pump();
             lastPump = GetTickCount64();
             if (generation != gBuildGeneration || hidings != gDetailPanelHidings || !gMainWindowHandle ||
                 !IsWindow(tree))
                 return;  // a newer build owns the tree (and the running flag) now
+            SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
         }
         std::span<const std::uint8_t> data = record.SubrecordView(i);
         const std::uint32_t sig = std::uint32_t(record.SubrecordSignature(i));
@@ -311,6 +315,8 @@ void BuildNodeInfoTree(const PluginRecord& original)
             }
         }
     }
+    SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(tree, nullptr, TRUE);
     gBuildRunning = false;
 }
 
