@@ -248,13 +248,16 @@ bool Textures(const fs::path& root, HWND host)
     const fs::path oursOut = root / "export-ours";
     const fs::path limitOut = root / "export-limit";
     std::size_t oursWritten = 0, limitWritten = 0;
+    double loadSeconds = 0;
     const Figures f = Alternate(
         [&] {
             fs::remove_all(oursOut);
             ForgetNifResource();
             std::string reason;
-            if (LoadNifResource("meshes\\bench.nif", "Alone", -1, 0, nullptr, &reason).empty())
-                std::fprintf(stderr, "mesh not loaded: %s\n", reason.c_str());
+            loadSeconds = Seconds([&] {
+                if (LoadNifResource("meshes\\bench.nif", "Alone", -1, 0, nullptr, &reason).empty())
+                    std::fprintf(stderr, "mesh not loaded: %s\n", reason.c_str());
+            });
             oursWritten = gNifTextureEntries.size() - std::size_t(ExportNifTextures(gNifTextureEntries, 0, PathTextOf(oursOut)));
         },
         [&] {
@@ -268,7 +271,8 @@ bool Textures(const fs::path& root, HWND host)
                                                          lookup.data.bytes) == 1;
             }
         });
-    std::printf("textures written: ours %zu, limit %zu\n", oursWritten, limitWritten);
+    std::printf("textures written: ours %zu, limit %zu; of ours, the last round's mesh load and texture listing %.3f s\n",
+                oursWritten, limitWritten, loadSeconds);
     return Report("200 textures of a mesh from a 100,000-entry zlib BSA", f, 1.5) && oursWritten == 200 &&
            limitWritten == 200;
 }
