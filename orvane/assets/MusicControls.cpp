@@ -54,15 +54,6 @@ WideText Wide(const std::wstring& s) { return WideText::FromWide(s); }
 
 std::wstring SystemText(const std::string& s) { return Plain(CodePageToWideBare(s, 0)); }
 
-std::wstring WorkFolder()
-{
-    if (gCurrentGame >= 0 && std::size_t(gCurrentGame) < gGameTempFolders.size())
-        return SystemText(gGameTempFolders[std::size_t(gCurrentGame)]);
-    wchar_t temp[MAX_PATH + 1]{};
-    GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp) + L"OrvTemp";
-}
-
 std::wstring DataFolder()
 {
     if (gCurrentGame >= 0 && std::size_t(gCurrentGame) < gDataFolders.size())
@@ -313,7 +304,7 @@ WideText MakeTempSoundPath(const WideText& path, const WideText& extension)
     std::uniform_int_distribution<int> pick(20001, 30000);
     const std::wstring name = Stem(Plain(path)) + L"." + Plain(extension);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring candidate = WorkFolder() + L"\\$" + std::to_wstring(pick(random)) + L"\\" + name;
+        const std::wstring candidate = TemporaryWorkFolder() + L"\\$" + std::to_wstring(pick(random)) + L"\\" + name;
         if (WriteFileCreatingFolders(Wide(candidate), {}) == 1)
             return Wide(candidate);
     }
@@ -365,7 +356,7 @@ bool ConvertToPcmWav(const WideText& source, AudioConverter& converter, std::vec
         gAssetDialogs.Message(Wide(text), MB_OK, W(u"Messages"));
         return false;
     }
-    const std::wstring output = WorkFolder() + L"\\$PCM\\" + Stem(Plain(source)) + L".wav";
+    const std::wstring output = TemporaryWorkFolder() + L"\\$PCM\\" + Stem(Plain(source)) + L".wav";
     WriteFileCreatingFolders(Wide(output), {});
     // The WAV goes straight to memory: a round trip through the file would only cost time.
     auto wav = converter.ConvertToMemory(source);
