@@ -96,7 +96,7 @@ std::wstring Converted(const WideText& input, const WideText& format, const std:
     ToolRun run = RunToolHidden(WideText::FromWide(converter, true),
                                 {W(u"-ft"), format, input, W(u"-o"), WideText::FromWide(folder, true)});
     if (!run.Succeeded())
-        return tool + run.reason;
+        return tool + run.reason + (run.errorOutput.empty() ? L"" : L"\r\n" + run.errorOutput);
     const std::wstring result = folder + L"\\" + StemOf(Plain(input)) + L"." + Plain(WideLower(format));
     if (FileSize(result) == 0) {
         DeleteFileW(result.c_str());

@@ -40,7 +40,8 @@ std::wstring ExplorerProgram()
     return std::wstring(folder, n < MAX_PATH ? n : 0) + L"\\explorer.exe";
 }
 
-bool Start(std::wstring commandLine, DWORD flags, std::wstring* reason, PROCESS_INFORMATION& process, bool hidden)
+bool Start(std::wstring commandLine, DWORD flags, std::wstring* reason, PROCESS_INFORMATION& process, bool hidden,
+           HANDLE errorOutput = nullptr)
 {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -48,8 +49,12 @@ bool Start(std::wstring commandLine, DWORD flags, std::wstring* reason, PROCESS_
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_HIDE;
     }
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
-                       &process))
+    if (errorOutput) {
+        startup.dwFlags |= STARTF_USESTDHANDLES;
+        startup.hStdError = errorOutput;
+    }
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, errorOutput != nullptr, flags, nullptr, nullptr,
+                       &startup, &process))
         return true;
     if (reason)
         *reason = SystemErrorText(GetLastError());
@@ -175,8 +180,21 @@ ToolRun RunToolHidden(const WideText& program, const std::vector<WideText>& argu
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     }
+    // The error output goes to a scratch file that goes away with its last handle.
+    HANDLE errors = INVALID_HANDLE_VALUE;
+    wchar_t folder[MAX_PATH + 1]{}, name[MAX_PATH + 1]{};
+    if (GetTempPathW(MAX_PATH, folder) && GetTempFileNameW(folder, L"orv", 0, name)) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        errors = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (errors == INVALID_HANDLE_VALUE)
+            DeleteFileW(name);
+    }
     PROCESS_INFORMATION process{};
-    if (!Start(ToolCommandLine(program, arguments), CREATE_SUSPENDED | CREATE_NO_WINDOW, &run.reason, process, true)) {
+    if (!Start(ToolCommandLine(program, arguments), CREATE_SUSPENDED | CREATE_NO_WINDOW, &run.reason, process, true,
+               errors == INVALID_HANDLE_VALUE ? nullptr : errors)) {
+        if (errors != INVALID_HANDLE_VALUE)
+            CloseHandle(errors);
         if (job)
             CloseHandle(job);
         return run;
@@ -209,6 +227,18 @@ ToolRun RunToolHidden(const WideText& program, const std::vector<WideText>& argu
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     if (!run.timedOut && run.exitCode != 0)
         run.reason = L"the program ended with code " + std::to_wstring(run.exitCode);
+    if (errors != INVALID_HANDLE_VALUE) {
+        std::string text(4096, '\0');
+        DWORD read = 0;
+        SetFilePointer(errors, 0, nullptr, FILE_BEGIN);
+        if (ReadFile(errors, text.data(), DWORD(text.size()), &read, nullptr)) {
+            text.resize(read);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+                text.pop_back();
+            run.errorOutput = Utf8ToWide(text, true).WStr();
+        }
+        CloseHandle(errors);
+    }
     CloseHandle(process.hProcess);
     if (job)
         CloseHandle(job);

@@ -33,6 +33,7 @@ struct ToolRun {
     bool timedOut = false;  // ended after gConverterTimeLimitMs
     DWORD exitCode = 0;
     std::wstring reason;    // why it did not start or did not finish
+    std::wstring errorOutput;  // the first 4 KiB it wrote to its error output (as UTF-8), where tools say why
     bool Succeeded() const { return started && !timedOut && exitCode == 0; }
 };
 // Runs the program hidden and waits for it, repainting the program's windows meanwhile.

@@ -362,6 +362,7 @@ TEST_F(TextureTools, WithoutTexconvOurConverterMakesAPngOfARealTexture)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("Failed: " + WideToUtf8(WT(out))), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("TextureConverter.exe"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("DX10 texture"), std::string::npos) << "the converter's own reason: " << messages[0];
     EXPECT_EQ(testing_support::ReadAll(out), before);
 }
 
