@@ -7,12 +7,12 @@
 #include "orvane/assets/OutsideTools.h"
 #include "orvane/assets/RecordDetail.h"
 #include "orvane/assets/ResourceActions.h"
+#include "orvane/assets/ResourceGame_test.h"
 
 #include "orvane/shell/OrvaneFixture_test.h"
 
 #include "core/ui/TreeView.h"
 #include "gamedata/archive/ArchiveSet.h"
-#include "gamedata/testing/ArchiveWriter.h"
 #include "orvane/browser/TreeItemColours.h"
 #include "orvane/codegen/RecordActions.h"
 #include "orvane/shell/DetailPanel.h"
@@ -24,30 +24,10 @@ namespace {
 
 using namespace orvane_fixture;
 using namespace plugin_writer;
+using namespace resource_game;
 namespace fs = std::filesystem;
 
 constexpr int kSkyrim = 1;
-
-Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
-// A mesh naming the textures: the header text, then each path behind its 32-bit length.
-Bytes Mesh(const std::vector<std::string>& textures)
-{
-    Bytes b = Text("Gamebryo File Format, Version 20.2.0.7\n");
-    for (const std::string& t : textures) {
-        b.push_back(0x07);
-        PutU32(b, std::uint32_t(t.size()));
-        b.insert(b.end(), t.begin(), t.end());
-    }
-    return b;
-}
-
-Bytes Dds(std::uint8_t fill)
-{
-    Bytes b = Text("DDS ");
-    b.resize(128 + 64, fill);
-    return b;
-}
 
 std::string ClipboardText()
 {
@@ -91,8 +71,6 @@ std::vector<Node> ResourceTree()
     return TreeNodes(gResourceTree, TreeViewGetRoot(gResourceTree), gResourceTreeItems, gResourceTreeColours);
 }
 
-constexpr std::uint32_t kArmo = 0x01000800, kArma = 0x01000801, kNpc = 0x01000A00, kBig = 0x01000A01,
-                        kMisc = 0x01000B00;
 
 class RecordResources : public ::testing::Test {
 protected:
@@ -137,51 +115,7 @@ protected:
         gGameCodePages[kSkyrim] = 1252;
         gArchiveLists[kSkyrim] = "";
 
-        Layout l{false};
-        const Bytes armo = Record(l, "ARMO", kArmo, Cat({SubZ("EDID", "Boots"), Sub("MODL", U32Bytes(kArma))}));
-        const Bytes arma = Record(l, "ARMA", kArma,
-                                  Cat({SubZ("EDID", "BootsAA"), SubZ("MOD2", "armor set\\boots_1.nif"),
-                                       SubZ("MOD3", "armor set\\bootsf_1.nif")}));
-        const Bytes npc = Record(l, "NPC_", kNpc, Cat({SubZ("EDID", "Lydia"), SubZ("FULL", "Lydia")}));
-        Bytes many = SubZ("EDID", "Crowd");
-        for (int i = 0; i < 20000; ++i) {
-            Bytes field = Sub("DATA", U32Bytes(std::uint32_t(i + 16)));
-            many.insert(many.end(), field.begin(), field.end());
-        }
-        const Bytes big = Record(l, "NPC_", kBig, many);
-        const Bytes misc = Record(l, "MISC", kMisc,
-                                  Cat({SubZ("EDID", "Bell"), SubZ("MODL", "clutter\\bell.nif"),
-                                       SubZ("ICON", "sound\\fx\\bell.wav"), Sub("DATA", U32Bytes(5))}));
-        HeaderSpec h;
-        h.version = 1.7f;
-        h.masters = {"Skyrim.esm"};
-        w->Put("Mod.esp", Plugin(l, h,
-                                 {TopGroup(l, "ARMO", armo), TopGroup(l, "ARMA", arma), TopGroup(l, "NPC_", Cat({npc, big})),
-                                  TopGroup(l, "MISC", misc)}));
-        const Bytes boots = Mesh({"textures\\armor\\loose.dds", "armor\\packed.dds", "armor\\broken.dds",
-                                  "armor\\missing.dds", "..\\..\\..\\evil.dds", "textures\\armor\\loose.dds"});
-        w->Put("meshes/armor set/boots_1.nif", boots);
-        w->Put("meshes/armor set/boots_0.nif", Mesh({"armor\\missing.dds"}));
-        w->Put("meshes/armor set/bootsf_1.nif", Mesh({}));
-        w->Put("meshes/armor set/bootsf_0.nif", Mesh({}));
-        w->Put("meshes/actors/character/FaceGenData/FaceGeom/Mod.esp/00000A00.NIF", Mesh({}));
-        w->Put("meshes/actors/character/FaceGenData/FaceGeom/Skyrim.esm/00000A00.NIF", Mesh({}));
-        w->Put("textures/armor/loose.dds", Dds(1));
-        w->Put("sound/fx/bell.wav", Text("RIFF\x08\0\0\0WAVEdata"));
-
-        // The archive: packed by default, one damaged entry and one hostile name.
-        BsaFixture bsa = WriteBsa({{"textures\\armor", "packed.dds", Dds(2)},
-                                   {"textures\\armor", "broken.dds", Dds(3)},
-                                   {"textures\\..\\..\\..", "evil.dds", Dds(4)},
-                                   {"meshes\\clutter", "bell.nif", Mesh({"armor\\packed.dds"})}},
-                                  {104, 0x3 | 0x4});
-        // The broken entry's zlib stream is spoiled past its 32-bit size.
-        std::uint32_t at = 0;
-        for (int i = 0; i < 4; ++i)
-            at |= std::uint32_t(bsa.bytes[std::size_t(bsa.fileRecordOffsets[1] + 12 + i)]) << (8 * i);
-        for (std::size_t i = at + 4; i < at + 12; ++i)
-            bsa.bytes[i] = 0xEE;
-        w->Put("Test.bsa", bsa.bytes);
+        WriteResourceGame([this](const std::string& name, const Bytes& bytes) { w->Put(name, bytes); });
         gPathResolver.SetRoots({data});  // its sub-folders are listed now
         gArchiveSets[kSkyrim] = ArchiveSet();
         gArchiveSets[kSkyrim].SetDataFolder(data);
@@ -318,8 +252,11 @@ protected:
 
 TEST_F(RecordResources, ArmorRowsFollowTheAddonAndBothWeights)
 {
+    // The panel comes up from hidden while the type tab's fill holds the window's drawing.
+    ShowRecordDetailPanel(false, false);
     SelectRecord("ARMO", "Boots");
     ASSERT_TRUE(IsWindowVisible(gForm.DetailTabs));
+    EXPECT_TRUE(IsWindowVisible(gForm.ResourceList));
     const std::vector<std::string> expected = {
         "Male|01000801|BootsAA|armor set\\boots_1.nif|Alone",
         "Male|01000801|BootsAA|armor set\\boots_0.nif|Alone",
@@ -531,6 +468,7 @@ TEST_F(RecordResources, ExportingATextureAsDdsCopiesItsBytes)
 
 TEST_F(RecordResources, NodeInfoShowsTheLastSelectedRecordAfterAReselectionMidBuild)
 {
+    ShowRecordDetailPanel(false, false);
     TabCtrl_SetCurSel(gForm.DetailTabs, kPageNodeInfo);
     bool reselected = false;
     // While the big record's tree is being built, the user picks another record.

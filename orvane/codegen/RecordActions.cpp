@@ -337,7 +337,7 @@ void FillPanelForSelection(HWND list, HWND other)
     gResourcesPageBuilt = DetailPageShown(kPageResources);
     gNodeInfoPageBuilt = DetailPageShown(kPageNodeInfo);
     gSeams.FillRecordDetailPanel(list, gNodeInfoPageBuilt, gResourcesPageBuilt);
-    if (gForm.DetailTabs && !IsWindowVisible(gForm.DetailTabs))
+    if (gForm.DetailTabs && !IsShownControl(gForm.DetailTabs))
         ShowRecordDetailPanel(true, false);
 }
 

@@ -4,6 +4,7 @@
 #include "Seams.h"
 #include "core/ui/ListView.h"
 #include "core/ui/StatusArea.h"
+#include "core/ui/WindowCalls.h"
 
 #include <commctrl.h>
 
@@ -19,7 +20,9 @@ void Show(HWND h, bool shown)
         ShowWindow(h, shown ? SW_SHOW : SW_HIDE);
 }
 
-bool Visible(HWND h) { return h && IsWindowVisible(h); }
+// The control's own flag: while the main window's drawing is held (a type tab's fill), every
+// child reads as hidden to IsWindowVisible.
+bool Visible(HWND h) { return h && IsShownControl(h); }
 
 RECT RectInParent(HWND h)
 {
