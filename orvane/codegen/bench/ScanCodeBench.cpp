@@ -10,7 +10,10 @@
 //   codeview  the ALL tab's code view against building the same text in memory and one set
 //          into the rich edit, on plug-ins of 3,125 to 12,500 records (wine's rich edit
 //          takes time growing with the square of its lines: a million would take half an hour).
-//   scan_code_bench <scratch folder> [megabytes of the scan's plug-in, default 300] [scan|lists|codes|codeview ...]
+//   find   the find window's Find Down over the million rows of RecordList, the hit on the
+//          last row, against comparing the same cells in memory; its Search All with Generate
+//          code over the 100,000 rows of a type tab against one Add batch of those rows.
+//   scan_code_bench <scratch folder> [megabytes of the scan's plug-in, default 300] [scan|lists|codes|codeview|find ...]
 // For profiling: ORV_BENCH_FILTER=<types> scans with that filter only, ORV_BENCH_UI_ONLY=1
 // leaves out the worker's rounds, ORV_BENCH_ROUNDS=<n> repeats the clipboard batch n times.
 #include "orvane/browser/BrowserSeams.h"
@@ -34,6 +37,8 @@
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/plugin/PluginReader.h"
 #include "gamedata/testing/PluginGenerator.h"
+#include "orvane/shell/AuxWindow.h"
+#include "orvane/shell/FindWindow.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/Seams.h"
 #include "orvane/shell/StartRoutine.h"
@@ -559,6 +564,115 @@ void ClipboardPart(const std::string& plugin)
                 clipboard.Median());
 }
 
+void SetBox(HWND window, int id, bool on)
+{
+    HWND box = GetDlgItem(window, id);
+    if ((SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED) != on)
+        SendMessageW(box, BM_CLICK, 0, 0);
+}
+
+void CALLBACK CloseFindWindow(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    PostMessageW(FindContentWindowHandle(), WM_CLOSE, 0, 0);
+}
+
+void SelectFirstRow(HWND list)
+{
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void FindPart()
+{
+    PlainOptions();
+    SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);
+    ShowTab(0);
+    OpenFindContentWindow();
+    HWND find = FindContentWindowHandle();
+    HWND list = gForm.RecordList;
+    const int count = gAllRecordsView.Count();
+    const int columns[] = {gRecordListColumns[1], gRecordListColumns[2], gRecordListColumns[3], gRecordListColumns[4]};
+    const std::u16string last = gAllRecordsView.Cell(count - 1, columns[1]);
+    SetDlgItemTextW(find, kFindTextId, reinterpret_cast<const wchar_t*>(last.c_str()));
+    SetBox(find, kFindExactBox, true);
+    SetBox(find, kFindGenerateBox, false);
+    SetBox(find, kFindSearchAllBox, false);
+    Timings down, downLimit;
+    int found = -1;
+    for (int round = 0; round < kRounds; ++round) {
+        SelectFirstRow(list);
+        auto t0 = Clock::now();
+        OnFindDown();
+        down.Add(Seconds(t0));
+        found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+
+        t0 = Clock::now();
+        int hit = -1;
+        for (int row = 1; row < count && hit < 0; ++row)
+            for (int column : columns)
+                if (gAllRecordsView.Cell(row, column) == last) {
+                    hit = row;
+                    break;
+                }
+        downLimit.Add(Seconds(t0));
+        if (hit != count - 1)
+            std::printf("the in-memory walk stopped at row %d\n", hit);
+    }
+    std::printf("Find Down: %d rows, found at row %d\n", count, found);
+    Report("(a) Find Down over 1,000,000 rows, hit on the last", down, downLimit);
+
+    // Every row of the BOOK tab holds the editor ids' common start.
+    ShowTab(TabOf("BOOK"));
+    list = gForm.TypeRecordList;
+    const int books = gTypeRecordsView.Count();
+    std::u16string common = gTypeRecordsView.Cell(0, columns[1]);
+    for (int row = 1; row < books; ++row) {
+        const std::u16string cell = gTypeRecordsView.Cell(row, columns[1]);
+        std::size_t n = 0;
+        while (n < common.size() && n < cell.size() && common[n] == cell[n])
+            ++n;
+        common.resize(n);
+    }
+    CheckRecordAction(kMenuAdd);
+    SetDlgItemTextW(find, kFindTextId, reinterpret_cast<const wchar_t*>(common.c_str()));
+    SetBox(find, kFindExactBox, false);
+    SetBox(find, kFindGenerateBox, true);
+    SetBox(find, kFindSearchAllBox, true);
+    Timings all, batch;
+    const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : 1;
+    // A pass that would run for hours is cut by closing the find window (which ends it) after
+    // this many seconds; its time is then scaled up to the whole tab by the rows it reached.
+    const UINT cut = std::getenv("ORV_BENCH_PASS_SECONDS") ? UINT(std::atoi(std::getenv("ORV_BENCH_PASS_SECONDS"))) : 60;
+    for (int round = 0; round < rounds; ++round) {
+        if (!FindContentWindowHandle()) {
+            OpenFindContentWindow();
+            find = FindContentWindowHandle();
+        }
+        SelectFirstRow(list);
+        SetTimer(nullptr, 0, cut * 1000, CloseFindWindow);
+        auto t0 = Clock::now();
+        OnFindDown();
+        const double s = Seconds(t0);
+        found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+        const int reached = std::max(found, 1);
+        std::printf("Search All pass: %.2f s to row %d of %d (%.2f ms a hit)%s\n", s, found, books, 1000 * s / reached,
+                    found < books - 1 ? ", cut: scaled to the whole tab" : "");
+        all.Add(found < books - 1 ? s * (books - 1) / reached : s);
+
+        ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+        t0 = Clock::now();
+        OnRecordActionMenu(kCmdAdd);
+        batch.Add(Seconds(t0));
+    }
+    std::printf("Search All for \"%s\" over %d BOOK rows: the pass ended at row %d\n",
+                WideToUtf8(WideText(common)).c_str(), books, found);
+    Report("(b) Search All + Generate code, 100,000 hits", all, batch);
+    if (FindContentWindowHandle())
+        SendMessageW(FindContentWindowHandle(), WM_CLOSE, 0, 0);
+    Pump();
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -587,7 +701,7 @@ int wmain(int argc, wchar_t** argv)
         StallProbes probes;
         if (wanted(L"scan"))
             ScanPart(w, megabytes, probes);
-        if (wanted(L"lists") || wanted(L"codes")) {
+        if (wanted(L"lists") || wanted(L"codes") || wanted(L"find")) {
             std::string plugin = ScanItems(w, 1000000);
             if (wanted(L"lists"))
                 ListsPart();
@@ -595,6 +709,8 @@ int wmain(int argc, wchar_t** argv)
                 ClipboardPart(plugin);
                 CodeViewPart(plugin, kRounds, false);
             }
+            if (wanted(L"find"))
+                FindPart();
         }
         // Wine's rich edit takes time that grows with the square of its lines, so the code
         // view is also measured on smaller plug-ins.
