@@ -1,4 +1,5 @@
 #include "orvane/assets/NifResources.h"
+#include "orvane/assets/CurrentGame.h"
 
 #include "orvane/browser/TreeItemColours.h"
 #include "orvane/shell/MainForm.h"
@@ -49,26 +50,14 @@ bool Exists(const std::string& path)
 
 std::vector<std::uint8_t> ReadWhole(const std::string& path) { return ReadFileBytesWide(WidePathOf(path)); }
 
-template <class T>
-T AtGame(const std::vector<T>& list)
-{
-    return gCurrentGame >= 0 && std::size_t(gCurrentGame) < list.size() ? list[std::size_t(gCurrentGame)] : T();
-}
-
-ArchiveSet* CurrentSet()
-{
-    return gCurrentGame >= 0 && std::size_t(gCurrentGame) < gArchiveSets.size() ? &gArchiveSets[std::size_t(gCurrentGame)]
-                                                                                 : nullptr;
-}
-
 // Where writeMode puts a file of the game: 0 the work folder, 1 the Data folder; nothing for
 // another mode or a name that would leave the folder.
 std::optional<std::string> WriteTarget(int writeMode, const std::string& relative)
 {
     if (writeMode == 0)
-        return JoinInsideFolder(AtGame(gGameTempFolders), relative);
+        return JoinInsideFolder(AtCurrentGame(gGameTempFolders), relative);
     if (writeMode == 1)
-        return JoinInsideFolder(AtGame(gDataFolders), relative);
+        return JoinInsideFolder(AtCurrentGame(gDataFolders), relative);
     return std::nullopt;
 }
 
@@ -252,7 +241,7 @@ std::string LoadNifResource(const std::string& path, const std::string& source, 
                 return fail("no loose file");
             bytes = ReadWhole(gNifLoosePath);
         } else if (ext == "bsa" || ext == "ba2") {
-            ArchiveSet* set = CurrentSet();
+            ArchiveSet* set = CurrentArchiveSet();
             const int kind = ext == "bsa" ? kArchiveBsa : kArchiveBa2;
             const std::int32_t index = set ? set->FindArchive(source) : 0;
             ArchiveLookup hit;
@@ -286,8 +275,8 @@ void ListNifTextures(const std::vector<std::string>& paths, int writeMode)
 {
     ClearResourceTree();
     gNifTextureEntries.clear();
-    const std::string temp = AtGame(gGameTempFolders);
-    ArchiveSet* set = CurrentSet();
+    const std::string temp = AtCurrentGame(gGameTempFolders);
+    ArchiveSet* set = CurrentArchiveSet();
     const int kind = gCurrentGameId == "Fallout4" ? kArchiveBa2 : kArchiveBsa;
     std::vector<std::string> childTexts;
     for (const std::string& p : paths) {

@@ -3,6 +3,7 @@
 // their menus read back; outside programs are the stand-in tool under their names.
 #include "orvane/assets/AssetDialogs.h"
 #include "orvane/assets/AssetSeams.h"
+#include "orvane/assets/Converters.h"
 #include "orvane/assets/NifResources.h"
 #include "orvane/assets/OutsideTools.h"
 #include "orvane/assets/RecordDetail.h"
@@ -532,6 +533,41 @@ TEST_F(RecordResources, NodeInfoOpenDirectoryStartsTheArchiveBrowserOnTheEntry)
     EXPECT_EQ(lines[0][0], browser.wstring());
     EXPECT_EQ(lines[0][1], WidePathOf(data + "Test.bsa").WStr());
     EXPECT_EQ(lines[0][2], L"meshes\\clutter\\bell.nif");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordResources, ExportingATextureAsPngConvertsItAndAFailureLeavesTheChosenFile)
+{
+    PutTool("Tools/texconv.exe");
+    gTexconvPath = WideText();
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    const fs::path out = w->Dir().Path() / "out";
+    fs::create_directories(out);
+    exportTo = PathTextOf(out / "p.png");
+    TreeView_SelectItem(gResourceTree, TreeItem(1));  // the archive texture
+    RunMenuCommand(kMenuTreeExportPng);
+    auto lines = Logged(1);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_GE(lines[0].size(), 6u);
+    EXPECT_EQ(lines[0][1], L"-ft");
+    EXPECT_EQ(lines[0][2], L"PNG");
+    EXPECT_EQ(lines[0][3], WidePathOf(temp + "\\textures\\armor\\packed.dds").WStr());
+    const Bytes png = testing_support::ReadAll(out / "p.png");
+    ASSERT_GE(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin(), png.begin() + 4), "\x89PNG");
+    EXPECT_TRUE(messages.empty());
+    // Exit 1, or exit 0 without output: the chosen file stays as it was, and it is told.
+    for (const wchar_t* behaviour : {L"fail", L"empty", L"none"}) {
+        SetEnvironmentVariableW(L"ORV_TOOL_BEHAVIOUR", behaviour);
+        messages.clear();
+        RunMenuCommand(kMenuTreeExportPng);
+        EXPECT_EQ(testing_support::ReadAll(out / "p.png"), png) << behaviour;
+        EXPECT_EQ(messages.size(), 1u) << behaviour;
+    }
 }
 
 } // namespace

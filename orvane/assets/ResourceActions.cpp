@@ -2,6 +2,7 @@
 
 #include "orvane/assets/AssetDialogs.h"
 #include "orvane/assets/Converters.h"
+#include "orvane/assets/CurrentGame.h"
 #include "orvane/assets/MusicControls.h"
 #include "orvane/assets/NifResources.h"
 #include "orvane/assets/OutsideTools.h"
@@ -53,18 +54,6 @@ bool IsFile(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_regular_file(FsPathOf(path), ec);
-}
-
-template <class T>
-T AtGame(const std::vector<T>& list)
-{
-    return gCurrentGame >= 0 && std::size_t(gCurrentGame) < list.size() ? list[std::size_t(gCurrentGame)] : T();
-}
-
-ArchiveSet* CurrentSet()
-{
-    return gCurrentGame >= 0 && std::size_t(gCurrentGame) < gArchiveSets.size() ? &gArchiveSets[std::size_t(gCurrentGame)]
-                                                                                 : nullptr;
 }
 
 void Fail(const std::string& file, const std::string& reason)
@@ -402,9 +391,9 @@ std::string OpenTreeResource(int action, std::string_view format)
                 c = '\\';
         std::optional<std::string> target;
         if (action == 2 || gExportDdsMode == 0)
-            target = JoinInsideFolder(AtGame(gGameTempFolders), stored);
+            target = JoinInsideFolder(AtCurrentGame(gGameTempFolders), stored);
         else if (gExportDdsMode == 1)
-            target = JoinInsideFolder(AtGame(gDataFolders), stored);
+            target = JoinInsideFolder(AtCurrentGame(gDataFolders), stored);
         if ((kind == "bsa" || kind == "ba2") && entry.HasItem(int(j))) {
             if (!target) {
                 why = gExportDdsMode == 1 || gExportDdsMode == 0 ? "the name leaves the folder"
@@ -514,7 +503,7 @@ void OpenNodeInfoFolder()
         OpenFileByKind(loose.path, Lower(loose.extension), true);
         return;
     }
-    ArchiveSet* set = CurrentSet();
+    ArchiveSet* set = CurrentArchiveSet();
     if (!set)
         return;
     const int kind = gCurrentGameId == "Fallout4" ? kArchiveBa2 : kArchiveBsa;
@@ -806,7 +795,7 @@ void InstallResourceActions()
     SetMenuCommand(kMenuResourceCopyAbsolutePath, [] {
         const std::string path = SelectedPath();
         if (!path.empty())
-            CopyText(AtGame(gDataFolders) + (KindOf(path) == "nif" ? "meshes\\" : "") + path);
+            CopyText(AtCurrentGame(gDataFolders) + (KindOf(path) == "nif" ? "meshes\\" : "") + path);
     });
     SetMenuCommand(kMenuTreeOpenTexture, [] { OpenTreeResource(1); });
     SetMenuCommand(kMenuTreeOpenTextureFolder, [] {
@@ -830,7 +819,7 @@ void InstallResourceActions()
         if (!entry)
             return;
         const std::string loose = entry->GetLoosePath();
-        CopyText(!loose.empty() ? loose : AtGame(gDataFolders) + TreeViewGetItemTextA(gResourceTree, parent));
+        CopyText(!loose.empty() ? loose : AtCurrentGame(gDataFolders) + TreeViewGetItemTextA(gResourceTree, parent));
     });
     SetMenuCommand(kMenuNodeOpenFile, OpenNodeInfoFile);
     SetMenuCommand(kMenuNodeOpenFolder, OpenNodeInfoFolder);
