@@ -93,15 +93,6 @@ protected:
     }
     void TearDown() override { w.reset(); }
 
-    void ShowTab(const std::string& type)
-    {
-        int tab = 0;
-        for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
-            if (gTypeCounts[i].first == type)
-                tab = int(i + 1);
-        TabCtrl_SetCurSel(gForm.RecordTypeTabs, tab);
-        OnRecordTypeTabChanged();
-    }
 
     std::unique_ptr<ScanWindow> w;
 };
@@ -119,7 +110,7 @@ TEST_F(RecordTabs, GoToNpcIsOfferedOnlyOnThePlacedActorsTab)
                  {"ACHR", false, true},  {"ACHR", true, false},  {"", false, false}};
     for (const auto& s : steps) {
         SendMessageW(gOptionButtons[0], BM_SETCHECK, s.codeView ? BST_CHECKED : BST_UNCHECKED, 0);
-        ShowTab(s.tab);
+        ShowTypeTab(s.tab);
         EXPECT_EQ(InMenu(menu, goToNpc), s.offered) << s.tab << " " << s.codeView;
     }
 }
@@ -132,7 +123,7 @@ TEST_F(RecordTabs, FormIdCellsAreNeverCutInTheUiFontOrALargerOne)
         for (HWND list : {gForm.RecordList, gForm.TypeRecordList})
             SendMessageW(list, WM_SETFONT, WPARAM(font), TRUE);
         for (const char* tab : {"", "ARMO", "ACHR"}) {
-            ShowTab(tab);
+            ShowTypeTab(tab);
             HWND list = VisibleRecordList();
             ASSERT_NE(list, nullptr);
             ASSERT_GT(ListViewGetItemCount(list), 0);

@@ -296,41 +296,6 @@ bool IsUserAction(UINT code)
 
 } // namespace
 
-int CodeFileItem(CodeFileCommand command)
-{
-    static constexpr int ids[] = {
-        kMenuAutoListReadTxt,    kMenuOtherListReadTxt,    kMenuAutoListToNotUpdate, kMenuOtherListToAutoUpdate,
-        kMenuAutoListCopyBat,    kMenuOtherListCopyBat,    kMenuOtherListUpdateCode, kMenuAutoListOpenFolder,
-        kMenuOtherListOpenFolder, kMenuAutoListRefresh,    kMenuOtherListRefresh,    kMenuOtherListCreateTxt,
-        kMenuOtherListDeleteToRecycle, kMenuAutoListAddComment, kMenuOtherListAddComment,
-    };
-    static_assert(std::size(ids) == std::size_t(CodeFileCommand::Count));
-    return ids[std::size_t(command)];
-}
-
-void ShowCodeFileItem(CodeFileCommand command, bool show)
-{
-    // Menus cannot hide an item: it is taken out and put back at its place, under "Read TXT files".
-    static std::wstring caption;
-    HMENU menu = MainMenuHandle(MainMenu::CodeFileOther);
-    const int id = CodeFileItem(command);
-    if (!menu || !id)
-        return;
-    const bool present = GetMenuState(menu, UINT(id), MF_BYCOMMAND) != UINT(-1);
-    if (present) {
-        wchar_t buffer[512]{};
-        GetMenuStringW(menu, UINT(id), buffer, 512, MF_BYCOMMAND);
-        caption = buffer;
-    }
-    if (present && !show)
-        DeleteMenu(menu, UINT(id), MF_BYCOMMAND);
-    else if (!present && show)
-        InsertMenuW(menu, 1,
-                    MF_BYPOSITION | MF_STRING |
-                        (MenuItemChecked(CodeFileItem(CodeFileCommand::ReadOther)) ? MF_UNCHECKED : MF_CHECKED),
-                    UINT_PTR(id), caption.c_str());
-}
-
 void InsertUserCommand(int n)
 {
     HWND editor = VisibleCodeEditor();
@@ -341,26 +306,6 @@ void InsertUserCommand(int n)
     line += u"   ;" + ChooseUiText16(u"", row.simplified, row.traditional) + u"\r";
     RichEditReplaceSelection(editor, WideText(line));
     Changed(editor);
-}
-
-void ShowSecondCodeBoxInPanel()
-{
-    ShowRecordDetailPanel(false, true);
-    if (gSaveToolbar)
-        ShowWindow(gSaveToolbar, SW_SHOW);
-}
-
-void AttachCodeBoxEvents()
-{
-    for (HWND box : {gForm.ScanLogBox, gForm.TypeCodeBox, gForm.BatchCodeEditor, gForm.SecondCodeBox})
-        if (box) {
-            LPARAM mask = SendMessageW(box, EM_GETEVENTMASK, 0, 0);
-            SendMessageW(box, EM_SETEVENTMASK, 0, mask | ENM_MOUSEEVENTS | ENM_KEYEVENTS | ENM_CHANGE);
-        }
-    // Titles are edited in place ("Add Comment").
-    for (HWND list : {gForm.CodeFileAutoList, gForm.CodeFileOtherList})
-        if (list)
-            SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_EDITLABELS);
 }
 
 LRESULT CodegenMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -425,8 +370,8 @@ void InstallCodeFileSeams()
     if (!current || *current != CodegenMainWindowProc)
         gNextMainWindowProc = gSeams.MainWindowProc;
     gSeams.MainWindowProc = CodegenMainWindowProc;
-    gSeams.UpdateBatchCodeFiles = UpdateBatchCodeFiles;
-    gSeams.SaveCodeText = SaveCodeText;
+    gSeams.UpdateAutoCodeFiles = UpdateBatchCodeFiles;
+    gSeams.SaveCodeBox = SaveCodeText;
     gSeams.RefreshCodeFileLists = [] { FillCodeFileLists(); };
     gPluginListActions.ExportCodes = ExportCodesOfPlugins;
     SetBoxMenuCommands();

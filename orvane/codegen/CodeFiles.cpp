@@ -28,6 +28,7 @@
 #include "orvane/shell/Seams.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 #include <shellapi.h>
 
 #include <map>
@@ -438,6 +439,62 @@ void ShowUpdateFailures(const std::vector<std::u16string>& failures)
 } // namespace
 
 // ---- lists ----
+
+int CodeFileItem(CodeFileCommand command)
+{
+    static constexpr int ids[] = {
+        kMenuAutoListReadTxt,    kMenuOtherListReadTxt,    kMenuAutoListToNotUpdate, kMenuOtherListToAutoUpdate,
+        kMenuAutoListCopyBat,    kMenuOtherListCopyBat,    kMenuOtherListUpdateCode, kMenuAutoListOpenFolder,
+        kMenuOtherListOpenFolder, kMenuAutoListRefresh,    kMenuOtherListRefresh,    kMenuOtherListCreateTxt,
+        kMenuOtherListDeleteToRecycle, kMenuAutoListAddComment, kMenuOtherListAddComment,
+    };
+    static_assert(std::size(ids) == std::size_t(CodeFileCommand::Count));
+    return ids[std::size_t(command)];
+}
+
+void ShowCodeFileItem(CodeFileCommand command, bool show)
+{
+    // Menus cannot hide an item: it is taken out and put back at its place, under "Read TXT files".
+    static std::wstring caption;
+    HMENU menu = MainMenuHandle(MainMenu::CodeFileOther);
+    const int id = CodeFileItem(command);
+    if (!menu || !id)
+        return;
+    const bool present = GetMenuState(menu, UINT(id), MF_BYCOMMAND) != UINT(-1);
+    if (present) {
+        wchar_t buffer[512]{};
+        GetMenuStringW(menu, UINT(id), buffer, 512, MF_BYCOMMAND);
+        caption = buffer;
+    }
+    if (present && !show)
+        DeleteMenu(menu, UINT(id), MF_BYCOMMAND);
+    else if (!present && show)
+        InsertMenuW(menu, 1,
+                    MF_BYPOSITION | MF_STRING |
+                        (MenuItemChecked(CodeFileItem(CodeFileCommand::ReadOther)) ? MF_UNCHECKED : MF_CHECKED),
+                    UINT_PTR(id), caption.c_str());
+}
+
+void ShowSecondCodeBoxInPanel()
+{
+    ShowRecordDetailPanel(false, true);
+    if (gSaveToolbar)
+        ShowWindow(gSaveToolbar, SW_SHOW);
+}
+
+void AttachCodeBoxEvents()
+{
+    for (HWND box : {gForm.ScanLogBox, gForm.TypeCodeBox, gForm.BatchCodeEditor, gForm.SecondCodeBox})
+        if (box) {
+            LPARAM mask = SendMessageW(box, EM_GETEVENTMASK, 0, 0);
+            SendMessageW(box, EM_SETEVENTMASK, 0, mask | ENM_MOUSEEVENTS | ENM_KEYEVENTS | ENM_CHANGE);
+        }
+    // Titles are edited in place ("Add Comment").
+    for (HWND list : {gForm.CodeFileAutoList, gForm.CodeFileOtherList})
+        if (list)
+            SetWindowLongPtrW(list, GWL_STYLE, GetWindowLongPtrW(list, GWL_STYLE) | LVS_EDITLABELS);
+}
+
 
 std::vector<WideText> FindFilesInFolder(const WideText& folder, const WideText& pattern)
 {

@@ -20,20 +20,6 @@ namespace {
 using namespace orvane_fixture;
 using Rows = std::vector<std::pair<std::string, std::string>>;
 
-std::string ClipboardText()
-{
-    std::string out;
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        auto* p = static_cast<const wchar_t*>(GlobalLock(h));
-        out = WideToUtf8(WideText::FromWide(p));
-        GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return out;
-}
-
 int FindName(HWND list, const std::string& name)
 {
     for (int i = 0; i < ListViewGetItemCount(list); ++i)
@@ -272,10 +258,10 @@ TEST_F(CodeFiles, CopyTheCodeBatOfARegisteredDataFile)
     EXPECT_EQ(Read("Data/Armor.txt"), std::string("#Mod.esp\r\nadditem 05000001 1\r\n\0", 31));
     Select(gForm.CodeFileAutoList, 0);
     RunCodeFileCommand(CodeFileCommand::CopyBatAuto);
-    EXPECT_EQ(ClipboardText(), "bat armor   ;Armour");
+    EXPECT_EQ(ClipboardUtf8(), "bat armor   ;Armour");
     Select(gForm.CodeFileOtherList, 0);
     RunCodeFileCommand(CodeFileCommand::CopyBatOther);
-    EXPECT_EQ(ClipboardText(), "bat orv   ;Batch Code");
+    EXPECT_EQ(ClipboardUtf8(), "bat orv   ;Batch Code");
 
     // Onto the default file: row 0 stays the one row of it.
     dialogAnswer = "orv.txt";

@@ -17,20 +17,6 @@ namespace {
 using namespace orvane_fixture;
 using namespace plugin_writer;
 
-std::string ClipboardText()
-{
-    std::string out;
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        auto* p = static_cast<const wchar_t*>(GlobalLock(h));
-        out = WideToUtf8(WideText::FromWide(p));
-        GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return out;
-}
-
 Bytes Weapon(std::uint32_t id, const std::string& edid, std::uint32_t damage)
 {
     Bytes data(30, 0);  // Oblivion's weapon DATA: value at 16, damage at 28
@@ -69,13 +55,6 @@ protected:
     }
     void TearDown() override { w.reset(); }
 
-    void ShowTab(const std::string& type)
-    {
-        for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
-            if (gTypeCounts[i].first == type)
-                TabCtrl_SetCurSel(gForm.RecordTypeTabs, int(i + 1));
-        OnRecordTypeTabChanged();
-    }
     void SelectRows(HWND list, std::initializer_list<int> rows)
     {
         ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -97,11 +76,11 @@ TEST_F(RecordActions, AddOnThreeTypeRowsPutsOneGroupOnTheClipboardInListOrder)
 {
     if (MenuItemChecked(kMenuCodeExcludedUnavailable))
         TogglePlayerUnavailable();
-    ShowTab("ARMO");
+    ShowTypeTab("ARMO");
     ASSERT_EQ(gTypeRecordsView.Count(), 3);
     SelectRows(gForm.TypeRecordList, {0, 1, 2});
     OnRecordActionMenu(kCmdAdd);
-    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.additem 05000800 1\r\nplayer.additem 05000801 1\r\n"
+    EXPECT_EQ(ClipboardUtf8(), "#Mod.esp\r\nplayer.additem 05000800 1\r\nplayer.additem 05000801 1\r\n"
                                "player.additem 05000802 1\r\n");
     EXPECT_EQ(CheckedRecordAction(), kMenuAdd);
 
@@ -124,7 +103,7 @@ TEST_F(RecordActions, AddOnThreeTypeRowsPutsOneGroupOnTheClipboardInListOrder)
     EXPECT_NE(LogText().find("Copy to the clipboard failed"), std::string::npos);
     SelectRows(gForm.TypeRecordList, {2});
     OnRecordActionMenu(kCmdRemove);
-    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.removeitem 05000802 1\r\n");
+    EXPECT_EQ(ClipboardUtf8(), "#Mod.esp\r\nplayer.removeitem 05000802 1\r\n");
 }
 
 TEST_F(RecordActions, CtrlFInARecordListOpensTheFindWindowOnce)
@@ -150,17 +129,17 @@ TEST_F(RecordActions, CtrlFInARecordListOpensTheFindWindowOnce)
 
 TEST_F(RecordActions, DoubleClickFallsBackToTheFirstAllowedCommand)
 {
-    ShowTab("NPC_");
+    ShowTypeTab("NPC_");
     CheckRecordAction(kMenuAdd);
     SelectRows(gForm.TypeRecordList, {0});
     ListView_SetItemState(gForm.TypeRecordList, 0, LVIS_FOCUSED, LVIS_FOCUSED);
     NMHDR hdr{gForm.TypeRecordList, UINT_PTR(kTypeRecordListId), UINT(NM_DBLCLK)};
     ASSERT_TRUE(gSeams.OnRecordListEvent(gForm.TypeRecordList, &hdr));
     EXPECT_EQ(CheckedRecordAction(), kMenuPlaceatme);
-    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.placeatme 05000A00 1\r\n");
+    EXPECT_EQ(ClipboardUtf8(), "#Mod.esp\r\nplayer.placeatme 05000A00 1\r\n");
     CheckRecordAction(kMenuSetEssential);
     gSeams.OnRecordListEvent(gForm.TypeRecordList, &hdr);
-    EXPECT_EQ(ClipboardText(), "#Mod.esp\r\nplayer.setessential 05000A00 1\r\n");
+    EXPECT_EQ(ClipboardUtf8(), "#Mod.esp\r\nplayer.setessential 05000A00 1\r\n");
 }
 
 TEST_F(RecordActions, EditorRaisesARepeatedAmountAndLeavesSpellsAlone)
@@ -168,11 +147,11 @@ TEST_F(RecordActions, EditorRaisesARepeatedAmountAndLeavesSpellsAlone)
     ShowWindow(gForm.DetailTabs, SW_SHOWNA);
     TabCtrl_SetCurSel(gForm.DetailTabs, 2);
     SetWindowTextW(gForm.BatchCodeEditor, L"");
-    ShowTab("ARMO");
+    ShowTypeTab("ARMO");
     SelectRows(gForm.TypeRecordList, {0});
     OnRecordActionMenu(kCmdAdd);
     OnRecordActionMenu(kCmdAdd);
-    ShowTab("SPEL");
+    ShowTypeTab("SPEL");
     SelectRows(gForm.TypeRecordList, {0});
     OnRecordActionMenu(kCmdAdd);
     OnRecordActionMenu(kCmdAdd);
@@ -182,7 +161,7 @@ TEST_F(RecordActions, EditorRaisesARepeatedAmountAndLeavesSpellsAlone)
 
 TEST_F(RecordActions, SortsByTheRowModel)
 {
-    ShowTab("WEAP");
+    ShowTypeTab("WEAP");
     OnRecordListHeaderClick(gForm.TypeRecordList, kColInfo2);  // first click: descending
     EXPECT_EQ(TypeColumn(kColInfo2), (std::vector<std::string>{"10", "9"}));
     OnRecordListHeaderClick(gForm.TypeRecordList, kColInfo2);
@@ -193,7 +172,7 @@ TEST_F(RecordActions, PlayerUnavailableRowsGoAndComeBackInReverse)
 {
     if (MenuItemChecked(kMenuCodeExcludedUnavailable))
         TogglePlayerUnavailable();
-    ShowTab("ARMO");
+    ShowTypeTab("ARMO");
     ASSERT_EQ(gTypeRecordsView.Count(), 3);
     TogglePlayerUnavailable();
     EXPECT_TRUE(MenuItemChecked(kMenuItemsExcludedUnavailable));
@@ -208,7 +187,7 @@ TEST_F(RecordActions, CodeViewOfATypeTab)
 {
     SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_CHECKED, 0);
     gTypeCodeCommand = kCmdAdd;
-    ShowTab("NPC_");
+    ShowTypeTab("NPC_");
     EXPECT_EQ(gTypeCodeCommand, kCmdPlaceatme);  // NPC_ takes no Add
     EXPECT_EQ(WindowText(gForm.TypeCodeBox), "#Mod.esp\nplayer.placeatme 05000A00 1 \n");
     SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);
@@ -226,7 +205,7 @@ TEST_F(RecordActions, SelectingARowFillsTheShownPageAndShowsThePanel)
     gSeams.FillRecordDetailPanel = [&](HWND list, bool nodeInfo, bool resources) {
         fills.push_back({list, nodeInfo, resources});
     };
-    ShowTab("ARMO");
+    ShowTypeTab("ARMO");
     SelectRows(gForm.TypeRecordList, {});
     ShowRecordDetailPanel(false, false);
     fills.clear();
@@ -252,7 +231,7 @@ TEST_F(RecordActions, TryToOpenRunsWhenTheRecordHasResourcesAndOpeningIsAllowed)
 {
     int opened = 0;
     gSeams.TryOpenRecordResource = [&] { ++opened; };
-    ShowTab("SPEL");
+    ShowTypeTab("SPEL");
     SelectRows(gForm.TypeRecordList, {0});
     CheckRecordAction(kMenuTryToOpen);
     const std::uint32_t noCommands = 0;

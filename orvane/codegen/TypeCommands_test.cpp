@@ -58,15 +58,6 @@ protected:
     }
     void TearDown() override { w.reset(); }
 
-    void ShowTab(const std::string& type)
-    {
-        int tab = 0;
-        for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
-            if (gTypeCounts[i].first == type)
-                tab = int(i + 1);
-        TabCtrl_SetCurSel(gForm.RecordTypeTabs, tab);
-        OnRecordTypeTabChanged();
-    }
     // The command items in the menu that carry a check mark.
     static std::vector<int> CheckedItems()
     {
@@ -91,19 +82,19 @@ TEST_F(TypeCommands, TheChosenCommandComesBackAfterTabsThatLackIt)
 {
     ASSERT_EQ(gTypeCounts.size(), 5u);
     for (const CommandItem& item : kItems) {
-        ShowTab(item.tab);
+        ShowTypeTab(item.tab);
         SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(item.id, 0), 0);  // as the menu does
         EXPECT_EQ(gTypeCodeCommand, item.bit) << item.verb;
         EXPECT_EQ(CheckedItems(), std::vector<int>{item.id}) << item.verb;
         EXPECT_TRUE(Generates(item.verb)) << item.verb << "\n" << WindowText(gForm.TypeCodeBox);
         // Tabs of other types move the command to one of theirs ...
         for (const char* other : {"NPC_", "ACHR", "ARMO", "SKIL", "AVIF"}) {
-            ShowTab(other);
+            ShowTypeTab(other);
             EXPECT_EQ(CheckedItems().size(), 1u) << item.verb << " on " << other;
         }
         // ... and "ALL" and the first tab give the chosen one again.
         for (const char* back : {"", item.tab}) {
-            ShowTab(back);
+            ShowTypeTab(back);
             EXPECT_EQ(gTypeCodeCommand, item.bit) << item.verb << " back on '" << back << "'";
             EXPECT_EQ(CheckedItems(), std::vector<int>{item.id}) << item.verb << " back on '" << back << "'";
             EXPECT_TRUE(Generates(item.verb)) << item.verb << " back on '" << back << "'";

@@ -36,7 +36,7 @@ void OnToolsToolbarClick(HWND toolbar, int commandId)
         OpenSettingsWindow(gMainWindowHandle);
         break;
     case 3:
-        gSeams.UpdateBatchCodeFiles();
+        gSeams.UpdateAutoCodeFiles();
         break;
     default:
         break;
@@ -82,13 +82,13 @@ void OnSaveToolbarClick(HWND, int commandId)
     if (!box)
         return;
     if (commandId == 2) {
-        gSeams.SaveCodeText(box, {}, false);
+        gSeams.SaveCodeBox(box, {}, false);
         return;
     }
     if (commandId != 1)
         return;
     if (box == gForm.SecondCodeBox) {
-        gSeams.SaveCodeText(box, gSecondCodeBoxFile, true);
+        gSeams.SaveCodeBox(box, gSecondCodeBoxFile, true);
         return;
     }
     WideText name;
@@ -99,7 +99,7 @@ void OnSaveToolbarClick(HWND, int commandId)
                        255, true);
         return;
     }
-    gSeams.SaveCodeText(box, name, true);
+    gSeams.SaveCodeBox(box, name, true);
 }
 
 void SetViewMode(int advanced)

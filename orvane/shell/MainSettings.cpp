@@ -154,7 +154,7 @@ void OnMainWindowDestroyed()
     // before anything goes.
     gSeams.StopScanAndWait();
     if (gUpdateTxtOnExit)
-        gSeams.UpdateBatchCodeFiles();
+        gSeams.UpdateAutoCodeFiles();
     SaveMainWindowState();
     for (const std::string& folder : gGameTempFolders)
         RemoveFolderTree(CodePageToWideBare(folder, 0));

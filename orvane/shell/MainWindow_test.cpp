@@ -625,7 +625,7 @@ TEST(Exit, SavesTheStateAndRemovesTheWorkFolders)
         EXPECT_TRUE(std::filesystem::exists(outside.Path() / "keep.txt"));
     }
     EXPECT_EQ(PlaceholderCallCount("StopScanAndWait"), 1);
-    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 1);
+    EXPECT_EQ(PlaceholderCallCount("UpdateAutoCodeFiles"), 1);
 }
 
 BOOL CALLBACK FindDialogBox(HWND h, LPARAM out)
@@ -674,7 +674,7 @@ TEST(Exit, PridKeepsMenu4AndAReadOnlySettingsFileIsReported)
         EXPECT_NE(reported.find(path), std::wstring::npos) << std::string(reported.begin(), reported.end());
         EXPECT_EQ(ini, "[Options]\r\nMenu4=4\r\n[Normally]\r\nUpdates-txt=0\r\n");  // whole, as it was
     }
-    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 0);
+    EXPECT_EQ(PlaceholderCallCount("UpdateAutoCodeFiles"), 0);
 }
 
 TEST(SaveToolbar, BatchFileStemMustStayInTheGameFolder)
@@ -690,10 +690,10 @@ TEST(SaveToolbar, BatchFileStemMustStayInTheGameFolder)
     ShowWindow(gForm.BatchCodeEditor, SW_SHOW);
     gBatchFileStem = "..\\outside";
     OnSaveToolbarClick(gSaveToolbar, 1);
-    EXPECT_EQ(PlaceholderCallCount("SaveCodeText"), 0);
+    EXPECT_EQ(PlaceholderCallCount("SaveCodeBox"), 0);
     gBatchFileStem = "orv";
     OnSaveToolbarClick(gSaveToolbar, 1);
-    EXPECT_EQ(PlaceholderCallCount("SaveCodeText"), 1);
+    EXPECT_EQ(PlaceholderCallCount("SaveCodeBox"), 1);
 }
 
 TEST(GameToolbar, PlayGameStartsTheLoaderElseTheGame)
@@ -741,9 +741,9 @@ TEST(MainWindowProc, RoutesToolbarClicksOptionBoxesAndSizing)
         SendMessageW(gMainWindowHandle, WM_NOTIFY, n.hdr.idFrom, LPARAM(&n));
     };
     click(gToolsToolbar, -1);  // outside every button
-    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 0);
+    EXPECT_EQ(PlaceholderCallCount("UpdateAutoCodeFiles"), 0);
     click(gToolsToolbar, 3);
-    EXPECT_EQ(PlaceholderCallCount("UpdateBatchCodeFiles"), 1);
+    EXPECT_EQ(PlaceholderCallCount("UpdateAutoCodeFiles"), 1);
 
     // "There are [Player]" rebuilds the shown tab's codes with the boxes' states.
     struct Seen {

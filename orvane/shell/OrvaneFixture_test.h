@@ -198,6 +198,33 @@ inline std::string TabText(int i)
     return WideToUtf8(WideText::FromWide(buffer));
 }
 
+// The clipboard's text as UTF-8.
+inline std::string ClipboardUtf8()
+{
+    std::string out;
+    if (!OpenClipboard(nullptr))
+        return "<not opened>";
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        auto* p = static_cast<const wchar_t*>(GlobalLock(h));
+        out = WideToUtf8(WideText::FromWide(p));
+        GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return out;
+}
+
+// Shows the type tab of a record type as a click on it would (ALL when the last scan has
+// no such tab).
+inline void ShowTypeTab(const std::string& type)
+{
+    int tab = 0;
+    for (std::size_t i = 0; i < gTypeCounts.size(); ++i)
+        if (gTypeCounts[i].first == type)
+            tab = int(i + 1);
+    TabCtrl_SetCurSel(gForm.RecordTypeTabs, tab);
+    OnRecordTypeTabChanged();
+}
+
 // A plug-in of a TES4 header with masters and flags and nothing else.
 inline std::vector<std::uint8_t> Plugin(const std::vector<std::string>& masters, std::uint32_t flags = 0)
 {

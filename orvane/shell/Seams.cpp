@@ -57,8 +57,8 @@ void ResetSeams()
         Count("RunRecordAction");
         return 0;
     };
-    s.UpdateBatchCodeFiles = [] { Count("UpdateBatchCodeFiles"); };
-    s.SaveCodeText = [](HWND, const WideText&, bool) { Count("SaveCodeText"); };
+    s.UpdateAutoCodeFiles = [] { Count("UpdateAutoCodeFiles"); };
+    s.SaveCodeBox = [](HWND, const WideText&, bool) { Count("SaveCodeBox"); };
     s.RefreshCodeFileLists = [] { Count("RefreshCodeFileLists"); };
 
     s.MusicSetViewMode = [](int) { Count("MusicSetViewMode"); };

@@ -50,9 +50,9 @@ struct Seams {
     // click, keys, right click, selection); true when it did.
     std::function<bool(HWND list, const NMHDR* header)> OnRecordListEvent;
     // Rewrites the automatically updated code files of the current game.
-    std::function<void()> UpdateBatchCodeFiles;
+    std::function<void()> UpdateAutoCodeFiles;
     // withoutDialog: writes the box into the game folder under fileName; else asks.
-    std::function<void(HWND box, const WideText& fileName, bool withoutDialog)> SaveCodeText;
+    std::function<void(HWND box, const WideText& fileName, bool withoutDialog)> SaveCodeBox;
     // Fills both code file lists for the current game (the loader calls it).
     std::function<void()> RefreshCodeFileLists;
 
