@@ -23,12 +23,10 @@ std::string RemoveAsterisks(std::string_view text)
 }
 
 PluginReader::PluginReader(PluginReaderHost* host)
-    : host_(host), known_(KnownSubrecordSignatures())
+    : host_(host), known_(KnownSubrecordSignatures()), accepted_(KnownSignatureSet())
 {
     for (const TypeLetter& pair : RecordTypeLetters())
         AddTypeLetter(pair.type, pair.letter);
-    for (std::uint32_t s : known_)
-        accepted_.Add(s);
 }
 
 void PluginReader::SetHost(PluginReaderHost* host)

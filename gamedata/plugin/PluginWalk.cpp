@@ -31,7 +31,10 @@ constexpr int kMaxGroupDepth = 32;
 constexpr int kMaxQuestionsPerWalk = 8;
 // Progress is shown every ten records, and at least every MiB of bytes stepped over.
 constexpr std::int64_t kProgressBytes = 1 << 20;
-// Compressed records of a group are inflated into shared blocks of this size (or one of their own when larger).
+// Compressed records of a group are inflated into shared blocks (or one of their own when
+// larger); the blocks of a walk double from the first size to the last, so a plug-in with a
+// few small compressed records does not pay for a megabyte.
+constexpr std::size_t kFirstInflateBlockBytes = 4 << 10;
 constexpr std::size_t kInflateBlockBytes = 1 << 20;
 
 // 0-based index of the next occurrence of the four bytes at or after from, or npos.
@@ -424,11 +427,14 @@ bool PluginReader::ReadRecord(const Source& src, std::int64_t at, std::int64_t s
         // The stated size must be plausible and the stream must give exactly that many bytes.
         std::uint32_t stated = LoadU32(data.data());
         recordProblem_ = "skipped: its unpacked size is implausible";
-        if (stated < 2 || stated > kMaxUnpackedEntrySize)
+        if (stated < 2 || stated > kMaxUnpackedEntrySize || !IsPlausibleUnpackedSize(data.size() - 4, stated))
             return false;
         // Inflated into the group's current block, which many records share.
         if (!arena.inflateBlock || arena.inflateBlock->size() - arena.inflateUsed < stated) {
-            arena.inflateBlock = std::make_shared<ByteBuffer>(std::max<std::size_t>(stated, kInflateBlockBytes));
+            const std::size_t next = arena.inflateBlock
+                                         ? std::min(arena.inflateBlock->size() * 2, kInflateBlockBytes)
+                                         : kFirstInflateBlockBytes;
+            arena.inflateBlock = std::make_shared<ByteBuffer>(std::max<std::size_t>(stated, next));
             arena.owners.push_back(arena.inflateBlock);
             arena.inflateUsed = 0;
         }

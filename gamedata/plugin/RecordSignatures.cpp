@@ -168,20 +168,55 @@ std::int32_t IndexOfInt(std::span<const std::uint32_t> list, std::uint32_t value
     return 0;
 }
 
-SignatureSet::SignatureSet()
-    : bits_((std::size_t(kSignatureAlphabet) * kSignatureAlphabet * kSignatureAlphabet * kSignatureAlphabet + 63) / 64)
+SignatureSet::SignatureSet() : slots_(kFirstSlots, 0) {}
+
+const SignatureSet& KnownSignatureSet()
 {
+    static const SignatureSet known = [] {
+        SignatureSet set;
+        for (std::uint32_t s : KnownSubrecordSignatures())
+            set.Add(s);
+        return set;
+    }();
+    return known;
+}
+
+std::size_t SignatureSet::Slot(std::uint32_t signature) const
+{
+    return std::size_t((std::uint64_t(signature) * 0x9E3779B97F4A7C15ull) >> 40) & (slots_.size() - 1);
 }
 
 void SignatureSet::Add(std::uint32_t signature)
 {
-    int n = SignatureNumber(signature);
-    if (n >= 0)
-        bits_[std::size_t(n) / 64] |= std::uint64_t(1) << (n % 64);
+    if (!IsSignature(signature))
+        return;
+    if ((count_ + 1) * 2 > slots_.size()) {  // at most half full: probes stay short
+        std::vector<std::uint32_t> old(slots_.size() * 2, 0);
+        old.swap(slots_);
+        count_ = 0;
+        for (std::uint32_t s : old)
+            if (s != 0)
+                Add(s);
+    }
+    for (std::size_t i = Slot(signature);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == signature)
+            return;
+        if (slots_[i] == 0) {
+            slots_[i] = signature;
+            ++count_;
+            return;
+        }
+    }
 }
 
 bool SignatureSet::Contains(std::uint32_t signature) const
 {
-    int n = SignatureNumber(signature);
-    return n >= 0 && (bits_[std::size_t(n) / 64] >> (n % 64) & 1) != 0;
+    if (signature == 0)  // the empty slot's mark; never a signature
+        return false;
+    for (std::size_t i = Slot(signature);; i = (i + 1) & (slots_.size() - 1)) {
+        if (slots_[i] == signature)
+            return true;
+        if (slots_[i] == 0)
+            return false;
+    }
 }

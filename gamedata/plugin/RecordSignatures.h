@@ -55,8 +55,15 @@ public:
     [[nodiscard]] bool Contains(std::uint32_t signature) const;
 
 private:
-    std::vector<std::uint64_t> bits_;
+    // Open addressing: a reader is made per plug-in host and per test input, so the set is a
+    // few KiB, not a bit for every possible signature.
+    static constexpr std::size_t kFirstSlots = 16;
+    [[nodiscard]] std::size_t Slot(std::uint32_t signature) const;
+    std::vector<std::uint32_t> slots_;
+    std::size_t count_ = 0;
 };
+// The known subrecord signatures as a set, made once.
+[[nodiscard]] const SignatureSet& KnownSignatureSet();
 
 // Splits at separator: every separator ends a piece (which may be empty); the rest after the
 // last separator is a piece only when not empty; an empty text has no pieces.

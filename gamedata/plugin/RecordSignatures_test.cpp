@@ -69,4 +69,11 @@ TEST(SignatureSet, HoldsWhatWasAddedAndIgnoresInvalidValues)
     EXPECT_TRUE(set.Contains(SignatureOf("0000")));
     EXPECT_FALSE(set.Contains(SignatureOf("ZZZY")));
     EXPECT_FALSE(set.Contains(0x01020304));
+    EXPECT_FALSE(set.Contains(0));
+
+    // The set grows well past its first size and still holds every member.
+    const SignatureSet& known = KnownSignatureSet();
+    for (std::uint32_t s : KnownSubrecordSignatures())
+        EXPECT_TRUE(known.Contains(s)) << SignatureText(s);
+    EXPECT_FALSE(known.Contains(SignatureOf("ZZZY")));
 }
