@@ -3,12 +3,16 @@
 // Books tab), "code" (the Books tab's code), "damaged" (RecordList after a scan that also
 // met a copy of the second plug-in cut in half) or "batch" (the batch code page: Add run on
 // three Books rows of each plug-in, then again on the first plug-in's, which raises amounts)
-// or "failed" (RecordList after a scan that also met a checked plug-in missing from Data).
+// or "failed" (RecordList after a scan that also met a checked plug-in missing from Data),
+// "codefiles" (both code file lists filled from the game folder, titles from the settings,
+// one file open in the second code box with its caption and save toolbar) or "bulkmenu"
+// (the batch page as "batch", for the editor's menu the screenshot script opens).
 // Arguments: scratch folder, folder of the two plug-ins, code page, view, and optionally the
 // window's width (1010 when not given).
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordLists.h"
+#include "orvane/codegen/CodeFiles.h"
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 #include "orvane/codegen/RecordActions.h"
 
@@ -56,7 +60,22 @@ int wmain(int argc, wchar_t** argv)
     std::ofstream(scratch / "Orvane.ini", std::ios::binary) << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
                                           << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n[Window]\r\nSite="
                                           << (argc > 5 ? "0,0," : "10,10,") << std::string(width.begin(), width.end())
-                                          << ",700\r\n";
+                                          << ",700\r\n[AutoUpdateTXT]\r\nOblivion=Armour.txt,Spells.txt,\r\n"
+                                             "[CodeFunctionRemarkOblivion]\r\nArmour.txt=\xE7\x9B\x94\xE7\x94\xB2 Armour\r\n"
+                                             "\xE6\xAD\xA6\xE5\x99\xA8.txt=\xE6\xAD\xA6\xE5\x99\xA8 Weapons\r\n"
+                                             "Spells.txt=Spells\r\n";
+    if (view == L"codefiles") {
+        // The default file, two updated ones and two others; one of them named in Chinese.
+        const fs::path game = scratch / "Game";
+        std::ofstream(game / "Oblivion.exe", std::ios::binary) << "MZ";
+        std::ofstream(game / "orv.txt", std::ios::binary) << "#Blank.esm\r\nplayer.additem 01000ADE 1\r\n";
+        std::ofstream(game / "Armour.txt", std::ios::binary) << "#Blank.esm\r\nplayer.additem 01000ADE 1\r\n";
+        std::ofstream(game / "Spells.txt", std::ios::binary) << "#Blank.esm\r\nplayer.addspell 01000B10\r\n";
+        std::ofstream(game / "Notes.txt", std::ios::binary) << "; notes\r\n";
+        std::ofstream(game / L"\u6B66\u5668.txt", std::ios::binary)
+            << "\xEF\xBB\xBF#Blank - Master Dependent.esm\r\nplayer.additem 02000ADF 1   ;\xE9\x93\x81\xE5\x89\x91 Iron sword\r\n"
+               "player.additem 02000AE0 1   ;\xE9\x92\xA2\xE5\x89\x91 Steel sword\r\n";
+    }
     InitProcessSupport();
     InitUiResources();
     InstallBrowserSeams();
@@ -98,7 +117,21 @@ int wmain(int argc, wchar_t** argv)
         TabCtrl_SetCurSel(gForm.RecordTypeTabs, 1);
         OnRecordTypeTabChanged();
     }
-    if (view == L"batch") {
+    if (view == L"codefiles") {
+        // The start's own load of the first tab's game ran meanwhile: Oblivion again.
+        gCurrentGame = 4;
+        gCurrentGameId = "Oblivion";
+        FillCodeFileLists();
+        HWND other = gForm.CodeFileOtherList;
+        for (int row = 0; row < ListViewGetItemCount(other); ++row)
+            if (ListViewGetItemText(other, row, 1).Str() == u"\u6B66\u5668.txt") {
+                SetListViewRowSelected(other, row, true);
+                OpenCodeFileInSecondBox(ListViewGetItemText(other, row, 1));
+            }
+    }
+    if (view == L"bulkmenu")
+        AttachCodeBoxEvents();  // the right click reaches the editor's menu
+    if (view == L"batch" || view == L"bulkmenu") {
         // The page switch of the detail tabs is not built: show the batch page by hand.
         TabCtrl_SetCurSel(gForm.DetailTabs, 2);
         ShowWindow(gForm.ScanLogBox, SW_HIDE);

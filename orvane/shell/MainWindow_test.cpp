@@ -705,9 +705,21 @@ TEST(GameToolbar, PlayGameStartsTheLoaderElseTheGame)
     std::filesystem::copy_file(stub, game.Path() / "Fallout4.exe");
     gGameFolders[0] = WideToCodePage(game.WPath(), 0) + "\\";
     ASSERT_EQ(gCurrentGame, 0);
+    // A new wine process can take many seconds to start on a busy machine: the waits end on
+    // the event (the stub's mark, the stub's end), their limits only stop a hung run.
     auto ranSoon = [&](const char* name) {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             if (std::filesystem::exists(game.Path() / name))
+                return true;
+            Sleep(50);
+        }
+        return false;
+    };
+    // A program still running cannot be deleted: removing it waits for the stub's end.
+    auto removeOnceEnded = [&](const char* name) {
+        for (int i = 0; i < 1200; ++i) {
+            std::error_code error;
+            if (std::filesystem::remove(game.Path() / name, error) || !std::filesystem::exists(game.Path() / name))
                 return true;
             Sleep(50);
         }
@@ -717,12 +729,12 @@ TEST(GameToolbar, PlayGameStartsTheLoaderElseTheGame)
     EXPECT_TRUE(ranSoon("f4se_loader.exe.ran"));
     EXPECT_FALSE(std::filesystem::exists(game.Path() / "Fallout4.exe.ran"));
 
-    std::filesystem::remove(game.Path() / "f4se_loader.exe");
+    ASSERT_TRUE(removeOnceEnded("f4se_loader.exe"));
     OnGameToolbarClick(gGameToolbar, 1);
     EXPECT_TRUE(ranSoon("Fallout4.exe.ran"));
 
     // Neither there: nothing happens, nothing is shown.
-    std::filesystem::remove(game.Path() / "Fallout4.exe");
+    ASSERT_TRUE(removeOnceEnded("Fallout4.exe"));
     std::filesystem::remove(game.Path() / "Fallout4.exe.ran");
     OnGameToolbarClick(gGameToolbar, 1);
     Sleep(300);

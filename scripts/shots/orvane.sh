@@ -37,6 +37,10 @@ scan_shot() {  # name lang codepage view poke [window width]
     (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11005 right 60 30 >/dev/null 2>&1) &
   elif [ "$poke" = tip ]; then
     (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11002 hover 22 10 >/dev/null 2>&1) &
+  elif [ "$poke" = bulk ]; then
+    # A right click in the batch editor, then the pointer rests on "Bulk edit" to open it.
+    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11012 right 150 60 >/dev/null 2>&1
+     sleep 1.5; xdotool mousemove_relative 40 30 >/dev/null 2>&1) &
   fi
   LANG=$lang LC_ALL=$lang shot "$name" 8 orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
     "${6:-1010}"
@@ -54,6 +58,14 @@ scan_shot "orvane-english-scan-all-tip" C.UTF-8 1252 all tip
 scan_shot "orvane-english-scan-damaged" C.UTF-8 1252 damaged 0
 # The batch code page with coloured codes: headers green, codes orange, raised amounts pink.
 scan_shot "orvane-english-batch-codes" C.UTF-8 1252 batch 0
+# Batch code files under each UI language: both code file lists (titles from the settings,
+# one file named in Chinese) with that file open in the second code box, its caption and the
+# save toolbar; the batch editor's menu with "Bulk edit" open.
+for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.UTF-8 950"; do
+  set -- $l
+  scan_shot "orvane-$1-code-files" "$2" "$3" codefiles 0
+  scan_shot "orvane-$1-bulk-edit-menu" "$2" "$3" bulkmenu bulk
+done
 # The record list and the Books tab at the screen's full width (1024), FormIDs whole, and the
 # summary of a scan where one checked plug-in is missing, laid out within its area.
 scan_shot "orvane-english-scan-all-1024" C.UTF-8 1252 failed 0 1024
