@@ -39,10 +39,10 @@ scan_shot() {  # name lang codepage view poke [window width]
     (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11002 hover 22 10 >/dev/null 2>&1) &
   elif [ "$poke" = bulk ]; then
     # A right click in the batch editor, then the pointer rests on "Bulk edit" to open it.
-    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11012 right 150 60 >/dev/null 2>&1
+    (sleep 7; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11012 right 150 60 >/dev/null 2>&1
      sleep 1.5; xdotool mousemove_relative 40 30 >/dev/null 2>&1) &
   fi
-  LANG=$lang LC_ALL=$lang shot "$name" 8 orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
+  LANG=$lang LC_ALL=$lang shot "$name" "$([ "$poke" = bulk ] && echo 11 || echo 8)" orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
     "${6:-1010}"
 }
 for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936"; do
