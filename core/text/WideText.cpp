@@ -300,6 +300,15 @@ WideText Int64ToHexWide(std::uint64_t value, std::int32_t width, bool cut)
     return out;
 }
 
+std::string FormatFormIdHex(std::uint64_t value, std::string_view prefix, std::int32_t width)
+{
+    std::string out(prefix);
+    const WideText hex = Int64ToHexWide(value, width, false);
+    for (char16_t c : hex.View())
+        out.push_back(char(c));
+    return out;
+}
+
 WideText Int64ToDecimalWide(std::uint64_t value, bool zeroPad, std::int32_t width, bool isUnsigned, bool bare)
 {
     width = std::clamp(width, 0, 129);

@@ -83,6 +83,8 @@ inline WideText W(std::u16string_view s) { return WideText(s); }
 
 // Formatting. Widths above 129 are outside the range of the system formatter these mirror.
 [[nodiscard]] WideText Int64ToHexWide(std::uint64_t value, std::int32_t width, bool cut);
+// prefix + the value in upper-case hex, "0"-padded to width, never cut.
+[[nodiscard]] std::string FormatFormIdHex(std::uint64_t value, std::string_view prefix = {}, std::int32_t width = 8);
 // The value as signed decimal text unless isUnsigned ("-" for a negative value).
 [[nodiscard]] WideText Int64ToDecimalWide(std::uint64_t value, bool zeroPad, std::int32_t width, bool isUnsigned,
                                           bool bare);

@@ -109,6 +109,11 @@ TEST(WideTextFormat, HexAndDecimal)
     EXPECT_EQ(Int64ToHexWide(0, 0, false), W(u"0"));
     EXPECT_EQ(Int64ToHexWide(0x1234, 8, false), W(u"00001234"));
     EXPECT_EQ(Int64ToHexWide(0xFFFFFFFFFFFFFFFFull, 0, false), W(u"FFFFFFFFFFFFFFFF"));
+    EXPECT_EQ(FormatFormIdHex(0x12E49), "00012E49");
+    EXPECT_EQ(FormatFormIdHex(0), "00000000");
+    EXPECT_EQ(FormatFormIdHex(0xFFFFFFFFu), "FFFFFFFF");
+    EXPECT_EQ(FormatFormIdHex(0x1A2B3, {}, 0), "1A2B3");
+    EXPECT_EQ(FormatFormIdHex(0x123456789ull, "0x", 4), "0x123456789");
     EXPECT_EQ(Int64ToDecimalWide(42, true, 5, true, false), W(u"00042"));
     EXPECT_EQ(Int64ToDecimalWide(std::uint64_t(-5), false, 0, false, true), Bare(u"-5"));
     EXPECT_EQ(Int64ToDecimalWide(std::uint64_t(-5), false, 0, true, false), W(u"18446744073709551611"));

@@ -164,18 +164,13 @@ std::vector<std::uint8_t> PluginCache::LookupString(std::uint32_t id, std::int32
 {
     if (const auto* text = FindStringText(id, choice, game))
         return *text;
-    std::string text = "FULL:" + FormatHex64(std::uint64_t(std::int64_t(std::int32_t(id))), 8, true);
+    std::string text = "FULL:" + FormatFormIdHex(id);
     return {text.begin(), text.end()};
 }
 
 std::vector<std::uint8_t> PluginCache::LookupString(std::uint32_t id, std::int32_t choice) const
 {
     return LookupString(id, choice, gPluginReader);
-}
-
-std::string FormatHex64(std::uint64_t value, std::int32_t width, bool cut)
-{
-    return WideToUtf8(Int64ToHexWide(value, width, cut));
 }
 
 std::int32_t FindOrAddPluginCache(std::string_view path, bool clearIfChanged, bool addIfMissing,

@@ -99,10 +99,6 @@ private:
     std::vector<std::string> types_;
 };
 
-// Upper-case hex of value; zero-padded to width when width > 0; with cut, only the last
-// width digits.
-[[nodiscard]] std::string FormatHex64(std::uint64_t value, std::int32_t width, bool cut);
-
 // One cache per plug-in path seen during the run (1-based indexes). A deque: a walk filling
 // one cache lets window messages run, and a cache added meanwhile must not move it.
 extern std::deque<PluginCache> gPluginCaches;

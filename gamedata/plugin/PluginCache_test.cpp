@@ -93,14 +93,6 @@ TEST(PluginCache, ClearEmptiesPathAndGroupsButKeepsTheHeader)
     EXPECT_EQ(c.GetHeader().masters, "Skyrim.esm\r\n");
 }
 
-TEST(PluginCache, FormatHex64PadsAndCuts)
-{
-    EXPECT_EQ(FormatHex64(0, 8, true), "00000000");
-    EXPECT_EQ(FormatHex64(std::uint64_t(std::int64_t(-1)), 8, true), "FFFFFFFF");
-    EXPECT_EQ(FormatHex64(0x4D2, 8, false), "000004D2");
-    EXPECT_EQ(FormatHex64(0x1A2B3, 0, false), "1A2B3");
-}
-
 class RecordLookup : public ::testing::Test {
 protected:
     void SetUp() override

@@ -7,6 +7,7 @@
 // its parent, and every step moves forward.
 #include "PluginReader.h"
 
+#include "core/text/WideText.h"
 #include "gamedata/archive/PackedBlock.h"
 #include "PluginBytes.h"
 
@@ -87,7 +88,7 @@ struct PluginReader::Source {
 
 std::string FormatHexText(std::uint64_t value, bool zeroPad, std::int32_t width)
 {
-    return zeroPad ? FormatHex64(value, width, false) : FormatHex64(value, 0, false);
+    return FormatFormIdHex(value, {}, zeroPad ? width : 0);
 }
 
 bool PluginReader::Log(std::string_view text, std::uint32_t colour)
@@ -102,7 +103,7 @@ bool PluginReader::LogDamage(std::string_view kind, std::uint32_t signature, std
     line += kind;
     if (signature != 0)
         line += " " + SignatureText(signature);
-    line += " at 0x" + FormatHex64(std::uint64_t(pos - 1), 8, false) + ", " + std::string(what) + "\r\n";
+    line += " at 0x" + FormatFormIdHex(std::uint64_t(pos - 1)) + ", " + std::string(what) + "\r\n";
     return Log(line, kLogRed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "gamedata/testing/FakePluginHost.h"
 #include "gamedata/testing/PluginWriter.h"
+#include "core/text/WideText.h"
 
 #include <gtest/gtest.h>
 
@@ -346,7 +347,7 @@ TEST(PluginWalk, ADamagedRecordInTheMiddleOfAGroupLeavesItsNeighboursWhole)
         // On a line of its own, between the group's "Enter ->" and its count.
         EXPECT_NE(w.host.log.find("> Enter ->\r\n> Damaged : "), std::string::npos) << c.name << w.host.log;
         EXPECT_NE(w.host.log.find("\r\n Find the number (3)\r\n"), std::string::npos) << c.name << w.host.log;
-        EXPECT_NE(w.host.log.find("> Damaged : record ARMO at 0x" + FormatHex64(at, 8, false) + ", skipped: "),
+        EXPECT_NE(w.host.log.find("> Damaged : record ARMO at 0x" + FormatFormIdHex(at) + ", skipped: "),
                   std::string::npos)
             << c.name << w.host.log;
         const char* names[] = {"Before", "After", "Packed"};
@@ -378,10 +379,10 @@ TEST(PluginWalk, DamageIsLoggedOncePerSkippedPieceAndNeverForWholeFiles)
         cut.Find("ARMO");
         EXPECT_EQ(cut.First().RecordCount(), 1) << cut.host.log;
         EXPECT_EQ(Occurrences(cut.host.log, "> Damaged"), 2u) << cut.host.log;
-        EXPECT_NE(cut.host.log.find("> Damaged : group ARMO at 0x" + FormatHex64(armo, 8, false) + ", cut short: "),
+        EXPECT_NE(cut.host.log.find("> Damaged : group ARMO at 0x" + FormatFormIdHex(armo) + ", cut short: "),
                   std::string::npos)
             << cut.host.log;
-        EXPECT_NE(cut.host.log.find("> Damaged : record ARMO at 0x" + FormatHex64(second, 8, false) +
+        EXPECT_NE(cut.host.log.find("> Damaged : record ARMO at 0x" + FormatFormIdHex(second) +
                                     ", skipped: its size runs past the end of its group"),
                   std::string::npos)
             << cut.host.log;

@@ -9,6 +9,7 @@
 
 #include "core/files/PathResolver.h"
 #include "core/text/CodePage.h"
+#include "core/text/WideText.h"
 #include "core/ui/ListView.h"
 #include "core/ui/TreeView.h"
 #include "gamedata/game/AssetLocator.h"
@@ -87,7 +88,7 @@ std::uint32_t U32At(std::span<const std::uint8_t> d, std::size_t at)
            std::uint32_t(d[at + 3]) << 24;
 }
 
-std::string FormIdText(std::uint32_t id) { return FormatHex64(id, 8, false); }
+std::string FormIdText(std::uint32_t id) { return FormatFormIdHex(id); }
 
 // Rows of the referenced record's first subrecord of each signature.
 void ReferencedRows(const PluginRecord& target, std::initializer_list<std::pair<const char*, const char*>> wanted,
@@ -127,7 +128,7 @@ void AddFaceGenRows(const PluginRecord& record, std::int32_t cacheIndex, const R
         at = end + 2;
     }
     candidates.push_back(FileNameOf(cache.GetPath()));
-    const std::string id = FormatHex64(record.GetFormId() & 0xFFFFFFu, 8, false);
+    const std::string id = FormatFormIdHex(record.GetFormId() & 0xFFFFFFu);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
         const std::string relative = "actors\\character\\FaceGenData\\FaceGeom\\" + *it + "\\" + id + ".NIF";
         if (gPathResolver.Resolve("meshes\\" + relative, false).empty())

@@ -9,6 +9,7 @@
 #include "core/testing/TestSupport.h"
 #include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
+#include "core/text/WideText.h"
 #include "core/ui/ListView.h"
 #include "core/ui/StatusArea.h"
 #include "gamedata/game/GamePathSet.h"
@@ -185,10 +186,10 @@ TEST_P(GeneratedPlugins, DamagedPiecesGetRedLinesAndTabsShowTheirHints)
     w.Scan();
 
     const std::string log = LogText();
-    const std::string offset = "0x" + FormatHex64(secondAt, 8, false);
+    const std::string offset = "0x" + FormatFormIdHex(secondAt);
     EXPECT_EQ(Count(log, "> Damaged : "), 4u) << log;
     EXPECT_EQ(Count(log, "> Damaged : record BOOK at " + offset + ", skipped: "), 3u) << log;
-    EXPECT_NE(log.find("> Damaged : group BOOK at 0x" + FormatHex64(secondAt - first.size() - l.HeaderSize(), 8, false) +
+    EXPECT_NE(log.find("> Damaged : group BOOK at 0x" + FormatFormIdHex(secondAt - first.size() - l.HeaderSize()) +
                        ", cut short: "),
               std::string::npos)
         << log;

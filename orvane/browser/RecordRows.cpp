@@ -4,6 +4,7 @@
 #include "orvane/browser/RecordTypeTable.h"
 
 #include "core/text/CodePage.h"
+#include "core/text/WideText.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -22,11 +23,6 @@ std::string AsciiOf(std::u16string_view s)
     for (char16_t c : s)
         out.push_back(c < 0x80 ? char(c) : '?');
     return out;
-}
-
-std::string Hex8(std::uint32_t v)
-{
-    return FormatHex64(v, 8, false);
 }
 
 bool InFilter(const std::vector<std::string>& filter, std::string_view type)
@@ -158,13 +154,13 @@ RecordRow PlacedRow(const PluginRecord& record, std::int32_t num, const RowFillI
     std::int32_t owner = bases.Find(baseId, found);
     const PluginRecord& npc = *found;
     if (owner == 0) {
-        row.name = u"NAME:0x" + Ascii16(Hex8(baseId));
+        row.name = u"NAME:0x" + Ascii16(FormatFormIdHex(baseId));
         return row;
     }
     std::vector<std::uint8_t> name = DisplayNameBytes(npc, gPluginCaches[std::size_t(owner - 1)], 0);
     row.name = NameText(name, in.nameCodePage);
     if (row.name.empty())
-        row.name = u"NAME:0x" + Ascii16(Hex8(baseId));
+        row.name = u"NAME:0x" + Ascii16(FormatFormIdHex(baseId));
     row.info1 = Ascii16(LoadOrderFormIdText(OwnerIndexText(baseId, in.masterIndexes, in.ownIndex), baseId));
     row.info2 = GenderText(npc);
     return row;
@@ -182,7 +178,7 @@ std::u16string RecordCellText(const RecordRow& row, std::int32_t column)
     case kColEnglish: return row.english;
     case kColInfo1: return row.info1;
     case kColInfo2: return row.info2;
-    case kColFlags: return Ascii16(Hex8(row.flags));
+    case kColFlags: return Ascii16(FormatFormIdHex(row.flags));
     case kColNum: return Ascii16(std::to_string(row.num));
     case kColCache: return Ascii16(std::to_string(row.cache));
     default: return {};
@@ -222,7 +218,7 @@ void CountRecordType(std::vector<TypeCount>& counts, std::string_view type, std:
 
 std::string LoadOrderFormIdText(std::string_view indexText, std::uint32_t formId)
 {
-    std::string h = Hex8(formId);
+    std::string h = FormatFormIdHex(formId);
     if (indexText.size() >= h.size())
         return std::string(indexText);
     return std::string(indexText) + h.substr(indexText.size());

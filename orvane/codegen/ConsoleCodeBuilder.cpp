@@ -338,7 +338,3 @@ WideText ConsoleCodeBuilder::BuildCodesForType(const CodeBuildOptions& options, 
     return WideText::FromUnits(std::move(out));
 }
 
-std::string FormatFormIdHex(std::uint64_t value, std::string_view prefix, std::int32_t width)
-{
-    return std::string(prefix) + FormatHex64(value, width, false);
-}

@@ -97,5 +97,3 @@ private:
 
 extern ConsoleCodeBuilder gConsoleCodeBuilder;
 
-// prefix + the value in upper-case hex, "0"-padded to width, never cut.
-[[nodiscard]] std::string FormatFormIdHex(std::uint64_t value, std::string_view prefix = {}, std::int32_t width = 8);

@@ -115,8 +115,6 @@ TEST(ConsoleCodes, MasksOfTypesAndTypesOfMasks)
 
     EXPECT_EQ(ConsoleCodeBuilder::PositionInList("BOOK", "SLGM,BOOK,MISC", ','), 2);
     EXPECT_EQ(ConsoleCodeBuilder::PositionInList("BOO", "SLGM,BOOK", ','), 0);
-    EXPECT_EQ(FormatFormIdHex(0x12E49), "00012E49");
-    EXPECT_EQ(FormatFormIdHex(0x123456789ull, "0x", 4), "0x123456789");
     EXPECT_EQ(ConsoleCodeBuilder::LoadOrderIndexOf({{"05", "My Mod.esp"}}, "my mod.ESP"), "05");
     EXPECT_EQ(ConsoleCodeBuilder::LoadOrderIndexOf({{"05", "My Mod.esp"}}, "Other.esp"), "--");
 }

@@ -9,6 +9,7 @@
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
 #include "core/files/FileIo.h"
+#include "core/text/WideText.h"
 #include "gamedata/archive/ExtractTarget.h"
 #include "gamedata/plugin/PluginCache.h"
 #include "core/settings/IniDocument.h"
