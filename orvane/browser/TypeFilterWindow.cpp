@@ -1,0 +1,355 @@
+#include "orvane/browser/TypeFilterWindow.h"
+
+#include "orvane/browser/PluginScan.h"
+#include "orvane/browser/RecordTypeTable.h"
+#include "orvane/browser/ScanText.h"
+#include "orvane/browser/TypeFilterText.h"
+
+#include "core/settings/IniDocument.h"
+#include "core/text/CodePage.h"
+#include "core/ui/ImageList.h"
+#include "core/ui/NativeWindows.h"
+#include "core/ui/Toolbar.h"
+#include "core/ui/WindowCalls.h"
+#include "orvane/shell/MainForm.h"
+#include "orvane/shell/ShellPictures.h"
+#include "orvane/shell/StartRoutine.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+HWND gTypeFilterOwner = nullptr;
+HWND gTypeFilterWindow = nullptr;
+HWND gTypeFilterToolbar = nullptr;
+HWND gTypeFilterEdit = nullptr;
+int gTypeFilterDisplay = 0;
+
+namespace {
+
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 500;
+
+// Images 0..6 the categories, 7 "Default type", 8..11 the display modes, 12 "Custom Edit", 13 "OK".
+struct Tile {
+    COLORREF colour;
+    const wchar_t* mark;
+};
+constexpr Tile kTiles[14] = {
+    {RGB(120, 120, 120), L"\u00B7"}, {RGB(40, 110, 170), L"E"},  {RGB(150, 100, 30), L"N"},
+    {RGB(130, 60, 150), L"M"},       {RGB(40, 130, 60), L"A"},   {RGB(180, 80, 40), L"C"},
+    {RGB(90, 90, 60), L"P"},         {RGB(200, 50, 80), L"D"},   {RGB(60, 60, 60), L"#"},
+    {RGB(170, 40, 40), L"S"},        {RGB(170, 40, 40), L"T"},   {RGB(40, 90, 170), L"E"},
+    {RGB(30, 150, 110), L"\u2026"},  {RGB(40, 140, 40), L"\u221A"},
+};
+
+std::string Gbk(std::u16string_view text)
+{
+    return WideToCodePage(W(text), 936);
+}
+
+WideText UiText(std::u16string_view english, std::u16string_view chinese)
+{
+    return ChooseUiTextWide(WideToCodePage(W(english), 1252), Gbk(chinese));
+}
+
+WideText Ascii(std::string_view text)
+{
+    return WideText(std::u16string(text.begin(), text.end()));
+}
+
+WideText TypeButtonText(const RecordTypeRow& row)
+{
+    switch (gTypeFilterDisplay) {
+    case 1: return WideText(row.chinese);
+    case 2: return ToTraditionalChinese(WideText(row.chinese));
+    case 3: return WideText(row.english);
+    default: return Ascii(row.signature);
+    }
+}
+
+int TypeButtonId(std::size_t row)
+{
+    return int(row) + 1;
+}
+
+bool Checked(int id)
+{
+    return ToolbarIsButtonChecked(gTypeFilterToolbar, id);
+}
+
+void SetChecked(int id, bool checked)
+{
+    if (checked)
+        ToolbarSetStateBits(gTypeFilterToolbar, id, TBSTATE_CHECKED);
+    else
+        ToolbarClearStateBits(gTypeFilterToolbar, id, TBSTATE_CHECKED);
+}
+
+std::string EditText()
+{
+    return WideToUtf8(GetControlTextWide(gTypeFilterEdit));
+}
+
+void SetEditText(std::string_view text)
+{
+    SetControlTextWide(gTypeFilterEdit, Utf8ToWide(text, false));
+}
+
+std::string CheckedTypes()
+{
+    std::vector<std::string> checked;
+    for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i)
+        if (Checked(TypeButtonId(i)))
+            checked.push_back(FilterRecordTypes[i].signature);
+    return JoinTypeFilter(checked);
+}
+
+bool InPieces(const std::vector<std::string>& pieces, std::string_view signature)
+{
+    return std::find(pieces.begin(), pieces.end(), signature) != pieces.end();
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+void MakeCategoryIcons()
+{
+    if (gRecordTypeIcons.ImageCount() > 0)
+        return;
+    gRecordTypeIcons.Create(16, 16);
+    for (const Tile& t : kTiles)
+        gRecordTypeIcons.AddIcon(MakeTileIcon(t.colour, t.mark));
+}
+
+void AddButton(int id, BYTE style, const WideText& text, int image, bool checked = false)
+{
+    ToolbarButton b;
+    b.text = text;
+    b.image = image;
+    b.state = BYTE(TBSTATE_ENABLED | (checked ? TBSTATE_CHECKED : 0));
+    ToolbarInsertButton(gTypeFilterToolbar, id, style, b);
+}
+
+void AddSeparator()
+{
+    ToolbarButton b;
+    b.image = 0;
+    ToolbarInsertButton(gTypeFilterToolbar, 0, BTNS_SEP, b);
+}
+
+void FillToolbar()
+{
+    constexpr BYTE kShow = BTNS_SHOWTEXT | BTNS_AUTOSIZE;
+    AddButton(kTypeFilterShowSignature, kShow | BTNS_CHECKGROUP, UiText(u"Types", u"类型名"), 8, gTypeFilterDisplay == 0);
+    AddButton(kTypeFilterShowChinese, kShow | BTNS_CHECKGROUP, W(u"简体名"), 9, gTypeFilterDisplay == 1);
+    AddButton(kTypeFilterShowTraditional, kShow | BTNS_CHECKGROUP, W(u"繁體名"), 10, gTypeFilterDisplay == 2);
+    AddButton(kTypeFilterShowEnglish, kShow | BTNS_CHECKGROUP, W(u"English"), 11, gTypeFilterDisplay == 3);
+    AddSeparator();
+    AddButton(kTypeFilterCustomEdit, kShow | BTNS_CHECK, UiText(u"Custom Edit", u"自定义编辑"), 12);
+    AddButton(kTypeFilterOk, BTNS_SHOWTEXT, UiText(u"OK", u"确定"), 13);
+    AddSeparator();
+    static constexpr std::u16string_view kGroups[6][2] = {
+        {u"Can equip items", u"可以装备物品"},     {u"Non equip items", u"不可装备物品"},
+        {u"Enchant spell...", u"法术附魔相关"},    {u"Actor Ability...", u"角色能力相关"},
+        {u"Can created Objects", u"可被创建物体"}, {u"Parts and resources", u"零部件等资源"},
+    };
+    for (int g = 0; g < 6; ++g)
+        AddButton(kTypeFilterGroupFirst + g, kShow | BTNS_CHECK, UiText(kGroups[g][0], kGroups[g][1]), g + 1);
+    AddButton(kTypeFilterDefault, kShow, UiText(u"Default type", u"默认类型"), 7);
+    AddSeparator();
+    const std::vector<std::string> pieces = SplitTypeFilter(gTypeFilter);
+    for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i) {
+        const RecordTypeRow& row = FilterRecordTypes[i];
+        AddButton(TypeButtonId(i), kShow | BTNS_CHECK, TypeButtonText(row), row.category,
+                  InPieces(pieces, row.signature));
+    }
+}
+
+void Relayout(HWND window)
+{
+    RECT client = GetClientRectCopy(window);
+    SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+void OnGroupClick(int id)
+{
+    const int category = id - 1000;
+    const bool on = Checked(id);
+    if (Checked(kTypeFilterCustomEdit)) {
+        std::vector<std::string> group;
+        for (const RecordTypeRow& row : FilterRecordTypes)
+            if (row.category == category)
+                group.push_back(row.signature);
+        SetEditText(SwitchTypesInFilterText(EditText(), group, on));
+        return;
+    }
+    for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i)
+        if (FilterRecordTypes[i].category == category)
+            SetChecked(TypeButtonId(i), on);
+}
+
+void OnDefaultClick()
+{
+    if (Checked(kTypeFilterCustomEdit)) {
+        SetEditText(gDefaultRecordTypes);
+        return;
+    }
+    const std::vector<std::string> defaults = SplitTypeFilter(gDefaultRecordTypes);
+    for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i) {
+        const std::string& signature = FilterRecordTypes[i].signature;
+        SetChecked(TypeButtonId(i), std::any_of(defaults.begin(), defaults.end(), [&](const std::string& d) {
+                       return SameIgnoringCase(d, signature);
+                   }));
+    }
+    for (int id = kTypeFilterGroupFirst; id <= kTypeFilterGroupLast; ++id)
+        SetChecked(id, false);
+}
+
+void OnDisplayClick(HWND window, int id)
+{
+    gTypeFilterDisplay = id - kTypeFilterShowSignature;
+    for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i)
+        ToolbarSetButtonText(gTypeFilterToolbar, TypeButtonId(i), TypeButtonText(FilterRecordTypes[i]));
+    Relayout(window);
+}
+
+void OnCustomEditClick(HWND window)
+{
+    if (Checked(kTypeFilterCustomEdit)) {
+        const std::string text = CheckedTypes();
+        for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i)
+            ToolbarSetStateBits(gTypeFilterToolbar, TypeButtonId(i), TBSTATE_HIDDEN);
+        SetEditText(text);
+        ShowWindow(gTypeFilterEdit, SW_SHOW);
+    } else {
+        const std::vector<std::string> pieces = SplitTypeFilter(EditText());
+        for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i) {
+            ToolbarClearStateBits(gTypeFilterToolbar, TypeButtonId(i), TBSTATE_HIDDEN);
+            SetChecked(TypeButtonId(i), InPieces(pieces, FilterRecordTypes[i].signature));
+        }
+        ShowWindow(gTypeFilterEdit, SW_HIDE);
+    }
+    // The wrapped toolbar changes height: one pixel less and back lays the window out again.
+    const WindowBounds b = GetNativeWindowBounds(window);
+    MoveNativeWindow(window, std::nullopt, std::nullopt, std::nullopt, b.height - 1);
+    MoveNativeWindow(window, std::nullopt, std::nullopt, std::nullopt, b.height);
+}
+
+void OnOkClick(HWND window)
+{
+    const std::string filter = Checked(kTypeFilterCustomEdit) ? EditText() : CheckedTypes();
+    gTypeFilter = filter;
+    WriteSetting("Filter", "General", filter);  // the file is written at exit
+    // Closed once the toolbar has finished with the click that reported this.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
+void OnCustomTypesMenu()
+{
+    // The scan reads gTypeFilter on its worker: the filter changes only between scans.
+    if (ScanActive() || gTypeFilterWindow)
+        return;
+    ShowTypeFilterWindow(gMainWindowHandle);
+}
+
+HWND ShowTypeFilterWindow(HWND owner)
+{
+    gTypeFilterOwner = owner;
+    EnableWindow(owner, FALSE);
+    MakeCategoryIcons();
+    const WindowBounds o = GetNativeWindowBounds(owner);
+    UniqueWindow window = CreateTopLevelWindow({
+        .exStyle = WS_EX_TOOLWINDOW,
+        .className = W(u"类型过滤"),
+        .text = ChooseUiTextWide("Select the type of data to be analyzed.", Gbk(u"选择要分析的数据类型。")),
+        .x = o.left + o.width / 2 - kWindowWidth / 2,
+        .y = o.top + o.height / 2 - kWindowHeight / 2,
+        .width = kWindowWidth,
+        .height = kWindowHeight,
+        .parent = owner,
+        .windowProc = TypeFilterWindowProc,
+    });
+    if (!window) {
+        EnableWindow(owner, TRUE);
+        gTypeFilterOwner = nullptr;
+        return nullptr;
+    }
+    gTypeFilterWindow = window.Release();
+    ToolbarOptions options;
+    options.commonStyle = CCS_TOP | CCS_ADJUSTABLE;
+    options.toolbarExStyle = TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_DOUBLEBUFFER;
+    gTypeFilterToolbar = CreateToolbar(gTypeFilterWindow, kTypeFilterToolbarId, 22, 22, options);
+    ToolbarSetImageList(gTypeFilterToolbar, gRecordTypeIcons.Handle());
+    FillToolbar();
+    gTypeFilterEdit = CreateEditBox(gTypeFilterWindow, kTypeFilterEditId,
+                                    {.extraStyle = ES_MULTILINE | ES_UPPERCASE | ES_AUTOVSCROLL | ES_WANTRETURN |
+                                                   WS_VSCROLL,
+                                     .hidden = true});
+    Relayout(gTypeFilterWindow);
+    return gTypeFilterWindow;
+}
+
+LRESULT CALLBACK TypeFilterWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_SIZE:
+        if (gTypeFilterToolbar && GetParent(gTypeFilterToolbar) == window) {
+            ToolbarAutoSize(gTypeFilterToolbar);
+            const int top = GetWindowHeight(gTypeFilterToolbar);
+            if (gTypeFilterEdit)
+                MoveWindow(gTypeFilterEdit, 0, top, LOWORD(lp), std::max(0, int(HIWORD(lp)) - top), TRUE);
+        }
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lp);
+        if (header->idFrom == kTypeFilterToolbarId) {
+            if (header->code == NM_CLICK) {
+                const auto* mouse = reinterpret_cast<const NMMOUSE*>(lp);
+                if (mouse->dwItemSpec != DWORD_PTR(-1))
+                    OnTypeFilterToolbarClick(window, header->hwndFrom, int(mouse->dwItemSpec));
+                return 0;
+            }
+            if (header->code == TBN_DROPDOWN)
+                return 0;
+        }
+        break;
+    }
+    case WM_DESTROY: {
+        HWND owner = gTypeFilterOwner;
+        gTypeFilterWindow = gTypeFilterToolbar = gTypeFilterEdit = gTypeFilterOwner = nullptr;
+        if (owner) {
+            EnableWindow(owner, TRUE);
+            SetWindowZOrder(owner, nullptr, false, false);
+        }
+        return 0;
+    }
+    default: break;
+    }
+    return DefWindowProcW(window, msg, wp, lp);
+}
+
+void OnTypeFilterToolbarClick(HWND window, HWND toolbar, int commandId)
+{
+    if (toolbar != gTypeFilterToolbar)
+        return;
+    if (commandId >= kTypeFilterGroupFirst && commandId <= kTypeFilterGroupLast)
+        OnGroupClick(commandId);
+    else if (commandId == kTypeFilterDefault)
+        OnDefaultClick();
+    else if (commandId >= kTypeFilterShowSignature && commandId <= kTypeFilterShowEnglish)
+        OnDisplayClick(window, commandId);
+    else if (commandId == kTypeFilterCustomEdit)
+        OnCustomEditClick(window);
+    else if (commandId == kTypeFilterOk)
+        OnOkClick(window);
+}
