@@ -374,6 +374,28 @@ TEST_F(FilterWindow, NothingOpensDuringAWorkerScan)
     EXPECT_NE(gTypeFilterWindow, nullptr);
 }
 
+TEST_F(FilterWindow, CtrlFOnEitherPluginListOpensTheWindow)
+{
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    for (HWND list : {gLoadOrderList, gOtherPluginList}) {
+        NMLVKEYDOWN key{};
+        key.hdr = {list, UINT_PTR(GetDlgCtrlID(list)), UINT(LVN_KEYDOWN)};
+        key.wVKey = 'F';
+        SendMessageW(gMainWindowHandle, WM_NOTIFY, key.hdr.idFrom, LPARAM(&key));
+        Pump();
+        EXPECT_NE(gTypeFilterWindow, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(gMainWindowHandle));
+        if (gTypeFilterWindow)
+            SendMessageW(gTypeFilterWindow, WM_CLOSE, 0, 0);
+        Pump();
+    }
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
 TEST_F(FilterWindow, ClosingTheMainWindowWithTheFilterOpenEndsCleanly)
 {
     OpenFromMenu();

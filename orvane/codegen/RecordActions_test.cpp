@@ -5,10 +5,14 @@
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
 #include "core/settings/IniDocument.h"
+#include "orvane/browser/BrowserSeams.h"
+#include "orvane/browser/TypeFilterWindow.h"
 #include "gamedata/testing/PluginWriter.h"
 #include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/FindWindow.h"
 #include "orvane/shell/MainMenus.h"
+
+#include <richedit.h>
 
 #include <thread>
 
@@ -125,6 +129,29 @@ TEST_F(RecordActions, CtrlFInARecordListOpensTheFindWindowOnce)
     EXPECT_EQ(GetWindow(find, GW_OWNER), gMainWindowHandle);
     EXPECT_EQ(ThreadWindow(L"ORV_FIND"), find);
     DestroyWindow(find);
+}
+
+TEST_F(RecordActions, CtrlFInTheScanLogOpensTheTypeFilterWindow)
+{
+    InstallBrowserSeams();  // as the program does, the code generator's seams over the browser's
+    InstallCodegenSeams();
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    MSGFILTER filter{};
+    filter.nmhdr = {gForm.ScanLogBox, UINT_PTR(GetDlgCtrlID(gForm.ScanLogBox)), UINT(EN_MSGFILTER)};
+    filter.msg = WM_KEYDOWN;
+    filter.wParam = 'F';
+    const LRESULT swallowed = SendMessageW(gMainWindowHandle, WM_NOTIFY, filter.nmhdr.idFrom, LPARAM(&filter));
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_NE(swallowed, 0);
+    ASSERT_NE(gTypeFilterWindow, nullptr);
+    EXPECT_EQ(GetWindow(gTypeFilterWindow, GW_OWNER), gMainWindowHandle);
+    SendMessageW(gTypeFilterWindow, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_TRUE(IsWindowEnabled(gMainWindowHandle));
 }
 
 TEST_F(RecordActions, DoubleClickFallsBackToTheFirstAllowedCommand)
