@@ -10,6 +10,7 @@
 #include "core/ui/NativeWindows.h"
 #include "core/ui/Toolbar.h"
 #include "core/ui/UiResources.h"
+#include "core/ui/WindowCalls.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/StartRoutine.h"
 
@@ -38,6 +39,11 @@ int wmain(int argc, wchar_t** argv)
     RunStartUpIn(WideText::FromWide(scratch.wstring()));
     if (!gMainWindowHandle)
         return 1;
+    // The main window's first activation (the plug-in lists) runs before a window goes over it.
+    for (int i = 0; i < 5; ++i) {
+        PumpPendingMessages();
+        Sleep(20);
+    }
     if (view == L"batch") {
         OnBatchEditWeight();
         return 0;
