@@ -4,6 +4,7 @@
 #include "gamedata/archive/ExtractTarget.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 std::int32_t SplitCommandLine(const WideText& text, std::vector<WideText>& out, bool bare)
@@ -200,4 +201,129 @@ std::vector<EntryTreeNode> BuildEntryTreeModel(std::span<const std::u16string> n
         nodes.push_back({parent, std::u16string(parts.back()), std::int32_t(i + 1)});
     }
     return nodes;
+}
+
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    // Eight bytes at a step: this runs over every name when a tree is made.
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        high |= word;
+    }
+    for (; i < text.size(); ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+bool FoldedEquals(std::string_view part, std::string_view folded)
+{
+    if (part.size() != folded.size())
+        return false;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        const char c = part[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != folded[i])
+            return false;
+    }
+    return true;
+}
+
+std::u16string TextOfUtf8(std::string_view part)
+{
+    if (!IsAscii(part))
+        return CodePageToWideBare(part, 65001).Str();
+    return std::u16string(part.begin(), part.end());
+}
+
+void FoldInto(std::string_view part, std::string& out)
+{
+    out.assign(part);
+    for (char& c : out)
+        c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+} // namespace
+
+EntryTreeLevels::EntryTreeLevels(std::int32_t count, std::function<std::string_view(std::int32_t)> storedName)
+    : count_(count), storedName_(std::move(storedName))
+{
+    for (std::int32_t k = 1; k <= count_; ++k) {
+        const std::string_view name = storedName_(k);
+        if (!IsAscii(name) && !IsValidUtf8(name))
+            converted_.emplace(k, WideToUtf8(WideText(DecodeEntryName(name))));
+    }
+}
+
+std::string_view EntryTreeLevels::Utf8Name(std::int32_t k) const
+{
+    if (!converted_.empty())
+        if (const auto found = converted_.find(k); found != converted_.end())
+            return found->second;
+    return storedName_(k);
+}
+
+std::vector<EntryTreeItem> EntryTreeLevels::Items(std::int32_t folder)
+{
+    if (folder < 0 || std::size_t(folder) > folders_.size())
+        return {};
+    std::vector<EntryTreeItem> folderItems, fileItems;
+    // Folded part -> the folder item it made. Names of one folder tend to come together or
+    // to take turns among a few folders, so the folders made so far are tried first while
+    // they are few.
+    constexpr std::size_t kFewFolders = 16;
+    std::unordered_map<std::string, std::size_t> made;
+    std::vector<std::string> keys;
+    std::string key;
+    std::size_t last = 0;
+    const auto place = [&](std::int32_t k, std::size_t prefix) {
+        const std::string_view name = Utf8Name(k);
+        if (name.size() <= prefix)
+            return;  // only an empty name at the top level
+        const std::string_view rest = name.substr(prefix);
+        std::size_t cut = 0;
+        while (cut < rest.size() && rest[cut] != '\\' && rest[cut] != '/')
+            ++cut;
+        if (cut == rest.size() || cut + 1 == rest.size()) {
+            fileItems.push_back({TextOfUtf8(rest.substr(0, cut)), k, -1});
+            return;
+        }
+        const std::string_view part = rest.substr(0, cut);
+        if (keys.empty() || !FoldedEquals(part, keys[last])) {
+            std::size_t found = keys.size();
+            if (keys.size() <= kFewFolders) {
+                for (found = 0; found < keys.size() && !FoldedEquals(part, keys[found]); ++found) {
+                }
+            } else {
+                FoldInto(part, key);
+                if (const auto it = made.find(key); it != made.end())
+                    found = it->second;
+            }
+            if (found == keys.size()) {
+                FoldInto(part, key);
+                keys.push_back(key);
+                made.emplace(key, found);
+                folders_.push_back({prefix + cut + 1, {}});
+                folderItems.push_back({TextOfUtf8(part), 0, std::int32_t(folders_.size())});
+            }
+            last = found;
+        }
+        folders_[std::size_t(folderItems[last].folder - 1)].entries.push_back(k);
+    };
+    if (folder == kTopLevel) {
+        for (std::int32_t k = 1; k <= count_; ++k)
+            place(k, 0);
+    } else {
+        // Taken out first: placing entries adds folders, which may move this one.
+        const std::vector<std::int32_t> entries = std::move(folders_[std::size_t(folder - 1)].entries);
+        const std::size_t prefix = folders_[std::size_t(folder - 1)].prefix;
+        for (std::int32_t k : entries)
+            place(k, prefix);
+    }
+    folderItems.insert(folderItems.end(), std::make_move_iterator(fileItems.begin()),
+                       std::make_move_iterator(fileItems.end()));
+    return folderItems;
 }

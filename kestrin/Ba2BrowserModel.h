@@ -6,10 +6,12 @@
 #include "core/text/WideText.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The arguments of a command line: a double quote toggles quoting and is dropped, blanks
@@ -50,3 +52,32 @@ struct EntryTreeNode {
 };
 [[nodiscard]] std::vector<EntryTreeNode> BuildEntryTreeModel(std::span<const std::u16string> names);
 
+// The same tree one folder at a time, so that a view inserts only what is opened: the top
+// level first, a folder's items when asked for. Items and order are BuildEntryTreeModel's.
+struct EntryTreeItem {
+    std::u16string text;
+    std::int32_t entry = 0;    // 0 for a folder, else the 1-based entry index
+    std::int32_t folder = -1;  // a folder's number for Items
+};
+class EntryTreeLevels {
+public:
+    static constexpr std::int32_t kTopLevel = 0;
+    // storedName(k) gives entry k's name as the archive stores it, for k in 1..count; the
+    // names must stay while this lives.
+    EntryTreeLevels(std::int32_t count, std::function<std::string_view(std::int32_t)> storedName);
+    // The items right under a folder (kTopLevel for the top): its folders, then its files.
+    [[nodiscard]] std::vector<EntryTreeItem> Items(std::int32_t folder);
+
+private:
+    struct Folder {
+        std::size_t prefix = 0;  // bytes of the folder's own path and separator in its names
+        std::vector<std::int32_t> entries;
+    };
+    // The name as UTF-8, the form in which it is split (separators are single bytes there).
+    std::string_view Utf8Name(std::int32_t k) const;
+
+    std::int32_t count_ = 0;
+    std::function<std::string_view(std::int32_t)> storedName_;
+    std::unordered_map<std::int32_t, std::string> converted_;  // names that are not UTF-8 as stored
+    std::vector<Folder> folders_;  // folder n at n - 1
+};

@@ -90,6 +90,83 @@ TEST(BuildEntryTreeModel, FoldersFirstInFirstSeenOrderCaseMerged)
     EXPECT_TRUE(TreeLines({u""}).empty());
 }
 
+std::u16string ItemLine(const std::u16string& indent, const std::u16string& text, std::int32_t entry)
+{
+    const std::string number = std::to_string(entry);
+    return indent + text + (entry ? u" #" + std::u16string(number.begin(), number.end()) : u"");
+}
+
+// Every item depth first, a folder's items in their order, with " #n" for entry n.
+void TreeModelLines(const std::vector<EntryTreeNode>& nodes, std::int32_t parent, const std::u16string& indent,
+                    std::vector<std::u16string>& out)
+{
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        if (nodes[n].parent != parent)
+            continue;
+        out.push_back(ItemLine(indent, nodes[n].text, nodes[n].entry));
+        if (nodes[n].entry == 0)
+            TreeModelLines(nodes, std::int32_t(n), indent + u"  ", out);
+    }
+}
+
+void LevelLines(EntryTreeLevels& levels, std::int32_t folder, const std::u16string& indent,
+                std::vector<std::u16string>& out)
+{
+    for (const EntryTreeItem& item : levels.Items(folder)) {
+        out.push_back(ItemLine(indent, item.text, item.entry));
+        if (item.entry == 0)
+            LevelLines(levels, item.folder, indent + u"  ", out);
+    }
+}
+
+TEST(EntryTreeLevels, OpeningEveryFolderGivesTheWholeTreeInItsOrder)
+{
+    // Names as stored: case-merged folders spelled as first met, both separators, empty
+    // parts, a name ending in a separator, UTF-8 and bytes that are not UTF-8.
+    std::vector<std::vector<std::string>> cases = {
+        {"top.txt", "a\\b\\x.dds", "A\\B\\y.dds", "a\\c\\z.nif", "d/e.txt"},
+        {"Textures\\x.dds", "textures\\Sub\\y.dds", "TEXTURES/sub/z.dds", "other\\q.txt", "textures\\w.dds"},
+        {"a\\\\b.txt", "\\x.txt", "a\\", "b\\c\\", "", "a//c.txt", "a\\\\\\d.txt"},
+        {"\xE4\xB8\xAD\xE6\x96\x87\\\xE5\x90\x8D.txt", "\xE4\xB8\xAD\xE6\x96\x87\\b.txt", "\xC4\xE3\\a.txt",
+         "\xC4\xE3\\b.txt", "x\xFF\\y.txt"},
+        {"s0\\g1\\p1.nif", "s1\\g0\\p2.nif", "s0\\g0\\p3.nif", "S1\\G0\\p4.nif", "s0\\G1\\p5.nif", "p6.nif"},
+    };
+    // More folders under one parent than are tried in turn, taking turns and in two cases.
+    std::vector<std::string> many;
+    for (int i = 0; i < 120; ++i)
+        many.push_back(((i / 40) % 2 ? "F" : "f") + std::to_string(i % 40) + "\\e" + std::to_string(i) + ".txt");
+    cases.push_back(many);
+    for (const auto& stored : cases) {
+        std::vector<std::u16string> names;
+        for (const std::string& s : stored)
+            names.push_back(DecodeEntryName(s));
+        std::vector<std::u16string> expected, got;
+        TreeModelLines(BuildEntryTreeModel(names), -1, u"", expected);
+        EntryTreeLevels levels(std::int32_t(stored.size()),
+                               [&](std::int32_t k) { return std::string_view(stored[std::size_t(k - 1)]); });
+        LevelLines(levels, EntryTreeLevels::kTopLevel, u"", got);
+        EXPECT_EQ(got, expected) << stored[0];
+    }
+}
+
+TEST(EntryTreeLevels, TheTopLevelAloneHoldsOnlyItsOwnItems)
+{
+    const std::vector<std::string> stored = {"a\\b\\x.dds", "c.txt", "a\\y.dds"};
+    EntryTreeLevels levels(3, [&](std::int32_t k) { return std::string_view(stored[std::size_t(k - 1)]); });
+    const auto top = levels.Items(EntryTreeLevels::kTopLevel);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].text, u"a");
+    EXPECT_EQ(top[0].entry, 0);
+    EXPECT_EQ(top[1].text, u"c.txt");
+    EXPECT_EQ(top[1].entry, 2);
+    const auto a = levels.Items(top[0].folder);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].text, u"b");
+    EXPECT_EQ(a[1].text, u"y.dds");
+    EXPECT_EQ(a[1].entry, 3);
+    EXPECT_TRUE(levels.Items(99).empty());
+}
+
 TEST(GetUiText, TextsByLanguageAndEmptyForUnknownIds)
 {
     const int saved = gBa2BrowserLanguage;

@@ -299,6 +299,10 @@ LRESULT CALLBACK Ba2BrowserWindow::TreeSubclassProcThunk(HWND window, UINT messa
     Ba2BrowserWindow* self = gBa2BrowserInstance;
     if (!self || !self->oldTreeProc_)
         return DefWindowProcW(window, message, wp, lp);
+    // Whoever walks the tree (exports, lookups by path) finds a folder's items there even
+    // before it was opened.
+    if (message == TVM_GETNEXTITEM && wp == TVGN_CHILD && lp)
+        self->FillTreeFolder(reinterpret_cast<HTREEITEM>(lp));
     // A right click selects the item under it before NM_RCLICK reaches the main window.
     if (message == WM_RBUTTONDOWN) {
         const auto hit = TreeViewItemFromPoint(window, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), false);
@@ -336,6 +340,8 @@ LRESULT Ba2BrowserWindow::WindowProc(HWND window, UINT message, WPARAM wp, LPARA
             if (drop->iItem == kCommandLanguage)
                 ShowLanguageMenu(drop->rcButton);
             return TBDDRET_DEFAULT;
+        } else if (header->idFrom == kTreeId && header->code == TVN_ITEMEXPANDINGW) {
+            FillTreeFolder(reinterpret_cast<const NMTREEVIEWW*>(lp)->itemNew.hItem);
         } else if (header->idFrom == kTreeId && header->code == TVN_SELCHANGEDW) {
             SetControlTextWide(pathBox_, WideText(TreeItemPath(reinterpret_cast<const NMTREEVIEWW*>(lp)->itemNew.hItem)));
         } else if (header->idFrom == kTreeId && header->code == NM_RCLICK) {
@@ -500,6 +506,8 @@ void Ba2BrowserWindow::OpenArchive(const WideText& path)
     if (exporting_)
         return;
     TreeViewDeleteItem(tree_, TVI_ROOT);
+    treeLevels_.reset();
+    unfilledFolders_.clear();
     ListViewClear(list_);
     const ArchiveStatus status = reader_.Open(path);
     SetControlTextWide(window_, WideConcat(W(u"Kestrin - "), path));
@@ -566,23 +574,40 @@ void Ba2BrowserWindow::OnToolbarCommand(int id)
 
 void Ba2BrowserWindow::BuildEntryTree()
 {
-    std::vector<std::u16string> names;
-    names.reserve(std::size_t(reader_.FileCount()));
-    for (std::int32_t i = 1; i <= reader_.FileCount(); ++i)
-        names.push_back(EntryName(i));
-    const auto nodes = BuildEntryTreeModel(names);
+    // Only the top level now; a folder's items when it is first opened or walked.
+    unfilledFolders_.clear();
+    treeLevels_ = std::make_unique<EntryTreeLevels>(reader_.FileCount(),
+                                                    [this](std::int32_t k) { return reader_.Name(k); });
     SendMessageW(tree_, WM_SETREDRAW, FALSE, 0);
-    std::vector<HTREEITEM> items(nodes.size());
-    for (std::size_t n = 0; n < nodes.size(); ++n) {
-        const auto& node = nodes[n];
-        const int image = node.entry == 0 ? 0 : FileTypeIcon(treeImages_, treeIconOfType_, node.text);
-        items[n] = TreeViewInsertItem(tree_, node.parent < 0 ? TVI_ROOT : items[std::size_t(node.parent)],
-                                      WideText(node.text), {.image = image, .lParam = node.entry});
-    }
+    InsertTreeItems(TVI_ROOT, treeLevels_->Items(EntryTreeLevels::kTopLevel));
     if (HTREEITEM first = TreeViewGetRoot(tree_))
         TreeViewExpand(tree_, first);
     SendMessageW(tree_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(tree_, nullptr, TRUE);
+}
+
+void Ba2BrowserWindow::InsertTreeItems(HTREEITEM parent, const std::vector<EntryTreeItem>& items)
+{
+    for (const EntryTreeItem& item : items) {
+        const bool folder = item.entry == 0;
+        const int image = folder ? 0 : FileTypeIcon(treeImages_, treeIconOfType_, item.text);
+        HTREEITEM made = TreeViewInsertItem(tree_, parent, WideText(item.text),
+                                            {.image = image,
+                                             .lParam = item.entry,
+                                             .hasChildren = folder ? std::optional<bool>(true) : std::nullopt});
+        if (folder && made)
+            unfilledFolders_.emplace(made, item.folder);
+    }
+}
+
+void Ba2BrowserWindow::FillTreeFolder(HTREEITEM item)
+{
+    const auto found = unfilledFolders_.find(item);
+    if (found == unfilledFolders_.end() || !treeLevels_)
+        return;
+    const std::int32_t folder = found->second;
+    unfilledFolders_.erase(found);
+    InsertTreeItems(item, treeLevels_->Items(folder));
 }
 
 std::u16string Ba2BrowserWindow::TreeItemPath(HTREEITEM item) const

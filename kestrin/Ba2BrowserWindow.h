@@ -3,6 +3,7 @@
 // all or a tree item's entries into a folder.
 #pragma once
 #ifdef _WIN32
+#include "Ba2BrowserModel.h"
 #include "Win32Menu.h"
 #include "core/text/WideText.h"
 #include "core/ui/FileDialog.h"
@@ -87,7 +88,10 @@ public:
     // Radio-marks the current language in the language pop-up.
     void MarkLanguage();
     void ShowLanguageMenu(const RECT& buttonRect);
+    // The tree's top level, its first folder opened.
     void BuildEntryTree();
+    // Inserts a folder item's items the first time it is opened or walked.
+    void FillTreeFolder(HTREEITEM item);
     // The tree item that the pop-up item 501 exports (set by a right click).
     void SetContextItem(HTREEITEM item);
     void ShowTreeContextMenu(HTREEITEM item);
@@ -107,6 +111,7 @@ private:
     void OnDropFiles(HDROP drop);
     void ShowList();
     void ShowTree();
+    void InsertTreeItems(HTREEITEM parent, const std::vector<EntryTreeItem>& items);
     int FileTypeIcon(ImageList& images, std::unordered_map<std::u16string, int>& cache, std::u16string_view name);
     std::u16string EntryName(std::int32_t index) const;
 
@@ -155,6 +160,8 @@ private:
     int view_ = kCommandListView;
     bool closed_ = false;
     bool exporting_ = false;
+    std::unique_ptr<EntryTreeLevels> treeLevels_;
+    std::unordered_map<HTREEITEM, std::int32_t> unfilledFolders_;  // folder items not filled yet
     HTREEITEM contextItem_ = nullptr;
     std::int32_t contextEntry_ = 0;
     std::u16string contextPath_;

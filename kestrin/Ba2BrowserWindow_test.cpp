@@ -244,6 +244,50 @@ TEST_F(Ba2BrowserWindowTest, TreeHasFoldersFirstCaseMergedAndShowsPathsInThePath
     EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"a\\b\\y.dds");
 }
 
+TEST_F(Ba2BrowserWindowTest, TreeInsertsAFoldersItemsWhenItIsOpenedOrWalked)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    browser->OnToolbarCommand(kCommandTreeView);
+    HWND tree = browser->Tree();
+    const auto count = [&] { return SendMessageW(tree, TVM_GETCOUNT, 0, 0); };
+    // The top level and the items of the first folder, which is shown open.
+    EXPECT_EQ(count(), 8);
+    HTREEITEM a = TreeViewGetRoot(tree);
+    EXPECT_EQ(TreeViewGetItemTextW(tree, a, true).Str(), u"a");
+    EXPECT_TRUE(TreeView_GetItemState(tree, a, TVIS_EXPANDED) & TVIS_EXPANDED);
+    HTREEITEM d = TreeView_GetNextSibling(tree, TreeView_GetNextSibling(tree, a));
+    ASSERT_EQ(TreeViewGetItemTextW(tree, d, true).Str(), u"d");
+    EXPECT_EQ(TreeViewGetItemHasChildren(tree, d), 1);  // its button shows before its items exist
+    TreeViewExpand(tree, d);
+    EXPECT_EQ(count(), 9);
+    EXPECT_TRUE(TreeView_GetItemState(tree, d, TVIS_EXPANDED) & TVIS_EXPANDED);
+
+    // Looking an item up by its path walks into folders never opened.
+    TreeViewSelectItem(tree, FindTreeItem(tree, TVI_ROOT, u"evil.txt"));
+    PumpMessages();
+    EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"..\\..\\evil.txt");
+    TreeViewSelectItem(tree, FindTreeItem(tree, TVI_ROOT, u"z.nif"));
+    PumpMessages();
+    EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"a\\c\\z.nif");
+}
+
+TEST_F(Ba2BrowserWindowTest, ExportsFromTheTreeReachFoldersNeverOpened)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    browser->OnToolbarCommand(kCommandTreeView);
+    HWND tree = browser->Tree();
+    const fs::path root = ExportRoot();
+    ASSERT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 8);  // "b" and "c" not filled yet
+    TreeViewSelectItem(tree, TreeViewGetRoot(tree));
+    browser->OnToolbarCommand(kCommandExportSelected);
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"a/b/x.dds", "a/b/y.dds", "a/c/z.nif"}));
+
+    fs::remove_all(root / "a");
+    browser->OnToolbarCommand(kCommandExportAll);
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"a/b/x.dds", "a/b/y.dds", "a/c/z.nif", "d/e.txt", "top.txt",
+                                                          "中文/名.txt"}));
+}
+
 TEST_F(Ba2BrowserWindowTest, LanguageSwitchReappliesEveryTextAndMarksTheLanguage)
 {
     auto browser = Open(answers_, u"", 936);

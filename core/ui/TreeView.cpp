@@ -42,6 +42,10 @@ HTREEITEM TreeViewInsertItem(HWND tree, HTREEITEM parent, const WideText& text, 
     insert.item.iImage = options.image.value_or(-1);
     insert.item.iSelectedImage = options.selectedImage.value_or(insert.item.iImage);
     insert.item.lParam = options.lParam;
+    if (options.hasChildren) {
+        insert.item.mask |= TVIF_CHILDREN;
+        insert.item.cChildren = *options.hasChildren ? 1 : 0;
+    }
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 

@@ -18,6 +18,9 @@ struct TreeViewInsertOptions {
     std::optional<int> selectedImage{};  // the image
     LPARAM lParam = 0;
     std::optional<int> position{};       // kTreeLast
+    // Whether the item shows an expand button before its children are inserted (as the
+    // control finds).
+    std::optional<bool> hasChildren{};
 };
 
 HTREEITEM TreeViewInsertItem(HWND tree, HTREEITEM parent, const WideText& text,

@@ -1,13 +1,17 @@
-// Kestrin's benchmark (run by hand under wine, see README): a generated BA2 of 100,000 entries
-// in deep folders, and in one run (a) opening it and drawing the list's first screen against
-// Ba2Reader::Open, (b) the tree view against inserting the same items with their parents
-// known, (c) export all against Extract and a write per entry.
+// Kestrin's benchmark (run by hand under wine, see docs/benchmarks.md): a generated BA2 of
+// 100,000 entries in deep folders, and in one run (a) opening it and drawing the list's first
+// screen against Ba2Reader::Open plus a plain owner-data list view of the same size given the
+// same count and painted once, (b) the tree view against inserting what it shows (the top
+// level and the first folder's items, texts ready) into a tree view and painting it, (c)
+// export all against Extract and a write per entry.
 // KestrinBenchmark.exe <scratch folder> [entries] [export entries]
 #include "kestrin/Ba2BrowserModel.h"
 #include "gamedata/archive/ExtractTarget.h"
 #include "kestrin/Ba2BrowserWindow.h"
 #include "core/files/SystemServices.h"
+#include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
+#include "core/ui/WindowCalls.h"
 #include "core/ui/TreeView.h"
 #include "core/ui/UiResources.h"
 #include "gamedata/testing/ArchiveWriter.h"
@@ -24,6 +28,33 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+const Ba2Reader* gLimitReader = nullptr;
+
+// The limit list's owner: the entry's name for column 0, as stored (the names are ASCII).
+LRESULT CALLBACK LimitWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == LVN_GETDISPINFOW) {
+        LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(lp)->item;
+        if ((item.mask & LVIF_TEXT) && item.cchTextMax > 0) {
+            std::string_view name = item.iSubItem == 0 && gLimitReader ? gLimitReader->Name(item.iItem + 1) : "";
+            name = name.substr(0, std::size_t(item.cchTextMax - 1));
+            std::copy(name.begin(), name.end(), item.pszText);
+            item.pszText[name.size()] = L'\0';
+        }
+        return 0;
+    }
+    return DefWindowProcW(window, message, wp, lp);
+}
+
+// The load average of the machine (wine reads the host's /proc).
+std::string LoadAverage()
+{
+    std::ifstream in(L"Z:\\proc\\loadavg");
+    std::string one;
+    in >> one;
+    return one.empty() ? "unknown" : one;
+}
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -69,14 +100,10 @@ int wmain(int argc, wchar_t** argv)
     EnableDpiAwareness();
     InitUiResources();
 
-    // (a)
-    double openLimit = 1e9, openOurs = 1e9;
-    Ba2Reader reader;
-    for (int run = 0; run < 5; ++run) {
-        auto start = std::chrono::steady_clock::now();
-        (void)reader.Open(archivePath);
-        openLimit = std::min(openLimit, Seconds(start));
-    }
+    const std::string loadAtStart = LoadAverage();
+
+    // (a) Both sides open the archive in a reader that opened it before, and paint a list of
+    // the same size, style and columns; the limit answers each row with its name alone.
     const fs::path exportRoot = scratch / L"ours";
     Ba2BrowserOptions options;
     options.commandLine = W(u"Kestrin.exe");
@@ -85,9 +112,35 @@ int wmain(int argc, wchar_t** argv)
     options.seams.showMessage = [](HWND, const WideText&) {};
     auto browser = Ba2BrowserWindow::Create(std::move(options));
     Pump();
-    double paintOnly = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    const RECT listRect = GetClientRectCopy(browser->List());
+    RegisterWindowClass(W(u"KestrinBenchLimit"), LimitWindowProc);
+    UniqueWindow limitHost = CreateTopLevelWindow(
+        {.className = W(u"KestrinBenchLimit"), .text = W(u"limit"), .width = listRect.right + 40, .height = listRect.bottom + 60});
+    HWND limitList = CreateListView(limitHost.Get(), 1,
+                                    {.style = LVS_REPORT | LVS_EDITLABELS | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
+                                              LVS_OWNERDATA,
+                                     .width = listRect.right,
+                                     .height = listRect.bottom});
+    const int widths[] = {500, 80, 60, 80, 60};
+    for (int width : widths)
+        ListViewInsertColumn(limitList, W(u"column"), {.width = width});
+    Ba2Reader reader;
+    gLimitReader = &reader;
+    (void)reader.Open(archivePath);
+    Pump();
+    double openLimit = 1e9, openOurs = 1e9, paintOnly = 1e9;
+    for (int run = 0; run < 7; ++run) {
+        SendMessageW(limitList, LVM_SETITEMCOUNT, 0, 0);
+        Pump();
         auto start = std::chrono::steady_clock::now();
+        (void)reader.Open(archivePath);
+        SendMessageW(limitList, LVM_SETITEMCOUNT, WPARAM(reader.FileCount()), LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        InvalidateRect(limitList, nullptr, TRUE);
+        UpdateWindow(limitList);
+        openLimit = std::min(openLimit, Seconds(start));
+        Pump();
+
+        start = std::chrono::steady_clock::now();
         browser->OpenArchive(archivePath);
         UpdateWindow(browser->List());
         openOurs = std::min(openOurs, Seconds(start));
@@ -98,23 +151,39 @@ int wmain(int argc, wchar_t** argv)
         paintOnly = std::min(paintOnly, Seconds(start));
     }
 
-    // (b) The same items in a second tree, parents known beforehand.
+    // (b) What the tree view shows once built: the top level, the first top-level folder
+    // opened. The limit inserts those items, their texts and parents known beforehand.
     std::vector<std::u16string> names;
     for (std::int32_t i = 1; i <= reader.FileCount(); ++i)
         names.push_back(DecodeEntryName(reader.Name(i)));
     const auto nodes = BuildEntryTreeModel(names);
-    UniqueWindow host = CreateTopLevelWindow({.text = W(u"limit"), .width = 800, .height = 660});
-    HWND limitTree = CreateTreeView(host.Get(), 1, {.width = 800, .height = 600});
+    std::int32_t firstTop = -1;
+    for (std::size_t n = 0; n < nodes.size() && firstTop < 0; ++n)
+        if (nodes[n].parent < 0)
+            firstTop = std::int32_t(n);
+    std::vector<std::size_t> shown;
+    for (std::size_t n = 0; n < nodes.size(); ++n)
+        if (nodes[n].parent < 0 || nodes[n].parent == firstTop)
+            shown.push_back(n);
+    browser->OnToolbarCommand(kCommandTreeView);
+    const RECT treeRect = GetClientRectCopy(browser->Tree());
+    browser->OnToolbarCommand(kCommandListView);
+    UniqueWindow host = CreateTopLevelWindow({.text = W(u"limit"), .width = treeRect.right + 40, .height = treeRect.bottom + 60});
+    HWND limitTree = CreateTreeView(host.Get(), 1, {.width = treeRect.right, .height = treeRect.bottom});
     double treeLimit = 1e9, treeOurs = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 7; ++run) {
         TreeViewDeleteItem(limitTree, TVI_ROOT);
+        Pump();
         auto start = std::chrono::steady_clock::now();
         SendMessageW(limitTree, WM_SETREDRAW, FALSE, 0);
         std::vector<HTREEITEM> items(nodes.size());
-        for (std::size_t n = 0; n < nodes.size(); ++n)
+        for (std::size_t n : shown)
             items[n] = TreeViewInsertItem(limitTree, nodes[n].parent < 0 ? TVI_ROOT : items[std::size_t(nodes[n].parent)],
                                           WideText(nodes[n].text), {.image = 0, .lParam = nodes[n].entry});
+        if (firstTop >= 0)
+            TreeViewExpand(limitTree, items[std::size_t(firstTop)]);
         SendMessageW(limitTree, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(limitTree, nullptr, TRUE);
         UpdateWindow(limitTree);
         treeLimit = std::min(treeLimit, Seconds(start));
 
@@ -128,6 +197,7 @@ int wmain(int argc, wchar_t** argv)
         browser->OnToolbarCommand(kCommandListView);
         Pump();
     }
+    const std::string loadAfterViews = LoadAverage();
 
     // (c)
     (void)reader.Open(WideText::FromWide(exportArchive.wstring()));
@@ -148,12 +218,15 @@ int wmain(int argc, wchar_t** argv)
     browser->OnToolbarCommand(kCommandExportAll);
     const double exportOurs = Seconds(start);
 
-    std::printf("entries: %d (export: %d)\n", count, exportCount);
-    std::printf("(a) open + first list screen: %.1f ms (repainting that screen alone: %.1f ms); Ba2Reader::Open: %.1f ms;"
-                " ratio %.2f (target 1.5)\n",
+    std::printf("entries: %d (export: %d); load average %s at the start, %s after (a) and (b), %s at the end\n", count,
+                exportCount, loadAtStart.c_str(), loadAfterViews.c_str(), LoadAverage().c_str());
+    std::printf("(a) open + first list screen: %.1f ms (repainting that screen alone: %.1f ms); limit: Ba2Reader::Open + "
+                "a plain owner-data list of the same size set to that count and painted once: %.1f ms; ratio %.2f "
+                "(target 1.5; best of 7)\n",
                 openOurs * 1e3, paintOnly * 1e3, openLimit * 1e3, openOurs / openLimit);
-    std::printf("(b) tree view: %.1f ms; inserting the same items: %.1f ms; ratio %.2f (target 2)\n", treeOurs * 1e3,
-                treeLimit * 1e3, treeOurs / treeLimit);
+    std::printf("(b) tree view: %.1f ms; limit: inserting the %zu items it shows (top level, first folder opened) and "
+                "painting: %.1f ms; ratio %.2f (target 1.5; best of 7)\n",
+                treeOurs * 1e3, shown.size(), treeLimit * 1e3, treeOurs / treeLimit);
     std::printf("(c) export all: %.2f s; Extract + write: %.2f s; speed %.2f of the limit (target 0.8)\n", exportOurs,
                 exportLimit, exportLimit / exportOurs);
     std::error_code ec;
