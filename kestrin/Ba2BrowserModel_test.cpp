@@ -129,6 +129,7 @@ TEST(EntryTreeLevels, OpeningEveryFolderGivesTheWholeTreeInItsOrder)
         {"a\\\\b.txt", "\\x.txt", "a\\", "b\\c\\", "", "a//c.txt", "a\\\\\\d.txt"},
         {"\xE4\xB8\xAD\xE6\x96\x87\\\xE5\x90\x8D.txt", "\xE4\xB8\xAD\xE6\x96\x87\\b.txt", "\xC4\xE3\\a.txt",
          "\xC4\xE3\\b.txt", "x\xFF\\y.txt"},
+        {"Root\\x\\1.nif", "", "root\\X\\2.nif", "ROOT\\x\\3.nif", "root\\y\\z\\4.nif"},
         {"s0\\g1\\p1.nif", "s1\\g0\\p2.nif", "s0\\g0\\p3.nif", "S1\\G0\\p4.nif", "s0\\G1\\p5.nif", "p6.nif"},
     };
     // More folders under one parent than are tried in turn, taking turns and in two cases.
