@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "gamedata/archive/ArchiveText.h"
+#include "core/testing/LoadAverage.h"
 
 #include <algorithm>
 #include <ctime>
@@ -68,12 +69,6 @@ void ReadPrefix(const std::filesystem::path& path, std::uint64_t end)
         std::abort();
 }
 
-// The machine's load average over the last minute (0 when unknown).
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0;
-}
 
 // Min and median of alternating rounds of two pieces of work.
 struct Rounds {
@@ -227,7 +222,7 @@ void OpenAndIndex(const std::filesystem::path& dir)
     const std::uint64_t ba2Records = LoadU64(ba2.bytes.data() + ba2.chunkRecordOffsets[0]);
     const std::uint64_t ba2Names = ba2.bytes.size() - LoadU64(ba2.bytes.data() + 16);
 
-    const double loadBefore = LoadAverage();
+    const std::string loadBefore = bench_support::LoadAverageText();
     const double bsaRead = Best(7, [&] { ReadPrefix(dir / "index.bsa", bsaDirectory); });
     const Rounds bsaRounds = Alternate(
         15,
@@ -262,10 +257,10 @@ void OpenAndIndex(const std::filesystem::path& dir)
             if (reader.spans.size() != kEntries)
                 std::abort();
         });
-    const double loadAfter = LoadAverage();
+    const std::string loadAfter = bench_support::LoadAverageText();
     std::printf("(a) open and index, %d entries (15 rounds each, alternating; min / median; thread CPU time)\n",
                 kEntries);
-    std::printf("    load average %.1f at the start, %.1f at the end\n", loadBefore, loadAfter);
+    std::printf("    %s at the start, %s at the end\n", loadBefore.c_str(), loadAfter.c_str());
     const auto show = [](const char* kind, double megabytes, double read, const Rounds& r) {
         std::printf("    %s: directory %.1f MB (one read: %.2f ms); minimal reader of the same design %.2f / %.2f ms; "
                     "ours %.2f / %.2f ms; ratio %.2f / %.2f (target 1.5)\n",

@@ -9,6 +9,7 @@
 #include "gamedata/archive/ExtractTarget.h"
 #include "kestrin/Ba2BrowserWindow.h"
 #include "core/files/SystemServices.h"
+#include "core/testing/LoadAverage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/WindowCalls.h"
@@ -47,14 +48,6 @@ LRESULT CALLBACK LimitWindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp
     return DefWindowProcW(window, message, wp, lp);
 }
 
-// The load average of the machine (wine reads the host's /proc).
-std::string LoadAverage()
-{
-    std::ifstream in(L"Z:\\proc\\loadavg");
-    std::string one;
-    in >> one;
-    return one.empty() ? "unknown" : one;
-}
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -100,7 +93,7 @@ int wmain(int argc, wchar_t** argv)
     EnableDpiAwareness();
     InitUiResources();
 
-    const std::string loadAtStart = LoadAverage();
+    const std::string loadAtStart = bench_support::LoadAverageText();
 
     // (a) Both sides open the archive in a reader that opened it before, and paint a list of
     // the same size, style and columns; the limit answers each row with its name alone.
@@ -197,7 +190,7 @@ int wmain(int argc, wchar_t** argv)
         browser->OnToolbarCommand(kCommandListView);
         Pump();
     }
-    const std::string loadAfterViews = LoadAverage();
+    const std::string loadAfterViews = bench_support::LoadAverageText();
 
     // (c)
     (void)reader.Open(WideText::FromWide(exportArchive.wstring()));
@@ -218,8 +211,8 @@ int wmain(int argc, wchar_t** argv)
     browser->OnToolbarCommand(kCommandExportAll);
     const double exportOurs = Seconds(start);
 
-    std::printf("entries: %d (export: %d); load average %s at the start, %s after (a) and (b), %s at the end\n", count,
-                exportCount, loadAtStart.c_str(), loadAfterViews.c_str(), LoadAverage().c_str());
+    std::printf("entries: %d (export: %d); %s at the start, %s after (a) and (b), %s at the end\n", count, exportCount,
+                loadAtStart.c_str(), loadAfterViews.c_str(), bench_support::LoadAverageText().c_str());
     std::printf("(a) open + first list screen: %.1f ms (repainting that screen alone: %.1f ms); limit: Ba2Reader::Open + "
                 "a plain owner-data list of the same size set to that count and painted once: %.1f ms; ratio %.2f "
                 "(target 1.5; best of 7)\n",
