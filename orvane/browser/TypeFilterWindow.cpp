@@ -129,48 +129,66 @@ void MakeCategoryIcons()
         gRecordTypeIcons.AddIcon(MakeTileIcon(t.colour, t.mark));
 }
 
-void AddButton(int id, BYTE style, const WideText& text, int image, bool checked = false)
-{
-    ToolbarButton b;
-    b.text = text;
-    b.image = image;
-    b.state = BYTE(TBSTATE_ENABLED | (checked ? TBSTATE_CHECKED : 0));
-    ToolbarInsertButton(gTypeFilterToolbar, id, style, b);
-}
+// The buttons go in with one message: under wine each insert lays out every button again.
+class ButtonBatch {
+public:
+    void Add(int id, BYTE style, const WideText& text, int image, bool checked = false)
+    {
+        texts_.push_back(text.WStr());
+        TBBUTTON b{};
+        b.iBitmap = image;
+        b.idCommand = id;
+        b.fsState = BYTE(TBSTATE_ENABLED | (checked ? TBSTATE_CHECKED : 0));
+        b.fsStyle = style;
+        buttons_.push_back(b);
+    }
+    void AddSeparator()
+    {
+        texts_.emplace_back();
+        TBBUTTON b{};
+        b.fsStyle = BTNS_SEP;
+        buttons_.push_back(b);
+    }
+    void Send(HWND toolbar)
+    {
+        for (std::size_t i = 0; i < buttons_.size(); ++i)
+            if (buttons_[i].fsStyle != BTNS_SEP)
+                buttons_[i].iString = reinterpret_cast<INT_PTR>(texts_[i].c_str());
+        SendMessageW(toolbar, TB_ADDBUTTONSW, WPARAM(buttons_.size()), reinterpret_cast<LPARAM>(buttons_.data()));
+    }
 
-void AddSeparator()
-{
-    ToolbarButton b;
-    b.image = 0;
-    ToolbarInsertButton(gTypeFilterToolbar, 0, BTNS_SEP, b);
-}
+private:
+    std::vector<TBBUTTON> buttons_;
+    std::vector<std::wstring> texts_;
+};
 
 void FillToolbar()
 {
     constexpr BYTE kShow = BTNS_SHOWTEXT | BTNS_AUTOSIZE;
-    AddButton(kTypeFilterShowSignature, kShow | BTNS_CHECKGROUP, UiText(u"Types", u"类型名"), 8, gTypeFilterDisplay == 0);
-    AddButton(kTypeFilterShowChinese, kShow | BTNS_CHECKGROUP, W(u"简体名"), 9, gTypeFilterDisplay == 1);
-    AddButton(kTypeFilterShowTraditional, kShow | BTNS_CHECKGROUP, W(u"繁體名"), 10, gTypeFilterDisplay == 2);
-    AddButton(kTypeFilterShowEnglish, kShow | BTNS_CHECKGROUP, W(u"English"), 11, gTypeFilterDisplay == 3);
-    AddSeparator();
-    AddButton(kTypeFilterCustomEdit, kShow | BTNS_CHECK, UiText(u"Custom Edit", u"自定义编辑"), 12);
-    AddButton(kTypeFilterOk, BTNS_SHOWTEXT, UiText(u"OK", u"确定"), 13);
-    AddSeparator();
+    ButtonBatch bar;
+    bar.Add(kTypeFilterShowSignature, kShow | BTNS_CHECKGROUP, UiText(u"Types", u"类型名"), 8, gTypeFilterDisplay == 0);
+    bar.Add(kTypeFilterShowChinese, kShow | BTNS_CHECKGROUP, W(u"简体名"), 9, gTypeFilterDisplay == 1);
+    bar.Add(kTypeFilterShowTraditional, kShow | BTNS_CHECKGROUP, W(u"繁體名"), 10, gTypeFilterDisplay == 2);
+    bar.Add(kTypeFilterShowEnglish, kShow | BTNS_CHECKGROUP, W(u"English"), 11, gTypeFilterDisplay == 3);
+    bar.AddSeparator();
+    bar.Add(kTypeFilterCustomEdit, kShow | BTNS_CHECK, UiText(u"Custom Edit", u"自定义编辑"), 12);
+    bar.Add(kTypeFilterOk, BTNS_SHOWTEXT, UiText(u"OK", u"确定"), 13);
+    bar.AddSeparator();
     static constexpr std::u16string_view kGroups[6][2] = {
         {u"Can equip items", u"可以装备物品"},     {u"Non equip items", u"不可装备物品"},
         {u"Enchant spell...", u"法术附魔相关"},    {u"Actor Ability...", u"角色能力相关"},
         {u"Can created Objects", u"可被创建物体"}, {u"Parts and resources", u"零部件等资源"},
     };
     for (int g = 0; g < 6; ++g)
-        AddButton(kTypeFilterGroupFirst + g, kShow | BTNS_CHECK, UiText(kGroups[g][0], kGroups[g][1]), g + 1);
-    AddButton(kTypeFilterDefault, kShow, UiText(u"Default type", u"默认类型"), 7);
-    AddSeparator();
+        bar.Add(kTypeFilterGroupFirst + g, kShow | BTNS_CHECK, UiText(kGroups[g][0], kGroups[g][1]), g + 1);
+    bar.Add(kTypeFilterDefault, kShow, UiText(u"Default type", u"默认类型"), 7);
+    bar.AddSeparator();
     const std::vector<std::string> pieces = SplitTypeFilter(gTypeFilter);
     for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i) {
         const RecordTypeRow& row = FilterRecordTypes[i];
-        AddButton(TypeButtonId(i), kShow | BTNS_CHECK, TypeButtonText(row), row.category,
-                  InPieces(pieces, row.signature));
+        bar.Add(TypeButtonId(i), kShow | BTNS_CHECK, TypeButtonText(row), row.category, InPieces(pieces, row.signature));
     }
+    bar.Send(gTypeFilterToolbar);
 }
 
 void Relayout(HWND window)
