@@ -31,11 +31,17 @@ ORV_XVFB_PID=""
 start_display() {
   if [ -z "${DISPLAY:-}" ]; then
     local n=91
-    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n+1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    ORV_XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    while :; do
+      while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n+1)); done
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+      ORV_XVFB_PID=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+      # Another run may have taken the same number a moment earlier: its display answers, ours
+      # has ended, and that display would go when the other run stops. Take the next number.
+      kill -0 "$ORV_XVFB_PID" 2>/dev/null && break
+      n=$((n+1))
+    done
   fi
 }
 
