@@ -172,65 +172,7 @@ TEST(PluginListDrawing, EachDrawnListGetsItsColoursFromTheMainWindow)
 
 namespace {
 
-// What a control paints into a bitmap of its client area (WM_PRINTCLIENT runs the same
-// drawing, custom-draw notifications included, as a WM_PAINT).
-class ClientPicture {
-public:
-    explicit ClientPicture(HWND control)
-    {
-        RECT client{};
-        GetClientRect(control, &client);
-        width_ = client.right;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = client.right;
-        info.bmiHeader.biHeight = -client.bottom;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        dc_ = CreateCompatibleDC(nullptr);
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
-        GdiFlush();
-        pixels_ = static_cast<const std::uint32_t*>(bits);
-    }
-    ~ClientPicture()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    ClientPicture(const ClientPicture&) = delete;
-    ClientPicture& operator=(const ClientPicture&) = delete;
-
-    // As a COLORREF.
-    COLORREF At(int x, int y) const
-    {
-        std::uint32_t p = pixels_[std::size_t(y) * std::size_t(width_) + std::size_t(x)];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Whether some pixel of the rectangle is near the colour (text is drawn smoothed).
-    bool Holds(const RECT& r, COLORREF colour) const
-    {
-        auto alike = [](int a, int b) { return a - b < 48 && b - a < 48; };
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) {
-                COLORREF c = At(x, y);
-                if (alike(GetRValue(c), GetRValue(colour)) && alike(GetGValue(c), GetGValue(colour)) &&
-                    alike(GetBValue(c), GetBValue(colour)))
-                    return true;
-            }
-        return false;
-    }
-
-private:
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    const std::uint32_t* pixels_ = nullptr;
-    int width_ = 0;
-};
+using testing_support::ClientPicture;
 
 RECT CellRect(HWND list, int row, int column)
 {

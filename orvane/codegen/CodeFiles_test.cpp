@@ -9,6 +9,7 @@
 #include "core/ui/RichEdit.h"
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/MainMenus.h"
+#include "orvane/shell/MainWindowParts.h"
 
 #include <richedit.h>
 
@@ -153,6 +154,54 @@ TEST_F(CodeFiles, ListsShowTheGameFolderByTheAutoUpdateSetting)
     std::filesystem::remove(w->Dir().Path() / "Game" / "Oblivion.exe");
     FillCodeFileLists();
     EXPECT_EQ(EditorText(gForm.BatchCodeEditor), "");
+}
+
+TEST_F(CodeFiles, EachCellIsDrawnUnderItsOwnHeader)
+{
+    // The file name shows left of the title. A list told the new order column by column
+    // moved the headers but drew the names where the titles belong, and no title at all.
+    WriteSetting("AutoUpdateTXT", "Oblivion", "a.txt,");
+    WriteSetting("CodeFunctionRemarkOblivion", "a.txt", "Armour");
+    Put("a.txt", "");
+    FillCodeFileLists();
+    EXPECT_EQ(RowsOf(gForm.CodeFileAutoList), (Rows{{"Armour", "a.txt"}}));
+    // The lists have room in the advanced view only.
+    gEasyMode = 0;
+    LayoutMainWindowAdvanced(1000, 600);
+    gEasyMode = 1;
+    auto headerBox = [](HWND list, int column) {
+        auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        RECT r{};
+        SendMessageW(header, HDM_GETITEMRECT, WPARAM(column), reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    auto rowBox = [](HWND list, RECT cell) {
+        RECT row{};
+        row.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        cell.top = row.top;
+        cell.bottom = row.bottom;
+        return cell;
+    };
+    for (HWND list : {gForm.CodeFileAutoList, gForm.CodeFileOtherList}) {
+        RECT client{};
+        GetClientRect(list, &client);
+        ASSERT_GT(client.right, 100);
+        const RECT title = rowBox(list, headerBox(list, 0)), file = rowBox(list, headerBox(list, 1));
+        EXPECT_LT(file.left, title.left);
+        // Row 0's cells are painted edge to edge under their headers (the bitmap is black
+        // where nothing is painted) and each holds its text (smoothed: grey pixels).
+        testing_support::ClientPicture picture(list);
+        const int mid = (title.top + title.bottom) / 2;
+        const bool autoList = list == gForm.CodeFileAutoList;
+        EXPECT_NE(picture.At(title.left + 2, mid), RGB(0, 0, 0)) << autoList;
+        EXPECT_NE(picture.At(title.right - 3, mid), RGB(0, 0, 0)) << autoList;
+        if (!autoList)
+            continue;  // row 0 of the other list has colours of its own
+        EXPECT_NE(picture.At(file.left + 2, mid), RGB(0, 0, 0));
+        EXPECT_TRUE(picture.Holds(title, RGB(100, 100, 100)));
+        EXPECT_TRUE(picture.Holds(file, RGB(100, 100, 100)));
+    }
 }
 
 TEST_F(CodeFiles, MovesRewriteTheSettingAndSortingKeepsTheDefaultFileFirst)

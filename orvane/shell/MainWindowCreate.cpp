@@ -333,11 +333,14 @@ void CreatePluginLists()
     }
     // Exactly one plug-in list is shown: the load order at start.
     ShowWindow(gOtherPluginList, SW_HIDE);
-    // The code file lists show their file name first.
+    // The code file lists show their file name first. The whole order goes in at once: a
+    // list told the order of one column moves its header but may keep drawing the cells
+    // where the columns were.
     for (HWND list : {gForm.CodeFileAutoList, gForm.CodeFileOtherList}) {
         ListViewInsertColumn(list, W(u"Title"), {});
         ListViewInsertColumn(list, W(u"File"), {});
-        ListViewSetColumnOrder(list, 1, 0);
+        int order[2] = {1, 0};
+        SendMessageW(list, LVM_SETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(order));
     }
     // The reference list needs rows to measure; the record and resource lists get their
     // columns from the browser.
