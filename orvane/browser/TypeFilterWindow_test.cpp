@@ -281,6 +281,34 @@ TEST_P(FilterWindowTexts, DisplayModesShowTheTypeNamesAndLastForTheRun)
     gTypeFilterDisplay = 0;
 }
 
+// The short type names wrap many to a row, so the last type button stays inside the window,
+// on opening and after each switch of what the buttons show.
+TEST_P(FilterWindowTexts, LastTypeButtonLiesInsideTheWindowInTheNameModes)
+{
+    ScanWindow w(false, GetParam());
+    InstallBrowserSeams();
+    gTypeFilterDisplay = 0;
+    OpenFromMenu();
+    ASSERT_TRUE(gTypeFilterWindow);
+    const RECT client = GetClientRectCopy(gTypeFilterWindow);
+    const int last = int(SendMessageW(gTypeFilterToolbar, TB_BUTTONCOUNT, 0, 0)) - 1;
+    for (int mode : {kTypeFilterShowSignature, kTypeFilterShowChinese, kTypeFilterShowTraditional,
+                     kTypeFilterShowEnglish, kTypeFilterShowSignature}) {
+        if (!IsChecked(mode))
+            Click(mode);
+        if (mode == kTypeFilterShowEnglish)
+            continue;  // the long English names are switched through, not measured
+        RECT r{};
+        ASSERT_TRUE(SendMessageW(gTypeFilterToolbar, TB_GETITEMRECT, WPARAM(last), reinterpret_cast<LPARAM>(&r)));
+        MapWindowPoints(gTypeFilterToolbar, gTypeFilterWindow, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_GT(r.right, r.left) << mode;
+        EXPECT_LE(r.bottom, client.bottom) << mode;
+    }
+    SendMessageW(gTypeFilterWindow, WM_CLOSE, 0, 0);
+    Pump();
+    gTypeFilterDisplay = 0;
+}
+
 INSTANTIATE_TEST_SUITE_P(CodePages, FilterWindowTexts, ::testing::Values(1252u, 936u),
                          [](const auto& info) { return "Cp" + std::to_string(info.param); });
 
