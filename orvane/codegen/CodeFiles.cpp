@@ -480,6 +480,7 @@ void ShowSecondCodeBoxInPanel()
     ShowRecordDetailPanel(false, true);
     if (gSaveToolbar)
         ShowWindow(gSaveToolbar, SW_SHOW);
+    LayoutMainWindow();  // the status line makes room for the toolbar
 }
 
 void AttachCodeBoxEvents()

@@ -204,6 +204,25 @@ TEST_F(CodeFiles, EachCellIsDrawnUnderItsOwnHeader)
     }
 }
 
+TEST_F(CodeFiles, TheOpenFileNameShowsBesideTheSaveButtons)
+{
+    // With the detail tabs hidden the file's name goes to the status line, whose text is
+    // right-aligned: it must end before the save toolbar, not show through between its buttons.
+    Put("b.txt", "x");
+    FillCodeFileLists();
+    gEasyMode = 0;
+    ShowWindow(gForm.DetailTabs, SW_HIDE);
+    OpenCodeFileInSecondBox(W(u"b.txt"));
+    gEasyMode = 1;
+    ASSERT_TRUE(GetWindowLongPtrW(gSaveToolbar, GWL_STYLE) & WS_VISIBLE);
+    RECT status{}, toolbar{};
+    GetWindowRect(gForm.StatusArea, &status);
+    GetWindowRect(gSaveToolbar, &toolbar);
+    EXPECT_LE(status.right, toolbar.left);
+    EXPECT_GT(status.right - status.left, 100);
+    EXPECT_EQ(gSecondCodeBoxFile.Str(), u"b.txt");
+}
+
 TEST_F(CodeFiles, MovesRewriteTheSettingAndSortingKeepsTheDefaultFileFirst)
 {
     for (const char* name : {"a.txt", "b.txt", "c.TXT"})

@@ -211,6 +211,14 @@ void LayoutMainWindowAs(bool easy, int w, int h)
     Place(gSaveToolbar, W - 12 - K, P.y + P.h + 1, K + 12, 24);
     KeepStatusRightOfTabs(f.StatusArea, f.RecordTypeTabs);
     KeepStatusRightOfTabs(f.StatusArea, f.DetailTabs);
+    // The save toolbar is transparent: the status text (the open file's name) would show
+    // through it, between its buttons, instead of beside them.
+    if (f.StatusArea && Visible(gSaveToolbar)) {
+        const Box s = BoxOf(f.StatusArea);
+        const int right = Left(gSaveToolbar) - 4;
+        if (s.x + s.w > right)
+            Place(f.StatusArea, s.x, s.y, std::max(right - s.x, 0));
+    }
     if (f.StatusArea)
         InvalidateRect(f.StatusArea, nullptr, TRUE);  // the right text keeps to the right edge
 
