@@ -181,6 +181,29 @@ bool SetControlTextWide(HWND window, const WideText& text)
 
 std::string GetControlTextAnsi(HWND window) { return WideToCodePage(GetControlTextWide(window), 0); }
 
+namespace {
+std::vector<HWND>& HeldWindows()
+{
+    static std::vector<HWND> held;
+    return held;
+}
+} // namespace
+
+bool HeldRedraw::Holds(HWND window)
+{
+    const std::vector<HWND>& held = HeldWindows();
+    return std::find(held.begin(), held.end(), window) != held.end();
+}
+
+void HeldRedraw::NoteHeld(HWND window, bool held)
+{
+    std::vector<HWND>& all = HeldWindows();
+    if (held)
+        all.push_back(window);
+    else if (auto at = std::find(all.begin(), all.end(), window); at != all.end())
+        all.erase(at);
+}
+
 bool PutTextOnClipboard(HWND owner, std::u16string_view text)
 {
     bool opened = false;

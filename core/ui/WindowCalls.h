@@ -95,20 +95,29 @@ class HeldRedraw {
 public:
     explicit HeldRedraw(HWND window) : window_(window)
     {
-        if (window_)
-            SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+        if (!window_)
+            return;
+        SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+        NoteHeld(window_, true);
     }
     HeldRedraw(const HeldRedraw&) = delete;
     HeldRedraw& operator=(const HeldRedraw&) = delete;
     ~HeldRedraw()
     {
-        if (!window_ || !IsWindow(window_))
+        if (!window_)
+            return;
+        NoteHeld(window_, false);
+        if (!IsWindow(window_))
             return;
         SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(window_, nullptr, TRUE);
     }
+    // Whether a HeldRedraw holds the window now: code that holds a window's drawing around
+    // each of its own changes leaves it alone then, so the outer hold lasts.
+    [[nodiscard]] static bool Holds(HWND window);
 
 private:
+    static void NoteHeld(HWND window, bool held);
     HWND window_;
 };
 #endif

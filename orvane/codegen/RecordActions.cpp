@@ -129,13 +129,48 @@ void Select(HWND edit, int from, int to)
     SendMessageW(edit, EM_SETSEL, WPARAM(from), LPARAM(to));
 }
 
+int TextLength(HWND edit)
+{
+    GETTEXTLENGTHEX length{};
+    length.flags = GTL_PRECISE | GTL_NUMCHARS;
+    length.codepage = 1200;
+    return int(SendMessageW(edit, EM_GETTEXTLENGTHEX, WPARAM(&length), 0));
+}
+
+// The part of an editor the last batch coloured, from its start and from its end; the rest
+// is in the plain colour. Held for the editor's text length it was taken at.
+struct ColouredPart {
+    HWND edit = nullptr;
+    int length = -1;
+    int from = 0;
+    int after = 0;
+};
+ColouredPart gColoured;
+
+void NoteColoured(HWND edit, int from, int to)
+{
+    const int length = TextLength(edit);
+    gColoured.from = std::min(gColoured.from, from);
+    gColoured.after = std::min(gColoured.after, length - to);
+    gColoured.length = length;
+}
+
 void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const WideText& name, const WideText& extra,
                      bool hasExtra, bool first, bool last)
 {
+    // A find pass holds the editor's drawing over its many one-code batches, and each batch
+    // puts back in the plain colour only what the one before coloured: the whole text at
+    // each hit costs the rich edit a rewrap of every line.
+    const bool inPass = HeldRedraw::Holds(edit);
     if (first) {
-        SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-        Select(edit, 0, -1);
+        if (!inPass)
+            SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
+        if (inPass && gColoured.edit == edit && gColoured.length == TextLength(edit))
+            Select(edit, gColoured.from, TextLength(edit) - gColoured.after);
+        else
+            Select(edit, 0, -1);
         RichEditColourSelection(edit, 0);
+        gColoured = {edit, TextLength(edit), TextLength(edit), 0};
     }
     std::size_t blank1 = code.find(' ');
     std::size_t blank2 = blank1 == std::string::npos ? std::string::npos : code.find(' ', blank1 + 1);
@@ -143,6 +178,7 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
     int at = RichEditFindAndSelect(edit, key, 0, true);
     if (at >= 0) {
         RichEditColourSelection(edit, kLogOrange);
+        NoteColoured(edit, at, at + int(CodePageToWideBare(key, 0).View().size()));
         int pos = at + int(CodePageToWideBare(key, 0).View().size());
         if (blank2 != std::string::npos) {
             if (CharAt(edit, pos) == L' ')
@@ -156,6 +192,7 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
                 RichEditColourSelection(edit, kLogBlueViolet);
                 RichEditReplaceSelection(edit, WideText(*raised, true));
                 pos = start + int(raised->size());
+                NoteColoured(edit, start, pos);
             }
         }
         Select(edit, pos, pos);
@@ -165,18 +202,23 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
         WideText tail = AppendNameChecked() ? WideConcat(WideConcat(W(u"   ;"), WideCutAtNul(name, false)), W(u"\r"))
                                             : W(u"\r");
         std::string header = "#" + std::string(file) + "\r";
+        const int before = TextLength(edit);
         if (FindAtLineStart(edit, header) < 0) {
             RichEditAppendColoured(edit, CodePageToWide("\r" + header, 0), kLogGreen);
             RichEditAppendColoured(edit, CodePageToWide(code, 0), kLogOrange);
             RichEditAppendColoured(edit, hasExtra ? WideConcat(tail, extra) : tail, 0);
+            NoteColoured(edit, before, TextLength(edit));
         } else {
             // Each write leaves the caret behind it: the code, then its line end.
             WideText line = WideConcat(tail, W(u"\n"));
+            CHARRANGE caret{};
+            SendMessageW(edit, EM_EXGETSEL, 0, LPARAM(&caret));
             RichEditInsertColoured(edit, CodePageToWide(code, 0), kLogOrange);
             RichEditInsertColoured(edit, hasExtra ? WideConcat(line, extra) : line, 0);
+            NoteColoured(edit, caret.cpMax, caret.cpMax + TextLength(edit) - before);
         }
     }
-    if (last) {
+    if (last && !inPass) {
         SendMessageW(edit, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(edit, nullptr, TRUE);
     }
@@ -333,7 +375,8 @@ void FillPanelForSelection(HWND list, HWND other)
 {
     if (CurrentRow(list) < 0)
         return;
-    if (other)
+    // Only when it has a selection: clearing a large virtual list walks all its rows.
+    if (other && ListView_GetSelectedCount(other) > 0)
         ListView_SetItemState(other, -1, 0, LVIS_SELECTED);
     gResourcesPageBuilt = DetailPageShown(kPageResources);
     gNodeInfoPageBuilt = DetailPageShown(kPageNodeInfo);

@@ -5,6 +5,7 @@
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
 #include "core/settings/IniDocument.h"
+#include "core/ui/WindowCalls.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/TypeFilterWindow.h"
 #include "gamedata/testing/PluginWriter.h"
@@ -14,6 +15,8 @@
 
 #include <richedit.h>
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -281,4 +284,56 @@ TEST_F(RecordActions, TryToOpenRunsWhenTheRecordHasResourcesAndOpeningIsAllowed)
     EXPECT_EQ(RunRecordAction(noCommands, true, false), 1);  // any command: opening counts too
     EXPECT_EQ(opened, 2);
     ListView_DeleteAllItems(gForm.ResourceList);
+}
+
+namespace {
+
+// Each character's colour in the batch code editor, and its text.
+std::pair<std::string, std::vector<COLORREF>> EditorColours()
+{
+    HWND edit = gForm.BatchCodeEditor;
+    std::vector<COLORREF> colours;
+    const int length = GetWindowTextLengthW(edit);
+    for (int i = 0; i < length; ++i) {
+        SendMessageW(edit, EM_SETSEL, WPARAM(i), LPARAM(i + 1));
+        CHARFORMAT2W format{};
+        format.cbSize = sizeof(format);
+        format.dwMask = CFM_COLOR;
+        SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+        colours.push_back((format.dwEffects & CFE_AUTOCOLOR) ? 0 : format.crTextColor);
+    }
+    return {WindowText(edit), colours};
+}
+
+} // namespace
+
+// A find pass holds the editor's drawing over its one-code batches and recolours only what
+// the batch before coloured: the text and colours come out as without the hold.
+TEST_F(RecordActions, OneCodeBatchesUnderAHeldEditorColourAsWithout)
+{
+    ShowWindow(gForm.DetailTabs, SW_SHOWNA);
+    TabCtrl_SetCurSel(gForm.DetailTabs, 2);
+    const std::pair<const char*, int> steps[] = {{"ARMO", 0}, {"ARMO", 1}, {"ARMO", 0}, {"SPEL", 0}, {"ARMO", 2}, {"ARMO", 2}};
+    std::vector<std::pair<std::string, std::vector<COLORREF>>> plain, held;
+    for (bool hold : {false, true}) {
+        SetWindowTextW(gForm.BatchCodeEditor, L"#Old.esp\r\n");
+        std::optional<HeldRedraw> drawing;
+        if (hold)
+            drawing.emplace(gForm.BatchCodeEditor);
+        for (const auto& [type, row] : steps) {
+            ShowTab(type);
+            SelectRows(gForm.TypeRecordList, {row});
+            OnRecordActionMenu(kCmdAdd);
+            (hold ? held : plain).push_back(EditorColours());
+        }
+    }
+    ASSERT_EQ(plain.size(), held.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(held[i].first, plain[i].first) << "step " << i;
+        EXPECT_EQ(held[i].second, plain[i].second) << "step " << i;
+    }
+    // The last code is coloured, the ones before it are plain again.
+    EXPECT_NE(std::count(plain.back().second.begin(), plain.back().second.end(), COLORREF(0)),
+              std::ptrdiff_t(plain.back().second.size()));
+    TabCtrl_SetCurSel(gForm.DetailTabs, 0);
 }

@@ -9,9 +9,11 @@
 #include "core/ui/ListView.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/UiState.h"
+#include "core/ui/WindowCalls.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <optional>
 #include <richedit.h>
 #include <shlwapi.h>
 
@@ -208,6 +210,38 @@ int TypeTab()
     return gForm.RecordTypeTabs ? int(SendMessageW(gForm.RecordTypeTabs, TCM_GETCURSEL, 0, 0)) : -1;
 }
 
+// The list's and the code editors' drawing is held over a pass and let go about every
+// 100 ms: each hit scrolls the list and changes an editor, and under wine each of those
+// draws at once.
+class PassDrawing {
+public:
+    explicit PassDrawing(HWND list) : listWindow_(list) { Hold(); }
+    void Tick()
+    {
+        if (GetTickCount64() - since_ < 100)
+            return;
+        list_.reset();
+        batch_.reset();
+        second_.reset();
+        for (HWND window : {listWindow_, gForm.BatchCodeEditor, gForm.SecondCodeBox})
+            if (window && IsWindow(window))
+                UpdateWindow(window);
+        Hold();
+    }
+
+private:
+    void Hold()
+    {
+        list_.emplace(listWindow_);
+        batch_.emplace(gForm.BatchCodeEditor);
+        second_.emplace(gForm.SecondCodeBox);
+        since_ = GetTickCount64();
+    }
+    HWND listWindow_;
+    std::optional<HeldRedraw> list_, batch_, second_;
+    ULONGLONG since_ = 0;
+};
+
 // Every hit in one pass. It ends early when the find window or the list goes, or the list is
 // refilled under it (a scan, another type tab).
 void SearchAllInList(HWND list, bool down)
@@ -216,11 +250,13 @@ void SearchAllInList(HWND list, bool down)
     const int tab = TypeTab();
     int current = down ? 0 : count - 1;
     gFindPassRunning = true;
+    PassDrawing drawing(list);
     for (;;) {
         const int hit = FindInList(list, current, down);
         if (hit < 0)
             break;
         RunActionOnRow(list, hit);
+        drawing.Tick();
         if ((down && hit == count - 1) || (!down && hit == 0))
             break;
         if (!PumpOnce() || gFindWindowClosed || gShuttingDown || !IsWindow(list) || gSeams.ScanActive() ||

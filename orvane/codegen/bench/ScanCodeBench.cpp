@@ -12,7 +12,8 @@
 //          takes time growing with the square of its lines: a million would take half an hour).
 //   find   the find window's Find Down over the million rows of RecordList, the hit on the
 //          last row, against comparing the same cells in memory; its Search All with Generate
-//          code over the 100,000 rows of a type tab against one Add batch of those rows.
+//          code over the BOOK tab with a text that 2,000 of its rows hold (ORV_BENCH_HITS)
+//          against one Add batch of those rows into the same batch code editor.
 //   scan_code_bench <scratch folder> [megabytes of the scan's plug-in, default 300] [scan|lists|codes|codeview|find ...]
 // For profiling: ORV_BENCH_FILTER=<types> scans with that filter only, ORV_BENCH_UI_ONLY=1
 // leaves out the worker's rounds, ORV_BENCH_ROUNDS=<n> repeats the clipboard batch n times.
@@ -571,12 +572,6 @@ void SetBox(HWND window, int id, bool on)
         SendMessageW(box, BM_CLICK, 0, 0);
 }
 
-void CALLBACK CloseFindWindow(HWND, UINT, UINT_PTR id, DWORD)
-{
-    KillTimer(nullptr, id);
-    PostMessageW(FindContentWindowHandle(), WM_CLOSE, 0, 0);
-}
-
 void SelectFirstRow(HWND list)
 {
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -622,52 +617,65 @@ void FindPart()
     std::printf("Find Down: %d rows, found at row %d\n", count, found);
     Report("(a) Find Down over 1,000,000 rows, hit on the last", down, downLimit);
 
-    // Every row of the BOOK tab holds the editor ids' common start.
+    // The BOOK tab's editor ids run BOOK0, BOOK1, ...: their common start and then the
+    // digits 1, 2, 3, ... until at most ORV_BENCH_HITS rows (default 2,000) hold the text
+    // make the hits (BOOK12: 1,111 of 100,000). Each code goes into the batch code editor,
+    // which searches its whole text for the code first: the pass and the batch alike take
+    // time growing with the square of the hits, so the whole tab is not run.
     ShowTab(TabOf("BOOK"));
     list = gForm.TypeRecordList;
     const int books = gTypeRecordsView.Count();
-    std::u16string common = gTypeRecordsView.Cell(0, columns[1]);
+    const int wantHits = std::getenv("ORV_BENCH_HITS") ? std::atoi(std::getenv("ORV_BENCH_HITS")) : 2000;
+    std::u16string text = gTypeRecordsView.Cell(0, columns[1]);
     for (int row = 1; row < books; ++row) {
         const std::u16string cell = gTypeRecordsView.Cell(row, columns[1]);
         std::size_t n = 0;
-        while (n < common.size() && n < cell.size() && common[n] == cell[n])
+        while (n < text.size() && n < cell.size() && text[n] == cell[n])
             ++n;
-        common.resize(n);
+        text.resize(n);
+    }
+    std::vector<int> hits;
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        text += digit;
+        hits.clear();
+        for (int row = 0; row < books; ++row)
+            if (gTypeRecordsView.Cell(row, columns[1]).find(text) != std::u16string::npos)
+                hits.push_back(row);
+        if (int(hits.size()) <= wantHits)
+            break;
     }
     CheckRecordAction(kMenuAdd);
-    SetDlgItemTextW(find, kFindTextId, reinterpret_cast<const wchar_t*>(common.c_str()));
+    SetDlgItemTextW(find, kFindTextId, reinterpret_cast<const wchar_t*>(text.c_str()));
     SetBox(find, kFindExactBox, false);
     SetBox(find, kFindGenerateBox, true);
     SetBox(find, kFindSearchAllBox, true);
     Timings all, batch;
-    const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : 1;
-    // A pass that would run for hours is cut by closing the find window (which ends it) after
-    // this many seconds; its time is then scaled up to the whole tab by the rows it reached.
-    const UINT cut = std::getenv("ORV_BENCH_PASS_SECONDS") ? UINT(std::atoi(std::getenv("ORV_BENCH_PASS_SECONDS"))) : 60;
+    const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : kRounds;
+    std::size_t passText = 0, batchText = 0;
     for (int round = 0; round < rounds; ++round) {
-        if (!FindContentWindowHandle()) {
-            OpenFindContentWindow();
-            find = FindContentWindowHandle();
-        }
+        RichEditSetText(gForm.BatchCodeEditor, WideText());
         SelectFirstRow(list);
-        SetTimer(nullptr, 0, cut * 1000, CloseFindWindow);
         auto t0 = Clock::now();
         OnFindDown();
-        const double s = Seconds(t0);
+        all.Add(Seconds(t0));
         found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
-        const int reached = std::max(found, 1);
-        std::printf("Search All pass: %.2f s to row %d of %d (%.2f ms a hit)%s\n", s, found, books, 1000 * s / reached,
-                    found < books - 1 ? ", cut: scaled to the whole tab" : "");
-        all.Add(found < books - 1 ? s * (books - 1) / reached : s);
+        passText = RichEditGetText(gForm.BatchCodeEditor, true).View().size();
 
-        ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+        // The same rows as one Add batch, into the same editor.
+        RichEditSetText(gForm.BatchCodeEditor, WideText());
+        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+        for (int row : hits)
+            ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
         t0 = Clock::now();
         OnRecordActionMenu(kCmdAdd);
         batch.Add(Seconds(t0));
+        batchText = RichEditGetText(gForm.BatchCodeEditor, true).View().size();
     }
-    std::printf("Search All for \"%s\" over %d BOOK rows: the pass ended at row %d\n",
-                WideToUtf8(WideText(common)).c_str(), books, found);
-    Report("(b) Search All + Generate code, 100,000 hits", all, batch);
+    std::printf("Search All for \"%s\" over %d BOOK rows: %zu hits, the pass ended at row %d (last hit %d); "
+                "editor text %zu characters after the pass, %zu after the batch\n",
+                WideToUtf8(WideText(text)).c_str(), books, hits.size(), found, hits.empty() ? -1 : hits.back(),
+                passText, batchText);
+    Report("(b) Search All + Generate code, one code a hit", all, batch);
     if (FindContentWindowHandle())
         SendMessageW(FindContentWindowHandle(), WM_CLOSE, 0, 0);
     Pump();
