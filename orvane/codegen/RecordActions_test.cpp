@@ -321,7 +321,7 @@ TEST_F(RecordActions, OneCodeBatchesUnderAHeldEditorColourAsWithout)
         if (hold)
             drawing.emplace(gForm.BatchCodeEditor);
         for (const auto& [type, row] : steps) {
-            ShowTab(type);
+            ShowTypeTab(type);
             SelectRows(gForm.TypeRecordList, {row});
             OnRecordActionMenu(kCmdAdd);
             (hold ? held : plain).push_back(EditorColours());

@@ -210,20 +210,18 @@ int TypeTab()
     return gForm.RecordTypeTabs ? int(SendMessageW(gForm.RecordTypeTabs, TCM_GETCURSEL, 0, 0)) : -1;
 }
 
-// The list's and the code editors' drawing is held over a pass and let go about every
-// 100 ms: each hit scrolls the list and changes an editor, and under wine each of those
-// draws at once.
+// The code editors' drawing is held over a pass and let go about every 100 ms: each hit
+// changes an editor, and wine's rich edit draws itself whole at each change.
 class PassDrawing {
 public:
-    explicit PassDrawing(HWND list) : listWindow_(list) { Hold(); }
+    PassDrawing() { Hold(); }
     void Tick()
     {
         if (GetTickCount64() - since_ < 100)
             return;
-        list_.reset();
         batch_.reset();
         second_.reset();
-        for (HWND window : {listWindow_, gForm.BatchCodeEditor, gForm.SecondCodeBox})
+        for (HWND window : {gForm.BatchCodeEditor, gForm.SecondCodeBox})
             if (window && IsWindow(window))
                 UpdateWindow(window);
         Hold();
@@ -232,13 +230,11 @@ public:
 private:
     void Hold()
     {
-        list_.emplace(listWindow_);
         batch_.emplace(gForm.BatchCodeEditor);
         second_.emplace(gForm.SecondCodeBox);
         since_ = GetTickCount64();
     }
-    HWND listWindow_;
-    std::optional<HeldRedraw> list_, batch_, second_;
+    std::optional<HeldRedraw> batch_, second_;
     ULONGLONG since_ = 0;
 };
 
@@ -250,7 +246,7 @@ void SearchAllInList(HWND list, bool down)
     const int tab = TypeTab();
     int current = down ? 0 : count - 1;
     gFindPassRunning = true;
-    PassDrawing drawing(list);
+    PassDrawing drawing;
     for (;;) {
         const int hit = FindInList(list, current, down);
         if (hit < 0)
