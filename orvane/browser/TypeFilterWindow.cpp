@@ -18,6 +18,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,8 @@ private:
 
 // The toolbar wraps its rows as if every button were as wide as the widest one (wine does), so
 // the 138 short type buttons ran past the window: each self-sizing button gets its laid-out width.
+void BreakRows();
+
 void PinButtonWidths()
 {
     HWND bar = gTypeFilterToolbar;
@@ -185,6 +188,89 @@ void PinButtonWidths()
     }
     for (const auto& [id, width] : widths)
         ToolbarSetButtonInfo(bar, id, {.width = width});
+    BreakRows();
+}
+
+// The toolbar's own wrapping lets a row hang past its right edge by up to half the widest
+// button, so the rows are broken here: each ends with the last item that fits the width.
+// By place: the separators all share command id 0.
+void SetItemState(HWND bar, int index, BYTE state)
+{
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_BYINDEX | TBIF_STATE;
+    info.fsState = state;
+    SendMessageW(bar, TB_SETBUTTONINFOW, WPARAM(index), reinterpret_cast<LPARAM>(&info));
+}
+
+void BreakRows()
+{
+    HWND bar = gTypeFilterToolbar;
+    const int count = ToolbarButtonCount(bar);
+    struct Item {
+        BYTE state;
+        bool separator;
+        RECT rect;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON b{};
+        RECT r{};
+        SendMessageW(bar, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&b));
+        if (!(b.fsState & TBSTATE_HIDDEN))
+            SendMessageW(bar, TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+        items.push_back({b.fsState, (b.fsStyle & BTNS_SEP) != 0, r});
+    }
+    // The rows are laid out from the left indent, each item its own width on from the last.
+    std::optional<LONG> indent;
+    LONG gap = 0;
+    for (int i = 0, seen = -1; i < count; ++i) {
+        const Item& item = items[std::size_t(i)];
+        if (item.state & TBSTATE_HIDDEN)
+            continue;
+        if (!indent)
+            indent = item.rect.left;
+        else if (seen >= 0 && item.rect.top == items[std::size_t(seen)].rect.top &&
+                 item.rect.left >= items[std::size_t(seen)].rect.right) {
+            gap = item.rect.left - items[std::size_t(seen)].rect.right;
+            break;
+        }
+        seen = i;
+    }
+    const LONG width = GetClientRectCopy(bar).right;
+    LONG x = indent.value_or(0);
+    int previous = -1;
+    std::vector<bool> wrap(std::size_t(count), false);
+    for (int i = 0; i < count; ++i) {
+        const Item& item = items[std::size_t(i)];
+        if (item.state & TBSTATE_HIDDEN)
+            continue;
+        const LONG w = item.rect.right - item.rect.left;
+        if (item.separator && std::none_of(items.begin() + i + 1, items.end(), [](const Item& later) {
+                return !(later.state & TBSTATE_HIDDEN);
+            }))
+            break;  // a wrapped separator would add a row of its own below the last buttons
+        if (x + w > width && x > *indent && previous >= 0) {
+            // A separator that does not fit ends its row rather than starting the next one.
+            if (item.separator) {
+                wrap[std::size_t(i)] = true;
+                x = *indent;
+                previous = i;
+                continue;
+            }
+            wrap[std::size_t(previous)] = true;
+            x = *indent;
+        }
+        x += w + gap;
+        previous = i;
+    }
+    for (int i = 0; i < count; ++i) {
+        const BYTE state = items[std::size_t(i)].state;
+        const BYTE wanted = wrap[std::size_t(i)] ? BYTE(state | TBSTATE_WRAP) : BYTE(state & ~TBSTATE_WRAP);
+        if (wanted != state)
+            SetItemState(bar, i, wanted);
+    }
+    ToolbarAutoSize(bar);
 }
 
 void FillToolbar()
@@ -333,6 +419,7 @@ HWND ShowTypeFilterWindow(HWND owner)
     gTypeFilterWindow = window.Release();
     ToolbarOptions options;
     options.commonStyle = CCS_TOP | CCS_ADJUSTABLE;
+    options.toolbarStyle &= ~DWORD(TBSTYLE_WRAPABLE);  // the rows are broken by BreakRows
     options.toolbarExStyle = TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_DOUBLEBUFFER;
     gTypeFilterToolbar = CreateToolbar(gTypeFilterWindow, kTypeFilterToolbarId, 22, 22, options);
     ToolbarSetImageList(gTypeFilterToolbar, gRecordTypeIcons.Handle());
@@ -351,6 +438,7 @@ LRESULT CALLBACK TypeFilterWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM l
     case WM_SIZE:
         if (gTypeFilterToolbar && GetParent(gTypeFilterToolbar) == window) {
             ToolbarAutoSize(gTypeFilterToolbar);
+            BreakRows();
             const int top = GetWindowHeight(gTypeFilterToolbar);
             if (gTypeFilterEdit)
                 MoveWindow(gTypeFilterEdit, 0, top, LOWORD(lp), std::max(0, int(HIWORD(lp)) - top), TRUE);

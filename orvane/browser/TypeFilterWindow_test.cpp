@@ -282,7 +282,7 @@ TEST_P(FilterWindowTexts, DisplayModesShowTheTypeNamesAndLastForTheRun)
 }
 
 // The short type names wrap many to a row, so the last type button stays inside the window,
-// on opening and after each switch of what the buttons show.
+// and no row runs past its right edge, on opening and after each switch of what the buttons show.
 TEST_P(FilterWindowTexts, LastTypeButtonLiesInsideTheWindowInTheNameModes)
 {
     ScanWindow w(false, GetParam());
@@ -296,8 +296,18 @@ TEST_P(FilterWindowTexts, LastTypeButtonLiesInsideTheWindowInTheNameModes)
                      kTypeFilterShowEnglish, kTypeFilterShowSignature}) {
         if (!IsChecked(mode))
             Click(mode);
+        for (int i = 0; i <= last; ++i) {
+            TBBUTTON b{};
+            ASSERT_TRUE(SendMessageW(gTypeFilterToolbar, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&b)));
+            if ((b.fsStyle & BTNS_SEP) || (b.fsState & TBSTATE_HIDDEN))
+                continue;
+            RECT item{};
+            SendMessageW(gTypeFilterToolbar, TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+            MapWindowPoints(gTypeFilterToolbar, gTypeFilterWindow, reinterpret_cast<POINT*>(&item), 2);
+            EXPECT_LE(item.right, client.right) << "mode " << mode << ", button " << i;
+        }
         if (mode == kTypeFilterShowEnglish)
-            continue;  // the long English names are switched through, not measured
+            continue;  // the long English names run below the window
         RECT r{};
         ASSERT_TRUE(SendMessageW(gTypeFilterToolbar, TB_GETITEMRECT, WPARAM(last), reinterpret_cast<LPARAM>(&r)));
         MapWindowPoints(gTypeFilterToolbar, gTypeFilterWindow, reinterpret_cast<POINT*>(&r), 2);
