@@ -83,5 +83,8 @@ stop_wine_env() {
     kill "$ORV_XVFB_PID" 2>/dev/null || true
     wait "$ORV_XVFB_PID" 2>/dev/null || true
     ORV_XVFB_PID=""
+    # The number is free again and another run may take it: a later stage must not find that
+    # run's display under the old name and draw on it.
+    unset DISPLAY
   fi
 }
