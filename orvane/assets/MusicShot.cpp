@@ -1,6 +1,7 @@
 // Screenshot helper (not shipped): Orvane's main window in the advanced view playing a
 // generated tone with the level display in mode 0 or 3 ("play0", "play3"), or with the music
 // menu open before anything was loaded ("menu"). Arguments: scratch folder, code page, view.
+#include "orvane/shell/ShotStart.h"
 #include "orvane/assets/AssetSeams.h"
 #include "orvane/assets/MusicControls.h"
 
@@ -45,17 +46,11 @@ int wmain(int argc, wchar_t** argv)
     const fs::path scratch = argv[1];
     const std::wstring codePage = argv[2];
     const std::wstring view = argv[3];
-    fs::create_directories(scratch);
-    std::ofstream(scratch / "Orvane.ini", std::ios::binary)
-        << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
-        << "\r\n[Options]\r\nEasyMode=0\r\n[Window]\r\nSite=10,10,1010,600\r\n";
-    InitProcessSupport();
-    InitUiResources();
-    InstallBrowserSeams();
-    InstallCodegenSeams();
-    InstallAssetSeams();
-    RunStartUpIn(WideText::FromWide(scratch.wstring()));
-    if (!gMainWindowHandle)
+    if (!shot::StartOrvane(scratch, shot::SettingsHead(codePage) + "[Window]\r\nSite=10,10,1010,600\r\n", [] {
+            InstallBrowserSeams();
+            InstallCodegenSeams();
+            InstallAssetSeams();
+        }))
         return 1;
     AttachMusicControls();
     if (view == L"menu") {

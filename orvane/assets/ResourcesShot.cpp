@@ -3,6 +3,7 @@
 // texture tree of its first mesh), "nodeinfo" (the misc item's Node Info page) or "menu" (the
 // resource list's pop-up menu over the first mesh row). Arguments: scratch folder, code page,
 // view.
+#include "orvane/shell/ShotStart.h"
 #include "orvane/assets/AssetSeams.h"
 #include "orvane/assets/ResourceActions.h"
 #include "orvane/assets/ResourceGame_test.h"
@@ -70,16 +71,13 @@ int wmain(int argc, wchar_t** argv)
         fs::create_directories(target.parent_path());
         std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     });
-    std::ofstream(scratch / "Orvane.ini", std::ios::binary)
-        << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
-        << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=1\r\n[Window]\r\nSite=10,10,1010,700\r\n";
-    InitProcessSupport();
-    InitUiResources();
-    InstallBrowserSeams();
-    InstallCodegenSeams();
-    InstallAssetSeams();
-    RunStartUpIn(WideText::FromWide(scratch.wstring()));
-    if (!gMainWindowHandle)
+    if (!shot::StartOrvane(scratch,
+                           shot::SettingsHead(codePage) + "NotUseMultiThreaded=1\r\n[Window]\r\nSite=10,10,1010,700\r\n",
+                           [] {
+                               InstallBrowserSeams();
+                               InstallCodegenSeams();
+                               InstallAssetSeams();
+                           }))
         return 1;
 
     constexpr int kSkyrim = 1;

@@ -2,6 +2,8 @@
 // custom-drawn lists, or a selected node in one of its trees, filled with sample rows the
 // way their owners fill them. Arguments: scratch folder, view ("lists", "resource-tree" or
 // "node-tree").
+#include "orvane/shell/ShotStart.h"
+#include "core/ui/WindowCalls.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/RecordLists.h"
 
@@ -94,22 +96,12 @@ int wmain(int argc, wchar_t** argv)
     namespace fs = std::filesystem;
     const fs::path scratch = argv[1];
     const std::wstring view = argv[2];
-    fs::create_directories(scratch);
-    std::ofstream(scratch / "Orvane.ini", std::ios::binary) << "[System]\r\nCodePage=1252\r\n[Options]\r\nEasyMode=0\r\n"
-                                             "[Window]\r\nSite=10,10,1010,700\r\n";
-    InitProcessSupport();
-    InitUiResources();
-    InstallBrowserSeams();
-    RunStartUpIn(WideText::FromWide(scratch.wstring()));
-    if (!gMainWindowHandle)
+    if (!shot::StartOrvane(scratch, shot::SettingsHead(L"1252") + "[Window]\r\nSite=10,10,1010,700\r\n",
+                           InstallBrowserSeams))
         return 1;
     // The first activation loads the plug-in lists and hides the record area: let it pass.
     for (DWORD end = GetTickCount() + 1500; GetTickCount() < end;) {
-        MSG msg{};
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpPendingMessages();
         Sleep(10);
     }
 

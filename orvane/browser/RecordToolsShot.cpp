@@ -2,6 +2,7 @@
 // or the batch-edit window open over it. Arguments: scratch folder, code page, view:
 // "filter" (type signatures), "filter-names" (Chinese names), "filter-custom" (the free-text
 // mode) or "batch" (the weight window).
+#include "orvane/shell/ShotStart.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/RecordDataTools.h"
 #include "orvane/browser/TypeFilterWindow.h"
@@ -28,16 +29,10 @@ int wmain(int argc, wchar_t** argv)
     const fs::path scratch = argv[1];
     const std::wstring codePage = argv[2];
     const std::wstring view = argv[3];
-    fs::create_directories(scratch);
-    // Binary: a text stream would write each "\r\n" as "\r\r\n".
-    std::ofstream(scratch / "Orvane.ini", std::ios::binary)
-        << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
-        << "\r\n[Options]\r\nEasyMode=0\r\n[Window]\r\nSite=10,10,1010,700\r\n[Filter]\r\nGeneral=ARMO|WEAP|BOOK|NPC_\r\n";
-    InitProcessSupport();
-    InitUiResources();
-    InstallBrowserSeams();
-    RunStartUpIn(WideText::FromWide(scratch.wstring()));
-    if (!gMainWindowHandle)
+    if (!shot::StartOrvane(scratch,
+                           shot::SettingsHead(codePage) +
+                               "[Window]\r\nSite=10,10,1010,700\r\n[Filter]\r\nGeneral=ARMO|WEAP|BOOK|NPC_\r\n",
+                           InstallBrowserSeams))
         return 1;
     // The main window's first activation (the plug-in lists) runs before a window goes over it.
     for (int i = 0; i < 5; ++i) {

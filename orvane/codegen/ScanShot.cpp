@@ -9,6 +9,7 @@
 // (the batch page as "batch", for the editor's menu the screenshot script opens).
 // Arguments: scratch folder, folder of the two plug-ins, code page, view, and optionally the
 // window's width (1010 when not given).
+#include "orvane/shell/ShotStart.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordLists.h"
@@ -56,14 +57,12 @@ int wmain(int argc, wchar_t** argv)
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(scratch / "Game" / "Data" / "Cut.esm", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
-    // Binary: a text stream would write each "\r\n" as "\r\r\n".
-    std::ofstream(scratch / "Orvane.ini", std::ios::binary) << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
-                                          << "\r\n[Options]\r\nEasyMode=0\r\nNotUseMultiThreaded=0\r\n[Window]\r\nSite="
-                                          << (argc > 5 ? "0,0," : "10,10,") << std::string(width.begin(), width.end())
-                                          << ",700\r\n[AutoUpdateTXT]\r\nOblivion=Armour.txt,Spells.txt,\r\n"
-                                             "[CodeFunctionRemarkOblivion]\r\nArmour.txt=\xE7\x9B\x94\xE7\x94\xB2 Armour\r\n"
-                                             "\xE6\xAD\xA6\xE5\x99\xA8.txt=\xE6\xAD\xA6\xE5\x99\xA8 Weapons\r\n"
-                                             "Spells.txt=Spells\r\n";
+    const std::string settings = shot::SettingsHead(codePage) + "NotUseMultiThreaded=0\r\n[Window]\r\nSite=" +
+                                 (argc > 5 ? "0,0," : "10,10,") + std::string(width.begin(), width.end()) +
+                                 ",700\r\n[AutoUpdateTXT]\r\nOblivion=Armour.txt,Spells.txt,\r\n"
+                                 "[CodeFunctionRemarkOblivion]\r\nArmour.txt=\xE7\x9B\x94\xE7\x94\xB2 Armour\r\n"
+                                 "\xE6\xAD\xA6\xE5\x99\xA8.txt=\xE6\xAD\xA6\xE5\x99\xA8 Weapons\r\n"
+                                 "Spells.txt=Spells\r\n";
     if (view == L"codefiles") {
         // The default file, two updated ones and two others; one of them named in Chinese.
         const fs::path game = scratch / "Game";
@@ -76,12 +75,10 @@ int wmain(int argc, wchar_t** argv)
             << "\xEF\xBB\xBF#Blank - Master Dependent.esm\r\nplayer.additem 02000ADF 1   ;\xE9\x93\x81\xE5\x89\x91 Iron sword\r\n"
                "player.additem 02000AE0 1   ;\xE9\x92\xA2\xE5\x89\x91 Steel sword\r\n";
     }
-    InitProcessSupport();
-    InitUiResources();
-    InstallBrowserSeams();
-    InstallCodegenSeams();
-    RunStartUpIn(WideText::FromWide(scratch.wstring()));
-    if (!gMainWindowHandle)
+    if (!shot::StartOrvane(scratch, settings, [] {
+            InstallBrowserSeams();
+            InstallCodegenSeams();
+        }))
         return 1;
 
     gCurrentGame = 4;

@@ -1,6 +1,8 @@
 // Screenshot helper (not shipped): Orvane's main window with one of its smaller windows open
 // over a scratch Skyrim whose Data folder holds generated archives. Arguments: scratch folder,
 // code page, window: settings, archives, archives-selected, find, number, sponsors, update.
+#include "orvane/shell/ShotStart.h"
+#include "core/ui/WindowCalls.h"
 #include "orvane/shell/AuxWindow.h"
 #include "orvane/shell/FindWindow.h"
 #include "orvane/shell/LoadedArchivesWindow.h"
@@ -50,22 +52,12 @@ int wmain(int argc, wchar_t** argv)
     Put(data / L"X.BSA", WriteBsa({{"meshes", "x.nif", {9}}}).bytes);
     Put(data / L"e.bsa", {});
     const std::string game = WideToUtf8(WideText::FromWide((scratch / L"Skyrim").wstring())) + "\\";
-    std::ofstream(scratch / "Orvane.ini", std::ios::binary)
-        << "[System]\r\nCodePage=" << std::string(codePage.begin(), codePage.end())
-        << "\r\n[Options]\r\nEasyMode=0\r\nGames=1\r\n[Window]\r\nSite=4,4,1000,740\r\n[PathSkyrim]\r\n1=" << game
-        << "\r\n[Normally]\r\nBatch-txt=orv\r\n";
-    InitProcessSupport();
-    InitUiResources();
-    RunStartUpIn(WideText::FromWide(scratch.wstring()));
-    if (!gMainWindowHandle)
+    if (!shot::StartOrvane(scratch,
+                           shot::SettingsHead(codePage) + "Games=1\r\n[Window]\r\nSite=4,4,1000,740\r\n[PathSkyrim]\r\n1=" +
+                               game + "\r\n[Normally]\r\nBatch-txt=orv\r\n",
+                           [] {}))
         return 1;
-    const auto pump = [] {
-        MSG msg{};
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    };
+    const auto pump = [] { PumpPendingMessages(); };
     pump();
     if (view == L"settings") {
         OpenSettingsWindow(gMainWindowHandle);
