@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Writes every program's screenshots under Xvfb into build/screenshots/ (or the folder given).
+# Writes every program's screenshots under Xvfb into build/screenshots/ (or the folder given);
+# ORV_SHOTS names the shot files to take when not all are wanted.
 # Each program's shots are in scripts/shots/<program>.sh, which call
 #   shot <name> <seconds> <program.exe under build/win64> [arguments...]
 # to start the program, wait, grab the screen and close it.
@@ -50,7 +51,10 @@ shot() {  # name seconds exe args...
   keep_wine_alive "$root/build/win64"
 }
 
+# ORV_SHOTS="glimra kestrin" takes only those files of scripts/shots/ (names without .sh).
 for f in scripts/shots/*.sh; do
-  [ -f "$f" ] && source "$f"
+  [ -f "$f" ] || continue
+  if [ -n "${ORV_SHOTS:-}" ] && ! grep -qw "$(basename "$f" .sh)" <<<"$ORV_SHOTS"; then continue; fi
+  source "$f"
 done
 rm -rf "$SHOT_SCRATCH"
