@@ -54,7 +54,7 @@ shot() {  # name seconds exe args...
 # ORV_SHOTS="glimra kestrin" takes only those files of scripts/shots/ (names without .sh).
 for f in scripts/shots/*.sh; do
   [ -f "$f" ] || continue
-  if [ -n "${ORV_SHOTS:-}" ] && ! grep -qw "$(basename "$f" .sh)" <<<"$ORV_SHOTS"; then continue; fi
+  if [ -n "${ORV_SHOTS:-}" ] && [[ " $ORV_SHOTS " != *" $(basename "$f" .sh) "* ]]; then continue; fi
   source "$f"
 done
 rm -rf "$SHOT_SCRATCH"
