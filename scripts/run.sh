@@ -3,8 +3,8 @@
 #   scripts/run.sh [orvane|glimra|marlune|kestrin] [arguments...]
 # Orvane when no program is named; arguments go to the program (a texture for Glimra, an
 # archive for Marlune and Kestrin). With no display set, the program runs on a private Xvfb
-# display: a screenshot of its first window is written to build/screenshots/ and Ctrl+C
-# stops the program, wine and the display.
+# display: a screenshot of its first window is written to build/screenshots/. Ctrl+C closes
+# the program as its close button does, then stops wine and the display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,16 +34,35 @@ for a in "$@"; do
   fi
   args+=("$a")
 done
+# The program runs in a session of its own, so that Ctrl+C reaches only this script, which then
+# closes the program the way its close button does (Orvane writes Orvane.ini then) before it
+# stops wine: killed, it would write nothing.
+close_program() {
+  trap - INT TERM
+  echo; echo "closing ${program^}"
+  wine taskkill /im "${program^}.exe" >/dev/null 2>&1 || true
+  for _ in $(seq 60); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  kill "$pid" 2>/dev/null && echo "${program^} did not close in 30 s (a question open?): stopped"
+  stop_wine_env
+  echo "stopped"
+  exit 0
+}
 if [ "$own_display" = 0 ]; then
-  echo "starting ${program^} on display $DISPLAY"
-  wine "build/win64/$exe" "${args[@]}"
+  echo "starting ${program^} on display $DISPLAY; Ctrl+C closes it"
+  setsid wine "build/win64/$exe" "${args[@]}" &
+  pid=$!
+  trap close_program INT TERM
+  wait "$pid" || true
   exit 0
 fi
 
 echo "No display is set: ${program^} runs on a private Xvfb display ($DISPLAY) that no one can see."
-wine "build/win64/$exe" "${args[@]}" >/dev/null 2>&1 &
+setsid wine "build/win64/$exe" "${args[@]}" >/dev/null 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null; stop_wine_env; echo; echo "stopped"; exit 0' INT TERM
+trap close_program INT TERM
 # The first window: wine names X windows' class after the program.
 for _ in $(seq 120); do
   xwininfo -root -tree 2>/dev/null | grep -qi "(\"${program}.exe\"" && break
@@ -54,5 +73,6 @@ sleep 3  # its first paint
 mkdir -p build/screenshots
 shot="$root/build/screenshots/${program}-start.png"
 import -window root "$shot" && echo "screenshot of its first window: $shot"
-echo "${program^} keeps running there; Ctrl+C stops it, wine and the display."
-wait "$pid" || true
+echo "${program^} keeps running there; Ctrl+C closes it as its close button does, then stops wine and the display."
+# wait returns early when a trapped signal comes; the trap then closes the program.
+while kill -0 "$pid" 2>/dev/null; do wait "$pid" || true; done

@@ -25,6 +25,17 @@ wine_prefix() {
     wineserver -w
     touch "$WINEPREFIX/.orv-ready2"
   fi
+  wine_symbol_font "$WINEPREFIX" /usr/share/wine/fonts
+}
+
+# Wine draws caption buttons, menu check marks and scroll arrows with its Marlett font. Debian
+# ships it in the wine data folder's fonts/, which this wine does not search: without a copy in
+# the prefix's Fonts folder another face stands in and the buttons read "0 1 r".
+wine_symbol_font() {  # prefix, folder holding marlett.ttf
+  local fonts="$1/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] && return 0
+  [ -f "$2/marlett.ttf" ] || { echo "no marlett.ttf in $2: caption buttons draw as letters"; return 0; }
+  mkdir -p "$fonts" && cp "$2/marlett.ttf" "$fonts/"
 }
 
 ORV_XVFB_PID=""
