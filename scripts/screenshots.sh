@@ -23,11 +23,11 @@ stage "building the 64-bit programs (build/win64; the first build takes long, la
 cmake --build build/win64 -j"$(nproc)" 2>&1 | awk '
   match($0, /^\[[0-9]+\/[0-9]+\]/) {
     split(substr($0, 2, RLENGTH - 2), n, "/")
-    if (n[1] == n[2] || int(10 * n[1] / n[2]) > last) { last = int(10 * n[1] / n[2]); print "  step " n[1] " of " n[2] }
+    if (n[1] == n[2] || int(10 * n[1] / n[2]) > last) { last = int(10 * n[1] / n[2]); print "  step " n[1] " of " n[2]; fflush() }
     next
   }
-  /^ninja: no work to do/ { print "  up to date"; next }
-  { print }'
+  /^ninja: no work to do/ { print "  up to date"; fflush(); next }
+  { print; fflush() }'
 [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "the build failed"; exit 1; }
 stage "wine prefix and display"
 wine_prefix "$root/build/win64"

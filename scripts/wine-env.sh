@@ -76,7 +76,7 @@ keep_wine_alive() {
   local p
   for _ in $(seq 150); do
     for p in $(pgrep -f 'explorer.exe /desktop'); do
-      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 3
+      tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 3
     done
     sleep 0.2
   done
