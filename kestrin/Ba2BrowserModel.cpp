@@ -102,12 +102,13 @@ std::u16string FoldedText(std::u16string_view s)
 
 } // namespace
 
-bool EntryTextEqualIgnoringCase(std::u16string_view a, std::u16string_view b)
+bool EntryNamesEqual(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
+    const auto fold = [](char16_t c) { return c == u'/' ? u'\\' : FoldAscii(c); };
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (fold(a[i]) != fold(b[i]))
             return false;
     }
     return true;

@@ -28,8 +28,8 @@ std::int32_t SplitCommandLine(const WideText& text, std::vector<WideText>& out, 
 // last separator is a part only when it is not empty.
 [[nodiscard]] std::vector<std::u16string_view> SplitEntryName(std::u16string_view name);
 
-// ASCII letters folded, as the archives compare names.
-[[nodiscard]] bool EntryTextEqualIgnoringCase(std::u16string_view a, std::u16string_view b);
+// ASCII letters folded and "/" taken for "\", as the archives and the game compare names.
+[[nodiscard]] bool EntryNamesEqual(std::u16string_view a, std::u16string_view b);
 
 // Two upper-case hex digits per byte, in stored order.
 [[nodiscard]] std::u16string HeadBytesToHex(std::span<const std::uint8_t> bytes);

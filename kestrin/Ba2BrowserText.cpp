@@ -31,9 +31,10 @@ constexpr UiTextRow kTexts[] = {
     {3004, u"索引", u"Index"},
     {10002, u"将后缀名为（BA2）的文件拖放到窗口上即可查看其内容。",
      u"The file name suffix (BA2) Drag and drop onto the window to view its contents."},
-    {kTextArchiveMissing, u"这个 BA2 文件不存在：", u"This BA2 archive does not exist: "},
     {kTextNameLeavesFolder, u"它的名称会离开所选的文件夹", u"its name leads out of the chosen folder"},
     {kTextCannotWrite, u"无法写入这个文件", u"the file cannot be written"},
+    {kTextNoName, u"这个条目没有名称", u"the entry has no name"},
+    {kTextSameName, u"另一个条目已经写在这个名称下", u"another entry was already written under this name"},
 };
 
 } // namespace

@@ -20,9 +20,10 @@ extern int gBa2BrowserLanguage;
 [[nodiscard]] WideText GetUiText(int id);
 
 // Ids of the texts that say why something failed.
-inline constexpr int kTextArchiveMissing = 20001;
 inline constexpr int kTextNameLeavesFolder = 20002;
 inline constexpr int kTextCannotWrite = 20003;
+inline constexpr int kTextNoName = 20004;
+inline constexpr int kTextSameName = 20005;
 
 // Texts that are the same in every language.
 inline constexpr std::u16string_view kLanguageMenuTexts[3] = {u"简体中文", u"繁體中文", u"English"};

@@ -129,11 +129,14 @@ void SetCueBanner(HWND edit, const WideText& text, bool showWhileFocused)
     SendMessageW(edit, EM_SETCUEBANNER, showWhileFocused, reinterpret_cast<LPARAM>(copy.c_str()));
 }
 
-void SetListColumnText(HWND list, int column, const WideText& text)
+void SetListColumnText(HWND list, int column, const WideText& text, int format)
 {
     std::wstring copy = text.WStr();
     LVCOLUMNW info{};
-    info.mask = LVCF_TEXT;
+    // The format goes with the text: a header item given a text alone may fall back to the
+    // left.
+    info.mask = LVCF_TEXT | LVCF_FMT;
+    info.fmt = format;
     info.pszText = copy.data();
     SendMessageW(list, LVM_SETCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
 }
@@ -163,12 +166,14 @@ WideText FailureText(std::u16string_view chinese, std::u16string_view english, c
 Ba2BrowserSeams SystemBa2BrowserSeams()
 {
     return {
-        .chooseFolder = [](const WideText& title, HWND owner) { return ChooseFolder(title, 0, owner); },
+        .chooseFolder = [](const WideText& title, const WideText& initialFolder,
+                           HWND owner) { return ChooseFolder(title, 0, owner, initialFolder); },
         .showOpen = [](FileDialog& dialog, HWND owner) { return dialog.ShowOpen(owner); },
         .showSave = [](FileDialog& dialog, HWND owner) { return dialog.ShowSave(owner); },
         .openWithShell =
             [](HWND owner, const WideText& target) {
-                ShellExecuteW(owner, nullptr, target.WStr().c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+                // Above 32 when a program was started.
+                return INT_PTR(ShellExecuteW(owner, nullptr, target.WStr().c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
             },
         .showMessage =
             [](HWND owner, const WideText& text) { MessageBoxWide(text, MB_OK | MB_ICONWARNING, W(u"Kestrin"), owner); },
@@ -225,7 +230,7 @@ bool Ba2BrowserWindow::Compose()
             dataFolder_.clear();
     }
     MakeWorkFolder();
-    fileDialog_.Setup(GetUiText(1), W(u""), 0, CodePageToWide(dataFolder_, 0), W(u""), W(u""), 0);
+    SetupOpenDialog();
 
     font_ = CreateFontWithDefaults({.height = 12});
     treeImages_.Create(16, 16);
@@ -414,6 +419,12 @@ void Ba2BrowserWindow::LayOut()
 
 std::u16string Ba2BrowserWindow::EntryName(std::int32_t index) const { return DecodeEntryName(reader_.Name(index)); }
 
+std::u16string Ba2BrowserWindow::EntryLabel(std::int32_t index) const
+{
+    std::u16string name = EntryName(index);
+    return name.empty() ? u"#" + Decimal(std::uint64_t(index)) : name;
+}
+
 int Ba2BrowserWindow::FileTypeIcon(ImageList& images, std::unordered_map<std::u16string, int>& cache,
                                    std::u16string_view name)
 {
@@ -484,38 +495,92 @@ void Ba2BrowserWindow::OnDropFiles(HDROP drop)
 
 void Ba2BrowserWindow::OpenStartArchive()
 {
-    if (startArchive_.View().empty())
+    if (startArchive_.View().empty() || !OpenArchive(startArchive_) || startEntry_.empty())
         return;
-    if (!GetFileFindInfoW(startArchive_)) {
-        options_.seams.showMessage(window_, WideConcat(GetUiText(kTextArchiveMissing), startArchive_));
-        return;
-    }
-    OpenArchive(startArchive_);
-    if (startEntry_.empty())
-        return;
-    for (std::int32_t i = 1; i <= reader_.FileCount(); ++i) {
-        if (EntryTextEqualIgnoringCase(EntryName(i), startEntry_)) {
-            SetListViewRowSelected(list_, i - 1);
-            ListViewEnsureVisible(list_, i - 1);
-        }
-    }
+    SelectStartEntry();
 }
 
-void Ba2BrowserWindow::OpenArchive(const WideText& path)
+void Ba2BrowserWindow::SelectStartEntry()
+{
+    bool found = false;
+    for (std::int32_t i = 1; i <= reader_.FileCount(); ++i) {
+        if (EntryNamesEqual(EntryName(i), startEntry_)) {
+            SetListViewRowSelected(list_, i - 1);
+            ListViewEnsureVisible(list_, i - 1);
+            found = true;
+        }
+    }
+    if (!found)
+        options_.seams.showMessage(window_, FailureText(u"这个 BA2 文件中没有这个名称的条目。",
+                                                        u"The BA2 archive holds no entry of this name.",
+                                                        {startEntry_}));
+}
+
+bool Ba2BrowserWindow::OpenArchive(const WideText& path)
 {
     if (exporting_)
-        return;
-    TreeViewDeleteItem(tree_, TVI_ROOT);
-    treeLevels_.reset();
-    unfilledFolders_.clear();
-    ListViewClear(list_);
-    const ArchiveStatus status = reader_.Open(path);
-    SetControlTextWide(window_, WideConcat(W(u"Kestrin - "), path));
-    OnToolbarCommand(view_);
+        return false;
+    const auto found = GetFileFindInfoW(path);
+    if (!found) {
+        options_.seams.showMessage(window_, FailureText(u"这个 BA2 文件不存在。", u"This BA2 archive does not exist.",
+                                                        {path.Str()}));
+        return false;
+    }
+    if (found->attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        options_.seams.showMessage(window_, FailureText(u"这是一个文件夹，不是 BA2 文件。",
+                                                        u"This is a folder, not a BA2 archive.", {path.Str()}));
+        return false;
+    }
+    // Read into a reader of its own: a file that does not open leaves the shown archive alone.
+    Ba2Reader next;
+    const ArchiveStatus status = next.Open(path);
     if (!status.Ok()) {
         options_.seams.showMessage(window_, FailureText(u"无法打开这个 BA2 文件。", u"The BA2 archive could not be opened.",
                                                         {path.Str(), CodePageToWide(status.message, 0).Str()}));
+        return false;
     }
+    TreeViewDeleteItem(tree_, TVI_ROOT);
+    treeLevels_.reset();
+    unfilledFolders_.clear();
+    contextItem_ = nullptr;
+    contextEntry_ = 0;
+    contextPath_.clear();
+    SetControlTextWide(pathBox_, W(u""));
+    ListViewClear(list_);
+    reader_ = std::move(next);
+    SetControlTextWide(window_, WideConcat(W(u"Kestrin - "), path));
+    OnToolbarCommand(view_);
+    ReportNamelessEntries();
+    return true;
+}
+
+void Ba2BrowserWindow::ReportNamelessEntries()
+{
+    std::vector<std::u16string> nameless;
+    for (std::int32_t i = 1; i <= reader_.FileCount(); ++i) {
+        if (reader_.Name(i).empty())
+            nameless.push_back(EntryLabel(i));
+    }
+    if (nameless.empty())
+        return;
+    const std::u16string count = Decimal(nameless.size());
+    options_.seams.showMessage(
+        window_, FailureText(u"有 " + count + u" 个条目没有名称：列表中显示为空，无法导出或打开。",
+                             count + u" entr(ies) have no name: listed without one, they cannot be exported or opened.",
+                             nameless));
+}
+
+void Ba2BrowserWindow::SetupOpenDialog()
+{
+    std::u16string folder = ParentOf(reader_.PathWide().View());
+    if (folder.empty())
+        folder = CodePageToWide(dataFolder_, 0).Str();
+    fileDialog_.Setup(GetUiText(1), W(u"BA2 (*.ba2)|*.ba2"), 1, WideText(folder), W(u""), W(u"ba2"), 0);
+}
+
+WideText Ba2BrowserWindow::ExportStartFolder() const
+{
+    return WideText(!lastExportFolder_.empty() ? lastExportFolder_ : ParentOf(reader_.PathWide().View()));
 }
 
 void Ba2BrowserWindow::ShowList()
@@ -544,9 +609,12 @@ void Ba2BrowserWindow::OnToolbarCommand(int id)
 {
     switch (id) {
     case kCommandOpen:
-        if (!exporting_ && options_.seams.showOpen(fileDialog_, window_)) {
+        if (exporting_)
+            break;
+        SetupOpenDialog();
+        if (options_.seams.showOpen(fileDialog_, window_)) {
             const WideText chosen = fileDialog_.FileName();
-            if (GetFileFindInfoW(chosen))
+            if (!chosen.View().empty())
                 OpenArchive(chosen);
         }
         break;
@@ -654,12 +722,12 @@ void Ba2BrowserWindow::ShowLanguageMenu(const RECT& buttonRect)
 void Ba2BrowserWindow::ApplyLanguage(int language)
 {
     gBa2BrowserLanguage = language;
-    fileDialog_.Setup(GetUiText(1), W(u""), 0, CodePageToWide(dataFolder_, 0), W(u""), W(u""), 0);
+    SetupOpenDialog();
     for (int id : kLanguageButtons)
         ToolbarSetButtonText(toolbar_, id, GetUiText(id));
     SetCueBanner(pathBox_, GetUiText(kPathBoxId), false);
     for (int k = 0; k < kColumnCount; ++k)
-        SetListColumnText(list_, k, GetUiText(3000 + k));
+        SetListColumnText(list_, k, GetUiText(3000 + k), kListColumns[std::size_t(k)].format);
     exportMenu_.SetItemTextW(kCommandExportFromLocation, GetUiText(kCommandExportFromLocation));
     MarkLanguage();
     // Longer button texts may wrap the toolbar onto another row.
@@ -679,6 +747,8 @@ void Ba2BrowserWindow::OpenEntryWithShell(std::int32_t index)
     std::u16string reason;
     if (!data.Ok()) {
         reason = CodePageToWide(data.status.message, 0).Str();
+    } else if (name.empty()) {
+        reason = GetUiText(kTextNoName).Str();
     } else if (!target || workFolder_.empty()) {
         reason = GetUiText(kTextNameLeavesFolder).Str();
     } else {
@@ -688,32 +758,50 @@ void Ba2BrowserWindow::OpenEntryWithShell(std::int32_t index)
     }
     if (!reason.empty()) {
         options_.seams.showMessage(window_, FailureText(u"无法打开这个文件。", u"The file could not be opened.",
-                                                        {name + u": " + reason}));
+                                                        {EntryLabel(index) + u": " + reason}));
         return;
     }
-    options_.seams.openWithShell(window_, *target);
+    if (!options_.seams.openWithShell(window_, *target))
+        options_.seams.showMessage(window_, FailureText(u"没有能打开这个文件的程序。",
+                                                        u"No program could be started for this file.",
+                                                        {target->Str()}));
+}
+
+void Ba2BrowserWindow::WriteExport(const std::u16string& label, const WideText& target, std::int32_t index,
+                                   ExportReport& report)
+{
+    if (!report.targets.Claim(target)) {
+        report.failed.push_back(label + u": " + GetUiText(kTextSameName).Str());
+        return;
+    }
+    const EntryBytes data = reader_.Extract(index);
+    if (!data.Ok()) {
+        report.failed.push_back(label + u": " + CodePageToWide(data.status.message, 0).Str());
+        return;
+    }
+    CreateFolders(ParentOf(target.Str()));
+    if (WriteBytesToFile(target, data.bytes) < 0) {
+        report.failed.push_back(label + u": " + GetUiText(kTextCannotWrite).Str());
+        return;
+    }
+    ++report.written;
 }
 
 bool Ba2BrowserWindow::ExportEntry(const std::u16string& root, std::int32_t index, ExportReport& report)
 {
     const std::u16string name = EntryName(index);
+    if (name.empty()) {
+        report.failed.push_back(EntryLabel(index) + u": " + GetUiText(kTextNoName).Str());
+        return false;
+    }
     const auto target = JoinInsideFolder(WideText(root), WideText(name));
     if (!target) {
         report.failed.push_back(name + u": " + GetUiText(kTextNameLeavesFolder).Str());
         return false;
     }
-    const EntryBytes data = reader_.Extract(index);
-    if (!data.Ok()) {
-        report.failed.push_back(name + u": " + CodePageToWide(data.status.message, 0).Str());
-        return false;
-    }
-    CreateFolders(ParentOf(target->Str()));
-    if (WriteBytesToFile(*target, data.bytes) < 0) {
-        report.failed.push_back(name + u": " + GetUiText(kTextCannotWrite).Str());
-        return false;
-    }
-    ++report.written;
-    return true;
+    const std::int32_t before = report.written;
+    WriteExport(name, *target, index, report);
+    return report.written > before;
 }
 
 void Ba2BrowserWindow::ExportTreeFolder(const std::u16string& root, HTREEITEM item, std::optional<std::u16string> name,
@@ -727,13 +815,7 @@ void Ba2BrowserWindow::ExportTreeFolder(const std::u16string& root, HTREEITEM it
         return;
     }
     if (entry != 0) {
-        const EntryBytes data = reader_.Extract(entry);
-        if (!data.Ok())
-            report.failed.push_back(TreeItemPath(item) + u": " + CodePageToWide(data.status.message, 0).Str());
-        else if (WriteBytesToFile(*target, data.bytes) < 0)
-            report.failed.push_back(TreeItemPath(item) + u": " + GetUiText(kTextCannotWrite).Str());
-        else
-            ++report.written;
+        WriteExport(TreeItemPath(item), *target, entry, report);
         return;
     }
     CreateFolders(target->Str());
@@ -762,13 +844,19 @@ void Ba2BrowserWindow::SetCounter(const std::u16string& text)
     ToolbarSetButtonText(toolbar_, kCommandCounter, WideText(text));
 }
 
-void Ba2BrowserWindow::ReportExport(const ExportReport& report)
+void Ba2BrowserWindow::ReportExport(const std::u16string& folder, const ExportReport& report)
 {
-    if (report.failed.empty())
-        return;
-    const std::u16string count = Decimal(report.failed.size());
-    options_.seams.showMessage(window_, FailureText(u"有 " + count + u" 个文件没有导出。",
-                                                    count + u" file(s) were not exported.", report.failed));
+    const std::u16string written = Decimal(std::uint64_t(report.written));
+    std::u16string text = FailureText(u"已导出 " + written + u" 个文件到这个文件夹：",
+                                      written + u" file(s) were exported to this folder:", {folder})
+                              .Str();
+    if (!report.failed.empty()) {
+        const std::u16string count = Decimal(report.failed.size());
+        text += u"\r\n\r\n" + FailureText(u"有 " + count + u" 个文件没有导出。", count + u" file(s) were not exported.",
+                                          report.failed)
+                                .Str();
+    }
+    options_.seams.showMessage(window_, WideText(text));
 }
 
 bool Ba2BrowserWindow::PumpPendingMessages()
@@ -786,9 +874,11 @@ bool Ba2BrowserWindow::PumpPendingMessages()
 void Ba2BrowserWindow::ExportSelected()
 {
     BeginExport();
-    const std::u16string root = options_.seams.chooseFolder(GetUiText(2), window_).Str();
+    const std::u16string root = options_.seams.chooseFolder(GetUiText(2), ExportStartFolder(), window_).Str();
     ExportReport report;
-    if (IsDirectoryW(root)) {
+    const bool chosen = IsDirectoryW(root);
+    if (chosen) {
+        lastExportFolder_ = root;
         ToolbarClearStateBits(toolbar_, kCommandCounter, TBSTATE_HIDDEN);
         if (view_ == kCommandListView) {
             const int rows = ListViewGetItemCount(list_);
@@ -808,17 +898,19 @@ void Ba2BrowserWindow::ExportSelected()
         ToolbarSetStateBits(toolbar_, kCommandCounter, TBSTATE_HIDDEN);
     }
     EndExport();
-    ReportExport(report);
+    if (chosen)
+        ReportExport(root, report);
 }
 
 void Ba2BrowserWindow::ExportAll()
 {
     BeginExport();
-    const std::u16string root = options_.seams.chooseFolder(GetUiText(2), window_).Str();
+    const std::u16string root = options_.seams.chooseFolder(GetUiText(2), ExportStartFolder(), window_).Str();
     if (!IsDirectoryW(root)) {
         EndExport();
         return;
     }
+    lastExportFolder_ = root;
     const std::int32_t count = reader_.FileCount();
     const std::u16string total = u"/" + Decimal(std::uint64_t(count));
     ToolbarClearStateBits(toolbar_, kCommandCounter, TBSTATE_HIDDEN);
@@ -835,17 +927,15 @@ void Ba2BrowserWindow::ExportAll()
     SetCounter(Decimal(std::uint64_t(count)) + total);
     ToolbarSetStateBits(toolbar_, kCommandCounter, TBSTATE_HIDDEN);
     EndExport();
-    ReportExport(report);
+    ReportExport(root, report);
 }
 
 void Ba2BrowserWindow::ExportFromLocation(int id)
 {
     if (id != kCommandExportFromLocation || !contextItem_)
         return;
-    std::array<wchar_t, 32768> current{};
-    GetCurrentDirectoryW(DWORD(current.size()), current.data());
     FileDialog dialog;
-    dialog.Setup(Wide(kExportFromLocationTitle), W(u""), 0, WideText::FromWide(current.data()),
+    dialog.Setup(Wide(kExportFromLocationTitle), W(u""), 0, ExportStartFolder(),
                  TreeViewGetItemTextW(tree_, contextItem_, false), W(u""), 0);
     if (!options_.seams.showSave(dialog, window_))
         return;
@@ -854,6 +944,7 @@ void Ba2BrowserWindow::ExportFromLocation(int id)
     if (!IsDirectoryW(folder))
         return;
     const std::u16string name = chosen.substr(folder.size() + 1);
+    lastExportFolder_ = folder;
     ExportReport report;
     ExportTreeFolder(folder, contextItem_, name, report);
     // A file is shown in the folder that holds it, a folder is opened itself.
@@ -861,7 +952,7 @@ void Ba2BrowserWindow::ExportFromLocation(int id)
         options_.seams.openWithShell(window_, WideText(folder));
     else if (const auto made = JoinInsideFolder(WideText(folder), WideText(name)); made && IsDirectoryW(made->Str()))
         options_.seams.openWithShell(window_, *made);
-    ReportExport(report);
+    ReportExport(folder, report);
 }
 
 int RunBa2Browser()

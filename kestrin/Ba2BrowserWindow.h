@@ -10,6 +10,7 @@
 #include "core/ui/ImageList.h"
 #include "core/ui/UiHandles.h"
 #include "gamedata/archive/Ba2Reader.h"
+#include "gamedata/archive/ExtractTarget.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -44,10 +45,12 @@ enum Ba2BrowserId {
 
 // Everything that waits for a person or leaves the program: tests answer these.
 struct Ba2BrowserSeams {
-    std::function<WideText(const WideText& title, HWND owner)> chooseFolder;  // empty when cancelled
+    // Opens at initialFolder; empty when cancelled.
+    std::function<WideText(const WideText& title, const WideText& initialFolder, HWND owner)> chooseFolder;
     std::function<bool(FileDialog& dialog, HWND owner)> showOpen;
     std::function<bool(FileDialog& dialog, HWND owner)> showSave;
-    std::function<void(HWND owner, const WideText& target)> openWithShell;  // default verb
+    // Default verb; false when no program was started for the target.
+    std::function<bool(HWND owner, const WideText& target)> openWithShell;
     std::function<void(HWND owner, const WideText& text)> showMessage;
 };
 [[nodiscard]] Ba2BrowserSeams SystemBa2BrowserSeams();
@@ -82,7 +85,9 @@ public:
 
     LRESULT WindowProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
     void OpenStartArchive();
-    void OpenArchive(const WideText& path);
+    // A path that is missing, a folder or no readable archive is reported and leaves the
+    // archive shown (and the caption naming it) as it was; true when the archive opened.
+    bool OpenArchive(const WideText& path);
     void OnToolbarCommand(int id);
     void ApplyLanguage(int language);
     // Radio-marks the current language in the language pop-up.
@@ -114,12 +119,22 @@ private:
     void InsertTreeItems(HTREEITEM parent, const std::vector<EntryTreeItem>& items);
     int FileTypeIcon(ImageList& images, std::unordered_map<std::u16string, int>& cache, std::u16string_view name);
     std::u16string EntryName(std::int32_t index) const;
+    // The name, or "#index" for an entry stored without one.
+    std::u16string EntryLabel(std::int32_t index) const;
+    void SelectStartEntry();
+    void ReportNamelessEntries();
+    void SetupOpenDialog();
+    // Where export dialogs open: the last export folder, else the archive's folder.
+    WideText ExportStartFolder() const;
 
     // Exports: every entry that was not written is remembered and reported at the end.
     struct ExportReport {
         std::int32_t written = 0;
         std::vector<std::u16string> failed;
+        ExportTargets targets;
     };
+    // Writes one entry's bytes to its claimed target, or tells why not.
+    void WriteExport(const std::u16string& label, const WideText& target, std::int32_t index, ExportReport& report);
     bool ExportEntry(const std::u16string& root, std::int32_t index, ExportReport& report);
     void ExportTreeFolder(const std::u16string& root, HTREEITEM item, std::optional<std::u16string> name,
                         ExportReport& report);
@@ -127,7 +142,8 @@ private:
     void ExportAll();
     void BeginExport();
     void EndExport();
-    void ReportExport(const ExportReport& report);
+    // The closing message: how many files went to which folder, and what was not written.
+    void ReportExport(const std::u16string& folder, const ExportReport& report);
     void SetCounter(const std::u16string& text);
     // Lets the window repaint and be closed during a long export; false once it is closed.
     bool PumpPendingMessages();
@@ -155,6 +171,7 @@ private:
     WideText startArchive_;
     std::u16string startEntry_;
     std::string dataFolder_;
+    std::u16string lastExportFolder_;
     std::wstring workFolder_;
     bool workFolderMade_ = false;
     int view_ = kCommandListView;

@@ -33,7 +33,12 @@ struct Answers {
     std::optional<WideText> savePath;   // the save dialog's answer; cancelled when absent
     WideText offeredName;               // the name the save dialog offered
     WideText folderTitle;
+    std::vector<WideText> folderStarts; // where each folder dialog opened
     std::vector<WideText> opened;       // targets given to the shell
+    bool shellStarts = true;            // whether the shell finds a program
+    std::optional<WideText> openChoice; // the open dialog's answer; cancelled when absent
+    std::wstring openFolder, openFilter;  // what the open dialog was given
+    std::wstring saveFolder;              // where the save dialog opened
     std::vector<std::u16string> messages;
 };
 
@@ -41,20 +46,34 @@ Ba2BrowserSeams SeamsOf(Answers& a)
 {
     return {
         .chooseFolder =
-            [&a](const WideText& title, HWND) {
+            [&a](const WideText& title, const WideText& initialFolder, HWND) {
                 a.folderTitle = title;
+                a.folderStarts.push_back(initialFolder);
                 return a.folder;
             },
-        .showOpen = [](FileDialog&, HWND) { return false; },
+        .showOpen =
+            [&a](FileDialog& dialog, HWND) {
+                a.openFolder = dialog.InitialFolder();
+                a.openFilter = dialog.PackedFilter();
+                if (!a.openChoice)
+                    return false;
+                dialog.Setup(W(u""), W(u""), 0, W(u""), *a.openChoice, W(u""), 0);
+                return true;
+            },
         .showSave =
             [&a](FileDialog& dialog, HWND) {
                 a.offeredName = dialog.FileName();
+                a.saveFolder = dialog.InitialFolder();
                 if (!a.savePath)
                     return false;
                 dialog.Setup(W(u""), W(u""), 0, W(u""), *a.savePath, W(u""), 0);
                 return true;
             },
-        .openWithShell = [&a](HWND, const WideText& target) { a.opened.push_back(target); },
+        .openWithShell =
+            [&a](HWND, const WideText& target) {
+                a.opened.push_back(target);
+                return a.shellStarts;
+            },
         .showMessage = [&a](HWND, const WideText& text) { a.messages.push_back(text.Str()); },
     };
 }
@@ -358,6 +377,8 @@ TEST_F(Ba2BrowserWindowTest, ExportAllWritesInsideTheRootAndReportsWhatItSkipped
     EXPECT_FALSE(fs::exists(dir_.Path().parent_path().parent_path() / "evil.txt"));
     EXPECT_EQ(testing_support::ReadAll(root / "a/b/y.dds"), Data("yy"));
     ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"6 file(s) were exported to this folder:\r\n\r\n" + answers_.folder.Str()),
+              std::u16string::npos);
     EXPECT_NE(answers_.messages[0].find(u"2 file(s) were not exported"), std::u16string::npos);
     EXPECT_NE(answers_.messages[0].find(u"..\\..\\evil.txt: its name leads out of the chosen folder"),
               std::u16string::npos);
@@ -380,7 +401,9 @@ TEST_F(Ba2BrowserWindowTest, ExportSelectedWritesOnlyTheSelectedRowsAndCountsByT
     EXPECT_EQ(ButtonText(browser->Toolbar(), kCommandCounter), u"20");
     EXPECT_TRUE(ButtonHidden(browser->Toolbar(), kCommandCounter));
     EXPECT_EQ(answers_.opened.size(), 1u);
-    EXPECT_TRUE(answers_.messages.empty());
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"2 file(s) were exported to this folder"), std::u16string::npos);
+    EXPECT_EQ(answers_.messages[0].find(u"not exported"), std::u16string::npos);
 }
 
 TEST_F(Ba2BrowserWindowTest, CancelledFolderDialogExportsNothing)
@@ -411,8 +434,9 @@ TEST_F(Ba2BrowserWindowTest, TreeExportsWriteTheItemAndSkipUnsafeFolders)
     browser->OnToolbarCommand(kCommandExportSelected);
     EXPECT_TRUE(FilesUnder(root).empty());
     EXPECT_TRUE(FilesUnder(dir_.Path()).size() == 1u);  // only the archive
-    ASSERT_EQ(answers_.messages.size(), 1u);
-    EXPECT_NE(answers_.messages[0].find(u"..\\.."), std::u16string::npos);
+    ASSERT_EQ(answers_.messages.size(), 2u);  // each export closes with its message
+    EXPECT_NE(answers_.messages[1].find(u"..\\.."), std::u16string::npos);
+    EXPECT_NE(answers_.messages[1].find(u"0 file(s) were exported"), std::u16string::npos);
 }
 
 TEST_F(Ba2BrowserWindowTest, PopupItemExportsTheContextItemUnderTheChosenName)
@@ -441,7 +465,9 @@ TEST_F(Ba2BrowserWindowTest, PopupItemExportsTheContextItemUnderTheChosenName)
     answers_.savePath = WideText(dir_.WPath("out").Str() + u"\\..");
     SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0);
     EXPECT_FALSE(fs::exists(dir_.Path() / "z.nif"));
-    EXPECT_EQ(answers_.messages.size(), 1u);
+    ASSERT_EQ(answers_.messages.size(), 3u);
+    EXPECT_NE(answers_.messages[0].find(u"2 file(s) were exported to this folder"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[2].find(u"1 file(s) were not exported"), std::u16string::npos);
 }
 
 TEST_F(Ba2BrowserWindowTest, CloseDuringExportAllStopsAfterTheTenthEntryAndDeletesTheWorkFolder)
@@ -493,7 +519,7 @@ TEST_F(Ba2BrowserWindowTest, NotAnArchiveIsReportedAndLeavesBothViewsEmpty)
 {
     const WideText bad = WriteArchive("bad.ba2", Data("BTDX but nothing else"));
     auto browser = Open(answers_, Quoted(bad));
-    EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), bad));
+    EXPECT_EQ(GetControlTextWide(browser->Handle()), W(u"Kestrin"));  // nothing is shown
     EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
     browser->OnToolbarCommand(kCommandTreeView);
     EXPECT_EQ(TreeViewGetRoot(browser->Tree()), nullptr);
@@ -502,19 +528,27 @@ TEST_F(Ba2BrowserWindowTest, NotAnArchiveIsReportedAndLeavesBothViewsEmpty)
     EXPECT_NE(answers_.messages[0].find(u"无法打开"), std::u16string::npos);
 }
 
-TEST_F(Ba2BrowserWindowTest, AStartPathThatDoesNotExistIsToldOnceInTheUiLanguage)
+TEST_F(Ba2BrowserWindowTest, AStartPathThatIsMissingOrAFolderIsToldOnceInBothLanguages)
 {
+    fs::create_directories(dir_.Path() / "folder.ba2");
     struct Case {
         std::uint32_t codePage;
+        const char* path;
         std::u16string_view says;
     };
-    for (const Case& c : {Case{1252, u"This BA2 archive does not exist: "}, Case{936, u"这个 BA2 文件不存在："}}) {
+    const Case cases[] = {
+        {1252, "gone.ba2", u"这个 BA2 文件不存在。\r\nThis BA2 archive does not exist.\r\n\r\n"},
+        {936, "gone.ba2", u"这个 BA2 文件不存在。\r\nThis BA2 archive does not exist.\r\n\r\n"},
+        {1252, "folder.ba2", u"这是一个文件夹，不是 BA2 文件。\r\nThis is a folder, not a BA2 archive.\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
         answers_.messages.clear();
-        const WideText missing = dir_.WPath("gone.ba2");
-        auto browser = Open(answers_, Quoted(missing), c.codePage);
-        ASSERT_EQ(answers_.messages.size(), 1u) << c.codePage;
-        EXPECT_EQ(answers_.messages[0], std::u16string(c.says) + missing.Str());
+        const WideText path = dir_.WPath(c.path);
+        auto browser = Open(answers_, Quoted(path), c.codePage);
+        ASSERT_EQ(answers_.messages.size(), 1u) << c.path;
+        EXPECT_EQ(answers_.messages[0], std::u16string(c.says) + path.Str());
         EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
+        EXPECT_EQ(GetControlTextWide(browser->Handle()), W(u"Kestrin"));
     }
 }
 
@@ -579,6 +613,240 @@ TEST_F(Ba2BrowserWindowTest, InstalledPathGivesTheDataFolderOnlyWithItsFinalBack
     RegCloseKey(opened);
 }
 
+// A click on a toolbar button, as the toolbar tells its owner.
+void ClickButton(const Ba2BrowserWindow& browser, int id)
+{
+    NMMOUSE click{};
+    click.hdr = {browser.Toolbar(), UINT_PTR(kToolbarId), UINT(NM_CLICK)};
+    click.dwItemSpec = UINT_PTR(id);
+    SendMessageW(browser.Handle(), WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
+}
+
+void DoubleClickRow(const Ba2BrowserWindow& browser, int row)
+{
+    NMITEMACTIVATE activate{};
+    activate.hdr = {browser.List(), UINT_PTR(kListId), UINT(NM_DBLCLK)};
+    activate.iItem = row;
+    SendMessageW(browser.Handle(), WM_NOTIFY, kListId, reinterpret_cast<LPARAM>(&activate));
+}
+
+std::vector<int> SelectedRows(HWND list)
+{
+    std::vector<int> rows;
+    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+// Texture records that cannot be a texture: each is refused in the closing report with its
+// reason, and no file is written for it.
+TEST_F(Ba2BrowserWindowTest, DamagedTextureRecordsAreReportedAndWriteNothing)
+{
+    const std::vector<std::uint8_t> mip(8, 0x44);
+    struct Case {
+        Ba2TextureEntry entry;
+        std::u16string_view why;
+    };
+    const Case cases[] = {
+        {{"t\\nochunks.dds", 1024, 1024, 11, 71, {}}, u"t\\nochunks.dds: entry \"t\\nochunks.dds\": the texture record holds no data"},
+        {{"t\\flat.dds", 0, 4, 1, 71, {mip}}, u"t\\flat.dds: entry \"t\\flat.dds\": the texture record states a size of 0*4"},
+        {{"t\\odd.dds", 4, 4, 1, 200, {mip}}, u"format 200, which is no known texture format"},
+        {{"t\\nomips.dds", 4, 4, 0, 71, {mip}}, u"t\\nomips.dds: entry \"t\\nomips.dds\": the texture record states no mipmap level"},
+    };
+    std::vector<Ba2TextureEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(c.entry);
+    entries.push_back({"t\\good.dds", 4, 4, 1, 71, {mip}});
+    auto browser = Open(answers_, Quoted(WriteArchive("damaged.ba2", WriteBa2Textures(entries).bytes)));
+    ASSERT_EQ(ListViewGetItemCount(browser->List()), 5);
+    const fs::path root = ExportRoot();
+    ClickButton(*browser, kCommandExportAll);
+    EXPECT_EQ(FilesUnder(root), std::vector<std::string>{"t/good.dds"});
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    const std::u16string& report = answers_.messages[0];
+    EXPECT_NE(report.find(u"1 file(s) were exported"), std::u16string::npos) << WideToUtf8(WideText(report));
+    EXPECT_NE(report.find(u"4 file(s) were not exported"), std::u16string::npos);
+    for (const Case& c : cases)
+        EXPECT_NE(report.find(c.why), std::u16string::npos) << c.entry.name << "\n" << WideToUtf8(WideText(report));
+}
+
+// One entry stored without a name: the archive opens, the entry is listed and told, exports
+// skip it with its reason.
+TEST_F(Ba2BrowserWindowTest, AnEntryWithoutANameIsListedToldAndSkipped)
+{
+    const WideText archive = WriteArchive(
+        "nameless.ba2", WriteBa2General({{"a.txt", Data("A")}, {"", Data("none")}, {"c\\d.txt", Data("D")}}).bytes);
+    auto browser = Open(answers_, Quoted(archive));
+    EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), archive));
+    ASSERT_EQ(ListViewGetItemCount(browser->List()), 3);
+    EXPECT_EQ(Cell(browser->List(), 1, 0), u"");
+    EXPECT_EQ(Cell(browser->List(), 1, 4), u"2");
+    EXPECT_EQ(Cell(browser->List(), 2, 0), u"c\\d.txt");
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"1 entr(ies) have no name"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"\r\n#2"), std::u16string::npos);
+
+    const fs::path root = ExportRoot();
+    ClickButton(*browser, kCommandExportAll);
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"a.txt", "c/d.txt"}));
+    ASSERT_EQ(answers_.messages.size(), 2u);
+    EXPECT_NE(answers_.messages[1].find(u"#2: the entry has no name"), std::u16string::npos);
+
+    DoubleClickRow(*browser, 1);
+    ASSERT_EQ(answers_.messages.size(), 3u);
+    EXPECT_NE(answers_.messages[2].find(u"#2: the entry has no name"), std::u16string::npos);
+    EXPECT_EQ(answers_.opened.size(), 1u);  // only the export folder
+}
+
+TEST_F(Ba2BrowserWindowTest, ArgumentTwoIsFoundWhateverItsSeparatorsAndCase)
+{
+    const WideText archive = MixedArchive();
+    struct Case {
+        std::u16string_view entry;
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {u"A/B/X.dds", {0}},
+        {u"a\\B/y.DDS", {1}},
+        {u"D\\E.TXT", {5}},  // stored as d/e.txt
+        {u"a\\b\\none.dds", {}},
+    };
+    for (const Case& c : cases) {
+        answers_.messages.clear();
+        auto browser = Open(answers_, Quoted(archive) + u" \"" + std::u16string(c.entry) + u"\"");
+        EXPECT_EQ(SelectedRows(browser->List()), c.rows) << WideToUtf8(WideText(c.entry));
+        if (c.rows.empty()) {
+            ASSERT_EQ(answers_.messages.size(), 1u);
+            EXPECT_NE(answers_.messages[0].find(u"holds no entry of this name.\r\n\r\n" + std::u16string(c.entry)),
+                      std::u16string::npos);
+        } else {
+            EXPECT_TRUE(answers_.messages.empty());
+        }
+    }
+}
+
+// Names that differ in case or separators land on one file: the first is written, each later
+// one is reported, in the list export and in the tree export alike.
+TEST_F(Ba2BrowserWindowTest, EntriesWrittenUnderOneNameAreReportedNotOverwritten)
+{
+    auto browser = Open(answers_, Quoted(WriteArchive("same.ba2", WriteBa2General({{"t\\a.txt", Data("first")},
+                                                                                  {"T\\A.TXT", Data("second")},
+                                                                                  {"t/a.txt", Data("third")},
+                                                                                  {"t\\b.txt", Data("b")}})
+                                                                      .bytes)));
+    const fs::path root = ExportRoot();
+    ClickButton(*browser, kCommandExportAll);
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"t/a.txt", "t/b.txt"}));
+    EXPECT_EQ(testing_support::ReadAll(root / "t" / "a.txt"), Data("first"));
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"2 file(s) were not exported"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"T\\A.TXT: another entry was already written under this name"),
+              std::u16string::npos);
+    EXPECT_NE(answers_.messages[0].find(u"t/a.txt: another entry was already written under this name"),
+              std::u16string::npos);
+
+    fs::remove_all(root / "t");
+    ClickButton(*browser, kCommandTreeView);
+    TreeViewSelectItem(browser->Tree(), TreeViewGetRoot(browser->Tree()));
+    ClickButton(*browser, kCommandExportSelected);
+    EXPECT_EQ(testing_support::ReadAll(root / "t" / "a.txt"), Data("first"));
+    ASSERT_EQ(answers_.messages.size(), 2u);
+    EXPECT_NE(answers_.messages[1].find(u"2 file(s) were exported"), std::u16string::npos);
+    EXPECT_NE(answers_.messages[1].find(u"2 file(s) were not exported"), std::u16string::npos);
+}
+
+TEST_F(Ba2BrowserWindowTest, ExportFoldersOpenInTheArchivesFolderThenTheLastOneUsed)
+{
+    fs::create_directories(dir_.Path() / "archives");
+    const WideText archive = WriteArchive("archives/mixed.ba2", WriteBa2General(kMixedEntries).bytes);
+    auto browser = Open(answers_, Quoted(archive));
+    const fs::path root = ExportRoot();
+    ClickButton(*browser, kCommandExportAll);
+    answers_.folder = W(u"");  // cancelled: the last folder stays the one written to
+    ClickButton(*browser, kCommandExportSelected);
+    ClickButton(*browser, kCommandTreeView);
+    browser->SetContextItem(TreeViewGetRoot(browser->Tree()));
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0);
+    ASSERT_EQ(answers_.folderStarts.size(), 2u);
+    EXPECT_EQ(answers_.folderStarts[0], dir_.WPath("archives"));
+    EXPECT_EQ(answers_.folderStarts[1], dir_.WPath("out"));
+    EXPECT_EQ(answers_.saveFolder, dir_.WPath("out").WStr());
+    EXPECT_TRUE(fs::exists(root / "top.txt"));
+}
+
+// The open dialog starts beside the archive shown with a BA2 filter; a choice that does not
+// open is told and leaves the archive, the caption and the path box as they were.
+TEST_F(Ba2BrowserWindowTest, OpenDialogStartsBesideTheArchiveAndFailedOpensKeepWhatIsShown)
+{
+    fs::create_directories(dir_.Path() / "archives" / "folder.ba2");
+    const WideText archive = WriteArchive("archives/mixed.ba2", WriteBa2General(kMixedEntries).bytes);
+    auto browser = Open(answers_, Quoted(archive));
+    ClickButton(*browser, kCommandTreeView);
+    TreeViewSelectItem(browser->Tree(), FindTreeItem(browser->Tree(), TVI_ROOT, u"top.txt"));
+    PumpMessages();
+    ASSERT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"top.txt");
+
+    struct Case {
+        WideText choice;
+        std::u16string_view says;
+    };
+    const Case cases[] = {
+        {dir_.WPath("archives/folder.ba2"), u"This is a folder, not a BA2 archive."},
+        {dir_.WPath("archives/gone.ba2"), u"This BA2 archive does not exist."},
+        {WriteArchive("archives/bad.ba2", Data("BTDX and nothing more")), u"The BA2 archive could not be opened."},
+    };
+    for (const Case& c : cases) {
+        answers_.messages.clear();
+        answers_.openChoice = c.choice;
+        ClickButton(*browser, kCommandOpen);
+        EXPECT_EQ(answers_.openFolder, dir_.WPath("archives").WStr());
+        EXPECT_EQ(answers_.openFilter, std::wstring(L"BA2 (*.ba2)\0*.ba2\0\0", 19));
+        ASSERT_EQ(answers_.messages.size(), 1u) << WideToUtf8(c.choice);
+        EXPECT_NE(answers_.messages[0].find(c.says), std::u16string::npos);
+        EXPECT_NE(answers_.messages[0].find(c.choice.Str()), std::u16string::npos);
+        EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), archive));
+        EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"top.txt");
+        EXPECT_EQ(browser->Reader().FileCount(), int(kMixedEntries.size()));
+        EXPECT_NE(FindTreeItem(browser->Tree(), TVI_ROOT, u"top.txt"), nullptr);
+    }
+
+    // An archive that opens replaces them all.
+    const WideText other = WriteArchive("archives/other.ba2", WriteBa2General({{"x\\y.txt", Data("y")}}).bytes);
+    answers_.openChoice = other;
+    ClickButton(*browser, kCommandOpen);
+    EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), other));
+    EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"");
+    EXPECT_EQ(browser->Reader().FileCount(), 1);
+}
+
+TEST_F(Ba2BrowserWindowTest, AnEntryNoProgramCanOpenIsTold)
+{
+    auto browser = Open(answers_, Quoted(MixedArchive()));
+    answers_.shellStarts = false;
+    DoubleClickRow(*browser, 3);  // top.txt
+    ASSERT_EQ(answers_.opened.size(), 1u);
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"No program could be started for this file.\r\n\r\n" + answers_.opened[0].Str()),
+              std::u16string::npos);
+}
+
+TEST_F(Ba2BrowserWindowTest, ColumnTitlesKeepTheirAlignmentAcrossLanguageSwitches)
+{
+    auto browser = Open(answers_, u"", 936);
+    HWND header = ListView_GetHeader(browser->List());
+    const int want[] = {HDF_LEFT, HDF_LEFT, HDF_CENTER, HDF_CENTER, HDF_RIGHT};
+    for (int language : {kCommandEnglish, kCommandTraditional, kCommandSimplified}) {
+        SendMessageW(browser->Handle(), WM_COMMAND, WPARAM(language), 0);
+        for (int k = 0; k < kColumnCount; ++k) {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, WPARAM(k), LPARAM(&item)));
+            EXPECT_EQ(item.fmt & HDF_JUSTIFYMASK, want[k]) << "column " << k << " after " << language;
+        }
+    }
+    EXPECT_EQ(ColumnTitle(browser->List(), 2), u"类型");
+}
+
 // Real archives (skipped when the real-data folder is absent).
 class Ba2BrowserRealData : public Ba2BrowserWindowTest {
 protected:
@@ -608,7 +876,9 @@ TEST_F(Ba2BrowserRealData, NormalArchiveListsItsEntriesAndExportsThemAsTheFilesB
         ++compared;
     }
     EXPECT_EQ(compared, 19);
-    EXPECT_TRUE(answers_.messages.empty());
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_NE(answers_.messages[0].find(u"19 file(s) were exported"), std::u16string::npos);
+    EXPECT_EQ(answers_.messages[0].find(u"not exported"), std::u16string::npos);
 }
 
 TEST_F(Ba2BrowserRealData, TextureArchivesShowTheirFormats)

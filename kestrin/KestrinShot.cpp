@@ -1,6 +1,6 @@
 // Screenshot helper (not shipped): Kestrin's window over a generated archive, in the list or
-// the tree view. KestrinShot.exe <list|tree> <scratch folder> [blur]; with "blur" the focus
-// leaves the view for the path box (tree) or the toolbar (list), as after a click there.
+// the tree view. KestrinShot.exe <list|tree> <scratch folder> [blur]; the view has the focus,
+// or with "blur" another window has it.
 #include "Ba2BrowserWindow.h"
 #include "core/files/FileIo.h"
 #include "core/ui/UiResources.h"
@@ -79,11 +79,29 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         HTREEITEM power = TreeView_GetChild(tree, armor);
         TreeView_SelectItem(tree, TreeView_GetChild(tree, power));
     }
-    if (count > 3 && std::wstring(args[3]) == L"blur")
-        SetFocus(view == L"tree" ? browser->PathBox() : browser->Toolbar());
+    // The focus is placed once the window is up and active (activation moves it again): in the
+    // view, as after a click there; with "blur" then in another window, as when the user has
+    // gone elsewhere, so the view and the window both lose it.
+    const bool blur = count > 3 && std::wstring(args[3]) == L"blur";
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1500, nullptr);
+    HWND other = nullptr;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) {
+            KillTimer(nullptr, timer);
+            SetForegroundWindow(browser->Handle());
+            SetFocus(view == L"tree" ? browser->Tree() : browser->List());
+            if (blur) {
+                other = CreateWindowExW(0, L"EDIT", L"Another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE,
+                                        820, 560, 190, 150, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                SetForegroundWindow(other);
+                SetFocus(other);
+            }
+            continue;
+        }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    if (other)
+        DestroyWindow(other);
     return 0;
 }

@@ -36,3 +36,14 @@ std::u16string PathProblemText(PathProblem problem, std::u16string_view path, st
     text += Pick(kAfter, index, codePage);
     return text;
 }
+
+std::u16string EntryMissingText(std::u16string_view entry, std::uint32_t codePage)
+{
+    static constexpr Texts kEntry = {{u"The archive holds no file or folder \"", u"\"."},
+                                     {u"归档中没有文件或文件夹 \"", u"\"。"},
+                                     {u"封存檔中沒有檔案或資料夾 \"", u"\"。"}};
+    std::u16string text(Pick(kEntry, 0, codePage));
+    text += entry;
+    text += Pick(kEntry, 1, codePage);
+    return text;
+}

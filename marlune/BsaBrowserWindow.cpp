@@ -255,7 +255,7 @@ void BsaBrowserWindow::OnFirstActivate()
     if (options_.arguments.empty())
         return;
     OpenArchive(options_.arguments[0]);
-    if (options_.arguments.size() > 1)
+    if (options_.arguments.size() > 1 && reader_.IsOpen())
         SelectEntry(options_.arguments[1]);
 }
 
@@ -357,7 +357,11 @@ void BsaBrowserWindow::LoadArchive()
                     SendMessageW(progress_, PBM_SETPOS, WPARAM(i), 0);
                 if (IsRootFolderName(folders[i].name))
                     continue;
-                const auto target = JoinInsideFolder(mirror_, CodePageToWide(folders[i].name, 0));
+                // A name that starts at the archive's root would be made without its separator,
+                // where the reader does not find it: such a folder is hidden like one that
+                // leaves the mirror.
+                const bool rooted = folders[i].name.front() == '\\' || folders[i].name.front() == '/';
+                const auto target = rooted ? std::nullopt : JoinInsideFolder(mirror_, CodePageToWide(folders[i].name, 0));
                 if (!target) {
                     if (unsafe++ == 0)
                         firstUnsafe = folders[i].name;
@@ -367,6 +371,8 @@ void BsaBrowserWindow::LoadArchive()
             }
             const HTREEITEM root = TreeViewInsertItem(tree_, TVI_ROOT, archiveName_, {.image = 1});
             FillFolderTree(mirror_, root);
+            // The root's files show at once (an archive may hold nothing else).
+            TreeViewSelectItem(tree_, root);
             if (unsafe > 0)
                 Report(Concat({WideText::FromWide(std::to_wstring(unsafe)).View(),
                                u" folder(s) of the archive have names that lead out of its mirror folder and are "
@@ -425,9 +431,17 @@ void BsaBrowserWindow::OnTreeSelect()
             rows_.push_back({WideOf(name), FileIconForExtension(ExtensionOfName(name)), k});
         }
     };
+    // Only the sub-folders the tree shows: the others are hidden (and counted) at open.
+    std::vector<std::wstring> shown;
+    const HTREEITEM selected = TreeViewGetSelection(tree_);
+    for (HTREEITEM c = selected ? TreeViewGetChild(tree_, selected) : nullptr; c; c = TreeView_GetNextSibling(tree_, c))
+        shown.push_back(TreeViewGetItemTextW(tree_, c, true).WStr());
+    const auto isShown = [&](const std::wstring& name) {
+        return std::any_of(shown.begin(), shown.end(), [&](const std::wstring& s) { return SameTextIgnoringCase(s, name); });
+    };
     if (reader_.ListFolder(ArchiveTextOf(currentFolder_), &record, &children, nullptr)) {
         for (const std::string& child : children) {
-            if (!IsRootFolderName(child))
+            if (!IsRootFolderName(child) && isShown(WideOf(child)))
                 rows_.push_back({WideOf(child), kFolderImage, -1});
         }
         if (!root)
@@ -442,6 +456,8 @@ void BsaBrowserWindow::OnTreeSelect()
     }
     ShowRows();
     WidenNameColumn();
+    if (!archiveName_.View().empty())
+        ShowSelectedEntryPath();
 }
 
 void BsaBrowserWindow::ShowRows()
@@ -519,37 +535,53 @@ void BsaBrowserWindow::ShowSelectedEntryPath()
     SetControlTextWide(edit_, Concat({archiveName_.View(), u" -> ", path}));
 }
 
-void BsaBrowserWindow::SelectEntry(const WideText& entry)
+HTREEITEM BsaBrowserWindow::TreeItemOfFolder(std::string_view folderPath) const
 {
-    std::string fullName;
-    std::int32_t k = reader_.FindFile(ArchiveTextOf(entry), true, &fullName);
-    // The reader looks in named folders only; a root entry sits in the folder "" or ".".
-    if (k == 0) {
-        const std::string name = LowerArchiveText(ArchiveTextOf(entry));
-        for (const BsaFolderRecord& folder : reader_.FolderRecords()) {
-            if (IsRootFolderName(folder.name) && (k = reader_.FindFileInFolder(folder, name)) != 0)
-                break;
-        }
-        fullName = name;
-    }
-    if (k == 0)
-        return;
     HTREEITEM item = TreeViewGetRoot(tree_);
-    const auto parts = SplitArchivePath(FolderOfPath(fullName));
-    if (!item)
-        return;
     // An entry of the folder named "" or "." is found at the root, where its row is listed.
-    for (std::string_view part : parts) {
+    for (std::string_view part : SplitArchivePath(folderPath)) {
+        if (!item)
+            break;
         if (IsRootFolderName(part))
             continue;
         const std::wstring want = WideOf(part);
         HTREEITEM child = TreeViewGetChild(tree_, item);
         while (child && !SameTextIgnoringCase(TreeViewGetItemTextW(tree_, child, true).WStr(), want))
             child = TreeView_GetNextSibling(tree_, child);
-        if (!child)
-            return;
         item = child;
     }
+    return item;
+}
+
+void BsaBrowserWindow::SelectEntry(const WideText& entry)
+{
+    // "/" is as good a separator as "\" to whoever typed the name.
+    std::string text = ArchiveTextOf(entry);
+    std::replace(text.begin(), text.end(), '/', '\\');
+    std::string fullName;
+    std::int32_t k = reader_.FindFile(text, true, &fullName);
+    // The reader looks in named folders only; a root entry sits in the folder "" or ".".
+    if (k == 0) {
+        const std::string name = LowerArchiveText(text);
+        for (const BsaFolderRecord& folder : reader_.FolderRecords()) {
+            if (IsRootFolderName(folder.name) && (k = reader_.FindFileInFolder(folder, name)) != 0)
+                break;
+        }
+        fullName = name;
+    }
+    if (k == 0) {
+        // Not a file: perhaps a folder of the archive.
+        while (!text.empty() && text.back() == '\\')
+            text.pop_back();
+        if (HTREEITEM folder = text.empty() ? nullptr : TreeItemOfFolder(text))
+            TreeViewSelectItem(tree_, folder);
+        else
+            Report(WideText(EntryMissingText(entry.View(), GetACP())));
+        return;
+    }
+    HTREEITEM item = TreeItemOfFolder(FolderOfPath(fullName));
+    if (!item)
+        return;
     TreeViewSelectItem(tree_, item);
     const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const ListRow& r) { return r.value == k; });
     if (row == rows_.end())
@@ -661,8 +693,8 @@ void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
 {
     const std::string_view name = reader_.FileRecords()[std::size_t(fileNumber - 1)].name;
     const std::wstring wideName = WideOf(name);
-    const std::u16string folder(lastExportPath_.View().empty() ? options_.programFolder.View()
-                                                               : FolderOf(lastExportPath_.View()));
+    const std::u16string folder(lastExportFolder_.empty() ? options_.programFolder.View()
+                                                          : std::u16string_view(lastExportFolder_));
     const WideText proposed = Concat({folder, u"\\", WideText::FromWide(wideName).View()});
     const std::string extension = LowerArchiveText(ExtensionOfName(name));
     std::string upper = extension;
@@ -680,6 +712,7 @@ void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
     if (chosen.View().empty())
         return;
     lastExportPath_ = chosen;
+    lastExportFolder_ = FolderOf(chosen.View());
     const ArchiveStatus status = ExtractBsaEntry(reader_, fileNumber, chosen);
     if (!status.Ok())
         Report(Concat({u"Export failed: ", ArchiveMessage(status.message).View()}));
@@ -688,11 +721,16 @@ void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
 void BsaBrowserWindow::ExportToFolder(const std::vector<int>& rows)
 {
     const WideText title = W(u"Select the export file storage directory");
-    const WideText folder =
-        options_.dialogs.chooseFolder ? options_.dialogs.chooseFolder(Handle(), title) : ChooseFolder(title, 0, Handle());
+    // The last export folder, else the archive's own: never a folder the user did not pick.
+    const WideText start(lastExportFolder_.empty() ? FolderOf(archivePath_.View()) : std::u16string_view(lastExportFolder_));
+    const WideText folder = options_.dialogs.chooseFolder ? options_.dialogs.chooseFolder(Handle(), title, start)
+                                                          : ChooseFolder(title, 0, Handle(), start);
     if (folder.View().empty())
         return;
+    lastExportFolder_ = folder.Str();
     std::vector<std::string> failures;
+    std::size_t written = 0;
+    ExportTargets targets;
     for (int row : rows) {
         const std::int32_t k = FileNumberOfRow(row);
         if (k <= 0)
@@ -700,20 +738,28 @@ void BsaBrowserWindow::ExportToFolder(const std::vector<int>& rows)
         const std::string_view name = reader_.FileRecords()[std::size_t(k - 1)].name;
         const auto target = JoinInsideFolder(folder, CodePageToWide(name, 0));
         const ArchiveStatus status =
-            target ? ExtractBsaEntry(reader_, k, *target)
-                   : ArchiveFailure(ArchiveError::Corrupt, "entry \"" + reader_.FullName(k) +
-                                                               "\": its name leads out of the export folder");
-        if (!status.Ok())
+            !target ? ArchiveFailure(ArchiveError::Corrupt, "entry \"" + reader_.FullName(k) +
+                                                                "\": its name leads out of the export folder")
+            : !targets.Claim(*target)
+                ? ArchiveFailure(ArchiveError::Corrupt, "entry \"" + reader_.FullName(k) +
+                                                            "\": another entry was already written under its name")
+                : ExtractBsaEntry(reader_, k, *target);
+        if (status.Ok())
+            ++written;
+        else
             failures.push_back(status.message);
     }
-    if (failures.empty())
-        return;
-    std::string text = std::to_string(failures.size()) + " file(s) were not exported:";
-    for (std::size_t i = 0; i < failures.size() && i < 10; ++i)
-        text += "\r\n" + failures[i];
-    if (failures.size() > 10)
-        text += "\r\n...";
-    Report(ArchiveMessage(text));
+    std::u16string text = CodePageToWide(std::to_string(written), 0).Str() + u" file(s) were exported to " +
+                          folder.Str() + u".";
+    if (!failures.empty()) {
+        std::string more = std::to_string(failures.size()) + " file(s) were not exported:";
+        for (std::size_t i = 0; i < failures.size() && i < 10; ++i)
+            more += "\r\n" + failures[i];
+        if (failures.size() > 10)
+            more += "\r\n...";
+        text += u"\r\n\r\n" + ArchiveMessage(more).Str();
+    }
+    Report(WideText(text));
 }
 
 void BsaBrowserWindow::OnBrowse()

@@ -25,7 +25,8 @@
 struct BrowserDialogs {
     // The chosen path, empty when cancelled.
     std::function<WideText(HWND owner, const WideText& proposedName, const WideText& filter)> saveFile;
-    std::function<WideText(HWND owner, const WideText& title)> chooseFolder;
+    // Opens at initialFolder; the chosen folder, empty when cancelled.
+    std::function<WideText(HWND owner, const WideText& title, const WideText& initialFolder)> chooseFolder;
     // The dialog starts in initialFolder (empty: the system's choice) with proposedName filled in.
     std::function<WideText(HWND owner, const WideText& initialFolder, const WideText& proposedName)> openArchive;
     std::function<void(HWND owner, const WideText& text)> report;
@@ -119,7 +120,11 @@ private:
     static std::optional<PathProblem> ProblemOfPath(const WideText& path);
     static WideText CannotOpenText(const WideText& path, const ArchiveStatus& status);
     void FillFolderTree(const WideText& folder, HTREEITEM rootItem);
+    // Selects the entry's folder and its row, or the folder the text names; says so when
+    // the text names neither.
     void SelectEntry(const WideText& entry);
+    // The tree item of a folder path below the root ("\"-separated, case ignored).
+    [[nodiscard]] HTREEITEM TreeItemOfFolder(std::string_view folderPath) const;
     void ShowRows();
     void ShowSelectedEntryPath();
     void WidenNameColumn();
@@ -149,6 +154,7 @@ private:
     WideText mirror_;
     WideText currentFolder_;
     WideText lastExportPath_;
+    std::u16string lastExportFolder_;  // of the last export of either kind
     std::vector<ListRow> rows_;
     HWND tree_ = nullptr;
     HWND list_ = nullptr;

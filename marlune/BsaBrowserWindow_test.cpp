@@ -341,7 +341,7 @@ TEST(BsaBrowserWindow, ExportsOneRowThroughTheSaveDialogAndSeveralIntoAFolder)
         offered.emplace_back(proposed.WStr(), filter.WStr());
         return FromFsPath(out / "saved.nif");
     };
-    options.dialogs.chooseFolder = [&](HWND, const WideText& title) {
+    options.dialogs.chooseFolder = [&](HWND, const WideText& title, const WideText&) {
         offered.emplace_back(title.WStr(), L"");
         return FromFsPath(out);
     };
@@ -360,7 +360,8 @@ TEST(BsaBrowserWindow, ExportsOneRowThroughTheSaveDialogAndSeveralIntoAFolder)
     EXPECT_EQ(offered[1].first, L"Select the export file storage directory");
     EXPECT_EQ(ReadAll(out / "Cuirass.NIF"), entries[0].data);
     EXPECT_EQ(ReadAll(out / "boots.nif"), entries[1].data);
-    EXPECT_TRUE(b.reports.empty());
+    ASSERT_EQ(b.reports.size(), 1u);  // the closing message names the folder
+    EXPECT_EQ(b.reports[0], L"2 file(s) were exported to " + out.wstring() + L".");
 }
 
 TEST(BsaBrowserWindow, HostileNamesNeverLeaveTheMirrorOrTheExportFolder)
@@ -375,7 +376,7 @@ TEST(BsaBrowserWindow, HostileNamesNeverLeaveTheMirrorOrTheExportFolder)
     BsaBrowserOptions options = b.Options({path});
     const fs::path out = b.dir.Path() / "export" / "here";
     fs::create_directories(out);
-    options.dialogs.chooseFolder = [&](HWND, const WideText&) { return FromFsPath(out); };
+    options.dialogs.chooseFolder = [&](HWND, const WideText&, const WideText&) { return FromFsPath(out); };
     auto window = Open(std::move(options));
     ASSERT_EQ(b.reports.size(), 1u);  // the three folders are reported once
     EXPECT_NE(b.reports[0].find(L"3 folder"), std::wstring::npos) << WideToUtf8(WideText::FromWide(b.reports[0]));
@@ -708,7 +709,7 @@ TEST(BsaBrowserWindow, FilesOfAFolderNamedEmptyOrDotAreListedAtTheRootAndOpenAnd
         const fs::path out = b.dir.Path() / "out";
         fs::create_directories(out);
         BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("root.bsa", fixture.bytes)), W(u"second.nif")});
-        options.dialogs.chooseFolder = [&](HWND, const WideText&) { return FromFsPath(out); };
+        options.dialogs.chooseFolder = [&](HWND, const WideText&, const WideText&) { return FromFsPath(out); };
         auto window = Open(std::move(options));
         EXPECT_TRUE(b.reports.empty()) << WideToUtf8(WideText::FromWide(b.reports.empty() ? L"" : b.reports[0]));
         EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"meshes"}) << "folder \"" << rootName << "\"";
@@ -790,4 +791,134 @@ TEST(BsaBrowserWindow, ListViewRefillClearsTheRowFromThePathBox)
     EXPECT_EQ(GetControlTextWide(GetDlgItem(window->Handle(), kBrowserEditId)), W(u"a.bsa -> sound\\fx\\notes.txt"));
     SendMessageW(window->Handle(), WM_COMMAND, kListViewCommand, 0);
     EXPECT_EQ(GetControlTextWide(GetDlgItem(window->Handle(), kBrowserEditId)), W(u"a.bsa -> sound\\fx"));
+}
+
+namespace {
+
+std::wstring EditText(const BsaBrowserWindow& window) { return GetControlTextWide(window.EditBox()).WStr(); }
+
+} // namespace
+
+// An archive whose files all sit at its root shows them at once, the root selected.
+TEST(BsaBrowserWindow, ARootOnlyArchiveShowsItsFilesAtOpen)
+{
+    Browser b;
+    const auto fixture = WriteBsa({{"", "a.txt", Bytes("a"), false}, {"", "b.nif", Bytes("Gamebryo File Format b"), false}});
+    auto window = Open(b.Options({FromFsPath(b.Archive("flat.bsa", fixture.bytes))}));
+    EXPECT_TRUE(b.reports.empty());
+    EXPECT_EQ(TreeViewGetSelection(window->Tree()), TreeViewGetRoot(window->Tree()));
+    EXPECT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"a.txt", L"b.nif"}));
+    EXPECT_EQ(EditText(*window), L"flat.bsa -> ");
+}
+
+TEST(BsaBrowserWindow, ThePathBoxFollowsTheTreeSelection)
+{
+    Browser b;
+    auto window = Open(b.Options({FromFsPath(b.Archive("a.bsa", WriteBsa(NestedEntries()).bytes))}));
+    SelectTreePath(window->Tree(), L"textures\\armor\\iron");
+    SelectRows(window->List(), {RowOf(window->List(), L"cuirass.dds")});
+    EXPECT_EQ(EditText(*window), L"a.bsa -> textures\\armor\\iron\\cuirass.dds");
+    SelectTreePath(window->Tree(), L"Meshes");
+    EXPECT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"..", L"armor", L"clutter"}));
+    EXPECT_EQ(EditText(*window), L"a.bsa -> Meshes");
+    TreeViewSelectItem(window->Tree(), TreeViewGetRoot(window->Tree()));
+    EXPECT_EQ(EditText(*window), L"a.bsa -> ");
+}
+
+// The second argument with either separator and any case, a folder, or nothing of the archive.
+TEST(BsaBrowserWindow, ArgumentTwoTakesEitherSeparatorNamesFoldersAndSaysWhenItMisses)
+{
+    Browser b;
+    const WideText path = FromFsPath(b.Archive("args.bsa", WriteBsa(NestedEntries()).bytes));
+    struct Case {
+        const char16_t* argument;
+        const char16_t* folder;
+        const wchar_t* selectedRow;  // nullptr: no row selected
+        bool reported;
+    };
+    const Case cases[] = {
+        {u"meshes/armor/iron/CUIRASS.nif", u"Meshes\\Armor\\Iron", L"Cuirass.NIF", false},
+        {u"Sound\\FX/notes.TXT", u"sound\\fx", L"notes.txt", false},
+        {u"TEXTURES/armor", u"textures\\armor", nullptr, false},
+        {u"sound\\fx\\none.wav", u"", nullptr, true},
+        {u"nowhere/at all", u"", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        b.reports.clear();
+        auto window = Open(b.Options({path, W(c.argument)}));
+        const std::string shown = WideToUtf8(W(c.argument));
+        EXPECT_EQ(window->CurrentFolder(), W(c.folder)) << shown;
+        const auto selected = window->SelectedListItems();
+        if (c.selectedRow) {
+            ASSERT_EQ(selected.size(), 1u) << shown;
+            EXPECT_EQ(ListViewGetItemText(window->List(), selected[0], 0).WStr(), c.selectedRow);
+        } else {
+            EXPECT_TRUE(selected.empty()) << shown;
+        }
+        if (c.reported) {
+            ASSERT_EQ(b.reports.size(), 1u) << shown;
+            EXPECT_EQ(b.reports[0], L"The archive holds no file or folder \"" + W(c.argument).WStr() + L"\".");
+        } else {
+            EXPECT_TRUE(b.reports.empty()) << shown;
+        }
+    }
+}
+
+// Folders that cannot be mirrored ("..", a drive, a name starting at the root) are neither
+// tree items nor rows, and all are counted in the one message.
+TEST(BsaBrowserWindow, HiddenFoldersAreNeitherItemsNorRowsAndAreCountedAlike)
+{
+    Browser b;
+    const auto fixture = WriteBsa({{"..", "up.txt", Bytes("up"), false},
+                                   {"z:", "drive.txt", Bytes("drive"), false},
+                                   {"\\rooted", "r.txt", Bytes("rooted"), false},
+                                   {"safe", "good.txt", Bytes("good"), false}});
+    auto window = Open(b.Options({FromFsPath(b.Archive("hidden.bsa", fixture.bytes))}));
+    ASSERT_EQ(b.reports.size(), 1u);
+    EXPECT_EQ(b.reports[0].rfind(L"3 folder(s)", 0), 0u) << WideToUtf8(WideText::FromWide(b.reports[0]));
+    EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"safe"});
+    EXPECT_EQ(Column(window->List(), 0), std::vector<std::wstring>{L"safe"});
+}
+
+// Two files that would be written under one name: the first is written, the second reported.
+TEST(BsaBrowserWindow, AFolderExportReportsASecondFileOfTheSameName)
+{
+    Browser b;
+    const fs::path out = b.dir.Path() / "out";
+    fs::create_directories(out);
+    const auto fixture = WriteBsa({{"a", "x.txt", Bytes("first"), false}, {"a", "X.TXT", Bytes("second"), false}});
+    BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("twice.bsa", fixture.bytes))});
+    options.dialogs.chooseFolder = [&](HWND, const WideText&, const WideText&) { return FromFsPath(out); };
+    auto window = Open(std::move(options));
+    SelectTreePath(window->Tree(), L"a");
+    SelectRows(window->List(), {1, 2});
+    SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    EXPECT_EQ(ReadAll(out / "x.txt"), Bytes("first"));
+    ASSERT_EQ(b.reports.size(), 1u);
+    EXPECT_NE(b.reports[0].find(L"1 file(s) were exported to " + out.wstring()), std::wstring::npos);
+    EXPECT_NE(b.reports[0].find(L"entry \"a\\X.TXT\": another entry was already written under its name"),
+              std::wstring::npos)
+        << WideToUtf8(WideText::FromWide(b.reports[0]));
+}
+
+// The folder picker opens in the archive's folder, then in the folder last exported to.
+TEST(BsaBrowserWindow, TheExportFolderPickerStartsBesideTheArchiveThenAtTheLastExport)
+{
+    Browser b;
+    const fs::path out = b.dir.Path() / "out";
+    fs::create_directories(out);
+    std::vector<std::wstring> starts;
+    BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("pick.bsa", WriteBsa(NestedEntries()).bytes))});
+    options.dialogs.chooseFolder = [&](HWND, const WideText&, const WideText& initial) {
+        starts.push_back(initial.WStr());
+        return FromFsPath(out);
+    };
+    auto window = Open(std::move(options));
+    SelectTreePath(window->Tree(), L"sound\\fx");
+    for (int round = 0; round < 2; ++round) {
+        SelectRows(window->List(), {1, 2});
+        SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    }
+    EXPECT_EQ(starts, (std::vector<std::wstring>{b.dir.WPath("archives").WStr(), out.wstring()}));
+    EXPECT_EQ(ReadAll(out / "notes.txt"), Bytes("read me"));
 }

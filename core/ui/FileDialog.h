@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class FileDialog {
@@ -31,6 +32,9 @@ public:
 
     DWORD Flags() const { return flags_; }
     DWORD FilterIndex() const { return filterIndex_; }
+    [[nodiscard]] const std::wstring& InitialFolder() const { return initialFolder_; }
+    // The filter as the dialog takes it: NUL-separated pairs, ending in two NULs.
+    [[nodiscard]] std::wstring PackedFilter() const { return std::wstring(filter_.begin(), filter_.end()); }
 
 private:
     bool Show(HWND owner, BOOL(WINAPI* call)(LPOPENFILENAMEW));

@@ -128,9 +128,11 @@ ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count
     for (std::int32_t i = 1; i <= count; ++i) {
         std::uint16_t length = 0;
         const std::uint8_t* bytes = nullptr;
-        if (!in.U16(length) || length == 0 || !(bytes = in.Take(length)))
+        // A length of 0 is an entry without a name: the table goes on after it, and the
+        // entry is kept for its browser to tell.
+        if (!in.U16(length) || (length > 0 && !(bytes = in.Take(length))))
             return ArchiveFailure(ArchiveError::Truncated, "BA2 name table ends early (entry " + std::to_string(i) + ")");
-        std::string_view name(reinterpret_cast<const char*>(bytes), length);
+        std::string_view name = bytes ? std::string_view(reinterpret_cast<const char*>(bytes), length) : std::string_view();
         name = name.substr(0, name.find('\0'));
         nameSpans_.emplace_back(nameBytes_.size(), name.size());
         nameBytes_.append(name);
@@ -216,6 +218,11 @@ EntryBytes Ba2Reader::Extract(std::int32_t index) const
     // Every chunk's sizes are checked before anything is allocated: a hostile record must
     // not make the reader ask for gigabytes.
     const auto header = texture ? BuildDdsHeader(RecordHead(index)) : std::nullopt;
+    // A record that cannot describe a texture would give a DDS file no reader can use.
+    if (header) {
+        if (const auto problem = DdsRecordProblem(RecordHead(index), Chunks(index).size()))
+            return fail(ArchiveError::Corrupt, *problem);
+    }
     std::uint64_t total = header ? header->size() : 0;
     for (const Ba2Chunk& c : Chunks(index)) {
         if (c.packedSize < 0 || c.unpackedSize < 0)

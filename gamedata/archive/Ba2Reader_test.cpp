@@ -314,6 +314,57 @@ TEST(Ba2Reader, DamagedChunksFailTheWholeEntry)
     EXPECT_EQ(reader.Extract(6).status.error, ArchiveError::NotFound);
 }
 
+// Records that cannot describe a texture give no DDS file at all, and say why.
+TEST(Ba2Reader, DamagedTextureRecordsAreRefusedWithTheirReason)
+{
+    const std::vector<std::uint8_t> mip(8, 0x33);
+    struct Case { Ba2TextureEntry entry; const char* why; };
+    const Case cases[] = {
+        {{"textures\\nochunks.dds", 1024, 1024, 11, 71, {}}, "no chunks"},
+        {{"textures\\flat.dds", 0, 4, 1, 71, {mip}}, "size of 0*4"},
+        {{"textures\\thin.dds", 4, 0, 1, 71, {mip}}, "size of 4*0"},
+        {{"textures\\nomips.dds", 4, 4, 0, 71, {mip}}, "no mipmap level"},
+        {{"textures\\format200.dds", 4, 4, 1, 200, {mip}}, "format 200"},
+        {{"textures\\format0.dds", 4, 4, 1, 0, {mip}}, "format 0"},
+    };
+    std::vector<Ba2TextureEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(c.entry);
+    entries.push_back({"textures\\good.dds", 4, 4, 1, 71, {mip}});
+    Ba2Reader reader;
+    ASSERT_TRUE(OpenBytes(reader, WriteBa2Textures(entries).bytes).Ok());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const EntryBytes got = reader.Extract(std::int32_t(i + 1));
+        EXPECT_EQ(got.status.error, ArchiveError::Corrupt) << cases[i].entry.name;
+        EXPECT_NE(got.status.message.find(cases[i].why), std::string::npos) << got.status.message;
+        EXPECT_NE(got.status.message.find(cases[i].entry.name), std::string::npos) << got.status.message;
+        EXPECT_TRUE(got.bytes.empty());
+    }
+    const EntryBytes good = reader.Extract(std::int32_t(entries.size()));
+    ASSERT_TRUE(good.Ok()) << good.status.message;
+    EXPECT_EQ(good.bytes.size(), 128 + mip.size());
+}
+
+// An entry stored without a name is no end of the name table: the entries after it keep
+// their names and data.
+TEST(Ba2Reader, AnEmptyNameOpensTheArchive)
+{
+    for (std::uint32_t version : {1u, 8u}) {
+        const auto bytes = WriteBa2General({{"a.txt", Bytes("A")}, {"", Bytes("nameless")}, {"c\\d.txt", Bytes("D")}},
+                                           version).bytes;
+        Ba2Reader reader;
+        const ArchiveStatus status = OpenBytes(reader, bytes);
+        ASSERT_TRUE(status.Ok()) << status.message;
+        ASSERT_EQ(reader.FileCount(), 3);
+        EXPECT_EQ(reader.Name(1), "a.txt");
+        EXPECT_EQ(reader.Name(2), "");
+        EXPECT_EQ(reader.Name(3), "c\\d.txt");
+        EXPECT_EQ(reader.FindByName("C\\D.TXT", false), 3);
+        EXPECT_EQ(reader.Extract(2).bytes, Bytes("nameless"));
+        EXPECT_EQ(reader.Extract(3).bytes, Bytes("D"));
+    }
+}
+
 // Sizes no zlib stream of the stated length could give, or beyond any game file, are refused
 // before the reader allocates for them (the 32-bit program has 2 GB).
 TEST(Ba2Reader, HostileSizesAreRefusedBeforeAllocating)

@@ -135,3 +135,23 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
     Put32(h, 112, cubemap ? kCaps2CubeAllFaces : 0);
     return h;
 }
+
+std::optional<std::string> DdsRecordProblem(std::span<const std::uint8_t> head, std::size_t chunkCount)
+{
+    if (head.size() != 24)
+        return std::nullopt;
+    const std::uint32_t height = LoadU16(head.data() + 16);
+    const std::uint32_t width = LoadU16(head.data() + 18);
+    const std::uint8_t dxgi = head[21];
+    if (chunkCount == 0)
+        return "the texture record holds no data (no chunks)";
+    if (height == 0 || width == 0)
+        return "the texture record states a size of " + std::to_string(height) + "*" + std::to_string(width);
+    if (head[20] == 0)
+        return "the texture record states no mipmap level";
+    const bool classic = std::any_of(std::begin(kClassic), std::end(kClassic),
+                                     [&](const ClassicForm& f) { return f.dxgi == dxgi; });
+    if (!classic && BlockBytes(dxgi) == 0 && PixelBits(dxgi) == 0)
+        return "the texture record states format " + std::to_string(dxgi) + ", which is no known texture format";
+    return std::nullopt;
+}

@@ -9,9 +9,15 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 using DdsHeader = std::vector<std::uint8_t>;  // 128 bytes, or 148 with the DX10 extension
 
 // Empty when the head is not 24 bytes or its extension bytes are not "dds".
 [[nodiscard]] std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> recordHead);
+
+// Why a "dds" record head with that many chunks cannot give a usable DDS file: no data, a
+// side of 0, no mipmap level or a DXGI format of no known size. Nothing when it can.
+[[nodiscard]] std::optional<std::string> DdsRecordProblem(std::span<const std::uint8_t> recordHead,
+                                                          std::size_t chunkCount);

@@ -58,3 +58,11 @@ int WriteFileCreatingFolders(std::string_view path, std::span<const std::uint8_t
 {
     return WriteFileCreatingFolders(WidePathOf(path), bytes);
 }
+
+bool ExportTargets::Claim(const WideText& target)
+{
+    std::u16string key(target.View());
+    for (char16_t& c : key)
+        c = c == u'/' ? u'\\' : c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+    return claimed_.insert(std::move(key)).second;
+}

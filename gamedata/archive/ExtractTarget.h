@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 // folder + "\" + relative when relative stays inside folder (one leading "\" is dropped);
 // nothing for an empty folder (the name would become rooted or relative to the current
@@ -22,3 +23,16 @@
 // any file there; 1 when written, 0 when the path has fewer than two parts or the write failed.
 int WriteFileCreatingFolders(const WideText& path, std::span<const std::uint8_t> bytes);
 int WriteFileCreatingFolders(std::string_view path, std::span<const std::uint8_t> bytes);
+
+// The targets of one export. Two entries can come to the same path (names that differ only
+// in case or separators, or a name stored twice): the first is written, the second must be
+// reported rather than silently replace it.
+class ExportTargets {
+public:
+    // True the first time a path is claimed; ASCII case and "/" against "\" are ignored, as
+    // the file system does.
+    bool Claim(const WideText& target);
+
+private:
+    std::unordered_set<std::u16string> claimed_;
+};

@@ -100,8 +100,10 @@ int wmain(int argc, wchar_t** argv)
     const fs::path exportRoot = scratch / L"ours";
     Ba2BrowserOptions options;
     options.commandLine = W(u"Kestrin.exe");
-    options.seams.chooseFolder = [&](const WideText&, HWND) { return WideText::FromWide(exportRoot.wstring()); };
-    options.seams.openWithShell = [](HWND, const WideText&) {};
+    options.seams.chooseFolder = [&](const WideText&, const WideText&, HWND) {
+        return WideText::FromWide(exportRoot.wstring());
+    };
+    options.seams.openWithShell = [](HWND, const WideText&) { return true; };
     options.seams.showMessage = [](HWND, const WideText&) {};
     auto browser = Ba2BrowserWindow::Create(std::move(options));
     Pump();

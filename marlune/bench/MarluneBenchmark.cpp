@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     options.settingsKey = kKey;
     const fs::path exportFolder = scratch / "export";
     fs::create_directories(exportFolder);
-    options.dialogs.chooseFolder = [&](HWND, const WideText&) { return WideText::FromWide(exportFolder.wstring()); };
+    options.dialogs.chooseFolder = [&](HWND, const WideText&, const WideText&) { return WideText::FromWide(exportFolder.wstring()); };
     options.dialogs.report = [](HWND, const WideText& text) { std::printf("report: %s\n", WideToUtf8(text).c_str()); };
     BsaBrowserWindow window(options);
     window.Create();
