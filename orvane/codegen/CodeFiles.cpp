@@ -1087,6 +1087,10 @@ void SaveTypeCodeToBatchFile()
         return;
     RichEditSetText(gForm.BatchCodeEditor, Wide(BoxText(gForm.TypeCodeBox)));
     gBatchEditorModified = true;
+    // The editor may still hold another game's text that could not be saved: the new text is
+    // the current game's.
+    if (gBatchFile.game != gCurrentGame)
+        gBatchFile = EditorFile{WideText(), GameEncoding(GameCodePage()), false, gCurrentGame};
     std::u16string failure;
     if (SaveBatchEditor(&failure) == BatchSave::Failed)
         Message(FailedToSave() + u"\r\n" + failure, MB_OK | MB_ICONERROR, u"Messages");
