@@ -71,9 +71,6 @@ inline constexpr LPARAM kRowMasterGroup = 0x8;    // loads with the masters, bef
                                           std::span<const std::uint8_t> bytes);
 // The current game's load-order rules, as the last load found them.
 extern LoadOrderOptions gLoadOrderOptions;
-// Skyrim's install is the Special Edition when its folder holds SkyrimSE.exe (the first
-// edition's program is TESV.exe).
-[[nodiscard]] bool IsSkyrimSpecialEdition(const std::string& gameFolder);
 
 // ---- editing (both lists, plugins.txt) ----
 void MovePluginUp();

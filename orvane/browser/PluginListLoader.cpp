@@ -20,6 +20,7 @@
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/browser/LoadOrder.h"
 #include "orvane/shell/DetailPanel.h"
+#include "orvane/shell/GameTable.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/Seams.h"
 
@@ -346,12 +347,6 @@ bool LoadSteps()
 } // namespace
 
 LoadOrderOptions gLoadOrderOptions;
-
-bool IsSkyrimSpecialEdition(const std::string& gameFolder)
-{
-    std::error_code error;
-    return !gameFolder.empty() && std::filesystem::is_regular_file(FsPathOf(gameFolder + "SkyrimSE.exe"), error);
-}
 
 LPARAM LoadOrderRowFlags(const LoadOrderEntry& entry)
 {

@@ -455,19 +455,27 @@ std::optional<std::u16string> RebaseCodeText(std::u16string_view text, const Plu
             out += u"\r\n";
             continue;
         }
+        // A line the rebase does not change stays as it was, blank lines included.
         std::vector<std::u16string> words = SplitWords(line);
-        if (words.empty())
-            continue;
+        bool changed = false;
         if (words.size() >= 2 && words[1].size() == 8) {
             if (IsFormIdText(words[1])) {
                 if (!index)
                     return std::nullopt;
-                words[1] = RebasedFormId(words[1], *index, options.lightGame);
+                std::u16string rebased = RebasedFormId(words[1], *index, options.lightGame);
+                changed = rebased != words[1];
+                words[1] = std::move(rebased);
             }
-            if (options.setPlayer)
-                words[0] = SetPlayerPrefixOfCode(words[0], options.playerChecked);
+            if (options.setPlayer) {
+                std::u16string word = SetPlayerPrefixOfCode(words[0], options.playerChecked);
+                changed = changed || word != words[0];
+                words[0] = std::move(word);
+            }
         }
-        out += JoinWords(words);
+        if (changed)
+            out += JoinWords(words);
+        else
+            out += line;
         out += u"\r\n";
     }
     return out;

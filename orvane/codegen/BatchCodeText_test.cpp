@@ -37,9 +37,11 @@ TEST(RebaseCodeText, TakesTheIndexOfTheNearestHeader)
         {u"#  DAWNGUARD.ESM  \r\nadditem 05001D8B 1", u"#  DAWNGUARD.ESM  \r\nadditem 0A001D8B 1\r\n", false},
         {u"#Gone.esp\r\nadditem 05001D8B 1\r\n", u"#Gone.esp\r\nadditem --001D8B 1\r\n", false},
         {u"#Top.esp\r\nadditem --001D8B 1\r\n", u"#Top.esp\r\nadditem FF001D8B 1\r\n", false},
-        // Empty lines go, a line ending in blanks loses one, other words stay as they were.
-        {u"#Top.esp\r\n\r\nbat orv  \r\nkill 12\r\nadditem 0500XD8B 1\r\n",
-         u"#Top.esp\r\nbat orv \r\nkill 12\r\nadditem 0500XD8B 1\r\n", false},
+        // Lines it does not rebase stay as they were: empty ones, blanks at the end, other words.
+        {u"#Top.esp\r\n\r\nbat orv  \r\n   \r\nkill 12\r\nadditem 0500XD8B 1\r\n\r\n",
+         u"#Top.esp\r\n\r\nbat orv  \r\n   \r\nkill 12\r\nadditem 0500XD8B 1\r\n\r\n", false},
+        {u"#Top.esp\r\n\r\nadditem 05001D8B 1 \r\n\r\n\r\nadditem FF001D8B 2  \r\n",
+         u"#Top.esp\r\n\r\nadditem FF001D8B 1\r\n\r\n\r\nadditem FF001D8B 2  \r\n", false},
         // Light plug-ins: the index takes the place of as many digits as it has.
         {u"#Small.esl\r\nadditem 0A001D8B 1\r\n", u"#Small.esl\r\nadditem FE001D8B 1\r\n", true},
         {u"#Dawnguard.esm\r\nadditem FE007D8B 1\r\n", u"#Dawnguard.esm\r\nadditem 0A000D8B 1\r\n", true},

@@ -50,6 +50,8 @@ void Changed(HWND editor)
 {
     if (editor && editor == gForm.BatchCodeEditor)
         gBatchEditorModified = true;
+    if (editor && editor == gForm.SecondCodeBox)
+        gSecondBoxModified = true;
 }
 
 bool HasSelection(HWND box)
@@ -272,6 +274,7 @@ bool OnCodeFileListKey(HWND list, WORD key)
     case VK_INSERT: return !automatic && RunCodeFileCommand(CodeFileCommand::Create);
     case VK_DELETE: return !automatic && RunCodeFileCommand(CodeFileCommand::Delete);
     case 'C': return ExactlyCtrl() && run(CodeFileCommand::CopyBatAuto, CodeFileCommand::CopyBatOther);
+    case 'R': return !automatic && ExactlyCtrl() && RunCodeFileCommand(CodeFileCommand::UpdateCode);
     default: return false;
     }
 }
@@ -320,10 +323,12 @@ LRESULT CodegenMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             RequestCloseAfterUpdate();
             return 0;
         }
+        if (!CodeEditorsMayClose())
+            return 0;
         break;
     case WM_COMMAND:
-        if (HIWORD(wp) == EN_CHANGE && HWND(lp) == gForm.BatchCodeEditor && gForm.BatchCodeEditor) {
-            gBatchEditorModified = true;
+        if (HIWORD(wp) == EN_CHANGE && lp && (HWND(lp) == gForm.BatchCodeEditor || HWND(lp) == gForm.SecondCodeBox)) {
+            Changed(HWND(lp));
             break;
         }
         if (CodeFilesBusy() && (lp == 0 || HIWORD(wp) == BN_CLICKED))

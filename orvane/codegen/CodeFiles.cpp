@@ -34,6 +34,7 @@
 #include <map>
 
 bool gBatchEditorModified = false;
+bool gSecondBoxModified = false;
 
 std::function<bool(const WideText&, WideText&)> gCodeSaveDialog = [](const WideText& title, WideText& path) {
     static FileDialog dialog;
@@ -57,12 +58,16 @@ namespace {
 
 bool gBusy = false;
 bool gCloseAfterBusy = false;
-// The full paths the two editors were read from: a save after a game change writes the file
-// the text came from, never a namesake in the new game's folder.
-WideText gBatchEditorPath;
-bool gBatchEditorPartial = false;
-WideText gSecondBoxPath;
-bool gSecondBoxPartial = false;
+// Where an editor's text belongs: a save after a game change writes the file the text came
+// from, in the encoding it was read in, never a namesake in the new game's folder or form.
+struct EditorFile {
+    WideText path;  // empty: none yet (the batch editor's game was not installed)
+    CodeFileEncoding encoding;
+    bool partial = false;  // read only in part: never written
+    int game = -1;
+};
+EditorFile gBatchFile;
+EditorFile gSecondFile;
 bool gSaveFailureReported = false;
 
 struct SortState {
@@ -126,11 +131,16 @@ std::optional<std::uint64_t> FileSize(const WideText& path)
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool GameExeExists()
+bool GameInstalled(int game)
 {
-    return HasGame() && std::size_t(gCurrentGame) < gGameExeNames.size() &&
-           FileSize(CodePageToWide(gGameFolders[std::size_t(gCurrentGame)] + gGameExeNames[std::size_t(gCurrentGame)],
-                                   0));
+    return game >= 0 && std::size_t(game) < gGameFolders.size() &&
+           GameInstalledIn(game, gGameFolders[std::size_t(game)]);
+}
+
+std::uint32_t CodePageOfGame(int game)
+{
+    return game >= 0 && std::size_t(game) < gGameCodePages.size() ? gGameCodePages[std::size_t(game)]
+                                                                    : gProgramCodePage;
 }
 
 // A file as the code boxes and the update read it; complete is false also for a file that
@@ -256,6 +266,7 @@ void SelectDetailPage(int page)
     OnDetailTabChanged();
 }
 
+// Once until a save succeeds: the window loses activation often.
 void ReportSaveFailure(std::u16string_view text)
 {
     if (gSaveFailureReported)
@@ -267,10 +278,8 @@ void ReportSaveFailure(std::u16string_view text)
 
 // ---- writing ----
 
-enum class WriteResult { Written, Unchanged, Refused, Failed };
+enum class WriteResult { Written, Refused, Failed };
 
-// The box's text in the game's form; a character the code page cannot hold refuses the
-// whole save (no default characters), its line named in *why.
 // A read-only file is the user's "keep this": never replaced (the atomic replace would not ask).
 bool ReadOnly(const WideText& path)
 {
@@ -278,37 +287,140 @@ bool ReadOnly(const WideText& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
-WriteResult WriteText(std::u16string_view text, const WideText& path, bool exportZero, std::u16string* why)
+std::u16string EncodingName(const CodeFileEncoding& encoding)
 {
-    CodeFileEncoding encoding = GameEncoding(GameCodePage());
-    if (exportZero)
-        encoding.finalZero = true;
+    switch (encoding.form) {
+    case CodeFileForm::Utf8:
+    case CodeFileForm::Utf8Mark: return u"UTF-8";
+    case CodeFileForm::CodePage: break;
+    default: return u"UTF-16";
+    }
+    return ChooseUiText16(u"code page ", u"代码页 ", u"代碼頁 ") + LineText(int(encoding.codePage));
+}
+
+// The text in the encoding; a character it cannot hold refuses the whole save (no default
+// characters), its line named in *why. *why says in the UI language why nothing was written.
+WriteResult WriteText(std::u16string_view text, const WideText& path, const CodeFileEncoding& encoding,
+                      std::u16string* why)
+{
     int line = 0;
     std::optional<std::vector<std::uint8_t>> bytes = EncodeCodeFile(text, encoding, &line);
     if (!bytes) {
-        *why = ChooseUiText16(u"Not saved: line " + LineText(line) + u" holds characters the game's code page cannot hold.",
-                              u"未保存：第 " + LineText(line) + u" 行含有游戏代码页无法保存的字符。",
-                              u"未保存：第 " + LineText(line) + u" 行含有遊戲代碼頁無法保存的字元。");
+        const std::u16string name = EncodingName(encoding);
+        *why = ChooseUiText16(u"line " + LineText(line) + u" holds characters that " + name + u" cannot hold",
+                              u"第 " + LineText(line) + u" 行含有 " + name + u" 无法保存的字符",
+                              u"第 " + LineText(line) + u" 行含有 " + name + u" 無法保存的字元");
         return WriteResult::Refused;
     }
-    if (ReadOnly(path) || !WriteFileBytesAtomic(path, *bytes)) {
-        *why = u"Failed";
+    if (ReadOnly(path)) {
+        *why = ChooseUiText16(u"the file is read-only", u"文件是只读的", u"檔案是唯讀的");
+        return WriteResult::Failed;
+    }
+    if (!WriteFileBytesAtomic(path, *bytes)) {
+        const std::u16string code = LineText(int(GetLastError()));
+        *why = ChooseUiText16(u"Windows refused the write (error " + code + u")", u"系统拒绝写入（错误 " + code + u"）",
+                              u"系統拒絕寫入（錯誤 " + code + u"）");
         return WriteResult::Failed;
     }
     return WriteResult::Written;
 }
 
-std::u16string PartialText(std::u16string_view path)
+std::u16string PartialReason()
 {
-    return ChooseUiText16(u"Not saved: " + std::u16string(path) +
-                              u" was read only in part (binary or too large), so writing it would lose the rest.",
-                          u"未保存：" + std::u16string(path) + u" 只读取了一部分（二进制或过大），写入会丢失其余内容。",
-                          u"未保存：" + std::u16string(path) + u" 只讀取了一部分（二進位或過大），寫入會遺失其餘內容。");
+    return ChooseUiText16(u"it was read only in part (binary or too large), so writing it would lose the rest",
+                          u"它只读取了一部分（二进制或过大），写入会丢失其余内容",
+                          u"它只讀取了一部分（二進位或過大），寫入會遺失其餘內容");
+}
+
+std::u16string NotSavedText(std::u16string_view path, std::u16string_view why)
+{
+    return ChooseUiText16(u"Not saved: " + std::u16string(path) + u" : " + std::u16string(why) + u".",
+                          u"未保存：" + std::u16string(path) + u" ：" + std::u16string(why) + u"。",
+                          u"未保存：" + std::u16string(path) + u" ：" + std::u16string(why) + u"。");
+}
+
+// An editor's text written to the file it belongs to; false with *why when it was not.
+bool WriteEditorFile(HWND box, const EditorFile& file, std::u16string* why)
+{
+    if (file.partial) {
+        *why = PartialReason();
+        return false;
+    }
+    return WriteText(BoxText(box), file.path, file.encoding, why) == WriteResult::Written;
 }
 
 std::u16string FailedToSave()
 {
     return ChooseUiText16(u"Failed to save!", u"保存失败！", u"保存失敗！");
+}
+
+enum class BatchSave { Saved, Unchanged, NoFile, Failed };
+
+// A changed BatchCodeEditor written to the file it belongs to. NoFile while its game's folder
+// does not hold the game (saved once it does); Failed with *failure naming the file and why.
+BatchSave SaveBatchEditor(std::u16string* failure)
+{
+    if (!gBatchEditorModified || !gForm.BatchCodeEditor)
+        return BatchSave::Unchanged;
+    if (gBatchFile.path.View().empty()) {
+        const int game = gBatchFile.game;
+        if (!GameInstalled(game))
+            return BatchSave::NoFile;
+        std::optional<WideText> path =
+            JoinInsideFolder(CodePageToWide(gGameFolders[std::size_t(game)], 0), Wide(DefaultName()));
+        if (!path)
+            return BatchSave::NoFile;
+        gBatchFile.path = *path;
+        gBatchFile.encoding = GameEncoding(CodePageOfGame(game));
+    }
+    std::u16string why;
+    if (!WriteEditorFile(gForm.BatchCodeEditor, gBatchFile, &why)) {
+        *failure = NotSavedText(gBatchFile.path.View(), why);
+        return BatchSave::Failed;
+    }
+    gBatchEditorModified = false;
+    gSaveFailureReported = false;
+    return BatchSave::Saved;
+}
+
+// The batch editor keeps a text that could not be saved; the user is told in the log and a box.
+void ReportKeptText(std::u16string_view failure)
+{
+    gSaveFailureReported = true;
+    const std::u16string text =
+        std::u16string(failure) + u"\r\n" +
+        ChooseUiText16(u"The text stays in the editor until it can be saved.", u"文本保留在编辑框中，直到可以保存。",
+                       u"文字保留在編輯框中，直到可以儲存。");
+    ScanLogAppend("\r\n> " + WideToCodePage(Wide(text), 0) + "\r\n", kLogRed);
+    Message(text, MB_OK | MB_ICONERROR, u"Messages");
+}
+
+// True when SecondCodeBox's text may be replaced or dropped: unchanged, saved (Yes) or
+// discarded (No); Cancel, or a save that failed, keeps it.
+bool SecondBoxMayBeReplaced()
+{
+    if (!gSecondBoxModified || !gForm.SecondCodeBox || gSecondFile.path.View().empty())
+        return true;
+    const std::u16string name = Str(gSecondCodeBoxFile);
+    const int answer = Message(
+        ChooseUiText16(u"Save the changes to " + name + u"?\r\nYes saves them, No discards them, Cancel keeps them.",
+                       u"是否保存对 " + name + u" 的修改？\r\n“是”保存，“否”放弃修改，“取消”保留修改。",
+                       u"是否儲存對 " + name + u" 的修改？\r\n「是」儲存，「否」放棄修改，「取消」保留修改。"),
+        MB_YESNOCANCEL | MB_ICONQUESTION, u"Messages");
+    if (answer == IDNO - 1) {
+        gSecondBoxModified = false;
+        return true;
+    }
+    if (answer != IDYES - 1)
+        return false;
+    std::u16string why;
+    if (!WriteEditorFile(gForm.SecondCodeBox, gSecondFile, &why)) {
+        Message(FailedToSave() + u"\r\n" + NotSavedText(gSecondFile.path.View(), why), MB_OK | MB_ICONERROR,
+                u"Messages");
+        return false;
+    }
+    gSecondBoxModified = false;
+    return true;
 }
 
 // An exported file of the game folder or its Data folder joins the automatically updated ones.
@@ -525,7 +637,9 @@ int FillCodeFileLists()
     if (gBusy)
         return 0;
     AttachCodeBoxEvents();
-    SaveBatchEditorOnDeactivate();  // the text the user typed goes to its own file first
+    // The text the user typed goes to its own file first; one that cannot stays in the editor.
+    std::u16string failure;
+    const bool keepText = SaveBatchEditor(&failure) == BatchSave::Failed;
     if (!AutoList() || !OtherList())
         return 0;
     ListViewClear(AutoList());
@@ -534,22 +648,25 @@ int FillCodeFileLists()
     AddRow(OtherList(), RowZeroTitle(), defaultName);
     std::vector<WideText> files = HasGame() ? FindFilesInFolder(GameFolder(), W(u"*.txt")) : std::vector<WideText>();
 
-    gBatchEditorPath = WideText();
-    gBatchEditorPartial = false;
-    std::u16string text;
-    std::optional<WideText> path = PathOf(defaultName);
-    if (path && GameExeExists()) {
-        gBatchEditorPath = *path;
-        if (FileSize(*path)) {
-            CodeFileText read = ReadFileAt(*path);
-            text = read.text;
-            gBatchEditorPartial = !read.complete;
+    if (!keepText) {
+        // A file not there yet, or empty, is written in the game's form.
+        gBatchFile = EditorFile{WideText(), GameEncoding(GameCodePage()), false, gCurrentGame};
+        std::u16string text;
+        std::optional<WideText> path = PathOf(defaultName);
+        if (path && GameInstalled(gCurrentGame)) {
+            gBatchFile.path = *path;
+            if (FileSize(*path).value_or(0) > 0) {
+                CodeFileText read = ReadFileAt(*path);
+                text = read.text;
+                gBatchFile.partial = !read.complete;
+                gBatchFile.encoding = read.encoding;
+            }
         }
+        if (gForm.BatchCodeEditor)
+            RichEditSetText(gForm.BatchCodeEditor, Wide(text));
+        gBatchEditorModified = false;
+        gSaveFailureReported = false;
     }
-    if (gForm.BatchCodeEditor)
-        RichEditSetText(gForm.BatchCodeEditor, Wide(text));
-    gBatchEditorModified = false;
-    gSaveFailureReported = false;
 
     const std::vector<std::string> autoNames = SplitSettingList(ReadSetting("AutoUpdateTXT", gCurrentGameId));
     for (const WideText& file : files) {
@@ -560,20 +677,27 @@ int FillCodeFileLists()
         bool automatic = std::find(autoNames.begin(), autoNames.end(), utf8) != autoNames.end();
         AddRow(automatic ? AutoList() : OtherList(), StoredTitle(name), name);
     }
+    if (keepText)
+        ReportKeptText(failure);
     return int(files.size());
 }
 
 void OpenCodeFileInSecondBox(const WideText& nameText)
 {
+    if (!SecondBoxMayBeReplaced())
+        return;
     std::u16string name = Str(nameText);
     std::optional<WideText> path = PathOf(name);
     CodeFileText read;
-    if (path)
+    gSecondFile = EditorFile{path ? *path : WideText(), GameEncoding(GameCodePage()), !path, gCurrentGame};
+    if (path && FileSize(*path).value_or(0) > 0) {
         read = ReadFileAt(*path);
+        gSecondFile.encoding = read.encoding;
+        gSecondFile.partial = !read.complete;
+    }
     if (gForm.SecondCodeBox)
         RichEditSetText(gForm.SecondCodeBox, Wide(read.text));
-    gSecondBoxPath = path ? *path : WideText();
-    gSecondBoxPartial = !path || !read.complete;
+    gSecondBoxModified = false;
     ShowStatusText(Wide(name), 0, false);
     ShowStatusText(WideText(), 0, true);
     gSecondCodeBoxFile = Wide(name);
@@ -863,7 +987,11 @@ void UpdateSelectedCodeFile()
     std::u16string name = Cell(OtherList(), row, 1), why;
     switch (UpdateFile(name, PrepareUpdate(), &why)) {
     case UpdateResult::NoHeader:
-        Message(u"失败原因可能是没有（#xxx.esp）作为序号的索引头，这将无法定位要更新的代码使用的MOD所需的序号。",
+        Message(ChooseUiText16(u"A code line of " + name +
+                                   u" has no header line (#xxx.esp) above it naming its plug-in, so its load-order "
+                                   u"index cannot be found. The file was not changed.",
+                               u"失败原因可能是没有（#xxx.esp）作为序号的索引头，这将无法定位要更新的代码使用的MOD所需的序号。",
+                               u"失敗原因可能是沒有（#xxx.esp）作為序號的索引頭，這將無法定位要更新的代碼使用的MOD所需的序號。"),
                 MB_OK, u"Update fails !");
         break;
     case UpdateResult::Failed: ShowUpdateFailures({name + u" : " + why}); break;
@@ -877,44 +1005,37 @@ void SaveCodeText(HWND box, const WideText& fileName, bool quick)
 {
     if (gBusy || !box || !HasGame())
         return;
-    const std::u16string text = BoxText(box);
     std::u16string why;
     if (quick) {
-        std::optional<WideText> path;
-        bool partial = false;
         const std::u16string name = Str(fileName);
-        if (box == gForm.SecondCodeBox && name == Str(gSecondCodeBoxFile) && !gSecondBoxPath.View().empty()) {
-            path = gSecondBoxPath;
-            partial = gSecondBoxPartial;
-        } else if (box == gForm.BatchCodeEditor && name == DefaultName() && !gBatchEditorPath.View().empty()) {
-            path = gBatchEditorPath;
-            partial = gBatchEditorPartial;
+        EditorFile file;
+        if (box == gForm.SecondCodeBox && name == Str(gSecondCodeBoxFile) && !gSecondFile.path.View().empty()) {
+            file = gSecondFile;
+        } else if (box == gForm.BatchCodeEditor && name == DefaultName() && !gBatchFile.path.View().empty()) {
+            file = gBatchFile;
         } else {
-            path = PathOf(name);
+            std::optional<WideText> path = PathOf(name);
+            if (!path)
+                return;
+            file = EditorFile{*path, GameEncoding(GameCodePage()), false, gCurrentGame};
         }
-        if (!path)
-            return;
-        if (partial) {
-            Message(PartialText(path->View()), MB_OK | MB_ICONERROR, u"Messages");
+        if (!WriteEditorFile(box, file, &why)) {
+            Message(FailedToSave() + u"\r\n" + NotSavedText(file.path.View(), why), MB_OK | MB_ICONERROR, u"Messages");
             return;
         }
-        WriteResult result = WriteText(text, *path, false, &why);
-        if (result == WriteResult::Refused)
-            Message(why, MB_OK | MB_ICONERROR, u"Messages");
-        else if (result == WriteResult::Failed)
-            Message(FailedToSave(), MB_OK | MB_ICONERROR, u"Messages");
-        else if (box == gForm.BatchCodeEditor) {
+        if (box == gForm.BatchCodeEditor) {
             gBatchEditorModified = false;
             gSaveFailureReported = false;
+        } else if (box == gForm.SecondCodeBox && file.path.View() == gSecondFile.path.View()) {
+            gSecondBoxModified = false;
         }
         return;
     }
     WideText chosen;
     if (!gCodeSaveDialog(W(u"Save equip code"), chosen))
         return;
-    WriteResult result = WriteText(text, chosen, false, &why);
-    if (result != WriteResult::Written) {
-        Message(result == WriteResult::Refused ? why : FailedToSave(), MB_OK | MB_ICONERROR, u"Messages");
+    if (WriteText(BoxText(box), chosen, GameEncoding(GameCodePage()), &why) != WriteResult::Written) {
+        Message(FailedToSave() + u"\r\n" + NotSavedText(chosen.View(), why), MB_OK | MB_ICONERROR, u"Messages");
         return;
     }
     const std::u16string name = AfterLastSlash(chosen.View());
@@ -930,26 +1051,33 @@ void SaveCodeText(HWND box, const WideText& fileName, bool quick)
 
 void SaveBatchEditorOnDeactivate()
 {
-    if (!gBatchEditorModified || gBusy || !gForm.BatchCodeEditor)
+    if (gBusy)
         return;
-    if (gBatchEditorPath.View().empty()) {
-        std::optional<WideText> path = PathOf(DefaultName());
-        if (!path || !GameExeExists())
-            return;  // saved once the folder holds the game
-        gBatchEditorPath = *path;
-    }
-    if (gBatchEditorPartial) {
-        ReportSaveFailure(PartialText(gBatchEditorPath.View()));
-        return;
-    }
-    std::u16string why;
-    switch (WriteText(BoxText(gForm.BatchCodeEditor), gBatchEditorPath, false, &why)) {
-    case WriteResult::Written:
-        gBatchEditorModified = false;
-        gSaveFailureReported = false;
-        break;
-    case WriteResult::Refused: ReportSaveFailure(Str(gBatchEditorPath) + u" : " + why); break;
-    default: ReportSaveFailure(Str(gBatchEditorPath) + u" : " + FailedToSave()); break;
+    std::u16string failure;
+    if (SaveBatchEditor(&failure) == BatchSave::Failed)
+        ReportSaveFailure(FailedToSave() + u" " + failure);
+}
+
+bool CodeEditorsMayClose()
+{
+    if (!SecondBoxMayBeReplaced())
+        return false;
+    for (;;) {
+        std::u16string failure;
+        if (SaveBatchEditor(&failure) != BatchSave::Failed)
+            return true;
+        const int answer = Message(
+            failure + u"\r\n" +
+                ChooseUiText16(u"Yes tries again, No discards the text, Cancel keeps Orvane open.",
+                               u"“是”重试，“否”放弃文本，“取消”保持程序打开。",
+                               u"「是」重試，「否」放棄文字，「取消」保持程式開啟。"),
+            MB_YESNOCANCEL | MB_ICONWARNING, u"Messages");
+        if (answer == IDNO - 1) {
+            gBatchEditorModified = false;
+            return true;
+        }
+        if (answer != IDYES - 1)
+            return false;
     }
 }
 
@@ -959,7 +1087,13 @@ void SaveTypeCodeToBatchFile()
         return;
     RichEditSetText(gForm.BatchCodeEditor, Wide(BoxText(gForm.TypeCodeBox)));
     gBatchEditorModified = true;
-    SaveBatchEditorOnDeactivate();
+    // The editor may still hold another game's text that could not be saved: the new text is
+    // the current game's.
+    if (gBatchFile.game != gCurrentGame)
+        gBatchFile = EditorFile{WideText(), GameEncoding(GameCodePage()), false, gCurrentGame};
+    std::u16string failure;
+    if (SaveBatchEditor(&failure) == BatchSave::Failed)
+        Message(FailedToSave() + u"\r\n" + failure, MB_OK | MB_ICONERROR, u"Messages");
 }
 
 void ExportTypeCodeText()
@@ -971,9 +1105,11 @@ void ExportTypeCodeText()
     if (!gCodeSaveDialog(W(u"Save equip code"), chosen))
         return;
     std::u16string why;
-    WriteResult result = WriteText(text, chosen, GameCodePage() != 65001, &why);
+    CodeFileEncoding encoding = GameEncoding(GameCodePage());
+    encoding.finalZero = true;  // the game's UTF-8 form has it too
+    WriteResult result = WriteText(text, chosen, encoding, &why);
     if (result == WriteResult::Refused) {
-        Message(why, MB_OK | MB_ICONERROR | MB_TASKMODAL, u"Error");
+        Message(NotSavedText(chosen.View(), why), MB_OK | MB_ICONERROR | MB_TASKMODAL, u"Error");
         return;
     }
     if (result == WriteResult::Failed) {
@@ -1014,9 +1150,9 @@ void ExportCodesOfPlugins()
     while (!text.empty() && text.back() == u'\0')
         text.pop_back();
     std::u16string why;
-    WriteResult result = WriteText(text, chosen, false, &why);
+    WriteResult result = WriteText(text, chosen, GameEncoding(GameCodePage()), &why);
     if (result == WriteResult::Refused) {
-        Message(why, MB_OK | MB_ICONERROR, u"Error");
+        Message(NotSavedText(chosen.View(), why), MB_OK | MB_ICONERROR, u"Error");
         return;
     }
     if (result == WriteResult::Failed) {

@@ -15,6 +15,8 @@
 // Set by every change of BatchCodeEditor's text, cleared when the text is saved or a fill of
 // the lists loads the default file again.
 extern bool gBatchEditorModified;
+// Set by every change of SecondCodeBox's text, cleared when it is read from or saved to its file.
+extern bool gSecondBoxModified;
 
 // Fills both lists for the current game (saving a modified batch editor first) and loads the
 // default file into BatchCodeEditor; the number of "*.txt" files in the game folder.
@@ -30,6 +32,9 @@ void UpdateSelectedCodeFile();
 
 void SaveCodeText(HWND box, const WideText& fileName, bool quick);
 void SaveBatchEditorOnDeactivate();
+// Before the program closes: asks about unsaved text of the code editors; false when the
+// user keeps the program open.
+[[nodiscard]] bool CodeEditorsMayClose();
 void SaveTypeCodeToBatchFile();
 void ExportTypeCodeText();
 void ExportCodesOfPlugins();

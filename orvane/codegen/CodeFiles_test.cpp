@@ -90,6 +90,8 @@ protected:
     }
     void TearDown() override
     {
+        gBatchEditorModified = false;  // nothing to ask about at the close
+        gSecondBoxModified = false;
         w.reset();
         gCodeSaveDialog = nullptr;
         gCodeFileMessage = nullptr;
@@ -429,22 +431,28 @@ TEST_F(CodeFiles, SavesWriteTheGameFormAndKeepTheirFile)
 {
     UseGame(0, 65001);  // Fallout 4
     Put("orv.txt", "\xEF\xBB\xBF#a.esl\r\n");
-    Put("x.txt", "#Mod.esp\r\n");
+    Put("x.txt", "");  // empty: written in the game's form
     FillCodeFileLists();
     Select(gForm.CodeFileOtherList, FindName(gForm.CodeFileOtherList, "x.txt"));
     RunCodeFileCommand(CodeFileCommand::ReadOther);
-    EXPECT_EQ(EditorText(gForm.SecondCodeBox), "#Mod.esp\r\n");
+    EXPECT_EQ(EditorText(gForm.SecondCodeBox), "");
     EXPECT_EQ(WideToUtf8(gSecondCodeBoxFile), "x.txt");
     RichEditSetText(gForm.SecondCodeBox, W(u"#Mod.esp\r\nadditem 05000001 1   ;铁\r\n"));
     SaveCodeText(gForm.SecondCodeBox, gSecondCodeBoxFile, true);
     EXPECT_EQ(Read("x.txt"), Z("\xEF\xBB\xBF#Mod.esp\r\nadditem 05000001 1   ;\xE9\x93\x81\r\n"));
 
-    // The same text at a 1252 game cannot be held: refused, the file kept.
+    // A file of a 1252 game keeps its code page: a character it cannot hold is refused, the
+    // file kept.
     UseGame(4, 1252);
+    Put("y.txt", "#Mod.esp\r\n");
+    FillCodeFileLists();
+    Select(gForm.CodeFileOtherList, FindName(gForm.CodeFileOtherList, "y.txt"));
+    RunCodeFileCommand(CodeFileCommand::ReadOther);
+    RichEditSetText(gForm.SecondCodeBox, W(u"#Mod.esp\r\nadditem 05000001 1   ;铁\r\n"));
     SaveCodeText(gForm.SecondCodeBox, gSecondCodeBoxFile, true);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("line 2"), std::string::npos);
-    EXPECT_EQ(Read("x.txt"), Z("\xEF\xBB\xBF#Mod.esp\r\nadditem 05000001 1   ;\xE9\x93\x81\r\n"));
+    EXPECT_EQ(Read("y.txt"), "#Mod.esp\r\n");
 
     // "Save as..." lists the file under the default one, titled "New".
     messages.clear();
@@ -458,7 +466,7 @@ TEST_F(CodeFiles, SavesWriteTheGameFormAndKeepTheirFile)
     dialogAnswer = "orv.txt";
     SaveCodeText(gForm.SecondCodeBox, {}, false);
     EXPECT_EQ(FindName(gForm.CodeFileOtherList, "orv.txt"), 0);
-    EXPECT_EQ(ListViewGetItemCount(gForm.CodeFileOtherList), 3);
+    EXPECT_EQ(ListViewGetItemCount(gForm.CodeFileOtherList), 4);
 }
 
 TEST_F(CodeFiles, TheBatchEditorIsSavedOnDeactivationAndBeforeEveryFill)

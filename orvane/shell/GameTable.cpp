@@ -48,6 +48,23 @@ constexpr std::array<GameRow, kGameCount> kGames = {{
      "\xA4\x57\xA5\x6A\xA8\xF7\xB6\x62\xA2\xB3\xB4\xF3\xB7\xC0", "Oblivion.exe", "obse_loader.exe"},
 }};
 
+} // namespace
+
+bool IsSkyrimSpecialEdition(const std::string& gameFolder)
+{
+    return FileExists(gameFolder.empty() ? std::string() : gameFolder + "SkyrimSE.exe");
+}
+
+bool GameInstalledIn(int game, const std::string& gameFolder)
+{
+    if (game < 0 || game >= kGameCount || gameFolder.empty())
+        return false;
+    return FileExists(gameFolder + kGames[std::size_t(game)].exe) ||
+           (std::string_view(kGames[std::size_t(game)].id) == "Skyrim" && IsSkyrimSpecialEdition(gameFolder));
+}
+
+namespace {
+
 struct DefaultArchives {
     const char* id;
     std::vector<std::string> names;

@@ -19,6 +19,13 @@ extern bool gNotPreloaded;
 extern bool gAutoModBsa;
 extern bool gAutoModMainBsa;
 
+// Skyrim's install is the Special Edition when its folder holds SkyrimSE.exe (the first
+// edition's program is TESV.exe).
+[[nodiscard]] bool IsSkyrimSpecialEdition(const std::string& gameFolder);
+// The folder (ending in "\") holds the game: its program from the table, or for Skyrim the
+// Special Edition's.
+[[nodiscard]] bool GameInstalledIn(int game, const std::string& gameFolder);
+
 // Copies the constant table into gGameIds and the lists above.
 void FillGameTable();
 

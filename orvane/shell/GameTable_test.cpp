@@ -164,3 +164,30 @@ TEST_F(GamePathSetTest, WorkFoldersJoinTheNifViewerTextureFolders)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameInstalledIn, TakesTheTablesProgramAndForSkyrimTheSpecialEditionsToo)
+{
+    TempDir dir;
+    dir.Write("le/TESV.exe", "MZ");
+    dir.Write("se/SkyrimSE.exe", "MZ");
+    dir.Write("f4/Fallout4.exe", "MZ");
+    dir.Write("none/Data/x.esp", "");
+    std::filesystem::create_directories(dir.Path() / "dir" / "TESV.exe");  // a folder is no program
+    const struct {
+        const char* folder;
+        int game;
+        bool installed;
+    } cases[] = {{"le", 1, true}, {"se", 1, true}, {"f4", 0, true}, {"se", 0, false}, {"f4", 1, false},
+                 {"none", 1, false}, {"dir", 1, false}, {"se", 4, false}};
+    for (const auto& c : cases) {
+        const std::string folder = WideToCodePage(dir.WPath(c.folder), 0) + "\\";
+        EXPECT_EQ(GameInstalledIn(c.game, folder), c.installed) << c.folder << " " << c.game;
+    }
+    EXPECT_TRUE(IsSkyrimSpecialEdition(WideToCodePage(dir.WPath("se"), 0) + "\\"));
+    EXPECT_FALSE(IsSkyrimSpecialEdition(WideToCodePage(dir.WPath("le"), 0) + "\\"));
+    EXPECT_FALSE(GameInstalledIn(1, ""));
+}
+
+} // namespace

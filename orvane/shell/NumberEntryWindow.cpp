@@ -22,11 +22,34 @@ void Finish(HWND window, bool ok)
     DestroyWindow(window);
 }
 
+// OK and Enter: only a number closes the window; any other text stays, the user told why.
+void Accept(HWND window)
+{
+    HWND box = GetDlgItem(window, kNumberTextId);
+    const std::u16string typed = ControlText16(box);
+    if (NumberEntryText(WideToUtf8(WideText(typed)))) {
+        Finish(window, true);
+        return;
+    }
+    const bool blank = typed.find_first_not_of(u' ') == std::u16string::npos;
+    const std::u16string text =
+        blank ? ChooseUiText16(u"Type a number first, such as 5, -3 or 0x1F.", u"请先输入数字，例如 5、-3 或 0x1F。",
+                               u"請先輸入數字，例如 5、-3 或 0x1F。")
+              : ChooseUiText16(u"\u201C" + typed + u"\u201D is not a number. Type a whole number, such as 5, -3 or 0x1F.",
+                               u"\u201C" + typed + u"\u201D不是数字。请输入整数，例如 5、-3 或 0x1F。",
+                               u"\u300C" + typed + u"\u300D不是數字。請輸入整數，例如 5、-3 或 0x1F。");
+    MessageBoxW(window, WideText(text).WStr().c_str(), L"Enter", MB_OK | MB_ICONWARNING);
+    if (IsWindow(box)) {
+        SetFocus(box);
+        SendMessageW(box, EM_SETSEL, 0, -1);
+    }
+}
+
 // Enter in the box is OK; the box is single-line, so the key would only beep.
 LRESULT CALLBACK NumberTextProc(HWND box, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_KEYDOWN && wp == VK_RETURN) {
-        Finish(GetParent(box), true);
+        Accept(GetParent(box));
         return 0;
     }
     if (msg == WM_CHAR && (wp == L'\r' || wp == L'\n'))
@@ -54,7 +77,8 @@ void OnCreated(HWND window)
 void OnDestroyed(HWND window)
 {
     const WideText text = WideText(ControlText16(GetDlgItem(window, kNumberTextId)));
-    gNumberEntryValue = ParseInt64Text(WideToCodePage(text, 0));
+    const std::string typed = WideToCodePage(text, 0);
+    gNumberEntryValue = NumberEntryText(typed).value_or(ParseInt64Text(typed));
     gNumberEntryAccepted = gNumberEntryOk;
 }
 
@@ -65,8 +89,12 @@ LRESULT CALLBACK NumberEntryProc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
         OnCreated(window);
         return 0;
     case WM_COMMAND:
-        if (HIWORD(wp) == BN_CLICKED && (LOWORD(wp) == kNumberOkId || LOWORD(wp) == kNumberCancelId)) {
-            Finish(window, LOWORD(wp) == kNumberOkId);
+        if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == kNumberOkId) {
+            Accept(window);
+            return 0;
+        }
+        if (HIWORD(wp) == BN_CLICKED && LOWORD(wp) == kNumberCancelId) {
+            Finish(window, false);
             return 0;
         }
         break;
@@ -100,4 +128,41 @@ std::int64_t ParseInt64Text(std::string_view text)
     LONGLONG value = 0;
     StrToInt64ExA(copy.c_str(), STIF_SUPPORT_HEX, &value);
     return std::int64_t(value);
+}
+
+std::optional<std::int64_t> NumberEntryText(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    auto digit = [](char c, int base) {
+        const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+        return v < base ? v : -1;
+    };
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        if (text.size() > 16)
+            return std::nullopt;
+        std::uint64_t value = 0;
+        for (char c : text) {
+            if (digit(c, 16) < 0)
+                return std::nullopt;
+            value = value * 16 + std::uint64_t(digit(c, 16));
+        }
+        return std::int64_t(value);  // 16 digits wrap as StrToInt64Ex does (0xFFFFFFFFFFFFFFFF is -1)
+    }
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
+    for (char c : text) {
+        if (digit(c, 10) < 0 || value > (limit - std::uint64_t(digit(c, 10))) / 10)
+            return std::nullopt;
+        value = value * 10 + std::uint64_t(digit(c, 10));
+    }
+    return negative ? std::int64_t(0 - value) : std::int64_t(value);
 }

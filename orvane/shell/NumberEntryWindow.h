@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Caller's protocol: OpenNumberEntryWindow; when it gives false or gNumberEntryAccepted is
@@ -13,6 +14,11 @@ extern std::int64_t gNumberEntryValue;
 
 // Shows the window modally over owner; false when it could not be made.
 bool OpenNumberEntryWindow(HWND owner);
+
+// The whole text (blanks around it allowed) as a number: an optional "-" and decimal digits,
+// or "0x" / "0X" and up to 16 hexadecimal digits; nothing for any other text or one that does
+// not fit in 64 bits. OK and Enter accept only such a text.
+[[nodiscard]] std::optional<std::int64_t> NumberEntryText(std::string_view text);
 
 // An optional "-" and decimal digits, or "0x" / "0X" and hexadecimal digits, up to the first
 // character that does not belong; 0 when the text does not start with a number.

@@ -65,14 +65,78 @@ TEST(NumberEntryWindow, OkAndEnterAcceptCancelAndCloseDoNotAndTheOwnerWaits)
     }
 }
 
-TEST(NumberEntryWindow, EmptyTextWithOkIsAcceptedAsZero)
+TEST(NumberEntryText, TakesOnlyAWholeNumber)
 {
-    RunningOrvane orvane("");
-    gNumberEntryValue = 7;
-    WhenModal([] { SendMessageW(GetDlgItem(ThreadWindow(kNumberEntryWindowClass), kNumberOkId), BM_CLICK, 0, 0); });
-    ASSERT_TRUE(OpenNumberEntryWindow(gMainWindowHandle));
-    EXPECT_TRUE(gNumberEntryAccepted);
-    EXPECT_EQ(gNumberEntryValue, 0);
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> value;
+    } cases[] = {{"5", 5},
+                 {" -3 ", -3},
+                 {"0x1F", 31},
+                 {"9223372036854775807", INT64_MAX},
+                 {"-9223372036854775808", INT64_MIN},
+                 {"0xFFFFFFFFFFFFFFFF", -1},
+                 {"", std::nullopt},
+                 {"  ", std::nullopt},
+                 {"abc", std::nullopt},
+                 {"12abc", std::nullopt},
+                 {"-", std::nullopt},
+                 {"0x", std::nullopt},
+                 {"1 2", std::nullopt},
+                 {"9223372036854775808", std::nullopt},
+                 {"0x10000000000000000", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(NumberEntryText(c.text), c.value) << c.text;
+}
+
+// OK and Enter with a text that is no number keep the window open and say why; the number
+// typed next is taken.
+TEST(NumberEntryWindow, OkAndEnterRefuseTextThatIsNoNumber)
+{
+    const struct {
+        const wchar_t* typed;
+        const char* ini;
+        const wchar_t* said;
+    } cases[] = {{L"", "", L"Type a number first, such as 5, -3 or 0x1F."},
+                 {L"abc", "", L"\u201Cabc\u201D is not a number. Type a whole number, such as 5, -3 or 0x1F."},
+                 {L"12abc", "[System]\r\nCodePage=936\r\n", L"\u201C12abc\u201D不是数字。请输入整数，例如 5、-3 或 0x1F。"},
+                 {L"", "[System]\r\nCodePage=950\r\n", L"請先輸入數字，例如 5、-3 或 0x1F。"}};
+    for (const auto& c : cases) {
+        for (bool enter : {false, true}) {
+            RunningOrvane orvane(c.ini);
+            MessageBoxSeen seen;
+            bool stayed = false;
+            auto press = [enter](HWND w) {
+                if (enter)
+                    SendMessageW(GetDlgItem(w, kNumberTextId), WM_KEYDOWN, VK_RETURN, 0);
+                else
+                    SendMessageW(GetDlgItem(w, kNumberOkId), BM_CLICK, 0, 0);
+            };
+            WhenModal([&] {
+                HWND w = ThreadWindow(kNumberEntryWindowClass);
+                ASSERT_NE(w, nullptr);
+                Type(w, c.typed);
+                WhenModal([&] {
+                    seen = AnswerMessageBox(IDOK);
+                    WhenModal([&] {
+                        HWND still = ThreadWindow(kNumberEntryWindowClass);
+                        stayed = still != nullptr;
+                        if (!still)
+                            return;
+                        Type(still, L"42");
+                        press(still);
+                    });
+                });
+                press(w);
+            });
+            ASSERT_TRUE(OpenNumberEntryWindow(gMainWindowHandle));
+            EXPECT_EQ(seen.text, c.said) << c.ini << enter;
+            EXPECT_EQ(seen.caption, L"Enter");
+            EXPECT_TRUE(stayed) << c.ini << enter;
+            EXPECT_TRUE(gNumberEntryAccepted);
+            EXPECT_EQ(gNumberEntryValue, 42);
+        }
+    }
 }
 
 TEST(NumberEntryWindow, TheLabelIsChineseOnlyOnCodePage936)

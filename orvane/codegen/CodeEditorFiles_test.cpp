@@ -1,0 +1,485 @@
+// The text of the code editors on the real main window over a scratch Skyrim Special Edition
+// folder: where and in what form it is saved, and that it is never dropped without a word.
+#include "orvane/codegen/CodeFiles.h"
+#include "orvane/codegen/RecordActions.h"
+#include "orvane/shell/OrvaneFixture_test.h"
+
+#include "core/ui/RichEdit.h"
+#include "orvane/shell/AuxWindow.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/MainWindowParts.h"
+#include "orvane/shell/NumberEntryWindow.h"
+
+#include <richedit.h>
+
+namespace {
+
+using namespace orvane_fixture;
+
+constexpr int kFallout4 = 0;
+constexpr int kSkyrim = 1;
+
+std::string Z(std::string s)
+{
+    return s + '\0';
+}
+
+// Orvane over a Skyrim folder that holds SkyrimSE.exe and no TESV.exe (with A.esp active) and
+// an empty Fallout 4 folder, in the advanced view, Skyrim's tab shown.
+class SkyrimSeWindow : public RunningOrvane {
+public:
+    SkyrimSeWindow(std::uint32_t programCodePage, std::uint32_t skyrimCodePage,
+                   const std::vector<std::pair<std::string, std::string>>& files)
+        : RunningOrvane(Deferred{})
+    {
+        dir_.Write("se/SkyrimSE.exe", "MZ");
+        dir_.Write("se/Data/A.esp", Plugin({}));
+        dir_.Write("profile/plugins.txt", "*A.esp\n");
+        dir_.Write("f4/Data/.keep", "");
+        for (const auto& [name, bytes] : files)
+            dir_.Write("se/" + name, bytes);
+        const std::string base = PathTextOf(dir_.Path()) + "\\";
+        Start("[System]\r\nCodePage=" + std::to_string(programCodePage) +
+                  "\r\n[Options]\r\nGames=1\r\nEasyMode=0\r\n[CodePage]\r\nSkyrim=" + std::to_string(skyrimCodePage) +
+                  "\r\n[PathSkyrim]\r\n1=" + base + "se\\\r\n2=" + base + "profile\\\r\n[PathFallout4]\r\n1=" + base +
+                  "f4\\\r\n2=" + base + "f4\\\r\n",
+              "run", [] {
+                  InstallBrowserSeams();
+                  InstallCodegenSeams();
+              });
+        if (gMainWindowHandle && gCurrentGame != kSkyrim)
+            ClickGameTab(kSkyrim);
+        WaitLoaded();
+    }
+    ~SkyrimSeWindow()
+    {
+        for (const char* name : {"orv.txt", "Weapons16.txt"})
+            SetReadOnly(name, false);
+        // Nothing is left to ask about.
+        gBatchEditorModified = false;
+        gSecondBoxModified = false;
+        Close();
+        gShuttingDown = false;  // the process goes on: later tests load lists without a window
+    }
+
+    std::string Read(const std::string& name) const
+    {
+        auto bytes = testing_support::ReadAll(dir_.Path() / "se" / name);
+        return {bytes.begin(), bytes.end()};
+    }
+    std::filesystem::path PathOf(const std::string& name) const { return dir_.Path() / "se" / name; }
+    void SetReadOnly(const std::string& name, bool on) const
+    {
+        SetFileAttributesW(PathOf(name).wstring().c_str(), on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
+    }
+
+    static void WaitLoaded()
+    {
+        for (int i = 0; i < 500 && (PluginListLoading() || i < 3); ++i) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
+    }
+    // A click on the game's tab.
+    static void ClickGameTab(int game)
+    {
+        RECT r{};
+        ASSERT_TRUE(TabCtrl_GetItemRect(gForm.GameTabs, TabOfGame(game), &r));
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        SendMessageW(gForm.GameTabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(gForm.GameTabs, WM_LBUTTONUP, 0, at);
+        WaitLoaded();
+        ASSERT_EQ(gCurrentGame, game);
+    }
+};
+
+// A key pressed in a list, as the list reports it; with Ctrl held when asked.
+void ListKey(HWND list, WORD key, bool ctrl = false)
+{
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+    NMLVKEYDOWN down{};
+    down.hdr = {list, UINT_PTR(GetDlgCtrlID(list)), UINT(LVN_KEYDOWN)};
+    down.wVKey = key;
+    SendMessageW(gMainWindowHandle, WM_NOTIFY, down.hdr.idFrom, LPARAM(&down));
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+void SelectFile(HWND list, const std::string& name)
+{
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    for (int i = 0; i < ListViewGetItemCount(list); ++i)
+        if (WideToUtf8(ListViewGetItemText(list, i, 1)) == name) {
+            ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            return;
+        }
+    ADD_FAILURE() << name << " is not listed";
+}
+
+// "Read TXT files" with Enter on the file's row.
+void ReadIntoSecondBox(const std::string& name)
+{
+    SelectFile(gForm.CodeFileOtherList, name);
+    ListKey(gForm.CodeFileOtherList, VK_RETURN);
+}
+
+// Typing over characters [from, to) of a box (the box counts a line end as one character).
+void Type(HWND box, int from, int to, const wchar_t* text)
+{
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, WPARAM(from), LPARAM(to));
+    SendMessageW(box, EM_REPLACESEL, TRUE, LPARAM(text));
+}
+
+void TypeAtEnd(HWND box, const wchar_t* text)
+{
+    Type(box, -1, -1, text);
+}
+
+// Answers the next message boxes of this thread in turn, whenever each shows; what they said
+// goes to seen. A step may run before answering (to change what a retry finds).
+struct Answer {
+    int button;
+    std::function<void()> before;
+};
+void AnswerBoxes(std::vector<Answer> answers, std::vector<MessageBoxSeen>* seen, int tries = 1000)
+{
+    if (answers.empty())
+        return;
+    WhenModal([answers = std::move(answers), seen, tries]() mutable {
+        if (!ThreadWindow(L"#32770")) {
+            if (tries > 0)
+                AnswerBoxes(std::move(answers), seen, tries - 1);
+            return;
+        }
+        if (answers.front().before)
+            answers.front().before();
+        seen->push_back(AnswerMessageBox(answers.front().button));
+        answers.erase(answers.begin());
+        AnswerBoxes(std::move(answers), seen);
+    });
+}
+
+void StopAnswering()
+{
+    PendingModalStep() = nullptr;
+}
+
+std::string Utf8(const std::wstring& s)
+{
+    return WideToUtf8(WideText::FromWide(s));
+}
+
+bool Holds(const std::string& text, const std::string& piece)
+{
+    return text.find(piece) != std::string::npos;
+}
+
+// 铁剑 in GBK.
+const std::string kOrvGbk = "#A.esp\r\nadditem 01000800 1   ;\xCC\xFA\xBD\xA3\r\n";
+
+TEST(CodeEditorFiles, ASpecialEditionFolderShowsItsBatchFileAndTheTabSwitchSavesItInSkyrimsForm)
+{
+    SkyrimSeWindow w(936, 936, {{"orv.txt", kOrvGbk}});
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\nadditem 01000800 1   ;\xE9\x93\x81\xE5\x89\x91\n");
+    TypeAtEnd(gForm.BatchCodeEditor, L"kill   ;\x5251\r");  // 剑
+    // Fallout 4 writes UTF-8 with a mark and a final 0; the text is Skyrim's and keeps its form.
+    SkyrimSeWindow::ClickGameTab(kFallout4);
+    EXPECT_EQ(w.Read("orv.txt"), kOrvGbk + "kill   ;\xBD\xA3\r\n");
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "");
+    SkyrimSeWindow::ClickGameTab(kSkyrim);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor),
+              "#A.esp\nadditem 01000800 1   ;\xE9\x93\x81\xE5\x89\x91\nkill   ;\xE5\x89\x91\n");
+}
+
+TEST(CodeEditorFiles, ANewBatchFileOfASpecialEditionFolderIsWrittenInTheGamesForm)
+{
+    SkyrimSeWindow w(1252, 65001, {});
+    TypeAtEnd(gForm.BatchCodeEditor, L"kill\r");
+    SendMessageW(gMainWindowHandle, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(w.Read("orv.txt"), Z("\xEF\xBB\xBFkill\r\n"));
+    EXPECT_FALSE(gBatchEditorModified);
+}
+
+TEST(CodeEditorFiles, AFailedSaveKeepsTheTextAtATabSwitchAndF5AndNamesTheFile)
+{
+    SkyrimSeWindow w(1252, 1252, {{"orv.txt", "#A.esp\r\n"}});
+    w.SetReadOnly("orv.txt", true);
+    TypeAtEnd(gForm.BatchCodeEditor, L"kill\r");
+    std::vector<MessageBoxSeen> seen;
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    SkyrimSeWindow::ClickGameTab(kFallout4);
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    SkyrimSeWindow::ClickGameTab(kSkyrim);
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    ListKey(gForm.CodeFileOtherList, VK_F5);
+    StopAnswering();
+    ASSERT_EQ(seen.size(), 3u);
+    const std::string path = PathTextOf(w.PathOf("orv.txt"));
+    for (const MessageBoxSeen& s : seen) {
+        EXPECT_TRUE(Holds(Utf8(s.text), path)) << Utf8(s.text);
+        EXPECT_TRUE(Holds(Utf8(s.text), "read-only")) << Utf8(s.text);
+    }
+    EXPECT_TRUE(Holds(LogText(), path));
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\nkill\n");
+    EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\n");
+
+    // Once the file can be written, the next F5 saves the text and reads it back.
+    w.SetReadOnly("orv.txt", false);
+    ListKey(gForm.CodeFileOtherList, VK_F5);
+    EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\nkill\r\n");
+    EXPECT_FALSE(gBatchEditorModified);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST(CodeEditorFiles, ClosingWithBatchTextThatCannotBeSavedAsks)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> buttons;  // answers in turn; the file is made writable before the last
+        bool closed;
+        std::string file;
+    } const cases[] = {
+        {"Yes tries again", {IDYES, IDYES}, true, "#A.esp\r\nkill\r\n"},
+        {"No discards", {IDNO}, true, "#A.esp\r\n"},
+        {"Cancel stays open", {IDCANCEL}, false, "#A.esp\r\n"},
+    };
+    for (const Case& c : cases) {
+        SkyrimSeWindow w(1252, 1252, {{"orv.txt", "#A.esp\r\n"}});
+        w.SetReadOnly("orv.txt", true);
+        TypeAtEnd(gForm.BatchCodeEditor, L"kill\r");
+        std::vector<Answer> answers;
+        for (std::size_t i = 0; i < c.buttons.size(); ++i)
+            answers.push_back({c.buttons[i], i + 1 == c.buttons.size() ? std::function<void()>([&w] {
+                                                 w.SetReadOnly("orv.txt", false);
+                                             })
+                                                                       : std::function<void()>()});
+        std::vector<MessageBoxSeen> seen;
+        AnswerBoxes(answers, &seen);
+        SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+        Pump();
+        StopAnswering();
+        EXPECT_EQ(seen.size(), c.buttons.size()) << c.name;
+        for (const MessageBoxSeen& s : seen)
+            EXPECT_TRUE(Holds(Utf8(s.text), "orv.txt") && Holds(Utf8(s.text), "Cancel keeps Orvane open"))
+                << Utf8(s.text);
+        EXPECT_EQ(gMainWindowHandle == nullptr, c.closed) << c.name;
+        EXPECT_EQ(w.Read("orv.txt"), c.file) << c.name;
+        if (!c.closed) {
+            EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\nkill\n") << c.name;
+        }
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))  // the closed window's quit message
+            if (msg.message != WM_QUIT)
+                DispatchMessageW(&msg);
+    }
+}
+
+TEST(CodeEditorFiles, TheSecondBoxAsksBeforeAnotherFileReplacesItsEdits)
+{
+    struct Case {
+        const char* name;
+        int button;
+        std::string weapons;  // Weapons16.txt afterwards
+        const char* shown;    // the box's file afterwards
+    } const cases[] = {
+        {"Yes saves", IDYES, "#A.esp\r\nMoveTo Player\r\nadditem 01000800 1\r\n", "Other.txt"},
+        {"No discards", IDNO, "#A.esp\r\nadditem 01000800 1\r\n", "Other.txt"},
+        {"Cancel keeps", IDCANCEL, "#A.esp\r\nadditem 01000800 1\r\n", "Weapons16.txt"},
+    };
+    for (const Case& c : cases) {
+        SkyrimSeWindow w(1252, 1252, {{"Weapons16.txt", "#A.esp\r\nadditem 01000800 1\r\n"}, {"Other.txt", "kill\r\n"}});
+        ReadIntoSecondBox("Weapons16.txt");
+        ASSERT_EQ(WindowText(gForm.SecondCodeBox), "#A.esp\nadditem 01000800 1\n") << c.name;
+        Type(gForm.SecondCodeBox, 7, 7, L"MoveTo Player\r");
+        std::vector<MessageBoxSeen> seen;
+        AnswerBoxes({{c.button, {}}}, &seen);
+        ReadIntoSecondBox("Other.txt");
+        StopAnswering();
+        ASSERT_EQ(seen.size(), 1u) << c.name;
+        EXPECT_TRUE(Holds(Utf8(seen[0].text), "Weapons16.txt")) << Utf8(seen[0].text);
+        EXPECT_EQ(w.Read("Weapons16.txt"), c.weapons) << c.name;
+        EXPECT_EQ(WideToUtf8(gSecondCodeBoxFile), c.shown) << c.name;
+        EXPECT_EQ(WindowText(gForm.SecondCodeBox),
+                  c.button == IDCANCEL ? "#A.esp\nMoveTo Player\nadditem 01000800 1\n" : "kill\n")
+            << c.name;
+        // Reading the file again after an answer asks nothing more.
+        if (c.button != IDCANCEL) {
+            ReadIntoSecondBox("Other.txt");
+            EXPECT_EQ(seen.size(), 1u) << c.name;
+        }
+    }
+}
+
+TEST(CodeEditorFiles, ClosingWithSecondBoxEditsAsks)
+{
+    struct Case {
+        const char* name;
+        int button;
+        bool closed;
+        std::string weapons;
+    } const cases[] = {
+        {"Yes saves", IDYES, true, "#A.esp\r\nadditem 01000800 3\r\n"},
+        {"No discards", IDNO, true, "#A.esp\r\nadditem 01000800 1\r\n"},
+        {"Cancel stays open", IDCANCEL, false, "#A.esp\r\nadditem 01000800 1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SkyrimSeWindow w(1252, 1252, {{"Weapons16.txt", "#A.esp\r\nadditem 01000800 1\r\n"}});
+        ReadIntoSecondBox("Weapons16.txt");
+        Type(gForm.SecondCodeBox, 24, 25, L"3");
+        std::vector<MessageBoxSeen> seen;
+        AnswerBoxes({{c.button, {}}}, &seen);
+        SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+        Pump();
+        StopAnswering();
+        ASSERT_EQ(seen.size(), 1u) << c.name;
+        EXPECT_TRUE(Holds(Utf8(seen[0].text), "Save the changes to Weapons16.txt")) << Utf8(seen[0].text);
+        EXPECT_EQ(gMainWindowHandle == nullptr, c.closed) << c.name;
+        EXPECT_EQ(w.Read("Weapons16.txt"), c.weapons) << c.name;
+        MSG msg{};
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message != WM_QUIT)
+                DispatchMessageW(&msg);
+    }
+}
+
+// One edit (the amount 1 becomes 3) saved with "Save": the file keeps its encoding.
+TEST(CodeEditorFiles, AFileIsSavedInTheEncodingItWasReadIn)
+{
+    auto utf16 = [](std::u16string_view text, bool big, bool mark) {
+        std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char16_t c : text) {
+            const char hi = char(c >> 8), lo = char(c & 0xFF);
+            out += big ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    const std::u16string before = u"#A.esp\r\nadditem 01000800 1   ;铁\r\n";
+    const std::u16string after = u"#A.esp\r\nadditem 01000800 3   ;铁\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string saved;
+    } const cases[] = {
+        {"UTF-16 LE", utf16(before, false, true), utf16(after, false, true)},
+        {"UTF-16 BE", utf16(before, true, true), utf16(after, true, true)},
+        {"UTF-8 with mark", "\xEF\xBB\xBF#A.esp\r\nadditem 01000800 1   ;\xE9\x93\x81\r\n",
+         "\xEF\xBB\xBF#A.esp\r\nadditem 01000800 3   ;\xE9\x93\x81\r\n"},
+        {"UTF-8 with mark and final 0", Z("\xEF\xBB\xBF#A.esp\r\nadditem 01000800 1   ;\xE9\x93\x81\r\n"),
+         Z("\xEF\xBB\xBF#A.esp\r\nadditem 01000800 3   ;\xE9\x93\x81\r\n")},
+        {"UTF-8 without mark", "#A.esp\r\nadditem 01000800 1   ;\xE9\x93\x81\r\n",
+         "#A.esp\r\nadditem 01000800 3   ;\xE9\x93\x81\r\n"},
+        {"code page", "#A.esp\r\nadditem 01000800 1   ;\xE9\r\n", "#A.esp\r\nadditem 01000800 3   ;\xE9\r\n"},
+        {"new file: the game's form", "", Z("\xEF\xBB\xBF" "3")},
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        files.emplace_back("f" + std::to_string(i) + ".txt", cases[i].bytes);
+    SkyrimSeWindow w(1252, 65001, files);  // Skyrim's own form: UTF-8
+    std::vector<MessageBoxSeen> seen;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ReadIntoSecondBox(files[i].first);
+        if (c.bytes.empty())
+            Type(gForm.SecondCodeBox, 0, 0, L"3");
+        else
+            Type(gForm.SecondCodeBox, 24, 25, L"3");
+        ClickToolbarButton(gMainWindowHandle, gSaveToolbar, kSaveToolbarId, 1);
+        EXPECT_EQ(w.Read(files[i].first), c.saved) << c.name;
+        EXPECT_FALSE(gSecondBoxModified) << c.name;
+    }
+
+    // A character the file's code page cannot hold refuses the save and names its line.
+    ReadIntoSecondBox(files[5].first);
+    Type(gForm.SecondCodeBox, 24, 25, L"\x5251");
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    ClickToolbarButton(gMainWindowHandle, gSaveToolbar, kSaveToolbarId, 1);
+    StopAnswering();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(Holds(Utf8(seen[0].text), "line 2")) << Utf8(seen[0].text);
+    EXPECT_EQ(w.Read(files[5].first), cases[5].saved);
+    EXPECT_TRUE(gSecondBoxModified);
+}
+
+TEST(CodeEditorFiles, UpdateCodeKeepsBlankLinesAndCtrlRRunsIt)
+{
+    const std::string file = "#A.esp\r\n\r\nadditem 7F000800 1\r\n\r\n   ;note\r\nadditem 7F000801 2\r\n";
+    SkyrimSeWindow w(1252, 1252, {{"codes.txt", file}, {"noheader.txt", "additem 05000800 1\r\n"}});
+    std::string index;
+    for (int i = 0; i < ListViewGetItemCount(gLoadOrderList); ++i)
+        if (Cell(gLoadOrderList, i, 1) == "A.esp")
+            index = Cell(gLoadOrderList, i, 2);
+    ASSERT_EQ(index.size(), 2u);
+    const std::string expected =
+        "#A.esp\r\n\r\nadditem " + index + "000800 1\r\n\r\n   ;note\r\nadditem " + index + "000801 2\r\n";
+    SelectFile(gForm.CodeFileOtherList, "codes.txt");
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMenuOtherListUpdateCode, 0), 0);  // as the menu does
+    EXPECT_EQ(w.Read("codes.txt"), expected);
+
+    w.Dir().Write("se/codes.txt", file);
+    ListKey(gForm.CodeFileOtherList, 'R', true);
+    EXPECT_EQ(w.Read("codes.txt"), expected);
+
+    // A file without a header line: the box says so in the UI language and the file stays.
+    std::vector<MessageBoxSeen> seen;
+    SelectFile(gForm.CodeFileOtherList, "noheader.txt");
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    ListKey(gForm.CodeFileOtherList, 'R', true);
+    StopAnswering();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, L"Update fails !");
+    EXPECT_TRUE(Holds(Utf8(seen[0].text), "noheader.txt has no header line")) << Utf8(seen[0].text);
+    EXPECT_EQ(w.Read("noheader.txt"), "additem 05000800 1\r\n");
+}
+
+TEST(CodeEditorFiles, SetNumberTakesOnlyANumber)
+{
+    SkyrimSeWindow w(1252, 1252, {{"Weapons16.txt", "#A.esp\r\nadditem 01000800 1\r\nadditem 01000801 7\r\n"}});
+    ReadIntoSecondBox("Weapons16.txt");
+    ASSERT_TRUE(IsWindowVisible(gForm.SecondCodeBox));
+    struct Entry {
+        const wchar_t* typed;
+        const char* said;  // empty: accepted
+    } const entries[] = {
+        {L"", "Type a number first"},
+        {L"abc", "\xE2\x80\x9C" "abc\xE2\x80\x9D is not a number"},
+        {L"12abc", "\xE2\x80\x9C" "12abc\xE2\x80\x9D is not a number"},
+        {L"3", ""},
+    };
+    std::vector<std::string> said;
+    std::vector<std::string> boxWhileOpen;
+    std::function<void(std::size_t)> enter = [&](std::size_t i) {
+        WhenModal([&, i] {
+            HWND window = ThreadWindow(kNumberEntryWindowClass);
+            if (!window) {
+                enter(i);
+                return;
+            }
+            boxWhileOpen.push_back(WindowText(gForm.SecondCodeBox));
+            SetDlgItemTextW(window, kNumberTextId, entries[i].typed);
+            if (*entries[i].said) {
+                WhenModal([&, i] {
+                    said.push_back(Utf8(AnswerMessageBox(IDOK).text));
+                    enter(i + 1);
+                });
+            }
+            SendMessageW(GetDlgItem(window, kNumberOkId), BM_CLICK, 0, 0);
+        });
+    };
+    enter(0);
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMenuBulkSetNumber, 0), 0);  // as the menu does
+    StopAnswering();
+    ASSERT_EQ(said.size(), 3u);
+    for (std::size_t i = 0; i < said.size(); ++i)
+        EXPECT_TRUE(Holds(said[i], entries[i].said)) << said[i];
+    for (const std::string& text : boxWhileOpen)
+        EXPECT_EQ(text, "#A.esp\nadditem 01000800 1\nadditem 01000801 7\n");
+    EXPECT_EQ(WindowText(gForm.SecondCodeBox), "#A.esp\nadditem 01000800 3\nadditem 01000801 3\n");
+    EXPECT_TRUE(gSecondBoxModified);
+}
+
+} // namespace
