@@ -54,9 +54,13 @@ if ! ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1; then
   ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1 || { echo "libdeflate's source did not unpack"; exit 1; }
 fi
 
-# stb_vorbis (Ogg Vorbis decoding from memory) for all three builds: the single-file source of
-# Debian's libstb source package, fetched into build/deps like libdeflate's.
-if ! ls build/deps/libstb-*/stb_vorbis.c >/dev/null 2>&1; then
-  (cd build/deps && apt-get source -qq libstb >/dev/null 2>&1) || { echo "cannot fetch libstb's source"; exit 1; }
-  ls build/deps/libstb-*/stb_vorbis.c >/dev/null 2>&1 || { echo "libstb's source did not unpack"; exit 1; }
-fi
+# libogg and libvorbis (the reference Ogg Vorbis decoder, with vorbisfile) for all three
+# builds: the released sources of Debian's source packages, fetched into build/deps like
+# libdeflate's.
+for pkg in libogg:src/framing.c libvorbis:lib/vorbisfile.c; do
+  name=${pkg%%:*} probe=${pkg#*:}
+  if ! ls build/deps/$name-*/$probe >/dev/null 2>&1; then
+    (cd build/deps && apt-get source -qq $name >/dev/null 2>&1) || { echo "cannot fetch $name's source"; exit 1; }
+    ls build/deps/$name-*/$probe >/dev/null 2>&1 || { echo "$name's source did not unpack"; exit 1; }
+  fi
+done

@@ -165,8 +165,12 @@ std::optional<std::vector<std::uint8_t>> DecodeMusicToPcmWav(std::span<const std
 {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
         return DecodeWav(bytes);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
-        return DecodeOggToWav(bytes);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        OggDecoded ogg = DecodeOggToWav(bytes);
+        if (!ogg.Ok())
+            return std::nullopt;
+        return std::move(ogg.wav);
+    }
     return DecodeMp3(bytes);
 }
 

@@ -2,7 +2,7 @@
 // where the system has an MP3 encoder), with a current output format chosen by name.
 //   WAV   PCM as it is; ADPCM and other WAV formats through the system's ACM codecs
 //   MP3   ACM's "MPEG Layer-3" decoder, 16-bit at the file's rate and channels
-//   OGG   stb_vorbis
+//   OGG   libvorbis (vorbisfile), from memory, bounded in size
 // WMA and APE are not read. MP3 output needs an ACM "MPEG Layer-3" encoder; wine's
 // codec only decodes.
 #pragma once
