@@ -47,7 +47,7 @@ int wmain(int argc, wchar_t** argv)
         std::size_t pcm = 0;
         const double bare = Seconds([&] {
             auto wav = DecodeMusicToPcmWav(bytes);
-            pcm = wav ? wav->size() : 0;
+            pcm = wav.Ok() ? wav.wav.size() : 0;
         });
         bool playing = true;
         const double start = Seconds([&] {

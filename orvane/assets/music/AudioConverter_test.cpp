@@ -48,9 +48,9 @@ TEST(AudioConverter, DecodesEachMusicFormatToPcmAtItsRateAndChannels)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         REQUIRE_FIXTURE(c.file);
-        const auto wav = DecodeMusicToPcmWav(ReadAll(Fixture(c.file)));
-        ASSERT_TRUE(wav);
-        const WavParse p = ParseWav(*wav);
+        const MusicDecode wav = DecodeMusicToPcmWav(ReadAll(Fixture(c.file)));
+        ASSERT_TRUE(wav.Ok());
+        const WavParse p = ParseWav(wav.wav);
         ASSERT_TRUE(p.Ok());
         EXPECT_EQ(p.format.formatTag, 1);
         EXPECT_EQ(p.format.channels, c.channels);
