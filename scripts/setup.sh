@@ -33,30 +33,29 @@ for loc in zh_CN zh_TW; do
   fi
 done
 
-# libdeflate for the two mingw-w64 builds: the released source that Debian packages (the
-# same release the host build links), fetched with Debian's source package tools into
-# build/deps; CMake compiles its lib/ C files for each target. Nothing of it enters the repo.
+# Sources the builds compile, fetched with Debian's source package tools into build/deps;
+# nothing of them enters the repo. libdeflate for the two mingw-w64 builds (the same release
+# the host build links; CMake compiles its lib/ C files for each target); libogg and
+# libvorbis (the reference Ogg Vorbis decoder, with vorbisfile) for all three builds.
 cd "$(dirname "$0")/.."
-if ! ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1; then
+enable_source_lists() {
+  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-    echo "enabling Debian source lists (for libdeflate's source)"
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
-        | $SUDO tee /etc/apt/sources.list.d/orv-deb-src.sources >/dev/null
-    else
-      sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee /etc/apt/sources.list.d/orv-deb-src.list >/dev/null
-    fi
-    $SUDO apt-get update -qq
+  echo "enabling Debian source lists (for the sources the builds compile)"
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources \
+      | $SUDO tee /etc/apt/sources.list.d/orv-deb-src.sources >/dev/null
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee /etc/apt/sources.list.d/orv-deb-src.list >/dev/null
   fi
-  mkdir -p build/deps
-  (cd build/deps && apt-get source -qq libdeflate >/dev/null 2>&1) || { echo "cannot fetch libdeflate's source"; exit 1; }
-  ls -d build/deps/libdeflate-*/lib >/dev/null 2>&1 || { echo "libdeflate's source did not unpack"; exit 1; }
-fi
-
-# stb_vorbis (Ogg Vorbis decoding from memory) for all three builds: the single-file source of
-# Debian's libstb source package, fetched into build/deps like libdeflate's.
-if ! ls build/deps/libstb-*/stb_vorbis.c >/dev/null 2>&1; then
-  (cd build/deps && apt-get source -qq libstb >/dev/null 2>&1) || { echo "cannot fetch libstb's source"; exit 1; }
-  ls build/deps/libstb-*/stb_vorbis.c >/dev/null 2>&1 || { echo "libstb's source did not unpack"; exit 1; }
-fi
+  $SUDO apt-get update -qq
+}
+for pkg in libdeflate:libdeflate.h libogg:src/framing.c libvorbis:lib/vorbisfile.c; do
+  name=${pkg%%:*} probe=${pkg#*:}
+  if ! ls build/deps/$name-*/$probe >/dev/null 2>&1; then
+    enable_source_lists
+    mkdir -p build/deps
+    (cd build/deps && apt-get source -qq $name >/dev/null 2>&1) || { echo "cannot fetch $name's source"; exit 1; }
+    ls build/deps/$name-*/$probe >/dev/null 2>&1 || { echo "$name's source did not unpack"; exit 1; }
+  fi
+done

@@ -91,14 +91,13 @@ WavParse ParseWav(std::span<const std::uint8_t> b)
     return r;
 }
 
-std::vector<std::uint8_t> MakePcmWav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                                     std::span<const std::uint8_t> samples)
+std::vector<std::uint8_t> PcmWavHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                                       std::uint32_t dataSize)
 {
     const std::uint16_t block = std::uint16_t(channels * ((bits + 7) / 8));
     std::vector<std::uint8_t> out;
-    out.reserve(44 + samples.size());
     PutTag(out, "RIFF");
-    PutU32(out, std::uint32_t(36 + samples.size()));
+    PutU32(out, 36 + dataSize);
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
     PutU32(out, 16);
@@ -109,7 +108,15 @@ std::vector<std::uint8_t> MakePcmWav(std::uint16_t channels, std::uint32_t rate,
     PutU16(out, block);
     PutU16(out, bits);
     PutTag(out, "data");
-    PutU32(out, std::uint32_t(samples.size()));
+    PutU32(out, dataSize);
+    return out;
+}
+
+std::vector<std::uint8_t> MakePcmWav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                                     std::span<const std::uint8_t> samples)
+{
+    std::vector<std::uint8_t> out = PcmWavHeader(channels, rate, bits, std::uint32_t(samples.size()));
+    out.reserve(out.size() + samples.size());
     out.insert(out.end(), samples.begin(), samples.end());
     return out;
 }

@@ -41,6 +41,10 @@ struct WavParse {
 // chunk are ignored. Every other layout is refused, "LIST" before "data" included.
 [[nodiscard]] WavParse ParseWav(std::span<const std::uint8_t> bytes);
 
+// The 44 bytes before the samples of a PCM WAV file (16-byte "fmt ", no "fact"); dataSize
+// must stay below 4 GiB - 36.
+[[nodiscard]] std::vector<std::uint8_t> PcmWavHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                                                     std::uint32_t dataSize);
 // A whole PCM WAV file (16-byte "fmt ", no "fact") around the given samples.
 [[nodiscard]] std::vector<std::uint8_t> MakePcmWav(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                                                    std::span<const std::uint8_t> samples);

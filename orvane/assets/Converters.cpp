@@ -180,12 +180,11 @@ bool EncodeXwma(const WideText& input, const WideText& output, std::wstring* rea
 {
     WideText tool = FindExternalTool("xwm");
     if (tool.IsEmptyStorage()) {
-        gAssetDialogs.Message(
-            MultiByteToWideText("\xC3\xBB\xD3\xD0\xD5\xD2\xB5\xBD xWMAEncode.exe \xA3\xA1\xC7\xEB\xBD\xAB\xB8\xC3\xB9\xA4"
-                                "\xBE\xDF\xB7\xC5\xB5\xBD\xB1\xBE\xB3\xCC\xD0\xF2\xCD\xAC\xC4\xBF\xC2\xBC\xA1\xA3\r\n\r\n"
-                                "Did not find xWMAEncode.exe! Please put the tools of the program in the same directory.",
-                                936),
-            MB_OK, MultiByteToWideText("File not found!", 936));
+        gAssetDialogs.Message(WideText(ChooseUiText16(
+                                  u"Did not find xWMAEncode.exe! Please put the tools of the program in the same directory.",
+                                  u"没有找到 xWMAEncode.exe ！请将该工具放到本程序同目录。",
+                                  u"沒有找到 xWMAEncode.exe ！請將該工具放到本程式同目錄。")),
+                              MB_OK, W(u"File not found!"));
         if (reason)
             *reason = L"xWMAEncode.exe was not found";
         return false;

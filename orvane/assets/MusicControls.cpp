@@ -8,6 +8,7 @@
 #include "orvane/assets/AssetDialogs.h"
 #include "orvane/assets/Converters.h"
 #include "orvane/assets/OutsideTools.h"
+#include "gamedata/audio/WavFile.h"
 #include "orvane/assets/music/LevelDisplayGdi.h"
 #include "orvane/assets/music/WaveOutDevice.h"
 #include "orvane/shell/MainForm.h"
@@ -17,6 +18,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <random>
@@ -35,6 +37,35 @@ AudioConverter gMp3Converter;
 
 // Posted to the front canvas by the player's feeder for each frame it queued.
 constexpr UINT kDrawFrameMessage = WM_APP + 0x127;
+// Posted to the front canvas by the feeder when a sound that does not loop has played out.
+constexpr UINT kMusicEndedMessage = WM_APP + 0x128;
+
+struct MusicErrorTexts {
+    MusicError error;
+    const char16_t* english;
+    const char16_t* simplified;
+    const char16_t* traditional;
+};
+constexpr MusicErrorTexts kMusicErrorTexts[] = {
+    {MusicError::Unreadable, u"The file cannot be read, or it is empty.", u"无法读取该文件，或文件为空。",
+     u"無法讀取該檔案，或檔案為空。"},
+    {MusicError::NotSound, u"It is not a sound file (WAV, XWM, MP3 or Ogg Vorbis).",
+     u"它不是声音文件（WAV、XWM、MP3 或 Ogg Vorbis）。", u"它不是聲音檔案（WAV、XWM、MP3 或 Ogg Vorbis）。"},
+    {MusicError::WmaNotRead, u"WMA music files are not read.", u"不支持读取 WMA 音乐文件。",
+     u"不支援讀取 WMA 音樂檔案。"},
+    {MusicError::NotVorbis, u"It is an Ogg file, but not Ogg Vorbis sound.", u"它是 Ogg 文件，但不是 Ogg Vorbis 声音。",
+     u"它是 Ogg 檔案，但不是 Ogg Vorbis 聲音。"},
+    {MusicError::Damaged, u"The file is damaged: its sound cannot be decoded.", u"文件已损坏，无法解码其声音。",
+     u"檔案已損壞，無法解碼其聲音。"},
+    {MusicError::TooLong, u"It decodes to more sound than can be held (over 1 GiB).",
+     u"解码后的声音过大（超过 1 GiB）。", u"解碼後的聲音過大（超過 1 GiB）。"},
+    {MusicError::MixedFormats, u"Its parts change the sample rate or the channels.", u"其各部分的采样率或声道数不同。",
+     u"其各部分的取樣率或聲道數不同。"},
+    {MusicError::NoCodec, u"No codec of the system reads its sound format.", u"系统中没有能读取其声音格式的解码器。",
+     u"系統中沒有能讀取其聲音格式的解碼器。"},
+    {MusicError::NoEncoder, u"No MP3 encoder (\"MPEG Layer-3\") is installed that can write it.",
+     u"系统中没有能写入它的 MP3 编码器（\"MPEG Layer-3\"）。", u"系統中沒有能寫入它的 MP3 編碼器（\"MPEG Layer-3\"）。"},
+};
 
 std::mutex gFrameLock;
 std::deque<LevelFrame> gFrames;
@@ -115,9 +146,31 @@ void DrawLevelDisplay(HWND front, const LevelFrame& frame)
     ++gMusicFramesDrawn;
 }
 
+// A sound that played out stops like a click on the button: the note rests and the display clears.
+void StopMusic()
+{
+    gMusicPlayer.Close();
+    gMusicPlaying = 0;
+    ClearFrontCanvas();
+}
+
+// "Cannot play" with the file and the reason, in the UI language.
+void SayCannotPlay(const WideText& path, MusicError error)
+{
+    const std::u16string head = ChooseUiText16(u"This music file cannot be played:\r\n", u"无法播放该音乐文件：\r\n",
+                                               u"無法播放該音樂檔案：\r\n");
+    const std::u16string text = head + WideCutAtNul(path, true).Str() + u"\r\n\r\n" + MusicErrorText(error);
+    gAssetDialogs.Message(WideText(text), MB_OK | MB_ICONINFORMATION, CodePageToWideBare(" Music Play", 0));
+}
+
 LRESULT CALLBACK CanvasProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR)
 {
     switch (msg) {
+    case kMusicEndedMessage:
+        // A later start may have replaced the sound that ended.
+        if (gMusicPlaying && gMusicPlayer.State() != MusicPlayer::kPlaying)
+            StopMusic();
+        return 0;
     case kDrawFrameMessage: {
         LevelFrame frame;
         {
@@ -179,9 +232,10 @@ void ReportExportFailure(const std::wstring& file, const std::wstring& reason) {
 
 void ResetMusicDialogs()
 {
-    gMusicDialogs.ChooseFile = [](bool save, const WideText& filter, const WideText& defaultExtension, WideText& name) {
+    gMusicDialogs.ChooseFile = [](bool save, const WideText& title, const WideText& filter,
+                                  const WideText& defaultExtension, WideText& name) {
         FileDialog& dialog = gFileDialogs[3];
-        dialog.Setup(W(u"Play Game Music"), filter, 1, WideText(), name, defaultExtension,
+        dialog.Setup(title, filter, 1, WideText(), name, defaultExtension,
                      save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
         if (!(save ? dialog.ShowSave(gMainWindowHandle) : dialog.ShowOpen(gMainWindowHandle)))
             return false;
@@ -243,6 +297,10 @@ void AttachMusicControls()
         }
         PostMessageW(canvas, kDrawFrameMessage, 0, 0);
     });
+    gMusicPlayer.SetEndSink([] {
+        if (HWND canvas = gForm.MusicCanvas1)
+            PostMessageW(canvas, kMusicEndedMessage, 0, 0);
+    });
     gMusicPlayer.PlayMode(gMusicDisplayMode, true);
 }
 
@@ -282,6 +340,7 @@ int PlayMusicOwned(std::vector<std::uint8_t>* owned, bool useBytes, const WideTe
         SetMusicVolume(gMusicVolume, true);
     } else {
         gMusicPlaying = 0;
+        ClearFrontCanvas();
     }
     if (gMusicPlaying && gForm.MusicNoteArea && !IsWindowVisible(gForm.MusicNoteArea))
         ShowWindow(gForm.MusicNoteArea, SW_SHOW);
@@ -316,6 +375,12 @@ bool PlayMusicFile(const WideText& path, const WideText& extension)
     const std::wstring ext = Plain(WideLower(extension));
     if (ext == L"wav") {
         std::vector<std::uint8_t> bytes = ReadFileBytesWide(path);
+        if (!ParseWav(bytes).Ok()) {
+            // Played all the same (the refused bytes stay for the exports), but said.
+            const bool riff = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                              std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+            SayCannotPlay(path, bytes.empty() ? MusicError::Unreadable : riff ? MusicError::Damaged : MusicError::NotSound);
+        }
         return PlayMusicOwned(&bytes, true, {}, false) != 0;
     }
     if (ext == L"xwm") {
@@ -328,16 +393,32 @@ bool PlayMusicFile(const WideText& path, const WideText& extension)
         return decoded && PlayMusicOwned(&bytes, true, {}, false) != 0;
     }
     if (ext == L"ape") {
-        gAssetDialogs.Message(WideConcat(W(u"无法播放 APE 音乐文件：\r\n"),
-                                         WideConcat(path, W(u"\r\n\r\nAPE music files cannot be played."))),
+        gAssetDialogs.Message(WideText(ChooseUiText16(u"APE music files cannot be played.\r\n", u"无法播放 APE 音乐文件：\r\n",
+                                                      u"無法播放 APE 音樂檔案：\r\n") +
+                                       WideCutAtNul(path, true).Str()),
                               MB_OK | MB_ICONINFORMATION, W(u" Music Play"));
         return false;
     }
     if (ext == L"mp3" || ext == L"ogg" || ext == L"wma") {
+        // A file that cannot be played leaves what plays playing.
         std::vector<std::uint8_t> wav;
-        return ConvertToPcmWav(path, *gAudioConverters[0], wav) && PlayMusicOwned(&wav, true, {}, false) != 0;
+        MusicError why = MusicError::None;
+        if (!ConvertToPcmWav(path, *gAudioConverters[0], wav, &why)) {
+            if (why != MusicError::None)
+                SayCannotPlay(path, why);
+            return false;
+        }
+        return PlayMusicOwned(&wav, true, {}, false) != 0;
     }
     return false;
+}
+
+std::u16string MusicErrorText(MusicError error, bool english)
+{
+    for (const MusicErrorTexts& t : kMusicErrorTexts)
+        if (t.error == error)
+            return english ? std::u16string(t.english) : ChooseUiText16(t.english, t.simplified, t.traditional);
+    return {};
 }
 
 WideText ListAudioFormats(const AudioConverter& converter)
@@ -348,7 +429,8 @@ WideText ListAudioFormats(const AudioConverter& converter)
     return Wide(text);
 }
 
-bool ConvertToPcmWav(const WideText& source, AudioConverter& converter, std::vector<std::uint8_t>& out)
+bool ConvertToPcmWav(const WideText& source, AudioConverter& converter, std::vector<std::uint8_t>& out,
+                     MusicError* why)
 {
     if (converter.OutputFormat() != "PCM" && !converter.SelectOutputFormat("PCM")) {
         const std::wstring text = L"+" + Plain(Utf8ToWide(converter.OutputFormat(), true)) + L"+\r\n\r\n" +
@@ -359,32 +441,35 @@ bool ConvertToPcmWav(const WideText& source, AudioConverter& converter, std::vec
     const std::wstring output = TemporaryWorkFolder() + L"\\$PCM\\" + Stem(Plain(source)) + L".wav";
     WriteFileCreatingFolders(Wide(output), {});
     // The WAV goes straight to memory: a round trip through the file would only cost time.
-    auto wav = converter.ConvertToMemory(source);
-    if (!wav)
+    MusicDecode wav = converter.ConvertToMemory(source);
+    if (why)
+        *why = wav.error;
+    if (!wav.Ok())
         return false;
-    out = std::move(*wav);
+    out = std::move(wav.wav);
     DeleteFileW(output.c_str());
     return true;
 }
 
-bool EncodeMp3(const WideText& wavPath, AudioConverter& converter, const WideText& mp3Path)
+bool EncodeMp3(const WideText& wavPath, AudioConverter& converter, const WideText& mp3Path, MusicError* why)
 {
-    if (converter.OutputFormat() != "MPEG Layer-3" && !converter.SelectOutputFormat("MPEG Layer-3"))
+    if (converter.OutputFormat() != "MPEG Layer-3" && !converter.SelectOutputFormat("MPEG Layer-3")) {
+        if (why)
+            *why = MusicError::NoEncoder;
         return false;
+    }
     // The converter replaces the MP3 only with a good result, so a failure keeps what was there.
     const std::wstring folder = FolderOf(Plain(mp3Path));
     if (!folder.empty())
         SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
-    return converter.Convert(wavPath, mp3Path);
+    return converter.Convert(wavPath, mp3Path, why);
 }
 
 void OnMusicButtonClick()
 {
     AttachMusicControls();
     if (gMusicPlaying) {
-        gMusicPlayer.Close();
-        gMusicPlaying = 0;
-        ClearFrontCanvas();
+        StopMusic();
         return;
     }
     if (gMusicBytes.empty()) {
@@ -433,7 +518,7 @@ void PlayMusicFilesCommand()
         const std::wstring data = DataFolder();
         name = Wide(data + (Exists(data + L"Music") ? L"Music\\." : L"."));
     }
-    if (!gMusicDialogs.ChooseFile(false, W(u"Game Music (WAV XWM MP3 OGG)|*.wav;*.xwm;*.mp3;*.ogg|All files|*.*"), {},
+    if (!gMusicDialogs.ChooseFile(false, W(u"Play Game Music"), W(u"Game Music (WAV XWM MP3 OGG)|*.wav;*.xwm;*.mp3;*.ogg|All files|*.*"), {},
                                   name))
         return;
     gMusicDialogFile = name;
@@ -444,6 +529,17 @@ void ExportMusic(const char* kind)
 {
     if (gMusicBytes.empty())
         return;
+    // The dialog carries the export's caption as the menu shows it.
+    struct ExportItem {
+        const char* kind;
+        int id;
+    };
+    static constexpr ExportItem kItems[] = {{"wav", kMenuMusicExportWav}, {"xwm", kMenuMusicExportXwm},
+                                            {"mp3", kMenuMusicExportMp3}};
+    wchar_t caption[128] = {};
+    for (const ExportItem& item : kItems)
+        if (std::strcmp(item.kind, kind) == 0)
+            GetMenuStringW(MainMenuHandle(MainMenu::Music), UINT(item.id), caption, int(std::size(caption)), MF_BYCOMMAND);
     const std::wstring ext = Plain(Utf8ToWide(kind, true));
     std::wstring upper = ext;
     for (auto& c : upper)
@@ -458,7 +554,7 @@ void ExportMusic(const char* kind)
         suggestion = FolderOf(held) + L"\\" + Stem(held) + L"." + ext;
     }
     WideText name = Wide(suggestion);
-    if (!gMusicDialogs.ChooseFile(true, Wide(filter), Wide(ext), name))
+    if (!gMusicDialogs.ChooseFile(true, Wide(caption), Wide(filter), Wide(ext), name))
         return;
     gMusicDialogFile = name;
     const std::wstring target = Plain(name);
@@ -467,8 +563,18 @@ void ExportMusic(const char* kind)
             ReportExportFailure(target, L"the file could not be written");
         return;
     }
+    // The MP3 encoder reads 16-bit PCM only: other WAV formats are converted first.
+    MusicDecode source{MusicError::None, {}};
+    if (ext == L"mp3") {
+        source = ToPcm16Wav(gMusicBytes);
+        if (!source.Ok()) {
+            ReportExportFailure(target, L"the music could not be made 16-bit PCM for the MP3 encoder: " +
+                                            Plain(WideText(MusicErrorText(source.error, true))));
+            return;
+        }
+    }
     const WideText temp = MakeTempSoundPath(name, W(u"wav"));
-    if (Plain(temp).empty() || !WriteFileBytesAtomic(temp, gMusicBytes)) {
+    if (Plain(temp).empty() || !WriteFileBytesAtomic(temp, ext == L"mp3" ? source.wav : gMusicBytes)) {
         DeleteFileW(Plain(temp).c_str());
         ReportExportFailure(target, L"the temporary WAV could not be written");
         return;
@@ -479,8 +585,9 @@ void ExportMusic(const char* kind)
         std::wstring reason;
         if (!EncodeXwma(temp, name, &reason) && haveTool)
             ReportExportFailure(target, reason);
-    } else if (!EncodeMp3(temp, *gAudioConverters[1], name)) {
-        ReportExportFailure(target, L"no MP3 encoder (\"MPEG Layer-3\") is installed that can write it");
+    } else if (MusicError why = MusicError::None; !EncodeMp3(temp, *gAudioConverters[1], name, &why)) {
+        ReportExportFailure(target, why == MusicError::None ? L"the file could not be written"
+                                                            : Plain(WideText(MusicErrorText(why, true))));
     }
     DeleteFileW(Plain(temp).c_str());
 }

@@ -24,9 +24,11 @@ extern std::array<AudioConverter*, 2> gAudioConverters;
 
 // The music dialogs and the pop-up menu, replaceable so that tests answer them.
 struct MusicDialogs {
-    // The "Play Game Music" dialog: open (save false) or save; name holds the suggestion and
-    // receives the choice.
-    std::function<bool(bool save, const WideText& filter, const WideText& defaultExtension, WideText& name)> ChooseFile;
+    // The music file dialog: open (save false) or save, with its title ("Play Game Music", or
+    // the export's menu caption); name holds the suggestion and receives the choice.
+    std::function<bool(bool save, const WideText& title, const WideText& filter, const WideText& defaultExtension,
+                       WideText& name)>
+        ChooseFile;
     // Shows the music menu at the screen point and runs the chosen item.
     std::function<void(HMENU menu, POINT at)> PopupMenu;
 };
@@ -46,8 +48,11 @@ bool PlayMusicFile(const WideText& path, const WideText& extension);
 // An empty new file "<work folder>\$<20001..30000>\<stem>.<extension>", or an empty text
 // when 100 tries all failed.
 [[nodiscard]] WideText MakeTempSoundPath(const WideText& path, const WideText& extension);
-bool EncodeMp3(const WideText& wavPath, AudioConverter& converter, const WideText& mp3Path);
-bool ConvertToPcmWav(const WideText& source, AudioConverter& converter, std::vector<std::uint8_t>& out);
+bool EncodeMp3(const WideText& wavPath, AudioConverter& converter, const WideText& mp3Path, MusicError* why = nullptr);
+bool ConvertToPcmWav(const WideText& source, AudioConverter& converter, std::vector<std::uint8_t>& out,
+                     MusicError* why = nullptr);
+// Why a music file cannot be played or converted, in the UI language (English when english).
+[[nodiscard]] std::u16string MusicErrorText(MusicError error, bool english = false);
 [[nodiscard]] WideText ListAudioFormats(const AudioConverter& converter);
 
 void OnMusicButtonClick();

@@ -15,7 +15,9 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <fstream>
 
@@ -32,14 +34,47 @@ namespace fs = std::filesystem;
 
 WideText WT(const fs::path& p) { return WideText::FromWide(p.wstring(), true); }
 
-std::vector<std::uint8_t> ToneWav(int seconds = 1)
+// A 44.1 kHz stereo tone of the given frames; a playback buffer is 2450 frames (9800 bytes).
+std::vector<std::uint8_t> ToneFrames(std::size_t frames)
 {
     std::vector<std::uint8_t> samples;
-    for (int i = 0; i < 44100 * seconds; ++i) {
-        const auto v = std::uint16_t(std::int16_t(12000 * std::sin(i * 0.0627)));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto v = std::uint16_t(std::int16_t(12000 * std::sin(double(i) * 0.0627)));
         samples.insert(samples.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 8)});
     }
     return MakePcmWav(2, 44100, 16, samples);
+}
+
+std::vector<std::uint8_t> ToneWav(int seconds = 1)
+{
+    return ToneFrames(std::size_t(44100 * seconds));
+}
+
+// Pixels of the front canvas in the level display's colour.
+int DrawnPixels()
+{
+    HWND canvas = gForm.MusicCanvas1;
+    RECT r{};
+    GetClientRect(canvas, &r);
+    HDC dc = GetDC(canvas);
+    int drawn = 0;
+    for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x)
+            drawn += GetPixel(dc, x, y) == RGB(0, 120, 215);
+    ReleaseDC(canvas, dc);
+    return drawn;
+}
+
+// Waits (pumping) up to about 30 s: the test sound device plays faster than real time.
+bool WaitLong(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 15000; ++i) {
+        if (done())
+            return true;
+        Pump();
+        Sleep(2);
+    }
+    return false;
 }
 
 fs::path Fixture(const char* name)
@@ -90,7 +125,9 @@ protected:
             messages.push_back(WideToUtf8(caption) + "|" + WideToUtf8(text));
             return answer;
         };
-        gMusicDialogs.ChooseFile = [this](bool save, const WideText& filter, const WideText& ext, WideText& name) {
+        gMusicDialogs.ChooseFile = [this](bool save, const WideText& title, const WideText& filter,
+                                          const WideText& ext, WideText& name) {
+            titles.push_back(WideToUtf8(title));
             dialogs.push_back((save ? "save|" : "open|") + WideToUtf8(filter) + "|" + WideToUtf8(ext) + "|" +
                               WideToUtf8(name));
             if (chosen.empty())
@@ -137,6 +174,7 @@ protected:
     TempDir files;
     std::vector<std::string> messages;
     std::vector<std::string> dialogs;
+    std::vector<std::string> titles;
     fs::path chosen;
     int answer = IDNO - 1;
     Popup popup;
@@ -292,6 +330,18 @@ TEST_F(Music, XwmIsDecodedIntoAScratchFolderThatIsEmptiedAfter)
     EXPECT_FALSE(PlayMusicFile(WT(xwm), W(u"xwm")));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("File not found!|", 0), 0u);
+    // In the English UI the message is English only; in the Chinese one, Chinese only.
+    EXPECT_TRUE(std::all_of(messages[0].begin(), messages[0].end(), [](char ch) { return (ch & 0x80) == 0; }))
+        << messages[0];
+    {
+        testing_support::ProgramCodePageScope chinese(936);
+        messages.clear();
+        EXPECT_FALSE(PlayMusicFile(WT(xwm), W(u"xwm")));
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].find("Did not find"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("xWMAEncode.exe"), std::string::npos) << messages[0];
+    }
+    messages.clear();
 
     PutEncoder();
     PlayMusicFile(WT(xwm), W(u"xwm"));
@@ -340,6 +390,162 @@ TEST_F(Music, ExportsWriteTheMusicOrKeepWhatWasThere)
         EXPECT_NE(messages[0].find("old.mp3"), std::string::npos);
         EXPECT_NE(messages[0].find("MP3 encoder"), std::string::npos);
     }
+}
+
+// Chosen with "Play music files", a track of exactly 72 buffers starts again like one of
+// 72.5; a stop by the button ends the state and clears the display.
+TEST_F(Music, TracksOfWholeAndPartBuffersBothLoopAndTheButtonClearsTheDisplay)
+{
+    if (!HaveDevice())
+        GTEST_SKIP() << "no waveOut device";
+    gSeams.MusicSetViewMode(0);
+    for (const std::size_t frames : {std::size_t(72 * 2450), std::size_t(72 * 2450 + 1225)}) {
+        SCOPED_TRACE(frames);
+        chosen = files.Write("track" + std::to_string(frames) + ".wav", ToneFrames(frames));
+        RunMenuCommand(kMenuMusicPlay);
+        ASSERT_EQ(gMusicPlaying, 1);
+        ASSERT_EQ(gMusicPlayer.BufferSize(), 9800u);
+        const std::size_t size = frames * 4;
+        // Near the end, then back at the start, still playing.
+        EXPECT_TRUE(WaitLong([&] { return gMusicPlayer.NextByte() > size - 9800; }));
+        EXPECT_TRUE(WaitLong([&] { return gMusicPlayer.NextByte() <= 2 * 9800 + 1; }));
+        EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
+        EXPECT_EQ(gMusicPlaying, 1);
+        EXPECT_TRUE(WaitLong([&] { return gMusicPlayer.NextByte() > 3 * 9800; }));
+        EXPECT_TRUE(WaitLong([] { return DrawnPixels() > 0; }));
+
+        SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMusicButtonId, BN_CLICKED), LPARAM(gForm.MusicButton));
+        EXPECT_EQ(gMusicPlaying, 0);
+        EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kClosed);
+        for (int i = 0; i < 20; ++i) {
+            Pump();
+            Sleep(2);
+        }
+        UpdateWindow(gForm.MusicCanvas1);
+        EXPECT_EQ(DrawnPixels(), 0);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// A sound shorter than its two buffers plays once; then the window knows it stopped, so the
+// next click on the button plays it again instead of only stopping.
+TEST_F(Music, ASoundThatPlaysOutStopsTheNoteAndTheNextClickPlaysAgain)
+{
+    if (!HaveDevice())
+        GTEST_SKIP() << "no waveOut device";
+    ASSERT_EQ(PlayMusic(ToneFrames(3000), true, {}, false), 1);
+    EXPECT_TRUE(WaitLong([] { return gMusicPlaying == 0; }));
+    EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kClosed);
+    for (int i = 0; i < 3; ++i)
+        OnMusicAnimationTimer();
+    EXPECT_EQ(MusicNotePosition().x, 2);
+    EXPECT_EQ(MusicNotePosition().y, 2);
+    SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMusicButtonId, BN_CLICKED), LPARAM(gForm.MusicButton));
+    EXPECT_EQ(gMusicPlaying, 1);
+}
+
+// Files that cannot be played say so and why, in the UI language; what played goes on.
+TEST_F(Music, UnplayableFilesSayWhyAndLeaveTheMusicPlaying)
+{
+    const std::vector<std::uint8_t> tone = ToneWav();
+    if (HaveDevice()) {
+        ASSERT_EQ(PlayMusic(tone, true, {}, false), 1);
+    }
+    std::string wma = std::string("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    wma.append(200, '\0');
+    // Cut in its headers: oggenc's tone, or a first page by hand when that was not made.
+    std::string ogg = std::string("OggS\0\x02", 6) + std::string(20, '\0') + "\x01\x1E\x01vorbis";
+    if (fs::exists(Fixture("tone.ogg"))) {
+        const auto whole = ReadAll(Fixture("tone.ogg"));
+        ogg.assign(whole.begin(), whole.begin() + 200);
+    }
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char* english;
+        const char* chinese;  // UTF-8
+    } const cases[] = {
+        {"song.wma", wma, "WMA music files are not read.", "\xE4\xB8\x8D\xE6\x94\xAF\xE6\x8C\x81\xE8\xAF\xBB\xE5\x8F\x96 WMA"},
+        {"notes.mp3", "These are the lyrics, not the song.\r\n", "It is not a sound file",
+         "\xE5\xAE\x83\xE4\xB8\x8D\xE6\x98\xAF\xE5\xA3\xB0\xE9\x9F\xB3\xE6\x96\x87\xE4\xBB\xB6"},
+        {"cut.ogg", ogg, "The file is damaged", "\xE6\x96\x87\xE4\xBB\xB6\xE5\xB7\xB2\xE6\x8D\x9F\xE5\x9D\x8F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        chosen = files.Write(c.file, c.bytes);
+        for (const bool chinese : {false, true}) {
+            std::optional<testing_support::ProgramCodePageScope> language;
+            if (chinese)
+                language.emplace(936);
+            messages.clear();
+            RunMenuCommand(kMenuMusicPlay);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find(c.file), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find(chinese ? c.chinese : c.english), std::string::npos) << messages[0];
+            if (!chinese) {
+                EXPECT_TRUE(std::all_of(messages[0].begin(), messages[0].end(), [](char ch) { return (ch & 0x80) == 0; }))
+                    << messages[0];
+            }
+        }
+        EXPECT_EQ(gMusicBytes, tone);
+        if (HaveDevice()) {
+            EXPECT_EQ(gMusicPlaying, 1);
+            EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
+        }
+    }
+}
+
+// "Export MP3" takes any WAV the player holds: ADPCM and 8-bit are made 16-bit PCM first, so
+// what fails is only the encoder (wine has none); a format no codec reads says that.
+TEST_F(Music, Mp3ExportConvertsOtherWavFormatsFirstAndSaysWhatIsWrong)
+{
+    if (!fs::exists(Fixture("tone-ima.wav")))
+        GTEST_SKIP() << "tone-ima.wav was not made";
+    const auto ima = ReadAll(Fixture("tone-ima.wav"));
+    const MusicDecode pcm = ToPcm16Wav(ima);
+    ASSERT_TRUE(pcm.Ok());
+    EXPECT_EQ(ParseWav(pcm.wav).format.bitsPerSample, 16);
+
+    auto unknown = ToneWav();
+    unknown[20] = 0x34;  // format tag 0x1234
+    unknown[21] = 0x12;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> wav;
+        bool convertible;
+    } const cases[] = {{"IMA ADPCM", ima, true}, {"unknown format", unknown, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gMusicBytes = c.wav;
+        messages.clear();
+        chosen = files.Path() / "export.mp3";
+        fs::remove(chosen);
+        RunMenuCommand(kMenuMusicExportMp3);
+        ASSERT_FALSE(titles.empty());
+        EXPECT_EQ(titles.back(), "Export MP3");
+        if (fs::exists(chosen)) {
+            EXPECT_TRUE(c.convertible);
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("export.mp3"), std::string::npos);
+        if (c.convertible) {
+            EXPECT_NE(messages[0].find("No MP3 encoder"), std::string::npos) << messages[0];
+        } else {
+            EXPECT_NE(messages[0].find("16-bit PCM"), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find("No codec of the system reads its sound format"), std::string::npos) << messages[0];
+        }
+    }
+    // Each export's dialog has its own title; the play dialog keeps "Play Game Music".
+    gMusicBytes = ToneWav();
+    chosen.clear();
+    RunMenuCommand(kMenuMusicExportWav);
+    RunMenuCommand(kMenuMusicExportXwm);
+    RunMenuCommand(kMenuMusicPlay);
+    ASSERT_GE(titles.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(titles.end() - 3, titles.end()),
+              (std::vector<std::string>{"Export WAV", "Export XWM", "Play Game Music"}));
 }
 
 TEST_F(Music, TheNoteWandersInItsSquareOnlyWhileMusicPlays)

@@ -1,6 +1,7 @@
 // Screenshot helper (not shipped): Orvane's main window in the advanced view playing a
 // generated tone with the level display in mode 0 or 3 ("play0", "play3"), or with the music
-// menu open before anything was loaded ("menu"). Arguments: scratch folder, code page, view.
+// menu open before anything was loaded ("menu"), or the message for a text file named .mp3
+// ("cannot"). Arguments: scratch folder, code page, view.
 #include "orvane/shell/ShotStart.h"
 #include "orvane/assets/AssetSeams.h"
 #include "orvane/assets/MusicControls.h"
@@ -58,6 +59,10 @@ int wmain(int argc, wchar_t** argv)
         GetWindowRect(gForm.MusicNoteArea, &area);
         SetCursorPos(area.left + 10, area.bottom + 4);
         ShowMusicMenuAtCursor();
+    } else if (view == L"cannot") {
+        const fs::path notes = scratch / "notes.mp3";
+        std::ofstream(notes, std::ios::binary) << "These are the lyrics, not the song.\r\n";
+        PlayMusicFile(WideText::FromWide(notes.wstring(), true), W(u"mp3"));
     } else {
         gMusicDisplayMode = view == L"play3" ? 3 : 0;
         gMusicPlayer.PlayMode(gMusicDisplayMode, true);

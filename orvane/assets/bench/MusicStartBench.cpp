@@ -1,6 +1,6 @@
 // Music start benchmark (a program, not a test): the wait between choosing a music file and
 // hearing it (PlayMusicFile until the player plays) against the bare decode of the same bytes
-// in the same run (stb_vorbis from memory for Ogg, the ACM conversion for MP3). Best of 3.
+// in the same run (vorbisfile from memory for Ogg, the ACM conversion for MP3). Best of 3.
 // Arguments: an Ogg and an MP3 file. Exit 1 when either is over 1.2x its limit.
 #include "orvane/assets/MusicControls.h"
 #include "orvane/assets/music/AudioConverter.h"
@@ -47,7 +47,7 @@ int wmain(int argc, wchar_t** argv)
         std::size_t pcm = 0;
         const double bare = Seconds([&] {
             auto wav = DecodeMusicToPcmWav(bytes);
-            pcm = wav ? wav->size() : 0;
+            pcm = wav.Ok() ? wav.wav.size() : 0;
         });
         bool playing = true;
         const double start = Seconds([&] {

@@ -99,23 +99,43 @@ private:
     HACMSTREAM stream_ = nullptr;
 };
 
-std::optional<std::vector<std::uint8_t>> DecodeWav(std::span<const std::uint8_t> bytes)
+MusicDecode Failed(MusicError error) { return MusicDecode{error, {}}; }
+
+MusicDecode DecodeWav(std::span<const std::uint8_t> bytes)
 {
     const WavParse p = ParseWav(bytes);
     if (!p.Ok())
-        return std::nullopt;
+        return Failed(MusicError::Damaged);
     if (p.format.formatTag == WAVE_FORMAT_PCM)
-        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        return MusicDecode{MusicError::None, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
     const std::vector<std::uint8_t> from = WaveFormatBytes(p.format);
     WAVEFORMATEX to = Pcm16(p.format.channels, p.format.samplesPerSecond);
     AcmStream stream(reinterpret_cast<const WAVEFORMATEX*>(from.data()), &to);
     if (!stream)
-        return std::nullopt;
+        return Failed(MusicError::NoCodec);
     const std::size_t block = p.format.blockAlign;
     auto pcm = stream.Run(bytes.subspan(p.dataOffset, p.dataSize), std::max<std::size_t>(block, 65536 / block * block));
     if (!pcm)
-        return std::nullopt;
-    return MakePcmWav(to.nChannels, to.nSamplesPerSec, 16, *pcm);
+        return Failed(MusicError::Damaged);
+    return MusicDecode{MusicError::None, MakePcmWav(to.nChannels, to.nSamplesPerSec, 16, *pcm)};
+}
+
+// PCM samples of 8 (unsigned), 24 or 32 bits as 16-bit ones: the top 16 bits of each.
+std::vector<std::uint8_t> RescalePcm(std::span<const std::uint8_t> data, int bits)
+{
+    const std::size_t width = std::size_t(bits / 8);
+    std::vector<std::uint8_t> out;
+    out.reserve(data.size() / width * 2);
+    for (std::size_t at = 0; at + width <= data.size(); at += width) {
+        if (width == 1) {
+            out.push_back(0);
+            out.push_back(std::uint8_t(data[at] ^ 0x80));
+        } else {
+            out.push_back(data[at + width - 2]);
+            out.push_back(data[at + width - 1]);
+        }
+    }
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> DecodeMp3(std::span<const std::uint8_t> bytes)
@@ -161,13 +181,47 @@ BOOL CALLBACK CollectFormatTag(HACMDRIVERID, LPACMFORMATTAGDETAILSW details, DWO
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> DecodeMusicToPcmWav(std::span<const std::uint8_t> bytes)
+MusicDecode DecodeMusicToPcmWav(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
+    // The ASF header object's GUID, which starts every WMA file.
+    static constexpr std::uint8_t kAsf[] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11};
+    const auto startsWith = [&](const void* tag, std::size_t n) {
+        return bytes.size() >= n && std::memcmp(bytes.data(), tag, n) == 0;
+    };
+    if (bytes.empty())
+        return Failed(MusicError::Unreadable);
+    if (startsWith("RIFF", 4) && bytes.size() >= 12 && std::memcmp(bytes.data() + 8, "WAVE", 4) == 0)
         return DecodeWav(bytes);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
-        return DecodeOggToWav(bytes);
-    return DecodeMp3(bytes);
+    if (startsWith("OggS", 4)) {
+        static constexpr MusicError kOggErrors[] = {MusicError::None, MusicError::NotVorbis, MusicError::Damaged,
+                                                    MusicError::TooLong, MusicError::MixedFormats};
+        OggDecoded ogg = DecodeOggToWav(bytes);
+        return MusicDecode{kOggErrors[int(ogg.error)], std::move(ogg.wav)};
+    }
+    if (startsWith(kAsf, sizeof kAsf))
+        return Failed(MusicError::WmaNotRead);
+    if (!FindMp3Frame(bytes))
+        return Failed(MusicError::NotSound);
+    auto mp3 = DecodeMp3(bytes);
+    if (!mp3)
+        return Failed(MusicError::Damaged);
+    return MusicDecode{MusicError::None, std::move(*mp3)};
+}
+
+MusicDecode ToPcm16Wav(std::span<const std::uint8_t> wav)
+{
+    const WavParse p = ParseWav(wav);
+    if (!p.Ok())
+        return Failed(MusicError::Damaged);
+    if (p.format.formatTag != WAVE_FORMAT_PCM)
+        return DecodeWav(wav);
+    const int bits = p.format.bitsPerSample;
+    if (bits == 16)
+        return MusicDecode{MusicError::None, std::vector<std::uint8_t>(wav.begin(), wav.end())};
+    if (bits != 8 && bits != 24 && bits != 32)
+        return Failed(MusicError::NoCodec);
+    return MusicDecode{MusicError::None, MakePcmWav(p.format.channels, p.format.samplesPerSecond, 16,
+                                                    RescalePcm(wav.subspan(p.dataOffset, p.dataSize), bits))};
 }
 
 std::optional<std::vector<std::uint8_t>> EncodePcmWavToMp3(std::span<const std::uint8_t> wav)
@@ -216,23 +270,32 @@ bool AudioConverter::SelectOutputFormat(std::string_view name)
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> AudioConverter::ConvertToMemory(const WideText& source)
+MusicDecode AudioConverter::ConvertToMemory(const WideText& source)
 {
     const std::vector<std::uint8_t> bytes = ReadFileBytesWide(source);
     if (bytes.empty())
-        return std::nullopt;
-    std::optional<std::vector<std::uint8_t>> out;
-    if (format_ == kPcm)
-        out = DecodeMusicToPcmWav(bytes);
-    else if (format_ == kMp3)
-        out = EncodePcmWavToMp3(bytes);
-    if (!out || out->empty())
-        return std::nullopt;
-    return out;
+        return Failed(MusicError::Unreadable);
+    if (format_ == kPcm) {
+        MusicDecode out = DecodeMusicToPcmWav(bytes);
+        if (out.Ok() && out.wav.empty())
+            return Failed(MusicError::Damaged);
+        return out;
+    }
+    if (format_ != kMp3)
+        return Failed(MusicError::NoEncoder);
+    MusicDecode pcm = ToPcm16Wav(bytes);
+    if (!pcm.Ok())
+        return pcm;
+    auto mp3 = EncodePcmWavToMp3(pcm.wav);
+    if (!mp3 || mp3->empty())
+        return Failed(MusicError::NoEncoder);
+    return MusicDecode{MusicError::None, std::move(*mp3)};
 }
 
-bool AudioConverter::Convert(const WideText& source, const WideText& target)
+bool AudioConverter::Convert(const WideText& source, const WideText& target, MusicError* why)
 {
-    const auto out = ConvertToMemory(source);
-    return out && WriteFileBytesAtomic(target, *out);
+    const MusicDecode out = ConvertToMemory(source);
+    if (why)
+        *why = out.error;
+    return out.Ok() && WriteFileBytesAtomic(target, out.wav);
 }

@@ -2,7 +2,7 @@
 // where the system has an MP3 encoder), with a current output format chosen by name.
 //   WAV   PCM as it is; ADPCM and other WAV formats through the system's ACM codecs
 //   MP3   ACM's "MPEG Layer-3" decoder, 16-bit at the file's rate and channels
-//   OGG   stb_vorbis
+//   OGG   libvorbis (vorbisfile), from memory, bounded in size
 // WMA and APE are not read. MP3 output needs an ACM "MPEG Layer-3" encoder; wine's
 // codec only decodes.
 #pragma once
@@ -16,6 +16,26 @@
 #include <string_view>
 #include <vector>
 
+// Why music could not be converted.
+enum class MusicError {
+    None,
+    Unreadable,    // the file cannot be read, or is empty
+    NotSound,      // no format we read starts the bytes
+    WmaNotRead,    // Windows Media audio (an ASF file)
+    NotVorbis,     // an Ogg file of another codec
+    Damaged,       // a known format whose data cannot be decoded
+    TooLong,       // decodes past the size bound
+    MixedFormats,  // chained Ogg sections of different rates or channels
+    NoCodec,       // no ACM codec of the system reads the WAV's format
+    NoEncoder,     // no ACM "MPEG Layer-3" encoder
+};
+
+struct MusicDecode {
+    MusicError error = MusicError::None;
+    std::vector<std::uint8_t> wav;  // a whole WAV file when error is None
+    [[nodiscard]] bool Ok() const { return error == MusicError::None; }
+};
+
 class AudioConverter {
 public:
     AudioConverter();
@@ -27,17 +47,21 @@ public:
     // "PCM" first, then every format tag the installed ACM codecs name.
     [[nodiscard]] virtual std::vector<std::string> OutputFormats() const;
     // Converts the source file into the target file, which is replaced only by a good
-    // result; false when the source cannot be read or converted.
-    virtual bool Convert(const WideText& source, const WideText& target);
-    // The converted file's bytes without writing them, or nothing.
-    [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> ConvertToMemory(const WideText& source);
+    // result; false (and why, when asked) when the source cannot be read or converted.
+    virtual bool Convert(const WideText& source, const WideText& target, MusicError* why = nullptr);
+    // The converted file's bytes without writing them, or why there are none. MP3 output
+    // takes any WAV we read: it is made 16-bit PCM first.
+    [[nodiscard]] virtual MusicDecode ConvertToMemory(const WideText& source);
 
 private:
     std::string format_ = "PCM";
 };
 
-// A whole PCM WAV file from a music file's bytes, or nothing.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> DecodeMusicToPcmWav(std::span<const std::uint8_t> bytes);
-// MP3 bytes from a PCM WAV through an ACM encoder, or nothing.
+// A whole PCM WAV file from a music file's bytes (WAV files keep their sample size), or why not.
+[[nodiscard]] MusicDecode DecodeMusicToPcmWav(std::span<const std::uint8_t> bytes);
+// A 16-bit PCM WAV from any WAV we read: 8-, 24- and 32-bit PCM are rescaled, other formats
+// go through the system's ACM codecs.
+[[nodiscard]] MusicDecode ToPcm16Wav(std::span<const std::uint8_t> wav);
+// MP3 bytes from a 16-bit PCM WAV through an ACM encoder, or nothing.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodePcmWavToMp3(std::span<const std::uint8_t> wav);
 #endif

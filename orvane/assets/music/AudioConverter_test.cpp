@@ -48,9 +48,9 @@ TEST(AudioConverter, DecodesEachMusicFormatToPcmAtItsRateAndChannels)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         REQUIRE_FIXTURE(c.file);
-        const auto wav = DecodeMusicToPcmWav(ReadAll(Fixture(c.file)));
-        ASSERT_TRUE(wav);
-        const WavParse p = ParseWav(*wav);
+        const MusicDecode wav = DecodeMusicToPcmWav(ReadAll(Fixture(c.file)));
+        ASSERT_TRUE(wav.Ok());
+        const WavParse p = ParseWav(wav.wav);
         ASSERT_TRUE(p.Ok());
         EXPECT_EQ(p.format.formatTag, 1);
         EXPECT_EQ(p.format.channels, c.channels);
@@ -83,6 +83,62 @@ TEST(AudioConverter, ConvertsFilesToPcmAndRefusesWhatItCannotRead)
     EXPECT_FALSE(converter.Convert(ape, dir.WPath("ape.wav")));
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "ape.wav"));
     EXPECT_FALSE(converter.Convert(dir.WPath("missing.mp3"), dir.WPath("m.wav")));
+}
+
+TEST(AudioConverter, SaysWhyBytesAreNoMusicItCanDecode)
+{
+    auto unknownTag = MakePcmWav(2, 44100, 16, std::vector<std::uint8_t>(64, 1));
+    unknownTag[20] = 0x34;  // format tag 0x1234
+    unknownTag[21] = 0x12;
+    auto badRiffSize = MakePcmWav(2, 44100, 16, std::vector<std::uint8_t>(64, 1));
+    badRiffSize[4] ^= 1;
+    const std::string asf("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    const std::string opus = std::string("OggS\0\x02", 6) + std::string(22, '\0') + "OpusHead";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        MusicError error;
+    } const cases[] = {
+        {"nothing", {}, MusicError::Unreadable},
+        {"text", testing_support::Bytes("Track 1: the theme\r\n"), MusicError::NotSound},
+        {"WMA", testing_support::Bytes(asf + std::string(100, '\0')), MusicError::WmaNotRead},
+        {"Ogg of another codec", testing_support::Bytes(opus), MusicError::NotVorbis},
+        {"WAV with a wrong RIFF size", badRiffSize, MusicError::Damaged},
+        {"WAV of a format no codec reads", unknownTag, MusicError::NoCodec},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MusicDecode d = DecodeMusicToPcmWav(c.bytes);
+        EXPECT_EQ(d.error, c.error);
+        EXPECT_TRUE(d.wav.empty());
+    }
+}
+
+// 8-bit samples are unsigned around 128, 24- and 32-bit ones keep their top 16 bits.
+TEST(AudioConverter, PcmOfOtherSampleSizesBecomes16Bit)
+{
+    struct Case {
+        std::uint16_t bits;
+        std::vector<std::uint8_t> samples;  // mono
+        std::vector<std::uint8_t> expected;
+    } const cases[] = {
+        {8, {0x80, 0xFF, 0x00}, {0x00, 0x00, 0x00, 0x7F, 0x00, 0x80}},
+        {16, {0x34, 0x12}, {0x34, 0x12}},
+        {24, {0x11, 0x34, 0x12, 0xFF, 0xFF, 0x80}, {0x34, 0x12, 0xFF, 0x80}},
+        {32, {0x11, 0x22, 0x34, 0x12}, {0x34, 0x12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const MusicDecode d = ToPcm16Wav(MakePcmWav(1, 22050, c.bits, c.samples));
+        ASSERT_TRUE(d.Ok());
+        const WavParse p = ParseWav(d.wav);
+        ASSERT_TRUE(p.Ok());
+        EXPECT_EQ(p.format.bitsPerSample, 16);
+        EXPECT_EQ(p.format.blockAlign, 2);
+        EXPECT_EQ(p.format.samplesPerSecond, 22050u);
+        EXPECT_EQ(std::vector<std::uint8_t>(d.wav.begin() + std::ptrdiff_t(p.dataOffset), d.wav.end()), c.expected);
+    }
+    EXPECT_EQ(ToPcm16Wav(MakePcmWav(1, 22050, 12, std::vector<std::uint8_t>(4))).error, MusicError::NoCodec);
 }
 
 TEST(AudioConverter, Mp3OutputNeedsAnEncoderTheSystemMayLack)

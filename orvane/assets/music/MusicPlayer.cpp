@@ -22,6 +22,12 @@ void MusicPlayer::SetFrameSink(std::function<void(LevelFrame)> sink)
     frameSink_ = std::move(sink);
 }
 
+void MusicPlayer::SetEndSink(std::function<void()> sink)
+{
+    std::lock_guard guard(lock_);
+    endSink_ = std::move(sink);
+}
+
 int MusicPlayer::PlayMode(int value, bool set)
 {
     std::lock_guard guard(lock_);
@@ -124,7 +130,7 @@ void MusicPlayer::FreeLastPiece()
     lastPiece_.reset();
 }
 
-void MusicPlayer::OnBufferDone(int handle, std::unique_ptr<LevelFrame>& frame)
+void MusicPlayer::OnBufferDone(int handle, std::unique_ptr<LevelFrame>& frame, bool& ended)
 {
     // The last piece is freed whenever it comes back; it is not one of the buffers a stop
     // request waits for.
@@ -135,6 +141,11 @@ void MusicPlayer::OnBufferDone(int handle, std::unique_ptr<LevelFrame>& frame)
     auto it = std::find_if(buffers_.begin(), buffers_.end(), [&](const Buffer& b) { return b.handle == handle; });
     if (it == buffers_.end())
         return;
+    // Data that ended exactly at a buffer's end starts again like any other. Only a sound
+    // that the first fill already padded (shorter than all the buffers) plays once.
+    if (BytesLeft() == 0 && stopRequest_ == 0 && loop_ && !data_.empty() &&
+        data_.size() >= buffers_.size() * std::size_t(bufferSize_))
+        position_ = 1;
     if (BytesLeft() > 0 && stopRequest_ == 0) {
         const std::size_t left = BytesLeft();
         if (left < bufferSize_ && !lastPiece_) {
@@ -159,6 +170,8 @@ void MusicPlayer::OnBufferDone(int handle, std::unique_ptr<LevelFrame>& frame)
         return;
     }
     if (++returned_ >= int(buffers_.size())) {
+        if (stopRequest_ == 0)
+            ended = true;
         stopRequest_ = 0;
         state_ = kPrepared;
         returned_ = 0;
@@ -201,20 +214,25 @@ void MusicPlayer::FeederLoop()
         }
         std::vector<LevelFrame> frames;
         std::function<void(LevelFrame)> sink;
+        std::function<void()> endSink;
+        bool ended = false;
         {
             std::lock_guard guard(lock_);
             while (!queued_.empty() && device_->Done(queued_.front())) {
                 const int handle = queued_.front();
                 queued_.pop_front();
                 std::unique_ptr<LevelFrame> frame;
-                OnBufferDone(handle, frame);
+                OnBufferDone(handle, frame, ended);
                 if (frame)
                     frames.push_back(std::move(*frame));
             }
             sink = frameSink_;
+            endSink = endSink_;
         }
         for (auto& f : frames)
             sink(std::move(f));
+        if (ended && endSink)
+            endSink();
     }
 }
 

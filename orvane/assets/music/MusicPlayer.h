@@ -40,6 +40,9 @@ public:
 
     // Called on the feeder thread after each refill while the view mode is 0.
     void SetFrameSink(std::function<void(LevelFrame)> sink);
+    // Called on the feeder thread when a sound that does not loop has played out and the
+    // player went back to prepared by itself (not after a stop request).
+    void SetEndSink(std::function<void()> sink);
 
     int PlayMode(int value, bool set);
     void SetViewMode(int mode);
@@ -85,7 +88,7 @@ private:
     void FeederLoop();
     // The body of the device callback, run by the feeder under the lock; a frame to draw
     // goes to frame.
-    void OnBufferDone(int handle, std::unique_ptr<LevelFrame>& frame);
+    void OnBufferDone(int handle, std::unique_ptr<LevelFrame>& frame, bool& ended);
     // Fills the buffer from the position (padding the end with zeros) and queues it.
     void WriteBuffer(Buffer& buffer);
     void FreeLastPiece();
@@ -109,6 +112,7 @@ private:
     int viewMode_ = 0;
     int peakLevel_ = 0;
     std::function<void(LevelFrame)> frameSink_;
+    std::function<void()> endSink_;
 
     std::thread feeder_;
     std::mutex wakeLock_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <numeric>
 
@@ -81,6 +82,47 @@ TEST(MusicPlayer, SoundUnderTwoBuffersPlaysOncePaddedAndStops)
     EXPECT_EQ(r.player.State(), MusicPlayer::kPrepared);
     EXPECT_EQ(r.player.NextByte(), 1u);
     EXPECT_EQ(r.wave->Writes(), 2u);
+}
+
+// Whole numbers of buffers loop like any other length; only a sound the first fill padded
+// plays once, and only then does the player say it ended.
+TEST(MusicPlayer, EveryLengthFromTwoBuffersOnLoopsAndOnlyAShorterOneEnds)
+{
+    struct Case {
+        std::size_t bytes;
+        bool loops;
+    };
+    for (const Case c : {Case{32, true}, Case{48, true}, Case{64, true}, Case{40, true}, Case{20, false}, Case{16, false}}) {
+        SCOPED_TRACE(c.bytes);
+        Rig r;
+        std::atomic<int> ends = 0;
+        r.player.SetEndSink([&] { ++ends; });
+        const auto d = Counting(c.bytes);
+        r.Start(d);
+        for (int i = 0; i < 8; ++i)
+            r.Complete();
+        if (c.loops) {
+            EXPECT_EQ(r.player.State(), MusicPlayer::kPlaying);
+            EXPECT_EQ(ends, 0);
+            // Each 16 bytes of the data in order, again and again (the last piece aside).
+            std::vector<std::uint8_t> played;
+            for (std::size_t i = 0; i < r.wave->Writes(); ++i)
+                if (const auto w = r.wave->Written(i); w.size() == 16)
+                    played.insert(played.end(), w.begin(), w.end());
+            for (std::size_t at = 0; at + 16 <= played.size(); at += 16) {
+                const std::size_t from = at % (c.bytes / 16 * 16);
+                EXPECT_EQ(std::vector<std::uint8_t>(played.begin() + std::ptrdiff_t(at), played.begin() + std::ptrdiff_t(at + 16)),
+                          Slice(d, from + 1, 16)) << "at " << at;
+            }
+            EXPECT_GT(r.wave->Writes(), 8u);
+        } else {
+            EXPECT_EQ(r.player.State(), MusicPlayer::kPrepared);
+            EXPECT_EQ(ends, 1);
+            EXPECT_EQ(r.wave->Writes(), 2u);
+        }
+        r.player.Close();
+        EXPECT_EQ(ends, c.loops ? 0 : 1);  // a stop is no end
+    }
 }
 
 TEST(MusicPlayer, StopRequestIsAnsweredByBothBuffers)
