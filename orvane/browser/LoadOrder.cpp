@@ -63,6 +63,9 @@ public:
                 continue;
             current.push_back(MakeEntry(line.name, LoadOrderEntryKind::Plugin, ""));
         }
+        // Only these load: a master among them is present wherever the list names it.
+        for (const LoadOrderEntry& entry : current)
+            active_.emplace(LowerPluginName(entry.name), entry.name);
         Say({{"> Exclude invalid : ESM/ESP -> Complete\r\n"}});
 
         // Every pass either inserts a (plug-in, master) pair it never inserted before or
@@ -84,9 +87,13 @@ public:
             entry.light = options_.lightPlugins && entry.kind != LoadOrderEntryKind::GameMaster &&
                           IsLightPlugin(entry.name, entry.header.flags);
         const std::uint32_t limit = FullIndexLimit(options_);
-        for (const std::string& name : NumberLoadOrder(current, limit))
-            Say({{"> No load-order index : ", kLogRed},
-                 {name, kLogBlueViolet},
+        // One line however many: a line per plug-in made a long list take most of a minute.
+        const std::vector<std::string> unindexed = NumberLoadOrder(current, limit);
+        if (!unindexed.empty())
+            Say({{"> No load-order index : " + std::to_string(unindexed.size()) + " plug-in" +
+                      (unindexed.size() == 1 ? "" : "s") + ", the first : ",
+                  kLogRed},
+                 {unindexed.front(), kLogBlueViolet},
                  {" -> the game loads no plug-in past " + FullIndexText(limit - 1) + "\r\n", kLogRed}});
         return current;
     }
@@ -109,8 +116,6 @@ private:
             entry.header = it->second->header;
             entry.writeTime = it->second->writeTime;
             entry.read = true;
-            if (entry.kind == LoadOrderEntryKind::MissingMaster)
-                entry.kind = LoadOrderEntryKind::Plugin;
             entry.info = PluginInfoText(entry.header);
         }
     }
@@ -126,7 +131,8 @@ private:
             std::string lower = LowerPluginName(entry.name);
             if (present.contains(lower))
                 continue;
-            if (entry.kind != LoadOrderEntryKind::GameMaster)
+            // A master that does not load is only named: its file is not read.
+            if (entry.kind == LoadOrderEntryKind::Plugin)
                 ReadOnce(entry);
             if (checkMasters) {
                 for (const std::string& master : MasterNames(entry.header)) {
@@ -141,19 +147,25 @@ private:
                                  {master + "\r\n", kLogRed}});
                         continue;
                     }
+                    // An active master listed later loads: it moves up here and is read in
+                    // the next pass. One not in Data, or not active, is missing.
+                    auto loads = active_.find(lowerM);
                     if (!inserted.insert({lower, lowerM}).second) {
                         std::vector<std::string> chain = CycleFrom(master, entry.name);
                         if (!chain.empty()) {
                             ReportCycle(chain);
                             cycle = true;
                         }
-                    } else {
+                    } else if (loads == active_.end()) {
                         Say({{"> Missing master file : "},
                              {entry.name, kLogBlueViolet},
                              {" -> "},
                              {master + "\r\n", kLogRed}});
                     }
-                    next.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
+                    if (loads != active_.end())
+                        next.push_back(MakeEntry(loads->second, LoadOrderEntryKind::Plugin, ""));
+                    else
+                        next.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
                     present.insert(lowerM);
                     ++insertions;
                 }
@@ -259,6 +271,7 @@ private:
     std::string master_;
     std::string lowerMaster_;
     std::map<std::string, std::optional<PluginFileInfo>> headers_;
+    std::map<std::string, std::string> active_;  // lower-case name -> name
     std::set<std::string> selfLogged_;
 };
 
@@ -362,6 +375,12 @@ std::vector<std::string> NumberLoadOrder(std::vector<LoadOrderEntry>& entries, s
     std::uint32_t full = 0, light = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         LoadOrderEntry& entry = entries[i];
+        entry.numText = std::to_string(i);
+        // The game does not load a missing master: it takes no index from those after it.
+        if (entry.kind == LoadOrderEntryKind::MissingMaster) {
+            entry.indexText = "--";
+            continue;
+        }
         std::uint32_t& counter = entry.light ? light : full;
         const std::uint32_t limit = entry.light ? 0x1000 : fullLimit;
         if (counter >= limit) {
@@ -371,7 +390,6 @@ std::vector<std::string> NumberLoadOrder(std::vector<LoadOrderEntry>& entries, s
             entry.indexText = entry.light ? LightIndexText(counter) : FullIndexText(counter);
         }
         ++counter;
-        entry.numText = std::to_string(i);
     }
     return unloadable;
 }

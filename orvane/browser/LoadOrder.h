@@ -106,8 +106,9 @@ struct LoadOrderOptions {
 [[nodiscard]] bool IsLightPlugin(std::string_view name, std::uint32_t headerFlags);
 
 // Writes "0x" and "Num" of every entry: full plug-ins count 00, 01, ..., light ones "FE" +
-// a three-digit light index; "Num" is the position. A full plug-in at fullLimit or past it
-// gets "--" (the game cannot load it); the result is the names of those.
+// a three-digit light index; "Num" is the position. A missing master gets "--" and takes
+// no index. A full plug-in at fullLimit or past it gets "--" (the game cannot load it); the
+// result is the names of those.
 std::vector<std::string> NumberLoadOrder(std::vector<LoadOrderEntry>& entries, std::uint32_t fullLimit = 0xFF);
 // Index text of a full plug-in: two upper-case hex digits, the last two kept.
 [[nodiscard]] std::string FullIndexText(std::uint32_t index);

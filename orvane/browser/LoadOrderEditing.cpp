@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kColumns = 5;
 constexpr int kIndexColumn = 2;
+constexpr int kNumColumn = 3;
 bool gShowOther = false;
 // Each game's plugins.txt copied to PluginsBak in this run, by game and path: a game whose
 // folders were changed in the run has another file to keep.
@@ -107,11 +108,15 @@ void SwapRows(HWND list, int a, int b)
     WriteRow(list, b, ra, true);
 }
 
-void AfterMove(int s, int visible, HWND button)
+// The selection goes with the moved plug-in to its new row, so the next click moves it
+// again and the buttons and the summary are its own.
+void AfterMove(int from, int to, HWND button)
 {
-    SetListViewRowSelected(gLoadOrderList, s, false);
-    SetListViewRowSelected(gLoadOrderList, s, true);
-    ListViewEnsureVisible(gLoadOrderList, visible);
+    SetListViewRowSelected(gLoadOrderList, from, false);
+    ListViewSetSelectionMark(gLoadOrderList, to);
+    SetListViewRowSelected(gLoadOrderList, to, true);
+    ListView_SetItemState(gLoadOrderList, to, LVIS_FOCUSED, LVIS_FOCUSED);
+    ListViewEnsureVisible(gLoadOrderList, to);
     PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
     if (button) {
         RECT rc{};
@@ -220,11 +225,19 @@ void RenumberLoadOrder()
 {
     int n = ListViewGetItemCount(gLoadOrderList);
     std::vector<LoadOrderEntry> entries(std::size_t(std::max(n, 0)));
-    for (int r = n - 1; r >= 0; --r)
-        entries[std::size_t(n - 1 - r)].light = (ListViewGetItemParam(gLoadOrderList, r) & kRowLight) != 0;
+    for (int r = n - 1; r >= 0; --r) {
+        const LPARAM flags = ListViewGetItemParam(gLoadOrderList, r);
+        LoadOrderEntry& entry = entries[std::size_t(n - 1 - r)];
+        entry.light = (flags & kRowLight) != 0;
+        if (flags & kRowMissingMaster)
+            entry.kind = LoadOrderEntryKind::MissingMaster;
+    }
     (void)NumberLoadOrder(entries, FullIndexLimit(gLoadOrderOptions));
-    for (int r = n - 1; r >= 0; --r)
-        ListViewSetItemText(gLoadOrderList, r, kIndexColumn, CodePageToWideBare(entries[std::size_t(n - 1 - r)].indexText, 0));
+    for (int r = n - 1; r >= 0; --r) {
+        const LoadOrderEntry& entry = entries[std::size_t(n - 1 - r)];
+        ListViewSetItemText(gLoadOrderList, r, kIndexColumn, CodePageToWideBare(entry.indexText, 0));
+        ListViewSetItemText(gLoadOrderList, r, kNumColumn, CodePageToWideBare(entry.numText, 0));
+    }
 }
 
 bool WritePluginsTxt()
@@ -315,7 +328,7 @@ void MovePlugin(int step, HWND button)
         before.Restore();
         return;
     }
-    AfterMove(s, std::min(s, s + step), button);
+    AfterMove(s, s + step, button);
 }
 
 } // namespace

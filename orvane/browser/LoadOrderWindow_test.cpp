@@ -250,7 +250,7 @@ TEST_F(LoadOrderWindowTest, PlainSkyrimMovesTakeOutAndAddRewritePluginsTxt)
     MovePluginUp();
     EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\nC.esp\r\n");
     EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
-    EXPECT_EQ(Column(gLoadOrderList, 3), "3,1,2,0");  // "Num" travels with the plug-in
+    EXPECT_EQ(Column(gLoadOrderList, 3), "3,2,1,0");  // "Num" is the row's place, as after a load
 
     Select(gLoadOrderList, 3);  // the game master cannot move
     MovePluginUp();
@@ -351,6 +351,25 @@ TEST_F(LoadOrderWindowTest, AGameFolderThatIsNotThereIsLoggedWithTheSettingToFil
               std::string::npos)
         << Log();
     EXPECT_EQ(ListViewGetItemCount(gOtherPluginList), 0);
+    EXPECT_EQ(ListViewGetItemCount(gLoadOrderList), 0);  // not even the game master
+}
+
+TEST_F(LoadOrderWindowTest, MovesKeepAMissingMasterWithoutAnIndexAndNeverWriteIt)
+{
+    UseGame("Oblivion", "A.esp\nB.esp\n");
+    Put("Data/A.esp", Plugin({"Gone.esm"}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    ASSERT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,Gone.esm,Oblivion.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "02,01,--,00");
+    Select(gLoadOrderList, 0);
+    MovePluginDown();
+    Select(gLoadOrderList, 1);
+    MovePluginDown();
+    EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,Gone.esm,B.esp,Oblivion.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "02,--,01,00");
+    EXPECT_EQ(Column(gLoadOrderList, 3), "3,2,1,0");
+    EXPECT_EQ(PluginsTxtNow(), "Oblivion.esm\r\nB.esp\r\nA.esp\r\n");
 }
 
 TEST_F(LoadOrderWindowTest, OblivionFileTimesThatDisagreeAreOnlyReported)

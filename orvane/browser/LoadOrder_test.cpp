@@ -93,10 +93,14 @@ TEST(LoadOrderMasters, PassesPlaceMastersBeforeTheirDependants)
         std::string names, index, info;
         int missingLines;
     } cases[] = {
-        {"master listed after its dependant moves up", "*A.esp\nB.esm\n", {{"a.esp", {"B.esm"}}, {"b.esm", {}}},
-         "Skyrim.esm,B.esm,A.esp", "00,01,02", "[ALL],,", 1},
-        {"missing master is inserted with Must", "A.esp\n", {{"a.esp", {"X.esm"}}}, "Skyrim.esm,X.esm,A.esp", "00,01,02",
-         "[ALL],Must,", 1},
+        {"an active master listed after its dependant moves up unwarned", "*A.esp\n*B.esm\n",
+         {{"a.esp", {"B.esm"}}, {"b.esm", {}}}, "Skyrim.esm,B.esm,A.esp", "00,01,02", "[ALL],,", 0},
+        {"so does an .esp master of the plain format", "A.esp\nB.esp\n", {{"a.esp", {"B.esp"}}, {"b.esp", {}}},
+         "Skyrim.esm,B.esp,A.esp", "00,01,02", "[ALL],,", 0},
+        {"an inactive master keeps its row and Must but takes no index", "*A.esp\nB.esm\n",
+         {{"a.esp", {"B.esm"}}, {"b.esm", {}}}, "Skyrim.esm,B.esm,A.esp", "00,--,01", "[ALL],Must,", 1},
+        {"missing master is inserted with Must and no index", "A.esp\nC.esp\n", {{"a.esp", {"X.esm"}}, {"c.esp", {}}},
+         "Skyrim.esm,X.esm,A.esp,C.esp", "00,--,01,02", "[ALL],Must,,", 1},
         {"a name twice is listed once, case-blind", "A.esp\na.ESP\n", {{"a.esp", {}}}, "Skyrim.esm,A.esp", "00,01",
          "[ALL],", 0},
         {"the game master is the bottom row once", "A.esp\nSkyrim.esm\n", {{"a.esp", {"Skyrim.esm"}}, {"skyrim.esm", {}}},
@@ -169,7 +173,13 @@ TEST(LoadOrderIndex, FullPluginsPastTheGamesLastIndexGetNone)
         for (std::size_t at = 0; (at = b.log.find("> No load-order index : ", at)) != std::string::npos; ++at)
             ++redLines;
         EXPECT_EQ(without, 260 - c.loaded) << c.gameId << c.star;
-        EXPECT_EQ(redLines, without) << c.gameId << c.star;
+        // One line that counts them and names the first.
+        EXPECT_EQ(redLines, 1u) << c.gameId << c.star;
+        const std::string first = "P" + std::to_string(c.loaded) + ".esp";
+        EXPECT_NE(b.log.find("> No load-order index : " + std::to_string(without) + " plug-ins, the first : " + first +
+                             " -> the game loads no plug-in past " + c.lastIndex),
+                  std::string::npos)
+            << b.log;
         EXPECT_EQ(b.entries.back().numText, "259");
         EXPECT_EQ(LoadOrderFormId(b.entries.back().indexText, 0x01000ABC), std::nullopt);  // no code names it
     }
@@ -237,7 +247,7 @@ TEST(LoadOrderIndex, TheGamesOwnMastersComeFirstListedOrNot)
          "Skyrim.esm,L.esl,MF.esp,P1.esp,P2.esp", "00,FE000,01,02,03"},
         {"a missing master stays just before its first dependant", "Skyrim", true, "*A.esm\n*B.esp\n*C.esm\n", {},
          {{"a.esm", {}}, {"b.esp", {"X.esm"}}, {"c.esm", {"Y.esp"}}},
-         "Skyrim.esm,A.esm,Y.esp,C.esm,X.esm,B.esp", "00,01,02,03,04,05"},
+         "Skyrim.esm,A.esm,Y.esp,C.esm,X.esm,B.esp", "00,01,--,02,--,03"},
         {"Oblivion keeps the list's order, masters first", "Oblivion", false, "B.esp\nA.esm\n", {},
          {{"a.esm", {"", 1}}, {"b.esp", {}}}, "Oblivion.esm,A.esm,B.esp", "00,01,02"},
     };

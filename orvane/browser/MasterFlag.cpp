@@ -9,6 +9,8 @@
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/shell/MainForm.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 
 namespace {
@@ -41,6 +43,19 @@ std::string SelectedPluginPath()
     return root.empty() ? std::string() : root + name;
 }
 
+// Selects the row naming the plug-in, as a click would, and shows it.
+void SelectPluginRow(HWND list, const WideText& name)
+{
+    for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r)
+        if (ListViewGetItemText(list, r, 1).View() == name.View()) {
+            ListViewSetSelectionMark(list, r);
+            SetListViewRowSelected(list, r, true);
+            ListView_SetItemState(list, r, LVIS_FOCUSED, LVIS_FOCUSED);
+            ListViewEnsureVisible(list, r);
+            return;
+        }
+}
+
 } // namespace
 
 void ToggleMasterFlag()
@@ -48,6 +63,8 @@ void ToggleMasterFlag()
     std::string path = SelectedPluginPath();
     if (path.empty())
         return;
+    HWND list = OtherPluginListShown() ? gOtherPluginList : gLoadOrderList;
+    const WideText name = ListViewGetItemText(list, ListViewGetSelectionMark(list), 1);
     WideText widePath = CodePageToWideBare(path, 0);
     UniqueHandle file(CreateFileW(widePath.WStr().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -88,5 +105,9 @@ void ToggleMasterFlag()
     if (c > 0)
         gPluginCaches[std::size_t(c - 1)].Clear();
     gPluginReader.Reset();
-    ShowPluginSummary(OtherPluginListShown() ? gOtherPluginList : gLoadOrderList);
+    // The flag moves the plug-in into or out of the masters, which load first: the lists are
+    // rebuilt as a refresh does, so every index (and every code made from one) is the game's.
+    LoadPluginList();
+    SelectPluginRow(list, name);
+    ShowPluginSummary(list);
 }

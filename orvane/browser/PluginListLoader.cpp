@@ -201,19 +201,49 @@ void Finish()
     gLoading = false;
 }
 
+// Whether the game's folder is this game's: its Data folder is there, and a folder holding
+// a game's program holds this game's own (a folder found beside Orvane serves every game
+// without a setting, but it is one game's).
+bool GameFolderHoldsGame(std::size_t g)
+{
+    const std::string data = g < gDataFolders.size() ? gDataFolders[g] : std::string();
+    std::error_code error;
+    if (data.empty() || !std::filesystem::is_directory(FsPathOf(data), error))
+        return false;
+    const std::string game = g < gGameFolders.size() ? gGameFolders[g] : std::string();
+    auto holds = [&](const std::string& exe) {
+        return !exe.empty() && std::filesystem::is_regular_file(FsPathOf(game + exe), error);
+    };
+    auto own = [&](std::size_t i) { return holds(gGameExeNames[i]) || (gGameIds[i] == "Skyrim" && holds("SkyrimSE.exe")); };
+    bool anyGame = false;
+    for (std::size_t i = 0; i < gGameExeNames.size() && i < gGameIds.size(); ++i)
+        anyGame = anyGame || own(i);
+    return !anyGame || (g < gGameExeNames.size() && own(g));
+}
+
 // The steps after the lists' preparation; false when the window closed under them.
 bool LoadSteps()
 {
     const std::size_t g = std::size_t(gCurrentGame);
     const std::string folder = g < gPluginsTxtFolders.size() ? gPluginsTxtFolders[g] : std::string();
     const std::string dataFolder = g < gDataFolders.size() ? gDataFolders[g] : std::string();
-    // No setting, no registry entry and no game beside Orvane: the lists stay empty, so say
-    // which setting names the game's folder.
-    std::error_code missing;
-    if (!dataFolder.empty() && !std::filesystem::is_directory(FsPathOf(dataFolder), missing))
+    // No setting, no registry entry and no game beside Orvane: the lists stay empty (no row
+    // for a file that is not there, never another game's plug-ins), so say which setting
+    // names the game's folder.
+    if (!GameFolderHoldsGame(g)) {
         Log("> Game : " + dataFolder + " -> Not found, set the game's folder in Orvane.ini: [Path" + gCurrentGameId +
                 "] 1=\r\n",
             kLogRed);
+        ListViewClear(gLoadOrderList);
+        ListViewClear(gOtherPluginList);
+        gPluginsTxt = PluginsTxt{};
+        gPluginsTxtText.clear();
+        gPathResolver.SetRoots({});
+        gScanRow = -1;
+        if (gSeams.RefreshCodeFileLists)
+            gSeams.RefreshCodeFileLists();
+        return Pump(12);
+    }
     Log("> Plugins : " + folder + "plugins.txt ->");
     if (!Pump(1))
         return false;

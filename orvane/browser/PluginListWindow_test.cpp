@@ -540,3 +540,329 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
     EXPECT_EQ(counts.excluded, 1);
     EXPECT_EQ(counts.dialogs, 0);
 }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Orvane's main window over scratch games: files written under the scratch folder first,
+// the settings made from its path (with "\" at the end), then the given game's tab shown.
+class GameWindow : public RunningOrvane {
+public:
+    using Files = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+    GameWindow(const Files& files, const std::function<std::string(const std::string& base)>& ini, int game)
+        : RunningOrvane(Deferred{})
+    {
+        for (const auto& [path, bytes] : files)
+            dir_.Write(path, bytes);
+        Start(ini(Base()), "run", InstallBrowserSeams);
+        ShowGame(game);
+    }
+    ~GameWindow()
+    {
+        if (!gMainWindowHandle)
+            return;
+        Close();
+        gShuttingDown = false;
+    }
+    std::string Base() const { return PathTextOf(dir_.Path()) + "\\"; }
+    // A click on the game's tab.
+    void ShowGame(int game)
+    {
+        if (gMainWindowHandle && gCurrentGame != game) {
+            SendMessageW(gForm.GameTabs, TCM_SETCURSEL, WPARAM(game), 0);
+            OnGameTabChanged();
+        }
+    }
+    void Write(const std::string& path, std::span<const std::uint8_t> bytes) const { dir_.Write(path, bytes); }
+    void Write(const std::string& path, std::string_view text) const { dir_.Write(path, text); }
+    std::string Read(const std::string& path) const
+    {
+        auto bytes = testing_support::ReadAll(dir_.Path() / path);
+        return {bytes.begin(), bytes.end()};
+    }
+    // Empties the game's Data folder.
+    void ClearData(const std::string& game) const
+    {
+        fs::remove_all(dir_.Path() / game / "Data");
+        fs::create_directories(dir_.Path() / game / "Data");
+    }
+};
+
+std::vector<std::uint8_t> TextBytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::string SkyrimIni(const std::string& base)
+{
+    return "[System]\r\nCodePage=1252\r\n[Options]\r\nGames=1\r\nEasyMode=0\r\n[PathSkyrim]\r\n1=" + base + "game\\\r\n2=" +
+           base + "profile\\\r\n";
+}
+
+std::string Column(HWND list, int column)
+{
+    std::string s;
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        s += (r ? "," : "") + Cell(list, r, column);
+    return s;
+}
+
+// The rows selected, top first.
+std::string SelectedRows(HWND list)
+{
+    std::string s;
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        if (ListView_GetItemState(list, r, LVIS_SELECTED))
+            s += (s.empty() ? "" : ",") + std::to_string(r);
+    return s;
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The message boxes of the load-order commands answered with OK, for one scope.
+struct AnswerOk {
+    std::function<int(const WideText&, UINT, const WideText&)> kept = gLoadOrderMessage;
+    std::vector<std::string> asked;
+    AnswerOk()
+    {
+        gLoadOrderMessage = [this](const WideText& text, UINT, const WideText&) {
+            asked.push_back(WideToUtf8(text));
+            return 0;
+        };
+    }
+    ~AnswerOk() { gLoadOrderMessage = kept; }
+    AnswerOk(const AnswerOk&) = delete;
+    AnswerOk& operator=(const AnswerOk&) = delete;
+};
+
+void WaitForScan()
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ScanActive() && std::chrono::steady_clock::now() < until) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        Pump();
+    }
+    ASSERT_FALSE(ScanActive());
+}
+
+// Every cell of the scan's records, "|"-joined.
+std::string RecordCells()
+{
+    std::string s;
+    for (int i = 0; i < gAllRecordsView.Count(); ++i)
+        for (int c = 0; c < 5; ++c)
+            s += Narrow(gAllRecordsView.Cell(i, c)) + "|";
+    return s;
+}
+
+} // namespace
+
+// Masters that the game does not load (not active, or not in Data) keep their rows and
+// their "Must" mark but take no index; an active master listed after its dependant loads
+// and is no missing master.
+TEST(LoadOrderInMainWindow, MastersThatCannotLoadTakeNoIndexAndLaterListedOnesAreNotMissing)
+{
+    GameWindow window({{"game/Data/A.esp", Plugin({})}, {"profile/plugins.txt", {}}}, SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    struct File {
+        std::string name;
+        std::vector<std::string> masters;
+        std::uint32_t flags = 0;
+    };
+    struct Case {
+        const char* what;
+        std::string pluginsTxt;
+        std::vector<File> data;
+        std::string rows, index, info;  // top row first
+        std::string missing;            // the one "Missing master file" line, or none
+    } cases[] = {
+        {"an inactive master", "Skyrim.esm\nA.esp\nB.esp\n", {{"A.esp", {"M.esm"}}, {"M.esm", {}, 1}, {"B.esp", {}}},
+         "B.esp,A.esp,M.esm,Skyrim.esm", "02,01,--,00", ",,Must,[ALL]", "> Missing master file : A.esp -> M.esm"},
+        {"a master not in Data", "A.esp\nB.esp\n", {{"A.esp", {"X.esm"}}, {"B.esp", {}}}, "B.esp,A.esp,X.esm,Skyrim.esm",
+         "02,01,--,00", ",,Must,[ALL]", "> Missing master file : A.esp -> X.esm"},
+        {"a master listed after its dependant", "ItemsMod.esp\nMasterC.esm\n",
+         {{"ItemsMod.esp", {"MasterC.esm"}}, {"MasterC.esm", {}, 1}}, "ItemsMod.esp,MasterC.esm,Skyrim.esm", "02,01,00",
+         ",,[ALL]", ""},
+        {"an .esp master listed after its dependant", "A.esp\nB.esp\n", {{"A.esp", {"B.esp"}}, {"B.esp", {}}},
+         "A.esp,B.esp,Skyrim.esm", "02,01,00", ",,[ALL]", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.ClearData("game");
+        for (const File& f : c.data)
+            window.Write("game/Data/" + f.name, Plugin(f.masters, f.flags));
+        window.Write("profile/plugins.txt", c.pluginsTxt);
+        PressKey(gLoadOrderList, VK_F5);  // "Refresh MOD List"
+        EXPECT_EQ(Names(gLoadOrderList), c.rows);
+        EXPECT_EQ(Column(gLoadOrderList, 2), c.index);
+        EXPECT_EQ(Column(gLoadOrderList, 4), c.info);
+        const std::string log = LogText();
+        EXPECT_EQ(Count(log, "> Missing master file : "), c.missing.empty() ? 0u : 1u) << log;
+        if (!c.missing.empty()) {
+            EXPECT_NE(log.find(c.missing), std::string::npos) << log;
+        }
+    }
+}
+
+// 953 full plug-ins in Skyrim SE: the last 700 have no index, and one log line says so.
+TEST(LoadOrderInMainWindow, PluginsPastTheLastIndexAreLoggedOnce)
+{
+    GameWindow::Files files{{"game/SkyrimSE.exe", {}}};
+    std::string text;
+    for (int i = 1; i <= 953; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "P%04d.esp", i);
+        files.push_back({std::string("game/Data/") + name, Plugin({})});
+        text += std::string("*") + name + "\r\n";
+    }
+    files.push_back({"profile/plugins.txt", TextBytes(text)});
+    GameWindow window(files, SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 954);
+    EXPECT_EQ(Cell(gLoadOrderList, 954 - 254, 2), "FD");
+    EXPECT_EQ(Cell(gLoadOrderList, 954 - 255, 1), "P0254.esp");
+    EXPECT_EQ(Cell(gLoadOrderList, 954 - 255, 2), "--");
+    const std::string log = LogText();
+    EXPECT_EQ(Count(log, "> No load-order index : "), 1u);
+    EXPECT_NE(log.find("> No load-order index : 700 plug-ins, the first : P0254.esp -> the game loads no plug-in past FD"),
+              std::string::npos)
+        << log;
+}
+
+// "ESP <- -> ESM" rebuilds the lists: the plug-in loads with the masters now, keeps the
+// selection, and a scan after it gives its records the new index.
+TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewIndex)
+{
+    using namespace plugin_writer;
+    const Layout l{};
+    HeaderSpec spec;
+    spec.masters = {"Skyrim.esm"};
+    const Bytes book = Record(l, "BOOK", 0x01000801, ItemData("WBook", "A book", 5));
+    GameWindow window({{"game/SkyrimSE.exe", {}},
+                       {"game/Data/A.esp", Plugin({})},
+                       {"game/Data/B.esp", Plugin({})},
+                       {"game/Data/W.esp", plugin_writer::Plugin(l, spec, {TopGroup(l, "BOOK", book)})},
+                       {"profile/plugins.txt", TextBytes("*A.esp\n*W.esp\n*B.esp\n")}},
+                      SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(Names(gLoadOrderList), "B.esp,W.esp,A.esp,Skyrim.esm");
+    ASSERT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    const auto time = fs::last_write_time(window.Dir().Path() / "game" / "Data" / "W.esp");
+    {
+        AnswerOk ok;
+        MenuWatcher menu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // "ESP <- -> ESM"
+        ListViewSetSelectionMark(gLoadOrderList, 1);
+        SetListViewRowSelected(gLoadOrderList, 1, true);
+        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        ASSERT_EQ(menu.shown, 1);
+        ASSERT_EQ(ok.asked.size(), 1u);
+    }
+    EXPECT_EQ(window.Read("game/Data/W.esp")[8] & 1, 1);
+    EXPECT_EQ(fs::last_write_time(window.Dir().Path() / "game" / "Data" / "W.esp"), time);
+    EXPECT_EQ(Names(gLoadOrderList), "B.esp,A.esp,W.esp,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), 2);
+    EXPECT_EQ(SelectedRows(gLoadOrderList), "2");
+    EXPECT_NE(LogText().find("> Type : Master [ESM]"), std::string::npos) << LogText();
+
+    {
+        MenuWatcher menu({VK_DOWN, VK_DOWN, VK_RETURN});  // "Search equip info" of the selected row
+        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 2));
+        ASSERT_EQ(menu.shown, 1);
+    }
+    WaitForScan();
+    ASSERT_EQ(gAllRecordsView.Count(), 1);
+    EXPECT_NE(RecordCells().find("|01000801|"), std::string::npos) << RecordCells();
+}
+
+// After a move the moved plug-in stays selected: a second move (a click, then the space
+// key on the button) moves it again, and "Num" and the summary are its own.
+TEST(LoadOrderInMainWindow, AMovedPluginStaysSelectedAndMovesAgain)
+{
+    auto authored = [](const char* author) {
+        plugin_writer::HeaderSpec spec;
+        spec.author = author;
+        return plugin_writer::Plugin(plugin_writer::Layout{}, spec, {});
+    };
+    GameWindow window({{"game/Data/A.esp", authored("Author A")},
+                       {"game/Data/B.esp", authored("Author B")},
+                       {"game/Data/C.esp", authored("Author C")},
+                       {"profile/plugins.txt", TextBytes("A.esp\nB.esp\nC.esp\n")}},
+                      SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(Names(gLoadOrderList), "C.esp,B.esp,A.esp,Skyrim.esm");
+    ListViewSetSelectionMark(gLoadOrderList, 2);
+    SetListViewRowSelected(gLoadOrderList, 2, true);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(gForm.MoveUpButton));
+    SendMessageW(gForm.MoveUpButton, BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(Names(gLoadOrderList), "C.esp,A.esp,B.esp,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    EXPECT_EQ(Column(gLoadOrderList, 3), "3,2,1,0");
+    EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), 1);
+    EXPECT_EQ(SelectedRows(gLoadOrderList), "1");
+    EXPECT_NE(LogText().find("> Created By : Author A"), std::string::npos) << LogText();
+    EXPECT_TRUE(IsWindowVisible(gForm.MoveUpButton));
+
+    PressKey(gForm.MoveUpButton, VK_SPACE);
+    EXPECT_EQ(Names(gLoadOrderList), "A.esp,C.esp,B.esp,Skyrim.esm");
+    EXPECT_EQ(SelectedRows(gLoadOrderList), "0");
+    EXPECT_EQ(window.Read("profile/plugins.txt"), "Skyrim.esm\r\nB.esp\r\nC.esp\r\nA.esp\r\n");
+
+    SendMessageW(gForm.MoveDownButton, BM_CLICK, 0, 0);
+    SendMessageW(gForm.MoveDownButton, BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(Names(gLoadOrderList), "C.esp,B.esp,A.esp,Skyrim.esm");
+    EXPECT_EQ(SelectedRows(gLoadOrderList), "2");
+    EXPECT_EQ(Column(gLoadOrderList, 3), "3,2,1,0");
+    EXPECT_NE(LogText().find("> Created By : Author A"), std::string::npos) << LogText();
+}
+
+// A tab whose game is not found shows empty lists, whatever plugins.txt says; a folder of
+// another game (its program there, not this game's) is not this game's.
+TEST(LoadOrderInMainWindow, ATabWithNoGameFolderShowsEmptyLists)
+{
+    GameWindow window({{"skyrim/TESV.exe", {}},
+                       {"skyrim/Data/Skyrim.esm", Plugin({}, 1)},
+                       {"skyrim/Data/A.esp", Plugin({})},
+                       {"nogame/readme.txt", {}},
+                       {"profile/plugins.txt", TextBytes("*A.esp\n")}},
+                      [](const std::string& base) {
+                          return "[System]\r\nCodePage=1252\r\n[Options]\r\nGames=0\r\nEasyMode=0\r\n[PathFallout4]\r\n1=" +
+                                 base + "nogame\\\r\n2=" + base + "profile\\\r\n[PathFallout3]\r\n1=" + base +
+                                 "skyrim\\\r\n2=" + base + "profile\\\r\n[PathSkyrim]\r\n1=" + base + "skyrim\\\r\n2=" +
+                                 base + "profile\\\r\n";
+                      },
+                      0);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    struct Case {
+        int game;
+        const char* rows;
+        const char* others;
+    } cases[] = {
+        {0, "", ""},                   // Fallout 4: no Data folder
+        {3, "", ""},                   // Fallout 3 pointed at Skyrim's folder
+        {1, "A.esp,Skyrim.esm", ""},   // Skyrim there
+        {0, "", ""},                   // and back: nothing of Skyrim stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        window.ShowGame(c.game);
+        ASSERT_EQ(gCurrentGame, c.game);
+        EXPECT_EQ(Names(gLoadOrderList), c.rows);
+        EXPECT_EQ(Names(gOtherPluginList), c.others);
+        if (!*c.rows) {
+            EXPECT_NE(LogText().find("-> Not found, set the game's folder in Orvane.ini: [Path" + gCurrentGameId + "] 1="),
+                      std::string::npos)
+                << LogText();
+        }
+    }
+}

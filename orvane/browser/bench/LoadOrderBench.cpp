@@ -1,7 +1,8 @@
 // Benchmark (not a test): LoadPluginList into the lists of a shown window, on generated
 // plug-ins named after every line of a real plugins.txt (about 1 GB, master chains), against
 // the least that work can be: reading each plug-in's header record and top-level group
-// labels and inserting the same rows into a shown list with its drawing held off.
+// labels and inserting the same rows into a shown list with its drawing held off. Then the
+// same list with no light plug-in (most past the last full index) against the first.
 //   loadorder_bench <scratch folder> <plugins.txt to name the plug-ins after>
 #include "orvane/browser/LoadOrderWindow.h"
 
@@ -137,21 +138,10 @@ std::size_t Reference(const std::vector<std::string>& names, const std::string& 
     return groups;
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv)
+// Writes the scratch game under root: plug-ins named after the lines, plugins.txt listing
+// them all active. allFull: no plug-in light-flagged, so most lie past the last full index.
+std::uint64_t MakeGame(const fs::path& root, const std::vector<std::string>& names, bool allFull)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: loadorder_bench <scratch folder> <plugins.txt>\n");
-        return 2;
-    }
-    const fs::path root = fs::path(argv[1]) / "loadorder-bench";
-    const auto lines = ReadFileBytesWide(FromFsPath(fs::path(argv[2])));
-    PluginsTxt source = ParsePluginsTxt(lines, false);
-    std::vector<std::string> names;
-    for (const PluginsTxtLine& line : source.lines)
-        if (!line.name.empty() && line.kind != PluginsTxtLineKind::Comment)
-            names.push_back(line.name);
     fs::create_directories(root / "Skyrim" / "Data");
     fs::create_directories(root / "profile");
     std::ofstream(root / "Skyrim" / "SkyrimSE.exe").put('\0');  // the Special Edition's rules
@@ -168,16 +158,51 @@ int wmain(int argc, wchar_t** argv)
             masters.push_back(names[i - 10]);
         std::uint64_t body = (i % 100 == 0) ? 30ull << 20 : (700ull << 10);  // ten of 30 MB
         const fs::path file = root / "Skyrim" / "Data" / fs::path(CodePageToWideBare(names[i], 0).WStr());
-        const bool full = i % 10 == 0 || LowerPluginName(names[i]).ends_with(".esm");
+        const bool full = allFull || i % 10 == 0 || LowerPluginName(names[i]).ends_with(".esm");
         if (!fs::exists(file))
             WritePlugin(file, masters, body, full ? 0 : 0x200);
         total += fs::file_size(file);
         text += "*" + names[i] + "\r\n";
     }
-    {
-        std::ofstream out(root / "profile" / "plugins.txt", std::ios::binary);
-        out.write(text.data(), std::streamsize(text.size()));
+    std::ofstream out(root / "profile" / "plugins.txt", std::ios::binary);
+    out.write(text.data(), std::streamsize(text.size()));
+    return total;
+}
+
+void UseGame(const fs::path& root)
+{
+    const std::string base = PathTextOf(root);
+    gGameFolders[1] = base + "\\Skyrim\\";
+    gDataFolders[1] = base + "\\Skyrim\\Data\\";
+    gPluginsTxtFolders[1] = base + "\\profile\\";
+}
+
+int PastLastIndex()
+{
+    int past = 0;
+    for (int r = 0, n = ListViewGetItemCount(gLoadOrderList); r < n; ++r)
+        past += ListViewGetItemText(gLoadOrderList, r, 2).View() == u"--";
+    return past;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: loadorder_bench <scratch folder> <plugins.txt>\n");
+        return 2;
     }
+    const fs::path root = fs::path(argv[1]) / "loadorder-bench";
+    const fs::path fullRoot = fs::path(argv[1]) / "loadorder-bench-full";
+    const auto lines = ReadFileBytesWide(FromFsPath(fs::path(argv[2])));
+    PluginsTxt source = ParsePluginsTxt(lines, false);
+    std::vector<std::string> names;
+    for (const PluginsTxtLine& line : source.lines)
+        if (!line.name.empty() && line.kind != PluginsTxtLineKind::Comment)
+            names.push_back(line.name);
+    const std::uint64_t total = MakeGame(root, names, false);
+    MakeGame(fullRoot, names, true);
 
     InitUiResources();
     FillGameTable();
@@ -186,10 +211,6 @@ int wmain(int argc, wchar_t** argv)
     gPluginsTxtFolders.assign(kGameCount, "");
     gCurrentGame = 1;
     gCurrentGameId = "Skyrim";
-    const std::string base = PathTextOf(root);
-    gGameFolders[1] = base + "\\Skyrim\\";
-    gDataFolders[1] = base + "\\Skyrim\\Data\\";
-    gPluginsTxtFolders[1] = base + "\\profile\\";
     // Shown, as the user meets it: a list that draws every row as it comes is what was slow.
     UniqueWindow host = CreateTopLevelWindow({.text = W(u"bench"), .width = 800, .height = 600});
     ShowWindow(host.Get(), SW_SHOW);
@@ -201,21 +222,35 @@ int wmain(int argc, wchar_t** argv)
 
     std::printf("%zu plug-ins, %.2f GB\n", names.size(), double(total) / (1 << 30));
     // The machine is shared: the best of several runs of each, taken in turns.
-    double bestOurs = 1e9, bestReference = 1e9;
+    double bestOurs = 1e9, bestReference = 1e9, bestPast = 1e9;
     std::size_t groups = 0;
+    int rows = 0, pastRows = 0, past = 0;
     for (int run = 0; run < 7; ++run) {
+        UseGame(root);
         auto t0 = std::chrono::steady_clock::now();
         LoadPluginList();
         bestOurs = std::min(bestOurs, Seconds(t0));
+        rows = ListViewGetItemCount(gLoadOrderList);
         t0 = std::chrono::steady_clock::now();
         groups = Reference(names, gDataFolders[1], referenceList);
         bestReference = std::min(bestReference, Seconds(t0));
+        // The same list with every plug-in full: most have no index left.
+        UseGame(fullRoot);
+        t0 = std::chrono::steady_clock::now();
+        LoadPluginList();
+        bestPast = std::min(bestPast, Seconds(t0));
+        pastRows = ListViewGetItemCount(gLoadOrderList);
+        past = PastLastIndex();
     }
     const double ratio = bestOurs / bestReference;
+    const double pastRatio = bestPast / bestOurs;
     std::printf("LoadPluginList %.3f s (%d rows), reference %.3f s (%d rows, %zu groups): %.2fx (best of 7), "
                 "limit 2x: %s\n",
-                bestOurs, ListViewGetItemCount(gLoadOrderList), bestReference, ListViewGetItemCount(referenceList),
-                groups, ratio, ratio <= 2.0 ? "met" : "MISSED");
+                bestOurs, rows, bestReference, ListViewGetItemCount(referenceList), groups, ratio,
+                ratio <= 2.0 ? "met" : "MISSED");
+    std::printf("LoadPluginList, all full: %.3f s (%d rows, %d past FD) against %.3f s with none past FD: %.2fx, "
+                "limit 2x: %s\n",
+                bestPast, pastRows, past, bestOurs, pastRatio, pastRatio <= 2.0 ? "met" : "MISSED");
     gMainWindowHandle = nullptr;
-    return ratio <= 2.0 ? 0 : 1;
+    return ratio <= 2.0 && pastRatio <= 2.0 ? 0 : 1;
 }
