@@ -211,14 +211,10 @@ bool GameFolderHoldsGame(std::size_t g)
     if (data.empty() || !std::filesystem::is_directory(FsPathOf(data), error))
         return false;
     const std::string game = g < gGameFolders.size() ? gGameFolders[g] : std::string();
-    auto holds = [&](const std::string& exe) {
-        return !exe.empty() && std::filesystem::is_regular_file(FsPathOf(game + exe), error);
-    };
-    auto own = [&](std::size_t i) { return holds(gGameExeNames[i]) || (gGameIds[i] == "Skyrim" && holds("SkyrimSE.exe")); };
     bool anyGame = false;
-    for (std::size_t i = 0; i < gGameExeNames.size() && i < gGameIds.size(); ++i)
-        anyGame = anyGame || own(i);
-    return !anyGame || (g < gGameExeNames.size() && own(g));
+    for (std::size_t i = 0; i < gGameIds.size(); ++i)
+        anyGame = anyGame || GameInstalledIn(int(i), game);
+    return !anyGame || GameInstalledIn(int(g), game);
 }
 
 // The steps after the lists' preparation; false when the window closed under them.
