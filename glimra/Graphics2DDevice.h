@@ -58,6 +58,8 @@ public:
     // Draws through this backend from now on (the tests' stand-in, or Initialize's device).
     void UseBackend(std::unique_ptr<Graphics2DBackend> backend) { backend_ = std::move(backend); }
     [[nodiscard]] bool HasBackend() const { return backend_ != nullptr; }
+    // Hands the backend over (the device then has none), for a wrapper that passes calls on.
+    [[nodiscard]] std::unique_ptr<Graphics2DBackend> TakeBackend() { return std::move(backend_); }
     [[nodiscard]] const std::string& FailureReason() const { return failure_; }
 
     bool ResetPresentation(bool fullScreen, int width, int height);

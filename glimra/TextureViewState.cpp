@@ -1,6 +1,7 @@
 #include "TextureViewState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@ void ResetView(TextureViewState& s)
     s.centreX = s.centreY = 1024;
     s.zoomX = s.zoomY = 1;
     s.angle = 0;
+    s.frameDue = true;
 }
 
 bool PressLeft(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight)
@@ -37,24 +39,45 @@ void ReleaseLeft(TextureViewState& s) { s.panning = false; }
 void MoveMouse(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight)
 {
     std::tie(s.cursorX, s.cursorY) = ToBackBufferUnits(p, clientWidth, clientHeight);
-    if (s.rotating)
+    if (s.rotating) {
         s.angle = s.savedAngle + float(p.x - s.rotatePressX) * 0.5f;
+        if (std::abs(p.x - s.rotatePressX) > s.clickSlopX || std::abs(p.y - s.rotatePressY) > s.clickSlopY)
+            s.rightDragged = true;
+    }
+    // Only a pan or a turn moves the picture; a bare move over it changes nothing shown.
+    if (s.panning || s.rotating)
+        s.frameDue = true;
 }
 
-void PressRight(TextureViewState& s, ClientPoint p)
+void PressRight(TextureViewState& s, ClientPoint p, ClientPoint slop)
 {
     s.rotatePressX = p.x;
+    s.rotatePressY = p.y;
+    s.clickSlopX = slop.x;
+    s.clickSlopY = slop.y;
     s.savedAngle = s.angle;
     s.rotating = true;
+    s.rightDragged = false;
 }
 
-void ReleaseRight(TextureViewState& s) { s.rotating = false; }
+bool ReleaseRight(TextureViewState& s)
+{
+    bool click = s.rotating && !s.rightDragged;
+    if (click && s.angle != s.savedAngle) {
+        s.angle = s.savedAngle;
+        s.frameDue = true;
+    }
+    s.rotating = false;
+    s.rightDragged = false;
+    return click;
+}
 
 void TurnWheel(TextureViewState& s, int wheelDelta)
 {
     float step = wheelDelta > 0 ? 0.1f : -0.1f;
     s.zoomX += step;
     s.zoomY += step;
+    s.frameDue = true;
 }
 
 void PlaceSprite(TextureViewState& s, Graphics2DSprite& sprite)

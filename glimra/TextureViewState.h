@@ -24,10 +24,16 @@ struct TextureViewState {
     float cursorX = 0, cursorY = 0;
     bool rotating = false;
     int rotatePressX = 0;
+    int rotatePressY = 0;
     float savedAngle = 0;
+    // The right button went further from its press than a click may: letting go opens no menu.
+    bool rightDragged = false;
+    int clickSlopX = 2, clickSlopY = 2;
     bool textureLoaded = false;
     bool deviceReady = false;
     bool loopRunning = false;
+    // Something shown changed since the last frame; the render loop draws only then.
+    bool frameDue = true;
 };
 
 struct ClientPoint {
@@ -44,8 +50,11 @@ void ResetView(TextureViewState& s);
 bool PressLeft(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight);
 void ReleaseLeft(TextureViewState& s);
 void MoveMouse(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight);
-void PressRight(TextureViewState& s, ClientPoint p);
-void ReleaseRight(TextureViewState& s);
+// slop: how far (each way, in pixels) the button may wander and still make a click.
+void PressRight(TextureViewState& s, ClientPoint p, ClientPoint slop = {2, 2});
+// True when the press and release make a click (the menu's cue) rather than a turn; a
+// click keeps the angle it started with.
+bool ReleaseRight(TextureViewState& s);
 // A step away from the user zooms in by 0.1, any other zooms out; there are no bounds.
 void TurnWheel(TextureViewState& s, int wheelDelta);
 

@@ -56,6 +56,71 @@ TEST(TextureViewState, RightDragTurnsHalfADegreePerPixel)
     }
 }
 
+TEST(TextureViewState, RightButtonMakesAClickOnlyWhenItStaysNearItsPress)
+{
+    struct Case {
+        const char* what;
+        std::vector<ClientPoint> moves;
+        bool click;
+        float angle;
+    };
+    // Pressed at (200, 100) with a slop of 2 pixels each way; the angle starts at 10.
+    const Case cases[] = {
+        {"no move", {}, true, 10},
+        {"a jitter within the slop keeps the angle", {{202, 98}}, true, 10},
+        {"a turn", {{260, 100}}, false, 40},
+        {"down the window only", {{200, 140}}, false, 10},
+        {"out and back again", {{240, 100}, {200, 100}}, false, 10},
+        {"just past the slop", {{203, 100}}, false, 11.5f},
+    };
+    for (const Case& c : cases) {
+        TextureViewState s;
+        s.angle = 10;
+        PressRight(s, {200, 100}, {2, 2});
+        for (ClientPoint p : c.moves)
+            MoveMouse(s, p, kClient, kClient);
+        EXPECT_EQ(ReleaseRight(s), c.click) << c.what;
+        EXPECT_FLOAT_EQ(s.angle, c.angle) << c.what;
+        EXPECT_FALSE(s.rotating) << c.what;
+    }
+    TextureViewState s;
+    EXPECT_FALSE(ReleaseRight(s)) << "a release without its press is no click";
+}
+
+TEST(TextureViewState, OnlyWhatChangesThePictureOwesAFrame)
+{
+    struct Case {
+        const char* what;
+        void (*act)(TextureViewState&);
+        bool due;
+    };
+    const Case cases[] = {
+        {"a move over the window", [](TextureViewState& s) { MoveMouse(s, {30, 30}, kClient, kClient); }, false},
+        {"a left press", [](TextureViewState& s) { PressLeft(s, {30, 30}, kClient, kClient); }, false},
+        {"a pan", [](TextureViewState& s) {
+             PressLeft(s, {30, 30}, kClient, kClient);
+             MoveMouse(s, {40, 30}, kClient, kClient);
+         }, true},
+        {"a turn", [](TextureViewState& s) {
+             PressRight(s, {30, 30});
+             MoveMouse(s, {80, 30}, kClient, kClient);
+         }, true},
+        {"a right click", [](TextureViewState& s) {
+             PressRight(s, {30, 30});
+             ReleaseRight(s);
+         }, false},
+        {"a wheel step", [](TextureViewState& s) { TurnWheel(s, 120); }, true},
+        {"a double click", [](TextureViewState& s) { ResetView(s); }, true},
+    };
+    for (const Case& c : cases) {
+        TextureViewState s;
+        s.textureLoaded = true;
+        s.frameDue = false;
+        c.act(s);
+        EXPECT_EQ(s.frameDue, c.due) << c.what;
+    }
+}
+
 TEST(TextureViewState, WheelZoomsWithoutBoundsAndDoubleClickResets)
 {
     TextureViewState s;
