@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -306,11 +308,11 @@ TEST_F(GlimraWindow, ShowsPansTurnsZoomsAndResetsTheTexture)
     ExpectProbes(panned, {{1024, 768, kRed}, {256, 768, kBackground}, {1800, 768, kGreen}}, "panned");
 
     SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-    // A right drag of 180 pixels turns it by 90 degrees; letting go shows the menu.
+    // A right drag of 180 pixels turns it by 90 degrees, and only turns it.
     Mouse(WM_RBUTTONDOWN, 200, 50, MK_RBUTTON);
     Mouse(WM_MOUSEMOVE, 380, 50, MK_RBUTTON);
     Mouse(WM_RBUTTONUP, 380, 50);
-    EXPECT_EQ(prompts.menus, 1);
+    EXPECT_EQ(prompts.menus, 0);
     EXPECT_FLOAT_EQ(gTextureViewState.angle, 90);
     ExpectProbes(Frame(),
                  {{1280, 512, kRed}, {1280, 1536, kGreen}, {768, 512, kBlue}, {768, 1536, kYellow},
@@ -331,6 +333,151 @@ TEST_F(GlimraWindow, ShowsPansTurnsZoomsAndResetsTheTexture)
     // The vertex buffer is made again around a Reset, so frames go on.
     ASSERT_TRUE(gTextureViewerDevice.ResetPresentation(false, 2048, 2048));
     ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 768, kGreen}}, "after reset");
+}
+
+TEST_F(GlimraWindow, RightClickOpensTheMenuAndARightDragOnlyTurns)
+{
+    Start({Fixture("quadrants.dds", QuadrantDds())});
+    struct Step {
+        const char* what;
+        std::vector<POINT> moves;  // between the press at (200, 200) and the release at the last
+        int menus;
+        float angle;
+    };
+    const Step steps[] = {
+        {"a click", {}, 1, 0},
+        {"a drag to the right", {{260, 200}, {300, 200}}, 1, 50},
+        {"a drag down and back", {{200, 260}, {200, 200}}, 1, 50},
+        {"a second click", {{201, 201}}, 2, 50},
+    };
+    for (const Step& step : steps) {
+        Mouse(WM_RBUTTONDOWN, 200, 200, MK_RBUTTON);
+        EXPECT_EQ(GetCapture(), window) << step.what;
+        POINT last{200, 200};
+        for (POINT m : step.moves) {
+            Mouse(WM_MOUSEMOVE, m.x, m.y, MK_RBUTTON);
+            last = m;
+        }
+        Mouse(WM_RBUTTONUP, last.x, last.y);
+        EXPECT_EQ(GetCapture(), nullptr) << step.what;
+        EXPECT_EQ(prompts.menus, step.menus) << step.what;
+        EXPECT_FLOAT_EQ(gTextureViewState.angle, step.angle) << step.what;
+    }
+}
+
+// The render loop run for a while with timers standing in for the user: what each timer saw.
+struct LoopScript {
+    HWND window = nullptr;
+    RecordingBackend::Record* record = nullptr;
+    std::vector<std::size_t> presentsSeen;
+};
+LoopScript gLoopScript;
+
+std::size_t Presents(const RecordingBackend::Record& r)
+{
+    return std::size_t(std::count(r.calls.begin(), r.calls.end(), "present"));
+}
+
+void CALLBACK LoopNote(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    gLoopScript.presentsSeen.push_back(Presents(*gLoopScript.record));
+    switch (gLoopScript.presentsSeen.size()) {
+    case 1:  // after a still second: a bare move over the picture changes nothing shown
+        PostMessageW(gLoopScript.window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+        SetTimer(nullptr, 0, 1500, LoopNote);
+        break;
+    case 2:  // a wheel step toward the user zooms out
+        PostMessageW(gLoopScript.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+        SetTimer(nullptr, 0, 500, LoopNote);
+        break;
+    default:
+        gTextureViewState.loopRunning = false;
+    }
+}
+
+void CALLBACK StopLoop(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    gTextureViewState.loopRunning = false;
+}
+
+TEST_F(GlimraWindow, StillTextureDrawsItsFirstFrameThenWaitsForAChange)
+{
+    Start({Fixture("quadrants.dds", QuadrantDds())});
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+    RecordingBackend::Record record;
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    gLoopScript = {window, &record, {}};
+    SetTimer(nullptr, 0, 1000, LoopNote);
+    RunRenderLoop();
+    EXPECT_EQ(gLoopScript.presentsSeen, (std::vector<std::size_t>{1, 1, 2}))
+        << "one frame for the texture, none while nothing changes, one for the wheel";
+    EXPECT_NEAR(gTextureViewState.zoomX, 0.9, 1e-5);
+
+    // Each change that shows is drawn: a new texture, a resize, a turn.
+    const auto drawsAfter = [&](const char* what, const std::function<void()>& change) {
+        record.calls.clear();
+        change();
+        gTextureViewState.loopRunning = true;
+        PostMessageW(window, WM_NULL, 0, 0);
+        SetTimer(nullptr, 0, 300, StopLoop);
+        RunRenderLoop();
+        EXPECT_GE(Presents(record), 1u) << what;
+    };
+    record.files[u"another.dds"] = {8, 8};
+    drawsAfter("another texture", [&] { EXPECT_TRUE(OpenTextureFile(W(u"another.dds"))); });
+    drawsAfter("a resize", [&] {
+        RECT r{};
+        GetWindowRect(window, &r);
+        SetWindowPos(window, nullptr, 0, 0, r.right - r.left - 20, r.bottom - r.top - 20,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    drawsAfter("a turn", [&] {
+        PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 100));
+        PostMessageW(window, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(160, 100));
+        PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(160, 100));
+    });
+    EXPECT_EQ(prompts.menus, 0);
+}
+
+// Notes the caption of each system dialog this thread shows, and cancels it.
+class DialogCaptions {
+public:
+    DialogCaptions() { hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId()); }
+    ~DialogCaptions() { UnhookWindowsHookEx(hook_); }
+    DialogCaptions(const DialogCaptions&) = delete;
+    DialogCaptions& operator=(const DialogCaptions&) = delete;
+    static inline std::vector<std::wstring> seen;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
+    {
+        if (code == HCBT_ACTIVATE) {
+            auto dialog = reinterpret_cast<HWND>(wp);
+            wchar_t text[256]{};
+            GetClassNameW(dialog, text, 256);
+            if (std::wstring(text) == L"#32770") {
+                GetWindowTextW(dialog, text, 256);
+                seen.push_back(text);
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    HHOOK hook_;
+};
+
+TEST_F(GlimraWindow, OpenAndExportDialogsSayWhatTheyAreFor)
+{
+    Start({});
+    SetTextureViewerPrompts(nullptr);
+    DialogCaptions captions;
+    DialogCaptions::seen.clear();
+    Mouse(WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 50, 50);
+    SendMessageW(window, WM_COMMAND, kExportCommandBase + 3, 0);
+    EXPECT_EQ(DialogCaptions::seen, (std::vector<std::wstring>{L"Open a texture", L"Export the texture as PNG"}));
 }
 
 TEST_F(GlimraWindow, FiveThousandPointsInOneListAreAllDrawn)
