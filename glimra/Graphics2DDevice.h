@@ -90,6 +90,8 @@ public:
     int RecoverLostDevice();
     Graphics2DPresent EndSceneAndPresent();
     void SetCamera(float x, float y, float z);
+    // Lines of text centred in the back buffer.
+    void DrawCentredText(const WideText& text, std::uint32_t argb);
     // Writes the texture bound to stage 0 as image file format `format`; an existing file
     // is replaced only once the whole image is written.
     Graphics2DSaveResult SaveTextureToFile(const WideText& path, int format);

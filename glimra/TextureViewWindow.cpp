@@ -171,6 +171,14 @@ protected:
         return std::nullopt;
     }
 
+    // Uncovered, restored or resized: the render loop draws the picture again.
+    void OnPaint(HDC) override
+    {
+        if (gTextureViewState.deviceReady)
+            gTextureViewState.frameDue = true;
+    }
+    void OnSize(int, int) override { gTextureViewState.frameDue = true; }
+
     void OnDestroy() override
     {
         gTextureViewState.loopRunning = false;
@@ -190,14 +198,6 @@ protected:
                 activated_ = true;
                 OnFirstActivate();
             }
-            return std::nullopt;
-        case WM_PAINT:
-            // Uncovered or restored: the picture is drawn again by the render loop.
-            if (s.deviceReady)
-                s.frameDue = true;
-            return std::nullopt;
-        case WM_SIZE:
-            s.frameDue = true;
             return std::nullopt;
         case WM_ERASEBKGND:
             // Frames cover the whole client area; erasing between them only flickers.
@@ -429,6 +429,12 @@ bool RenderTextureFrame()
     device.Clear(20, 0, 0, 0);
     PlaceSprite(gTextureViewState, gTextureViewerSprite);
     gTextureViewerSprite.Draw(device);
+    // Nothing to show: what to do, or why the texture asked for is not shown.
+    if (!gTextureViewerSprite.HasTexture())
+        device.DrawCentredText(WideText(ViewerHintText(gTextureViewerPath.View(),
+                                                       Utf8ToWide(gTextureViewerSprite.LoadFailure(), true).View(),
+                                                       GetACP())),
+                               0xFFD0D0D0);
     if (device.EndSceneAndPresent() != Graphics2DPresent::kLost)
         return true;
     device.RecoverLostDevice();

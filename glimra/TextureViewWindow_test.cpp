@@ -81,6 +81,38 @@ std::vector<std::uint8_t> PlainDds(int w, int h, std::uint32_t colour)
     return DdsFile(w, h, std::vector<std::uint32_t>(std::size_t(w * h), colour));
 }
 
+// A DDS of blocks named by FourCC (ATI1, ATI2 ...): one level, every block the given bytes.
+std::vector<std::uint8_t> BlockDds(int width, int height, const char* fourCc, const std::vector<std::uint8_t>& block,
+                                   std::uint32_t claimedWidth = 0, std::uint32_t claimedHeight = 0)
+{
+    std::vector<std::uint8_t> b = DdsFile(width, height, {}, true);
+    b.resize(128);
+    std::memcpy(&b[84], fourCc, 4);
+    if (claimedWidth) {
+        Put32(b, 16, claimedWidth);
+        Put32(b, 12, claimedHeight);
+    }
+    for (int i = 0; i < (width + 3) / 4 * ((height + 3) / 4); ++i)
+        b.insert(b.end(), block.begin(), block.end());
+    return b;
+}
+
+// An uncompressed DDS whose bytes run red, green, blue, alpha (R8G8B8A8).
+std::vector<std::uint8_t> RgbaDds(int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    std::vector<std::uint8_t> b = DdsFile(width, height, argb);
+    Put32(b, 92, 0x000000FF);
+    Put32(b, 96, 0x0000FF00);
+    Put32(b, 100, 0x00FF0000);
+    Put32(b, 104, 0xFF000000);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        std::uint32_t p = argb[i];
+        std::uint8_t* q = &b[128 + i * 4];
+        q[0] = std::uint8_t(p >> 16), q[1] = std::uint8_t(p >> 8), q[2] = std::uint8_t(p), q[3] = std::uint8_t(p >> 24);
+    }
+    return b;
+}
+
 bool UnderWine()
 {
     return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
@@ -572,6 +604,112 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
     }
 }
 
+TEST_F(GlimraWindow, TwoChannelBlockTexturesAreShownOrTheirFormatIsNamed)
+{
+    Start({});
+    // BC4: one channel at 255 everywhere; BC5: the first channel at 255, the second at 0.
+    const std::vector<std::uint8_t> full{255, 255, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> none{0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> bc5 = full;
+    bc5.insert(bc5.end(), none.begin(), none.end());
+    struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {"bc4.dds", BlockDds(16, 8, "ATI1", full), u"BC4 (ATI1)"},
+        {"bc5.dds", BlockDds(16, 8, "ATI2", bc5), u"BC5 (ATI2)"},
+        {"bc5u.dds", BlockDds(16, 8, "BC5U", bc5), u"BC5 (BC5U)"},
+    };
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        bool shown = OpenTextureFile(Fixture(c.file, c.bytes));
+        if (shown) {
+            EXPECT_TRUE(prompts.messages.empty()) << c.file;
+            EXPECT_EQ(gTextureViewerSprite.Width(), 16) << c.file;
+            auto px = Frame();
+            EXPECT_FALSE(Near(At(px, 1024, 1024), kBackground)) << c.file << ": drawn";
+            EXPECT_TRUE(Near(At(px, 1024, 200), kBackground)) << c.file << ": 16 x 8 spans the width only";
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1u) << c.file;
+            EXPECT_NE(prompts.messages[0].find(c.name), std::u16string::npos)
+                << WideToUtf8(WideText(prompts.messages[0]));
+        }
+    }
+    // Blocks cut short are told, whatever the device takes.
+    prompts.messages.clear();
+    std::vector<std::uint8_t> cut = BlockDds(16, 8, "ATI2", bc5);
+    cut.resize(cut.size() - 1);
+    EXPECT_FALSE(OpenTextureFile(Fixture("cut.dds", cut)));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const std::u16string& said = prompts.messages[0];
+    EXPECT_TRUE(said.find(u"ends before its pixels do") != std::u16string::npos || said.find(u"BC5 (ATI2)") != std::u16string::npos)
+        << WideToUtf8(WideText(said));
+}
+
+TEST_F(GlimraWindow, AHeaderClaimingMorePixelsThanTheDeviceHoldsIsToldWithItsSize)
+{
+    Start({});
+    RecordingBackend::Record record;
+    prompts.messages.clear();
+    WideText huge = Fixture("huge.dds", BlockDds(4, 4, "DXT1", {0, 0xF8, 0, 0, 0, 0, 0, 0}, 65536, 65536));
+    EXPECT_FALSE(OpenTextureFile(huge));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find(u"65536 x 65536"), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
+    // The window says so too, and how to go on.
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    RenderTextureFrame();
+    ASSERT_EQ(record.texts.size(), 1u);
+    EXPECT_NE(record.texts[0].find(u"65536 x 65536"), std::u16string::npos);
+    EXPECT_NE(record.texts[0].find(u"Click here to open another texture"), std::u16string::npos);
+}
+
+TEST_F(GlimraWindow, TheEmptyWindowTellsHowToOpenATexture)
+{
+    Start({});
+    // Drawn into the frame: some of the middle band is no longer background.
+    auto px = Frame();
+    int lit = 0;
+    for (int y = 900; y < 1150; y += 2)
+        for (int x = 200; x < 1850; x += 2)
+            lit += !Near(At(px, x, y), kBackground);
+    EXPECT_GT(lit, 50) << "the hint is drawn";
+    EXPECT_TRUE(Near(At(px, 1024, 200), kBackground));
+
+    RecordingBackend::Record record;
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    RenderTextureFrame();
+    ASSERT_EQ(record.texts.size(), 1u);
+    EXPECT_NE(record.texts[0].find(u"Click here to open a texture"), std::u16string::npos);
+    record.files[u"shown.dds"] = {8, 8};
+    ASSERT_TRUE(OpenTextureFile(W(u"shown.dds")));
+    RenderTextureFrame();
+    EXPECT_EQ(record.texts.size(), 1u) << "a texture shown: no text";
+}
+
+TEST_F(GlimraWindow, AnR8G8B8A8TextureExportsToPngWithItsColours)
+{
+    std::vector<std::uint32_t> px(64 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[std::size_t(y * 64 + x)] = y < 16 ? (x < 32 ? kRed : kGreen) : (x < 32 ? kBlue : kYellow);
+    Start({Fixture("rgba.dds", RgbaDds(64, 32, px))});
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+    ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 768, kGreen}, {512, 1280, kBlue}}, "shown");
+    for (int format : {3, 0}) {
+        const char* name = format == 3 ? "rgba.png" : "rgba.bmp";
+        prompts.exportAnswer = dir.WPath(name);
+        EXPECT_TRUE(ExportTexture(format)) << name;
+        EXPECT_TRUE(prompts.messages.empty()) << name << ": "
+                                              << (prompts.messages.empty() ? "" : WideToUtf8(WideText(prompts.messages[0])));
+        // Opened again, the file shows the same picture.
+        ASSERT_TRUE(OpenTextureFile(dir.WPath(name))) << name;
+        ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 768, kGreen}, {512, 1280, kBlue}, {1536, 1280, kYellow}}, name);
+        ASSERT_TRUE(OpenTextureFile(dir.WPath("rgba.dds")));
+    }
+}
+
 TEST_F(GlimraWindow, FileThatDoesNotLoadIsNamedInCaptionAndMessageAndNothingIsDrawn)
 {
     WideText good = Fixture("good.dds", QuadrantDds());
@@ -743,14 +881,17 @@ TEST_F(GlimraWindow, FailedOrDeclinedExportLeavesTheTargetAsItWas)
         EXPECT_NE(prompts.messages[1].find(dir.WPath("target.tga").Str()), std::u16string::npos);
         EXPECT_EQ(testing_support::ReadAll(target), keep);
 
-        // Nor anything from a block-compressed texture.
+        // A block-compressed texture, which wine's writers refuse as stored, goes through its
+        // A8R8G8B8 form; asked first, the old file is replaced.
         ASSERT_TRUE(OpenTextureFile(bc1));
         auto png = dir.Write("target.png", std::string_view("keep me"));
         prompts.messages.clear();
         prompts.exportAnswer = dir.WPath("target.png");
-        EXPECT_FALSE(ExportTexture(3));
-        EXPECT_EQ(prompts.messages.size(), 2u);
-        EXPECT_EQ(testing_support::ReadAll(png), keep);
+        EXPECT_TRUE(ExportTexture(3));
+        EXPECT_EQ(prompts.messages.size(), 1u) << "only the question";
+        auto written = testing_support::ReadAll(png);
+        ASSERT_GE(written.size(), 4u);
+        EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "\x89PNG");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), UnderWine() ? 4 : 3)
         << "no temporary file left behind";
