@@ -304,11 +304,13 @@ Graphics2DTextureLoad Direct3DBackend::LoadTwoChannelBlocks(const std::wstring& 
             load.reason = TextureFormatText(name, true, codePage);
             return load;
         }
+        // Drivers give these formats' pitch per row of pixels, as if one byte each, not per
+        // row of blocks; the level is then one run of block rows.
+        const std::size_t stride = UINT(locked.Pitch) >= rowBytes ? std::size_t(locked.Pitch) : rowBytes;
         row.resize(rowBytes);
         for (UINT r = 0; r < rows; ++r) {
             in.read(row.data(), std::streamsize(rowBytes));
-            std::memcpy(static_cast<char*>(locked.pBits) + std::size_t(r) * std::size_t(locked.Pitch), row.data(),
-                        rowBytes);
+            std::memcpy(static_cast<char*>(locked.pBits) + std::size_t(r) * stride, row.data(), rowBytes);
         }
         texture->UnlockRect(level);
     }

@@ -607,11 +607,10 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
 TEST_F(GlimraWindow, TwoChannelBlockTexturesAreShownOrTheirFormatIsNamed)
 {
     Start({});
-    // BC4: one channel at 255 everywhere; BC5: the first channel at 255, the second at 0.
+    // Every channel at 255 (BC4: one, BC5: two); the fixtures' lower row of blocks is then set to 0.
     const std::vector<std::uint8_t> full{255, 255, 0, 0, 0, 0, 0, 0};
-    const std::vector<std::uint8_t> none{0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<std::uint8_t> bc5 = full;
-    bc5.insert(bc5.end(), none.begin(), none.end());
+    bc5.insert(bc5.end(), full.begin(), full.end());
     struct Case {
         const char* file;
         std::vector<std::uint8_t> bytes;
@@ -622,15 +621,24 @@ TEST_F(GlimraWindow, TwoChannelBlockTexturesAreShownOrTheirFormatIsNamed)
         {"bc5.dds", BlockDds(16, 8, "ATI2", bc5), u"BC5 (ATI2)"},
         {"bc5u.dds", BlockDds(16, 8, "BC5U", bc5), u"BC5 (BC5U)"},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
+        // 16 x 8 is two rows of four blocks: the lower row's channels all 0.
+        const std::size_t lowerRow = (c.bytes.size() - 128) / 2;
+        std::fill(c.bytes.end() - std::ptrdiff_t(lowerRow), c.bytes.end(), 0);
         prompts.messages.clear();
         bool shown = OpenTextureFile(Fixture(c.file, c.bytes));
         if (shown) {
             EXPECT_TRUE(prompts.messages.empty()) << c.file;
             EXPECT_EQ(gTextureViewerSprite.Width(), 16) << c.file;
             auto px = Frame();
-            EXPECT_FALSE(Near(At(px, 1024, 1024), kBackground)) << c.file << ": drawn";
             EXPECT_TRUE(Near(At(px, 1024, 200), kBackground)) << c.file << ": 16 x 8 spans the width only";
+            // Each row of blocks lands where it belongs: full above, none below (in red or green,
+            // whichever the device maps the channels to).
+            const auto channels = [](std::uint32_t p) { return std::max(p >> 16 & 0xFF, p >> 8 & 0xFF); };
+            for (int x : {100, 1024, 1900}) {
+                EXPECT_GT(channels(At(px, x, 700)), 0xE0u) << c.file << " at " << x << " " << std::hex << At(px, x, 700);
+                EXPECT_LT(channels(At(px, x, 1350)), 0x20u) << c.file << " at " << x << " " << std::hex << At(px, x, 1350);
+            }
         } else {
             ASSERT_EQ(prompts.messages.size(), 1u) << c.file;
             EXPECT_NE(prompts.messages[0].find(c.name), std::u16string::npos)
