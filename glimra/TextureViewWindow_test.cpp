@@ -402,8 +402,20 @@ struct LoopScript {
     HWND window = nullptr;
     RecordingBackend::Record* record = nullptr;
     std::vector<std::size_t> presentsSeen;
+    // Paints of the window: other programs' windows on the display may uncover it, and an
+    // uncovered window is drawn again.
+    std::size_t paints = 0;
+    std::vector<std::size_t> paintsSeen;
 };
 LoopScript gLoopScript;
+
+LRESULT CALLBACK CountPaints(int code, WPARAM removed, LPARAM lp)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lp);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == WM_PAINT && msg->hwnd == gLoopScript.window)
+        ++gLoopScript.paints;
+    return CallNextHookEx(nullptr, code, removed, lp);
+}
 
 std::size_t Presents(const RecordingBackend::Record& r)
 {
@@ -414,6 +426,7 @@ void CALLBACK LoopNote(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
     gLoopScript.presentsSeen.push_back(Presents(*gLoopScript.record));
+    gLoopScript.paintsSeen.push_back(gLoopScript.paints);
     switch (gLoopScript.presentsSeen.size()) {
     case 1:  // after a still second: a bare move over the picture changes nothing shown
         PostMessageW(gLoopScript.window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
@@ -440,11 +453,20 @@ TEST_F(GlimraWindow, StillTextureDrawsItsFirstFrameThenWaitsForAChange)
     ASSERT_TRUE(gTextureViewState.textureLoaded);
     RecordingBackend::Record record;
     gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
-    gLoopScript = {window, &record, {}};
+    gLoopScript = {window, &record, {}, 0, {}};
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountPaints, nullptr, GetCurrentThreadId());
     SetTimer(nullptr, 0, 1000, LoopNote);
     RunRenderLoop();
-    EXPECT_EQ(gLoopScript.presentsSeen, (std::vector<std::size_t>{1, 1, 2}))
-        << "one frame for the texture, none while nothing changes, one for the wheel";
+    UnhookWindowsHookEx(hook);
+    const auto& seen = gLoopScript.presentsSeen;
+    const auto& paints = gLoopScript.paintsSeen;
+    ASSERT_EQ(seen.size(), 3u);
+    // One frame for the texture, none while nothing changes (but for the window being
+    // uncovered), one for the wheel.
+    EXPECT_GE(seen[0], 1u);
+    EXPECT_LE(seen[0], 1 + paints[0]);
+    EXPECT_LE(seen[1] - seen[0], paints[1] - paints[0]) << "a still picture is not drawn again";
+    EXPECT_GE(seen[2] - seen[1], 1u) << "a wheel step is drawn";
     EXPECT_NEAR(gTextureViewState.zoomX, 0.9, 1e-5);
 
     // Each change that shows is drawn: a new texture, a resize, a turn.
