@@ -51,6 +51,22 @@ std::string SystemErrorText(DWORD code)
     return WideToUtf8(WideText::FromWide(text));
 }
 
+// The texture's top level converted to A8R8G8B8 in system memory; empty when it cannot be.
+ComObject<IDirect3DTexture9> TopLevelAsArgb(IDirect3DDevice9* device, IDirect3DTexture9* texture)
+{
+    D3DSURFACE_DESC desc{};
+    ComObject<IDirect3DTexture9> argb;
+    ComObject<IDirect3DSurface9> from, to;
+    if (FAILED(texture->GetLevelDesc(0, &desc)) || desc.Format == D3DFMT_A8R8G8B8 ||
+        FAILED(device->CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, argb.Out(),
+                                     nullptr)) ||
+        FAILED(texture->GetSurfaceLevel(0, from.Out())) || FAILED(argb->GetSurfaceLevel(0, to.Out())) ||
+        FAILED(D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr, nullptr, D3DX_FILTER_NONE,
+                                          0)))
+        return {};
+    return argb;
+}
+
 D3DPRESENT_PARAMETERS ToParameters(const Graphics2DPresentation& p, HWND window)
 {
     D3DPRESENT_PARAMETERS d{};
@@ -202,16 +218,31 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
         load.reason = TextureOpenProblemText(TextureOpenProblem::Folder, codePage);
         return load;
     }
-    if (IsDx10Dds(ReadFileHead(file))) {
+    const std::vector<std::uint8_t> head = ReadFileHead(file);
+    if (IsDx10Dds(head)) {
         load.reason = TextureOpenProblemText(TextureOpenProblem::NewDdsFormat, codePage);
         return load;
+    }
+    const DdsFacts dds = ReadDdsFacts(head);
+    if (dds.isDds) {
+        // Told before Direct3D tries: a header may claim sizes no device holds.
+        D3DCAPS9 caps{};
+        if (SUCCEEDED(device_->GetDeviceCaps(&caps)) &&
+            (dds.width > caps.MaxTextureWidth || dds.height > caps.MaxTextureHeight)) {
+            load.reason = TextureTooLargeText(dds.width, dds.height, caps.MaxTextureWidth, caps.MaxTextureHeight,
+                                              codePage);
+            return load;
+        }
+        if (int blockBytes = TwoChannelBlockBytes(dds.fourCc))
+            return LoadTwoChannelBlocks(file, dds, blockBytes);
     }
     D3DXIMAGE_INFO info{};
     HRESULT hr = D3DXGetImageInfoFromFileW(file.c_str(), &info);
     if (FAILED(hr)) {
         // The code helps whoever reads the log; the user is told what the file is not.
         gGraphics2DLog.Write("D3DXGetImageInfoFromFile failed" + ErrorCode(hr));
-        load.reason = TextureOpenProblemText(TextureOpenProblem::NotATexture, codePage);
+        load.reason = dds.isDds && dds.fourCc ? TextureFormatText(DdsFormatName(dds.fourCc), false, codePage)
+                                              : TextureOpenProblemText(TextureOpenProblem::NotATexture, codePage);
         return load;
     }
     // The file's own size and level count: the defaults would stretch it to powers of two.
@@ -221,13 +252,93 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
                                       D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
                                       0, nullptr, nullptr, texture.Out());
     if (FAILED(hr)) {
-        load.reason = "Direct3D could not make a texture of it" + ErrorCode(hr);
+        gGraphics2DLog.Write("D3DXCreateTextureFromFileEx failed" + ErrorCode(hr));
+        load.reason = dds.isDds && dds.fourCc ? TextureFormatText(DdsFormatName(dds.fourCc), true, codePage)
+                                              : "Direct3D could not make a texture of it" + ErrorCode(hr);
         return load;
     }
     load.texture = std::make_unique<Direct3DTexture>(std::move(texture));
     load.width = static_cast<int>(info.Width);
     load.height = static_cast<int>(info.Height);
     return load;
+}
+
+Graphics2DTextureLoad Direct3DBackend::LoadTwoChannelBlocks(const std::wstring& file, const DdsFacts& dds,
+                                                             int blockBytes)
+{
+    Graphics2DTextureLoad load;
+    const UINT codePage = GetACP();
+    const std::string name = DdsFormatName(dds.fourCc);
+    // The FourCC the device knows the format by.
+    const D3DFORMAT format = static_cast<D3DFORMAT>(blockBytes == 8 ? FourCc("ATI1") : FourCc("ATI2"));
+    D3DDISPLAYMODE mode{};
+    if (FAILED(direct3d_->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode)) ||
+        FAILED(direct3d_->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, 0, D3DRTYPE_TEXTURE,
+                                            format))) {
+        load.reason = TextureFormatText(name, true, codePage);
+        return load;
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(file), error);
+    const std::uint32_t levels = error || size < 128 ? 0 : WholeBlockLevels(dds, blockBytes, size - 128);
+    if (levels == 0) {
+        load.reason = TextureCutShortText(codePage);
+        return load;
+    }
+    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    in.seekg(128);
+    ComObject<IDirect3DTexture9> texture;
+    HRESULT hr = device_->CreateTexture(dds.width, dds.height, levels, 0, format, D3DPOOL_MANAGED, texture.Out(),
+                                        nullptr);
+    if (FAILED(hr)) {
+        gGraphics2DLog.Write("CreateTexture failed" + ErrorCode(hr));
+        load.reason = TextureFormatText(name, true, codePage);
+        return load;
+    }
+    std::vector<char> row;
+    for (UINT level = 0; level < levels; ++level) {
+        const UINT w = std::max(dds.width >> level, 1u), h = std::max(dds.height >> level, 1u);
+        const UINT rowBytes = (w + 3) / 4 * UINT(blockBytes), rows = (h + 3) / 4;
+        D3DLOCKED_RECT locked{};
+        if (FAILED(texture->LockRect(level, &locked, nullptr, 0))) {
+            load.reason = TextureFormatText(name, true, codePage);
+            return load;
+        }
+        // Drivers give these formats' pitch per row of pixels, as if one byte each, not per
+        // row of blocks; the level is then one run of block rows.
+        const std::size_t stride = UINT(locked.Pitch) >= rowBytes ? std::size_t(locked.Pitch) : rowBytes;
+        row.resize(rowBytes);
+        for (UINT r = 0; r < rows; ++r) {
+            in.read(row.data(), std::streamsize(rowBytes));
+            std::memcpy(static_cast<char*>(locked.pBits) + std::size_t(r) * stride, row.data(), rowBytes);
+        }
+        texture->UnlockRect(level);
+    }
+    if (!in) {
+        load.reason = TextureCutShortText(codePage);
+        return load;
+    }
+    load.texture = std::make_unique<Direct3DTexture>(std::move(texture));
+    load.width = static_cast<int>(dds.width);
+    load.height = static_cast<int>(dds.height);
+    return load;
+}
+
+void Direct3DBackend::DrawCentredText(const WideText& text, std::uint32_t argb)
+{
+    if (!font_ && FAILED(D3DXCreateFontW(device_.Get(), 52, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET,
+                                         OUT_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma",
+                                         font_.Out())))
+        return;
+    const std::wstring lines = text.WStr();
+    // Measured first: the lines sit in the middle, wrapped within the back buffer's width less a margin.
+    RECT area{160, 0, LONG(parameters_.BackBufferWidth) - 160, LONG(parameters_.BackBufferHeight)};
+    RECT measured = area;
+    font_->DrawTextW(nullptr, lines.c_str(), -1, &measured, DT_CALCRECT | DT_CENTER | DT_WORDBREAK, argb);
+    const LONG height = measured.bottom - measured.top;
+    area.top = (LONG(parameters_.BackBufferHeight) - height) / 2;
+    area.bottom = area.top + height;
+    font_->DrawTextW(nullptr, lines.c_str(), -1, &area, DT_CENTER | DT_WORDBREAK, argb);
 }
 
 Graphics2DEncodedImage Direct3DBackend::EncodeBoundTexture(int format)
@@ -240,6 +351,17 @@ Graphics2DEncodedImage Direct3DBackend::EncodeBoundTexture(int format)
     ComObject<ID3DXBuffer> buffer;
     HRESULT hr = D3DXSaveTextureToFileInMemory(buffer.Out(), static_cast<D3DXIMAGE_FILEFORMAT>(format), bound_.Get(),
                                                nullptr);
+    // Picture formats hold 8-bit channels whatever the texture stores: writers that take only
+    // some stored formats (R8G8B8A8, block-compressed) get the top level as A8R8G8B8. A DDS
+    // keeps the stored format or fails.
+    constexpr int kDds = 4;
+    if ((FAILED(hr) || !buffer) && format != kDds) {
+        if (ComObject<IDirect3DTexture9> argb = TopLevelAsArgb(device_.Get(), bound_.Get())) {
+            buffer.Reset();
+            hr = D3DXSaveTextureToFileInMemory(buffer.Out(), static_cast<D3DXIMAGE_FILEFORMAT>(format), argb.Get(),
+                                               nullptr);
+        }
+    }
     if (FAILED(hr) || !buffer) {
         image.reason = "Direct3D cannot write this texture in this format" + ErrorCode(hr);
         return image;
@@ -267,10 +389,14 @@ bool Direct3DBackend::Reset(const Graphics2DPresentation& presentation)
     UINT bytes = std::max<UINT>(bufferBytes_, kInitialBufferBytes);
     buffer_.Reset();
     bufferBytes_ = 0;
+    if (font_)
+        font_->OnLostDevice();
     D3DPRESENT_PARAMETERS next = ToParameters(presentation, parameters_.hDeviceWindow);
     if (FAILED(device_->Reset(&next)))
         return false;
     parameters_ = next;
+    if (font_)
+        font_->OnResetDevice();
     bool ok = CreateVertexBuffer(bytes);
     ApplyStates();
     return ok;

@@ -5,9 +5,11 @@
 #ifdef _WIN32
 #include "ComObject.h"
 #include "Graphics2DBackend.h"
+#include "TextureViewState.h"
 
 #include <windows.h>
 #include <d3d9.h>
+#include <d3dx9core.h>
 
 #include <memory>
 #include <string>
@@ -41,6 +43,7 @@ public:
     Graphics2DCooperation TestCooperativeLevel() override;
     bool Reset(const Graphics2DPresentation& presentation) override;
     void SetCamera(float x, float y, float z) override;
+    void DrawCentredText(const WideText& text, std::uint32_t argb) override;
 
     std::vector<std::uint32_t> ReadBackBuffer(int& width, int& height) const;
     UINT VertexBufferBytes() const { return bufferBytes_; }
@@ -52,12 +55,15 @@ private:
     Direct3DBackend() = default;
     bool CreateVertexBuffer(UINT bytes);
     void ApplyStates();
+    // A BC4 or BC5 DDS through its FourCC, its levels copied as they are stored.
+    Graphics2DTextureLoad LoadTwoChannelBlocks(const std::wstring& file, const DdsFacts& dds, int blockBytes);
 
     ComObject<IDirect3D9> direct3d_;
     ComObject<IDirect3DDevice9> device_;
     ComObject<IDirect3DVertexBuffer9> buffer_;
     UINT bufferBytes_ = 0;
     ComObject<IDirect3DTexture9> bound_;
+    ComObject<ID3DXFont> font_;  // made at the first text
     D3DPRESENT_PARAMETERS parameters_{};
     bool loadAsArgb_ = false;
 };

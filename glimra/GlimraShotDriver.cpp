@@ -9,19 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-BOOL CALLBACK CloseMenus(HWND h, LPARAM)
-{
-    wchar_t cls[16]{};
-    GetClassNameW(h, cls, 16);
-    if (lstrcmpW(cls, L"#32768") == 0 && IsWindowVisible(h))
-        PostMessageW(h, WM_KEYDOWN, VK_ESCAPE, 0);
-    return TRUE;
-}
-
-} // namespace
-
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     int argc = 0;
@@ -48,12 +35,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         const int x = 100, y = 100;
         PostMessageW(glimra, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
         PostMessageW(glimra, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(x + degrees * 2, y));
+        // A drag, not a click: letting go opens no menu.
         PostMessageW(glimra, WM_RBUTTONUP, 0, MAKELPARAM(x + degrees * 2, y));
-        // Letting go of the right button opens the pop-up menu: close it again.
-        for (int i = 0; i < 20; ++i) {
-            Sleep(100);
-            EnumWindows(CloseMenus, 0);
-        }
     }
     for (int i = 0; i < steps; ++i)
         PostMessageW(glimra, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);

@@ -78,4 +78,6 @@ public:
     // Resets the device with the record, its default-pool resources released before and made again after.
     virtual bool Reset(const Graphics2DPresentation& presentation) = 0;
     virtual void SetCamera(float x, float y, float z) = 0;
+    // Lines of text centred in the back buffer, in the scene being drawn.
+    virtual void DrawCentredText(const WideText& text, std::uint32_t argb) = 0;
 };

@@ -242,6 +242,12 @@ Graphics2DSaveResult Graphics2DDevice::SaveTextureToFile(const WideText& path, i
     return {true, {}};
 }
 
+void Graphics2DDevice::DrawCentredText(const WideText& text, std::uint32_t argb)
+{
+    if (backend_)
+        backend_->DrawCentredText(text, argb);
+}
+
 void Graphics2DDevice::BindTexture(const Graphics2DTexture* texture)
 {
     if (backend_)

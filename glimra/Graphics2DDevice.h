@@ -58,6 +58,8 @@ public:
     // Draws through this backend from now on (the tests' stand-in, or Initialize's device).
     void UseBackend(std::unique_ptr<Graphics2DBackend> backend) { backend_ = std::move(backend); }
     [[nodiscard]] bool HasBackend() const { return backend_ != nullptr; }
+    // Hands the backend over (the device then has none), for a wrapper that passes calls on.
+    [[nodiscard]] std::unique_ptr<Graphics2DBackend> TakeBackend() { return std::move(backend_); }
     [[nodiscard]] const std::string& FailureReason() const { return failure_; }
 
     bool ResetPresentation(bool fullScreen, int width, int height);
@@ -88,6 +90,8 @@ public:
     int RecoverLostDevice();
     Graphics2DPresent EndSceneAndPresent();
     void SetCamera(float x, float y, float z);
+    // Lines of text centred in the back buffer.
+    void DrawCentredText(const WideText& text, std::uint32_t argb);
     // Writes the texture bound to stage 0 as image file format `format`; an existing file
     // is replaced only once the whole image is written.
     Graphics2DSaveResult SaveTextureToFile(const WideText& path, int format);

@@ -28,6 +28,7 @@ public:
         Graphics2DPresent presentResult = Graphics2DPresent::kShown;
         Graphics2DCooperation cooperation = Graphics2DCooperation::kReady;
         bool resetWorks = true;
+        std::vector<std::u16string> texts;  // each text drawn
     };
 
     explicit RecordingBackend(Record& record) : r_(record) {}
@@ -81,6 +82,7 @@ public:
         return r_.resetWorks;
     }
     void SetCamera(float, float, float) override { r_.calls.push_back("camera"); }
+    void DrawCentredText(const WideText& text, std::uint32_t) override { r_.texts.push_back(text.Str()); }
 
 private:
     Record& r_;

@@ -1,6 +1,8 @@
 #include "TextureViewState.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -17,6 +19,7 @@ void ResetView(TextureViewState& s)
     s.centreX = s.centreY = 1024;
     s.zoomX = s.zoomY = 1;
     s.angle = 0;
+    s.frameDue = true;
 }
 
 bool PressLeft(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight)
@@ -37,24 +40,45 @@ void ReleaseLeft(TextureViewState& s) { s.panning = false; }
 void MoveMouse(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight)
 {
     std::tie(s.cursorX, s.cursorY) = ToBackBufferUnits(p, clientWidth, clientHeight);
-    if (s.rotating)
+    if (s.rotating) {
         s.angle = s.savedAngle + float(p.x - s.rotatePressX) * 0.5f;
+        if (std::abs(p.x - s.rotatePressX) > s.clickSlopX || std::abs(p.y - s.rotatePressY) > s.clickSlopY)
+            s.rightDragged = true;
+    }
+    // Only a pan or a turn moves the picture; a bare move over it changes nothing shown.
+    if (s.panning || s.rotating)
+        s.frameDue = true;
 }
 
-void PressRight(TextureViewState& s, ClientPoint p)
+void PressRight(TextureViewState& s, ClientPoint p, ClientPoint slop)
 {
     s.rotatePressX = p.x;
+    s.rotatePressY = p.y;
+    s.clickSlopX = slop.x;
+    s.clickSlopY = slop.y;
     s.savedAngle = s.angle;
     s.rotating = true;
+    s.rightDragged = false;
 }
 
-void ReleaseRight(TextureViewState& s) { s.rotating = false; }
+bool ReleaseRight(TextureViewState& s)
+{
+    bool click = s.rotating && !s.rightDragged;
+    if (click && s.angle != s.savedAngle) {
+        s.angle = s.savedAngle;
+        s.frameDue = true;
+    }
+    s.rotating = false;
+    s.rightDragged = false;
+    return click;
+}
 
 void TurnWheel(TextureViewState& s, int wheelDelta)
 {
     float step = wheelDelta > 0 ? 0.1f : -0.1f;
     s.zoomX += step;
     s.zoomY += step;
+    s.frameDue = true;
 }
 
 void PlaceSprite(TextureViewState& s, Graphics2DSprite& sprite)
@@ -148,4 +172,132 @@ std::u16string ExportFilter(std::string_view ext)
     for (char c : ext)
         upper += char16_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     return upper + u"|*." + Ascii(ext);
+}
+
+namespace {
+
+std::uint32_t Get32(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+// English, Simplified and Traditional Chinese by code page.
+const char* ByCodePage(std::uint32_t codePage, const char* english, const char* simplified, const char* traditional)
+{
+    return codePage == 936 ? simplified : codePage == 950 ? traditional : english;
+}
+
+} // namespace
+
+DdsFacts ReadDdsFacts(std::span<const std::uint8_t> head)
+{
+    DdsFacts d;
+    if (head.size() < 128 || std::memcmp(head.data(), "DDS ", 4) != 0)
+        return d;
+    d.isDds = true;
+    d.height = Get32(head, 12);
+    d.width = Get32(head, 16);
+    constexpr std::uint32_t kMipmapCount = 0x20000;
+    if ((Get32(head, 8) & kMipmapCount) && Get32(head, 28) > 0)
+        d.levels = Get32(head, 28);
+    constexpr std::uint32_t kHasFourCc = 0x4;
+    if (Get32(head, 80) & kHasFourCc)
+        d.fourCc = Get32(head, 84);
+    return d;
+}
+
+int TwoChannelBlockBytes(std::uint32_t fourCc)
+{
+    if (fourCc == FourCc("ATI1") || fourCc == FourCc("BC4U"))
+        return 8;
+    if (fourCc == FourCc("ATI2") || fourCc == FourCc("BC5U"))
+        return 16;
+    return 0;
+}
+
+std::string DdsFormatName(std::uint32_t fourCc)
+{
+    struct Known {
+        std::uint32_t code;
+        const char* name;
+    };
+    static constexpr Known kKnown[] = {
+        {FourCc("ATI1"), "BC4 (ATI1)"}, {FourCc("BC4U"), "BC4 (BC4U)"}, {FourCc("BC4S"), "signed BC4 (BC4S)"},
+        {FourCc("ATI2"), "BC5 (ATI2)"}, {FourCc("BC5U"), "BC5 (BC5U)"}, {FourCc("BC5S"), "signed BC5 (BC5S)"},
+    };
+    for (const Known& k : kKnown)
+        if (fourCc == k.code)
+            return k.name;
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        char c = char(fourCc >> (8 * i));
+        if (c < 0x20 || c > 0x7E) {
+            char hex[16]{};
+            std::snprintf(hex, sizeof hex, "0x%08X", unsigned(fourCc));
+            return hex;
+        }
+        text += c;
+    }
+    return text;
+}
+
+std::uint32_t WholeBlockLevels(const DdsFacts& dds, int blockBytes, std::uint64_t dataBytes)
+{
+    std::uint64_t used = 0;
+    std::uint32_t w = dds.width, h = dds.height;
+    std::uint32_t whole = 0;
+    for (std::uint32_t level = 0; level < dds.levels && level < 32; ++level) {
+        std::uint64_t bytes = std::uint64_t((std::max(w, 1u) + 3) / 4) * ((std::max(h, 1u) + 3) / 4) *
+                              std::uint64_t(blockBytes);
+        if (used + bytes > dataBytes)
+            break;
+        used += bytes;
+        ++whole;
+        if (w <= 1 && h <= 1)
+            break;
+        w /= 2;
+        h /= 2;
+    }
+    return whole;
+}
+
+std::string TextureTooLargeText(std::uint32_t width, std::uint32_t height, std::uint32_t maxWidth,
+                                std::uint32_t maxHeight, std::uint32_t codePage)
+{
+    const std::string claimed = std::to_string(width) + " x " + std::to_string(height);
+    const std::string most = std::to_string(maxWidth) + " x " + std::to_string(maxHeight);
+    return ByCodePage(codePage, "its header claims ", "其文件头声称 ", "其檔頭宣稱 ") + claimed +
+           ByCodePage(codePage, " pixels, more than this graphics device can show (at most ",
+                      " 像素，超过此显卡能显示的大小（最大 ", " 像素，超過此顯示卡能顯示的大小（最大 ") +
+           most + ByCodePage(codePage, ")", "）", "）");
+}
+
+std::string TextureFormatText(const std::string& formatName, bool deviceLacks, std::uint32_t codePage)
+{
+    if (deviceLacks)
+        return ByCodePage(codePage, "it is a ", "这是 ", "這是 ") + formatName +
+               ByCodePage(codePage, " texture, which this graphics device cannot show",
+                          " 纹理，此显卡无法显示", " 紋理，此顯示卡無法顯示");
+    return ByCodePage(codePage, "it is a DDS texture in the format ", "这是格式为 ", "這是格式為 ") + formatName +
+           ByCodePage(codePage, ", which Glimra cannot show", " 的 DDS 纹理，Glimra 无法显示",
+                      " 的 DDS 紋理，Glimra 無法顯示");
+}
+
+std::string TextureCutShortText(std::uint32_t codePage)
+{
+    return ByCodePage(codePage, "the file ends before its pixels do", "文件在像素数据结束之前就结束了",
+                      "檔案在像素資料結束之前就結束了");
+}
+
+std::u16string ViewerHintText(std::u16string_view path, std::u16string_view failure, std::uint32_t codePage)
+{
+    if (path.empty())
+        return codePage == 936   ? u"单击此处打开纹理。\n右键单击打开菜单（打开、导出）。"
+               : codePage == 950 ? u"按一下此處開啟紋理。\n按右鍵開啟選單（開啟、匯出）。"
+                                 : u"Click here to open a texture.\nRight-click for the menu (Open, Export).";
+    const std::u16string next = codePage == 936   ? u"\n单击此处打开另一个纹理。"
+                                : codePage == 950 ? u"\n按一下此處開啟另一個紋理。"
+                                                  : u"\nClick here to open another texture.";
+    return CannotOpenTextureText(path, failure, codePage) + next;
 }

@@ -24,10 +24,16 @@ struct TextureViewState {
     float cursorX = 0, cursorY = 0;
     bool rotating = false;
     int rotatePressX = 0;
+    int rotatePressY = 0;
     float savedAngle = 0;
+    // The right button went further from its press than a click may: letting go opens no menu.
+    bool rightDragged = false;
+    int clickSlopX = 2, clickSlopY = 2;
     bool textureLoaded = false;
     bool deviceReady = false;
     bool loopRunning = false;
+    // Something shown changed since the last frame; the render loop draws only then.
+    bool frameDue = true;
 };
 
 struct ClientPoint {
@@ -44,8 +50,11 @@ void ResetView(TextureViewState& s);
 bool PressLeft(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight);
 void ReleaseLeft(TextureViewState& s);
 void MoveMouse(TextureViewState& s, ClientPoint p, int clientWidth, int clientHeight);
-void PressRight(TextureViewState& s, ClientPoint p);
-void ReleaseRight(TextureViewState& s);
+// slop: how far (each way, in pixels) the button may wander and still make a click.
+void PressRight(TextureViewState& s, ClientPoint p, ClientPoint slop = {2, 2});
+// True when the press and release make a click (the menu's cue) rather than a turn; a
+// click keeps the angle it started with.
+bool ReleaseRight(TextureViewState& s);
 // A step away from the user zooms in by 0.1, any other zooms out; there are no bounds.
 void TurnWheel(TextureViewState& s, int wheelDelta);
 
@@ -89,5 +98,40 @@ enum class TextureOpenProblem { Folder, NotATexture, NewDdsFormat };
                                                    std::uint32_t codePage);
 // A DDS file whose pixel format names the DX10 header (BC7 and the other newer formats).
 [[nodiscard]] bool IsDx10Dds(std::span<const std::uint8_t> head);
+
+// What a DDS file's 128-byte header says; isDds false for anything else.
+struct DdsFacts {
+    bool isDds = false;
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t levels = 1;  // the mipmap count when the header gives one, else 1
+    std::uint32_t fourCc = 0;  // 0 when the pixel format has none (uncompressed)
+};
+[[nodiscard]] DdsFacts ReadDdsFacts(std::span<const std::uint8_t> head);
+[[nodiscard]] constexpr std::uint32_t FourCc(const char (&code)[5])
+{
+    return std::uint32_t(std::uint8_t(code[0])) | std::uint32_t(std::uint8_t(code[1])) << 8 |
+           std::uint32_t(std::uint8_t(code[2])) << 16 | std::uint32_t(std::uint8_t(code[3])) << 24;
+}
+// The one-channel and two-channel block formats Direct3D 9 knows only by FourCC: their bytes
+// per 4 x 4 block (8 or 16), or 0 for any other FourCC.
+[[nodiscard]] int TwoChannelBlockBytes(std::uint32_t fourCc);
+// A user's name of a FourCC: "BC4 (ATI1)", "BC5 (ATI2)", "DXT1" ...; one that is not text as hex.
+[[nodiscard]] std::string DdsFormatName(std::uint32_t fourCc);
+// How many of the levels, from the top, the data after the header holds whole (0: not even
+// the top one), for blocks of blockBytes per 4 x 4 pixels.
+[[nodiscard]] std::uint32_t WholeBlockLevels(const DdsFacts& dds, int blockBytes, std::uint64_t dataBytes);
+
+// Why a texture is not shown, with what it is, in the language of the code page, as UTF-8.
+// A header that claims more pixels than the device holds:
+[[nodiscard]] std::string TextureTooLargeText(std::uint32_t width, std::uint32_t height, std::uint32_t maxWidth,
+                                              std::uint32_t maxHeight, std::uint32_t codePage);
+// A format the device does not take (deviceLacks) or that Glimra cannot read at all:
+[[nodiscard]] std::string TextureFormatText(const std::string& formatName, bool deviceLacks, std::uint32_t codePage);
+// Pixels missing from the end of the file:
+[[nodiscard]] std::string TextureCutShortText(std::uint32_t codePage);
+// What the empty window says: how to open a texture, or why the last one is not shown and how
+// to open another (failure: the reason, empty when none was tried).
+[[nodiscard]] std::u16string ViewerHintText(std::u16string_view path, std::u16string_view failure,
+                                            std::uint32_t codePage);
 // "PNG|*.png"
 [[nodiscard]] std::u16string ExportFilter(std::string_view ext);

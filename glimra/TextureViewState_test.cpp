@@ -56,6 +56,71 @@ TEST(TextureViewState, RightDragTurnsHalfADegreePerPixel)
     }
 }
 
+TEST(TextureViewState, RightButtonMakesAClickOnlyWhenItStaysNearItsPress)
+{
+    struct Case {
+        const char* what;
+        std::vector<ClientPoint> moves;
+        bool click;
+        float angle;
+    };
+    // Pressed at (200, 100) with a slop of 2 pixels each way; the angle starts at 10.
+    const Case cases[] = {
+        {"no move", {}, true, 10},
+        {"a jitter within the slop keeps the angle", {{202, 98}}, true, 10},
+        {"a turn", {{260, 100}}, false, 40},
+        {"down the window only", {{200, 140}}, false, 10},
+        {"out and back again", {{240, 100}, {200, 100}}, false, 10},
+        {"just past the slop", {{203, 100}}, false, 11.5f},
+    };
+    for (const Case& c : cases) {
+        TextureViewState s;
+        s.angle = 10;
+        PressRight(s, {200, 100}, {2, 2});
+        for (ClientPoint p : c.moves)
+            MoveMouse(s, p, kClient, kClient);
+        EXPECT_EQ(ReleaseRight(s), c.click) << c.what;
+        EXPECT_FLOAT_EQ(s.angle, c.angle) << c.what;
+        EXPECT_FALSE(s.rotating) << c.what;
+    }
+    TextureViewState s;
+    EXPECT_FALSE(ReleaseRight(s)) << "a release without its press is no click";
+}
+
+TEST(TextureViewState, OnlyWhatChangesThePictureOwesAFrame)
+{
+    struct Case {
+        const char* what;
+        void (*act)(TextureViewState&);
+        bool due;
+    };
+    const Case cases[] = {
+        {"a move over the window", [](TextureViewState& s) { MoveMouse(s, {30, 30}, kClient, kClient); }, false},
+        {"a left press", [](TextureViewState& s) { PressLeft(s, {30, 30}, kClient, kClient); }, false},
+        {"a pan", [](TextureViewState& s) {
+             PressLeft(s, {30, 30}, kClient, kClient);
+             MoveMouse(s, {40, 30}, kClient, kClient);
+         }, true},
+        {"a turn", [](TextureViewState& s) {
+             PressRight(s, {30, 30});
+             MoveMouse(s, {80, 30}, kClient, kClient);
+         }, true},
+        {"a right click", [](TextureViewState& s) {
+             PressRight(s, {30, 30});
+             ReleaseRight(s);
+         }, false},
+        {"a wheel step", [](TextureViewState& s) { TurnWheel(s, 120); }, true},
+        {"a double click", [](TextureViewState& s) { ResetView(s); }, true},
+    };
+    for (const Case& c : cases) {
+        TextureViewState s;
+        s.textureLoaded = true;
+        s.frameDue = false;
+        c.act(s);
+        EXPECT_EQ(s.frameDue, c.due) << c.what;
+    }
+}
+
 TEST(TextureViewState, WheelZoomsWithoutBoundsAndDoubleClickResets)
 {
     TextureViewState s;
@@ -143,6 +208,94 @@ TEST(TextureOpenText, TheDx10HeaderIsToldFromItsFourCc)
     std::memcpy(head.data() + 84, "DXT1", 4);
     EXPECT_FALSE(IsDx10Dds(head));
     EXPECT_FALSE(IsDx10Dds(std::span(head).first(87)));
+}
+
+// A 128-byte DDS header with the given size, mipmap count (0: none given) and FourCC.
+std::vector<std::uint8_t> DdsHead(std::uint32_t width, std::uint32_t height, std::uint32_t mips, const char* fourCc)
+{
+    std::vector<std::uint8_t> h(128);
+    auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(&h[at], &v, 4); };
+    std::memcpy(h.data(), "DDS ", 4);
+    put(4, 124);
+    put(8, 0x1007 | (mips ? 0x20000u : 0u));
+    put(12, height);
+    put(16, width);
+    put(28, mips);
+    put(76, 32);
+    if (fourCc) {
+        put(80, 0x4);
+        std::memcpy(&h[84], fourCc, 4);
+    } else {
+        put(80, 0x41);
+    }
+    return h;
+}
+
+TEST(DdsFacts, HeaderSizeLevelsAndFormat)
+{
+    DdsFacts d = ReadDdsFacts(DdsHead(65536, 65536, 0, "DXT1"));
+    EXPECT_TRUE(d.isDds);
+    EXPECT_EQ(d.width, 65536u);
+    EXPECT_EQ(d.height, 65536u);
+    EXPECT_EQ(d.levels, 1u) << "no mipmap count given";
+    EXPECT_EQ(d.fourCc, FourCc("DXT1"));
+    d = ReadDdsFacts(DdsHead(64, 32, 7, nullptr));
+    EXPECT_EQ(d.levels, 7u);
+    EXPECT_EQ(d.fourCc, 0u) << "uncompressed";
+    const auto head = DdsHead(4, 4, 0, "ATI2");
+    EXPECT_FALSE(ReadDdsFacts(std::span(head).first(127)).isDds);
+    auto png = DdsHead(4, 4, 0, "ATI2");
+    std::memcpy(png.data(), "\x89PNG", 4);
+    EXPECT_FALSE(ReadDdsFacts(png).isDds);
+}
+
+TEST(DdsFacts, TwoChannelBlocksAndTheirWholeLevels)
+{
+    EXPECT_EQ(TwoChannelBlockBytes(FourCc("ATI1")), 8);
+    EXPECT_EQ(TwoChannelBlockBytes(FourCc("ATI2")), 16);
+    EXPECT_EQ(TwoChannelBlockBytes(FourCc("DXT5")), 0);
+    struct Case {
+        std::uint32_t width, height, mips;
+        int blockBytes;
+        std::uint64_t data;
+        std::uint32_t whole;
+    };
+    // 16 x 8 in BC5: 4 x 2 blocks of 16 bytes, then 2 x 1, 1 x 1, 1 x 1 (4 x 1 rounds up).
+    const Case cases[] = {
+        {16, 8, 5, 16, 128 + 32 + 16 + 16 + 16, 5},
+        {16, 8, 9, 16, 128 + 32 + 16 + 16 + 16, 5},  // a count past the 1 x 1 level stops there
+        {16, 8, 5, 16, 128 + 32 + 16, 3},
+        {16, 8, 0, 16, 127, 0},                      // not even the top level
+        {6, 3, 1, 8, 16, 1},                         // sides that are no multiple of 4
+        {65536, 65536, 1, 8, 1024, 0},
+    };
+    for (const Case& c : cases) {
+        DdsFacts d = ReadDdsFacts(DdsHead(c.width, c.height, c.mips, "ATI2"));
+        EXPECT_EQ(WholeBlockLevels(d, c.blockBytes, c.data), c.whole) << c.width << "x" << c.height << " " << c.data;
+    }
+}
+
+TEST(TextureOpenText, NamesTheFormatAndTheSizeItCannotShow)
+{
+    EXPECT_EQ(DdsFormatName(FourCc("ATI2")), "BC5 (ATI2)");
+    EXPECT_EQ(DdsFormatName(FourCc("ATI1")), "BC4 (ATI1)");
+    EXPECT_EQ(DdsFormatName(FourCc("YUY2")), "YUY2");
+    EXPECT_EQ(DdsFormatName(0x00000071), "0x00000071");
+    EXPECT_EQ(TextureFormatText("BC5 (ATI2)", true, 1252),
+              "it is a BC5 (ATI2) texture, which this graphics device cannot show");
+    EXPECT_EQ(TextureFormatText("YUY2", false, 1252), "it is a DDS texture in the format YUY2, which Glimra cannot show");
+    EXPECT_NE(TextureFormatText("BC5 (ATI2)", true, 936).find("BC5 (ATI2)"), std::string::npos);
+    EXPECT_EQ(TextureTooLargeText(65536, 65536, 16384, 16384, 1252),
+              "its header claims 65536 x 65536 pixels, more than this graphics device can show (at most 16384 x 16384)");
+    EXPECT_NE(TextureTooLargeText(65536, 65536, 16384, 16384, 950).find("65536 x 65536"), std::string::npos);
+}
+
+TEST(TextureOpenText, TheEmptyWindowSaysWhatToDoOrWhyNothingShows)
+{
+    EXPECT_EQ(ViewerHintText(u"", u"", 1252), u"Click here to open a texture.\nRight-click for the menu (Open, Export).");
+    EXPECT_EQ(ViewerHintText(u"C:\\big.dds", u"too big", 1252),
+              u"Cannot open \"C:\\big.dds\": too big.\nClick here to open another texture.");
+    EXPECT_EQ(ViewerHintText(u"C:\\a.dds", u"why", 936), u"无法打开 \"C:\\a.dds\"：why。\n单击此处打开另一个纹理。");
 }
 
 TEST(TextureExport, FormatTableAndFilters)

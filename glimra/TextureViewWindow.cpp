@@ -41,15 +41,11 @@ WideText FolderOf(const WideText& path)
 
 class SystemPrompts : public TextureViewerPrompts {
 public:
-    SystemPrompts()
-    {
-        open_.Setup({}, Text(u"Textures|*.dds;*.bmp;*.jpg;*.tga;*.png;*.ppm;*.dib;*.hdr;*.pfm"), 1, {}, {}, {}, 0);
-    }
+    SystemPrompts() { open_.Setup(kOpenCaption, kOpenFilter, 1, {}, {}, {}, 0); }
     std::optional<WideText> ChooseFileToOpen(HWND owner, const std::optional<WideText>& presetName) override
     {
         if (presetName)
-            open_.Setup({}, Text(u"Textures|*.dds;*.bmp;*.jpg;*.tga;*.png;*.ppm;*.dib;*.hdr;*.pfm"), 1,
-                        FolderOf(*presetName), *presetName, {}, 0);
+            open_.Setup(kOpenCaption, kOpenFilter, 1, FolderOf(*presetName), *presetName, {}, 0);
         if (!open_.ShowOpen(owner))
             return std::nullopt;
         return open_.FileName();
@@ -57,7 +53,10 @@ public:
     std::optional<WideText> ChooseExportFile(HWND owner, const WideText& filter, const WideText& extension,
                                              const WideText& proposedName) override
     {
-        save_.Setup({}, filter, 1, FolderOf(proposedName), proposedName, extension, 0);
+        // "PNG|*.png" gives the caption "Export the texture as PNG".
+        const std::u16string kind = filter.Str().substr(0, filter.Str().find(u'|'));
+        save_.Setup(WideText(u"Export the texture as " + kind), filter, 1, FolderOf(proposedName), proposedName,
+                    extension, 0);
         if (!save_.ShowSave(owner))
             return std::nullopt;
         return save_.FileName();
@@ -73,6 +72,8 @@ public:
     }
 
 private:
+    const WideText kOpenCaption = Text(u"Open a texture");
+    const WideText kOpenFilter = Text(u"Textures|*.dds;*.bmp;*.jpg;*.tga;*.png;*.ppm;*.dib;*.hdr;*.pfm");
     FileDialog open_;
     FileDialog save_;
 };
@@ -170,6 +171,14 @@ protected:
         return std::nullopt;
     }
 
+    // Uncovered, restored or resized: the render loop draws the picture again.
+    void OnPaint(HDC) override
+    {
+        if (gTextureViewState.deviceReady)
+            gTextureViewState.frameDue = true;
+    }
+    void OnSize(int, int) override { gTextureViewState.frameDue = true; }
+
     void OnDestroy() override
     {
         gTextureViewState.loopRunning = false;
@@ -210,12 +219,15 @@ protected:
             MoveMouse(s, p, client.right, client.bottom);
             return 0;
         case WM_RBUTTONDOWN:
-            PressRight(s, p);
+            // The system's drag rectangle tells a click from the start of a turn.
+            PressRight(s, p, {GetSystemMetrics(SM_CXDRAG) / 2, GetSystemMetrics(SM_CYDRAG) / 2});
             SetMouseCapture(w);
             return 0;
         case WM_RBUTTONUP: {
-            ReleaseRight(s);
+            bool click = ReleaseRight(s);
             SetMouseCapture(nullptr);
+            if (!click)
+                return 0;
             POINT cursor{};
             GetCursorPos(&cursor);
             if (int id = Prompts().TrackMenu(w, menu_.Get(), cursor))
@@ -325,21 +337,32 @@ int RunTextureViewer()
 
 void RunRenderLoop()
 {
-    while (gTextureViewState.loopRunning) {
-        RenderTextureFrame();
+    TextureViewState& s = gTextureViewState;
+    while (s.loopRunning) {
         MSG msg{};
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 // Left for the message loop, which ends the program.
-                gTextureViewState.loopRunning = false;
+                s.loopRunning = false;
                 PostQuitMessage(int(msg.wParam));
                 return;
             }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (gTextureViewState.loopRunning)
+        if (!s.loopRunning)
+            return;
+        if (s.frameDue) {
+            s.frameDue = false;
+            // A lost device owes the frame until it can show it again.
+            if (!RenderTextureFrame())
+                s.frameDue = true;
+            // At most one frame per 17 ms: a drag's moves between frames make one frame.
             Sleep(17);
+        } else {
+            // Nothing changed: no frame until a message brings a change.
+            WaitMessage();
+        }
     }
 }
 
@@ -358,6 +381,8 @@ void DestroyAllTextureViewerGlobals()
 bool OpenTextureFile(const WideText& path)
 {
     gTextureViewerPath = path;
+    // Shown or not, the picture changes: the new one, or none.
+    gTextureViewState.frameDue = true;
     SetWindowTextW(ViewerWindow(), WideText(gTextureViewerName.Str() + u" -> " + path.Str()).WStr().c_str());
     if (gTextureViewerSprite.Load(gTextureViewerDevice, path, 1, 1))
         return true;
@@ -396,7 +421,7 @@ bool ExportTexture(int formatIndex)
     return saved.ok;
 }
 
-void RenderTextureFrame()
+bool RenderTextureFrame()
 {
     Graphics2DDevice& device = gTextureViewerDevice;
     device.BeginScene();
@@ -404,8 +429,16 @@ void RenderTextureFrame()
     device.Clear(20, 0, 0, 0);
     PlaceSprite(gTextureViewState, gTextureViewerSprite);
     gTextureViewerSprite.Draw(device);
-    if (device.EndSceneAndPresent() == Graphics2DPresent::kLost)
-        device.RecoverLostDevice();
+    // Nothing to show: what to do, or why the texture asked for is not shown.
+    if (!gTextureViewerSprite.HasTexture())
+        device.DrawCentredText(WideText(ViewerHintText(gTextureViewerPath.View(),
+                                                       Utf8ToWide(gTextureViewerSprite.LoadFailure(), true).View(),
+                                                       GetACP())),
+                               0xFFD0D0D0);
+    if (device.EndSceneAndPresent() != Graphics2DPresent::kLost)
+        return true;
+    device.RecoverLostDevice();
+    return false;
 }
 
 void SetMouseCapture(HWND window)

@@ -58,8 +58,10 @@ void DestroyAllTextureViewerGlobals();
 bool OpenTextureFile(const WideText& path);
 // Asks for a file and writes the loaded texture in format `formatIndex`; true when written.
 bool ExportTexture(int formatIndex);
-void RenderTextureFrame();
-// Frames every 17 ms with the pending messages handled between them, while the loop runs.
+// False when the device was found lost (the frame is not shown).
+bool RenderTextureFrame();
+// While the loop runs: the pending messages handled, then a frame when something shown
+// changed (at most one every 17 ms), else a wait for the next message.
 void RunRenderLoop();
 // Captures the mouse for the window, or releases it for none.
 void SetMouseCapture(HWND window);

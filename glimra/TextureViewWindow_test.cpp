@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -77,6 +79,38 @@ std::vector<std::uint8_t> QuadrantDds()
 std::vector<std::uint8_t> PlainDds(int w, int h, std::uint32_t colour)
 {
     return DdsFile(w, h, std::vector<std::uint32_t>(std::size_t(w * h), colour));
+}
+
+// A DDS of blocks named by FourCC (ATI1, ATI2 ...): one level, every block the given bytes.
+std::vector<std::uint8_t> BlockDds(int width, int height, const char* fourCc, const std::vector<std::uint8_t>& block,
+                                   std::uint32_t claimedWidth = 0, std::uint32_t claimedHeight = 0)
+{
+    std::vector<std::uint8_t> b = DdsFile(width, height, {}, true);
+    b.resize(128);
+    std::memcpy(&b[84], fourCc, 4);
+    if (claimedWidth) {
+        Put32(b, 16, claimedWidth);
+        Put32(b, 12, claimedHeight);
+    }
+    for (int i = 0; i < (width + 3) / 4 * ((height + 3) / 4); ++i)
+        b.insert(b.end(), block.begin(), block.end());
+    return b;
+}
+
+// An uncompressed DDS whose bytes run red, green, blue, alpha (R8G8B8A8).
+std::vector<std::uint8_t> RgbaDds(int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    std::vector<std::uint8_t> b = DdsFile(width, height, argb);
+    Put32(b, 92, 0x000000FF);
+    Put32(b, 96, 0x0000FF00);
+    Put32(b, 100, 0x00FF0000);
+    Put32(b, 104, 0xFF000000);
+    for (std::size_t i = 0; i < argb.size(); ++i) {
+        std::uint32_t p = argb[i];
+        std::uint8_t* q = &b[128 + i * 4];
+        q[0] = std::uint8_t(p >> 16), q[1] = std::uint8_t(p >> 8), q[2] = std::uint8_t(p), q[3] = std::uint8_t(p >> 24);
+    }
+    return b;
 }
 
 bool UnderWine()
@@ -306,11 +340,11 @@ TEST_F(GlimraWindow, ShowsPansTurnsZoomsAndResetsTheTexture)
     ExpectProbes(panned, {{1024, 768, kRed}, {256, 768, kBackground}, {1800, 768, kGreen}}, "panned");
 
     SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
-    // A right drag of 180 pixels turns it by 90 degrees; letting go shows the menu.
+    // A right drag of 180 pixels turns it by 90 degrees, and only turns it.
     Mouse(WM_RBUTTONDOWN, 200, 50, MK_RBUTTON);
     Mouse(WM_MOUSEMOVE, 380, 50, MK_RBUTTON);
     Mouse(WM_RBUTTONUP, 380, 50);
-    EXPECT_EQ(prompts.menus, 1);
+    EXPECT_EQ(prompts.menus, 0);
     EXPECT_FLOAT_EQ(gTextureViewState.angle, 90);
     ExpectProbes(Frame(),
                  {{1280, 512, kRed}, {1280, 1536, kGreen}, {768, 512, kBlue}, {768, 1536, kYellow},
@@ -331,6 +365,173 @@ TEST_F(GlimraWindow, ShowsPansTurnsZoomsAndResetsTheTexture)
     // The vertex buffer is made again around a Reset, so frames go on.
     ASSERT_TRUE(gTextureViewerDevice.ResetPresentation(false, 2048, 2048));
     ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 768, kGreen}}, "after reset");
+}
+
+TEST_F(GlimraWindow, RightClickOpensTheMenuAndARightDragOnlyTurns)
+{
+    Start({Fixture("quadrants.dds", QuadrantDds())});
+    struct Step {
+        const char* what;
+        std::vector<POINT> moves;  // between the press at (200, 200) and the release at the last
+        int menus;
+        float angle;
+    };
+    const Step steps[] = {
+        {"a click", {}, 1, 0},
+        {"a drag to the right", {{260, 200}, {300, 200}}, 1, 50},
+        {"a drag down and back", {{200, 260}, {200, 200}}, 1, 50},
+        {"a second click", {{201, 201}}, 2, 50},
+    };
+    for (const Step& step : steps) {
+        Mouse(WM_RBUTTONDOWN, 200, 200, MK_RBUTTON);
+        EXPECT_EQ(GetCapture(), window) << step.what;
+        POINT last{200, 200};
+        for (POINT m : step.moves) {
+            Mouse(WM_MOUSEMOVE, m.x, m.y, MK_RBUTTON);
+            last = m;
+        }
+        Mouse(WM_RBUTTONUP, last.x, last.y);
+        EXPECT_EQ(GetCapture(), nullptr) << step.what;
+        EXPECT_EQ(prompts.menus, step.menus) << step.what;
+        EXPECT_FLOAT_EQ(gTextureViewState.angle, step.angle) << step.what;
+    }
+}
+
+// The render loop run for a while with timers standing in for the user: what each timer saw.
+struct LoopScript {
+    HWND window = nullptr;
+    RecordingBackend::Record* record = nullptr;
+    std::vector<std::size_t> presentsSeen;
+    // Paints of the window: other programs' windows on the display may uncover it, and an
+    // uncovered window is drawn again.
+    std::size_t paints = 0;
+    std::vector<std::size_t> paintsSeen;
+};
+LoopScript gLoopScript;
+
+LRESULT CALLBACK CountPaints(int code, WPARAM removed, LPARAM lp)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lp);
+    if (code == HC_ACTION && removed == PM_REMOVE && msg->message == WM_PAINT && msg->hwnd == gLoopScript.window)
+        ++gLoopScript.paints;
+    return CallNextHookEx(nullptr, code, removed, lp);
+}
+
+std::size_t Presents(const RecordingBackend::Record& r)
+{
+    return std::size_t(std::count(r.calls.begin(), r.calls.end(), "present"));
+}
+
+void CALLBACK LoopNote(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    gLoopScript.presentsSeen.push_back(Presents(*gLoopScript.record));
+    gLoopScript.paintsSeen.push_back(gLoopScript.paints);
+    switch (gLoopScript.presentsSeen.size()) {
+    case 1:  // after a still second: a bare move over the picture changes nothing shown
+        PostMessageW(gLoopScript.window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
+        SetTimer(nullptr, 0, 1500, LoopNote);
+        break;
+    case 2:  // a wheel step toward the user zooms out
+        PostMessageW(gLoopScript.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+        SetTimer(nullptr, 0, 500, LoopNote);
+        break;
+    default:
+        gTextureViewState.loopRunning = false;
+    }
+}
+
+void CALLBACK StopLoop(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    gTextureViewState.loopRunning = false;
+}
+
+TEST_F(GlimraWindow, StillTextureDrawsItsFirstFrameThenWaitsForAChange)
+{
+    Start({Fixture("quadrants.dds", QuadrantDds())});
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+    RecordingBackend::Record record;
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    gLoopScript = {window, &record, {}, 0, {}};
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountPaints, nullptr, GetCurrentThreadId());
+    SetTimer(nullptr, 0, 1000, LoopNote);
+    RunRenderLoop();
+    UnhookWindowsHookEx(hook);
+    const auto& seen = gLoopScript.presentsSeen;
+    const auto& paints = gLoopScript.paintsSeen;
+    ASSERT_EQ(seen.size(), 3u);
+    // One frame for the texture, none while nothing changes (but for the window being
+    // uncovered), one for the wheel.
+    EXPECT_GE(seen[0], 1u);
+    EXPECT_LE(seen[0], 1 + paints[0]);
+    EXPECT_LE(seen[1] - seen[0], paints[1] - paints[0]) << "a still picture is not drawn again";
+    EXPECT_GE(seen[2] - seen[1], 1u) << "a wheel step is drawn";
+    EXPECT_NEAR(gTextureViewState.zoomX, 0.9, 1e-5);
+
+    // Each change that shows is drawn: a new texture, a resize, a turn.
+    const auto drawsAfter = [&](const char* what, const std::function<void()>& change) {
+        record.calls.clear();
+        change();
+        gTextureViewState.loopRunning = true;
+        PostMessageW(window, WM_NULL, 0, 0);
+        SetTimer(nullptr, 0, 300, StopLoop);
+        RunRenderLoop();
+        EXPECT_GE(Presents(record), 1u) << what;
+    };
+    record.files[u"another.dds"] = {8, 8};
+    drawsAfter("another texture", [&] { EXPECT_TRUE(OpenTextureFile(W(u"another.dds"))); });
+    drawsAfter("a resize", [&] {
+        RECT r{};
+        GetWindowRect(window, &r);
+        SetWindowPos(window, nullptr, 0, 0, r.right - r.left - 20, r.bottom - r.top - 20,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    });
+    drawsAfter("a turn", [&] {
+        PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 100));
+        PostMessageW(window, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(160, 100));
+        PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(160, 100));
+    });
+    EXPECT_EQ(prompts.menus, 0);
+}
+
+// Notes the caption of each system dialog this thread shows, and cancels it.
+class DialogCaptions {
+public:
+    DialogCaptions() { hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId()); }
+    ~DialogCaptions() { UnhookWindowsHookEx(hook_); }
+    DialogCaptions(const DialogCaptions&) = delete;
+    DialogCaptions& operator=(const DialogCaptions&) = delete;
+    static inline std::vector<std::wstring> seen;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
+    {
+        if (code == HCBT_ACTIVATE) {
+            auto dialog = reinterpret_cast<HWND>(wp);
+            wchar_t text[256]{};
+            GetClassNameW(dialog, text, 256);
+            if (std::wstring(text) == L"#32770") {
+                GetWindowTextW(dialog, text, 256);
+                seen.push_back(text);
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    HHOOK hook_;
+};
+
+TEST_F(GlimraWindow, OpenAndExportDialogsSayWhatTheyAreFor)
+{
+    Start({});
+    SetTextureViewerPrompts(nullptr);
+    DialogCaptions captions;
+    DialogCaptions::seen.clear();
+    Mouse(WM_LBUTTONDOWN, 50, 50, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, 50, 50);
+    SendMessageW(window, WM_COMMAND, kExportCommandBase + 3, 0);
+    EXPECT_EQ(DialogCaptions::seen, (std::vector<std::wstring>{L"Open a texture", L"Export the texture as PNG"}));
 }
 
 TEST_F(GlimraWindow, FiveThousandPointsInOneListAreAllDrawn)
@@ -422,6 +623,120 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_NE(prompts.messages[0].find(c.says), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
         EXPECT_EQ(prompts.messages[0].find(u"0x"), std::u16string::npos) << "the error code belongs in the log";
+    }
+}
+
+TEST_F(GlimraWindow, TwoChannelBlockTexturesAreShownOrTheirFormatIsNamed)
+{
+    Start({});
+    // Every channel at 255 (BC4: one, BC5: two); the fixtures' lower row of blocks is then set to 0.
+    const std::vector<std::uint8_t> full{255, 255, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> bc5 = full;
+    bc5.insert(bc5.end(), full.begin(), full.end());
+    struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {"bc4.dds", BlockDds(16, 8, "ATI1", full), u"BC4 (ATI1)"},
+        {"bc5.dds", BlockDds(16, 8, "ATI2", bc5), u"BC5 (ATI2)"},
+        {"bc5u.dds", BlockDds(16, 8, "BC5U", bc5), u"BC5 (BC5U)"},
+    };
+    for (Case c : cases) {
+        // 16 x 8 is two rows of four blocks: the lower row's channels all 0.
+        const std::size_t lowerRow = (c.bytes.size() - 128) / 2;
+        std::fill(c.bytes.end() - std::ptrdiff_t(lowerRow), c.bytes.end(), 0);
+        prompts.messages.clear();
+        bool shown = OpenTextureFile(Fixture(c.file, c.bytes));
+        if (shown) {
+            EXPECT_TRUE(prompts.messages.empty()) << c.file;
+            EXPECT_EQ(gTextureViewerSprite.Width(), 16) << c.file;
+            auto px = Frame();
+            EXPECT_TRUE(Near(At(px, 1024, 200), kBackground)) << c.file << ": 16 x 8 spans the width only";
+            // Each row of blocks lands where it belongs: full above, none below (in red or green,
+            // whichever the device maps the channels to).
+            const auto channels = [](std::uint32_t p) { return std::max(p >> 16 & 0xFF, p >> 8 & 0xFF); };
+            for (int x : {100, 1024, 1900}) {
+                EXPECT_GT(channels(At(px, x, 700)), 0xE0u) << c.file << " at " << x << " " << std::hex << At(px, x, 700);
+                EXPECT_LT(channels(At(px, x, 1350)), 0x20u) << c.file << " at " << x << " " << std::hex << At(px, x, 1350);
+            }
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1u) << c.file;
+            EXPECT_NE(prompts.messages[0].find(c.name), std::u16string::npos)
+                << WideToUtf8(WideText(prompts.messages[0]));
+        }
+    }
+    // Blocks cut short are told, whatever the device takes.
+    prompts.messages.clear();
+    std::vector<std::uint8_t> cut = BlockDds(16, 8, "ATI2", bc5);
+    cut.resize(cut.size() - 1);
+    EXPECT_FALSE(OpenTextureFile(Fixture("cut.dds", cut)));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const std::u16string& said = prompts.messages[0];
+    EXPECT_TRUE(said.find(u"ends before its pixels do") != std::u16string::npos || said.find(u"BC5 (ATI2)") != std::u16string::npos)
+        << WideToUtf8(WideText(said));
+}
+
+TEST_F(GlimraWindow, AHeaderClaimingMorePixelsThanTheDeviceHoldsIsToldWithItsSize)
+{
+    Start({});
+    RecordingBackend::Record record;
+    prompts.messages.clear();
+    WideText huge = Fixture("huge.dds", BlockDds(4, 4, "DXT1", {0, 0xF8, 0, 0, 0, 0, 0, 0}, 65536, 65536));
+    EXPECT_FALSE(OpenTextureFile(huge));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find(u"65536 x 65536"), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
+    // The window says so too, and how to go on.
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    RenderTextureFrame();
+    ASSERT_EQ(record.texts.size(), 1u);
+    EXPECT_NE(record.texts[0].find(u"65536 x 65536"), std::u16string::npos);
+    EXPECT_NE(record.texts[0].find(u"Click here to open another texture"), std::u16string::npos);
+}
+
+TEST_F(GlimraWindow, TheEmptyWindowTellsHowToOpenATexture)
+{
+    Start({});
+    // Drawn into the frame: some of the middle band is no longer background.
+    auto px = Frame();
+    int lit = 0;
+    for (int y = 900; y < 1150; y += 2)
+        for (int x = 200; x < 1850; x += 2)
+            lit += !Near(At(px, x, y), kBackground);
+    EXPECT_GT(lit, 50) << "the hint is drawn";
+    EXPECT_TRUE(Near(At(px, 1024, 200), kBackground));
+
+    RecordingBackend::Record record;
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    RenderTextureFrame();
+    ASSERT_EQ(record.texts.size(), 1u);
+    EXPECT_NE(record.texts[0].find(u"Click here to open a texture"), std::u16string::npos);
+    record.files[u"shown.dds"] = {8, 8};
+    ASSERT_TRUE(OpenTextureFile(W(u"shown.dds")));
+    RenderTextureFrame();
+    EXPECT_EQ(record.texts.size(), 1u) << "a texture shown: no text";
+}
+
+TEST_F(GlimraWindow, AnR8G8B8A8TextureExportsToPngWithItsColours)
+{
+    std::vector<std::uint32_t> px(64 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            px[std::size_t(y * 64 + x)] = y < 16 ? (x < 32 ? kRed : kGreen) : (x < 32 ? kBlue : kYellow);
+    Start({Fixture("rgba.dds", RgbaDds(64, 32, px))});
+    ASSERT_TRUE(gTextureViewState.textureLoaded);
+    ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 768, kGreen}, {512, 1280, kBlue}}, "shown");
+    for (int format : {3, 0}) {
+        const char* name = format == 3 ? "rgba.png" : "rgba.bmp";
+        prompts.exportAnswer = dir.WPath(name);
+        EXPECT_TRUE(ExportTexture(format)) << name;
+        EXPECT_TRUE(prompts.messages.empty()) << name << ": "
+                                              << (prompts.messages.empty() ? "" : WideToUtf8(WideText(prompts.messages[0])));
+        // Opened again, the file shows the same picture.
+        ASSERT_TRUE(OpenTextureFile(dir.WPath(name))) << name;
+        ExpectProbes(Frame(), {{512, 768, kRed}, {1536, 768, kGreen}, {512, 1280, kBlue}, {1536, 1280, kYellow}}, name);
+        ASSERT_TRUE(OpenTextureFile(dir.WPath("rgba.dds")));
     }
 }
 
@@ -596,14 +911,17 @@ TEST_F(GlimraWindow, FailedOrDeclinedExportLeavesTheTargetAsItWas)
         EXPECT_NE(prompts.messages[1].find(dir.WPath("target.tga").Str()), std::u16string::npos);
         EXPECT_EQ(testing_support::ReadAll(target), keep);
 
-        // Nor anything from a block-compressed texture.
+        // A block-compressed texture, which wine's writers refuse as stored, goes through its
+        // A8R8G8B8 form; asked first, the old file is replaced.
         ASSERT_TRUE(OpenTextureFile(bc1));
         auto png = dir.Write("target.png", std::string_view("keep me"));
         prompts.messages.clear();
         prompts.exportAnswer = dir.WPath("target.png");
-        EXPECT_FALSE(ExportTexture(3));
-        EXPECT_EQ(prompts.messages.size(), 2u);
-        EXPECT_EQ(testing_support::ReadAll(png), keep);
+        EXPECT_TRUE(ExportTexture(3));
+        EXPECT_EQ(prompts.messages.size(), 1u) << "only the question";
+        auto written = testing_support::ReadAll(png);
+        ASSERT_GE(written.size(), 4u);
+        EXPECT_EQ(std::string(written.begin(), written.begin() + 4), "\x89PNG");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), UnderWine() ? 4 : 3)
         << "no temporary file left behind";

@@ -1,6 +1,7 @@
-# Glimra: a generated colourful picture, and a BC1 texture of the real data that holds a
-# picture, as loaded and turned by 45 degrees at zoom 0.5 (a right drag and five wheel
-# steps, sent by a driver).
+# Glimra: a generated colourful picture, and a BC1 texture of the real data (pyffi/test.dds)
+# that holds a picture, as loaded and turned by 45 degrees at zoom 0.5 (a right drag and five
+# wheel steps, sent by a driver); a generated BC5 normal map; the window without a file and
+# with a header it cannot hold.
 glimra_win_path() { local p=$1; echo "Z:${p//\//\\}"; }
 convert -size 320x200 xc: -sparse-color bilinear '0,0 red 319,0 yellow 0,199 blue 319,199 lime' \
   -depth 8 "PNG24:$SHOT_SCRATCH/glimra-colours.png"
@@ -20,7 +21,27 @@ shot glimra-colours-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$r
 convert -size 64x64 xc:white -fill red -draw 'rectangle 0,0 63,3' -fill blue -draw 'rectangle 0,60 63,63' \
   -fill lime -draw 'rectangle 0,0 3,63' -fill yellow -draw 'rectangle 60,0 63,63' -depth 8 "PNG24:$SHOT_SCRATCH/glimra-edges.png"
 shot glimra-edges 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-edges.png")"
-glimra_pyffi=${ORV_REALDATA:-$root/../shared/realdata}/pyffi/test.dds
-if [ -f "$glimra_pyffi" ]; then
-  shot glimra-pyffi-test 6 glimra/Glimra.exe "$(glimra_win_path "$(realpath "$glimra_pyffi")")"
-fi
+# DDS files written here: a little-endian 32-bit value, and a header of one level with a FourCC.
+glimra_le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+glimra_dds_head() {  # width height fourcc
+  printf 'DDS '; printf "$(glimra_le32 124)$(glimra_le32 $((0x81007)))$(glimra_le32 "$2")$(glimra_le32 "$1")"
+  printf "$(glimra_le32 0)%.0s" 1 2 3 4 5 6 7 8 9 10 11 12 13 14
+  printf "$(glimra_le32 32)$(glimra_le32 4)%s" "$3"; printf "$(glimra_le32 0)%.0s" 1 2 3 4 5
+  printf "$(glimra_le32 $((0x1000)))"; printf "$(glimra_le32 0)%.0s" 1 2 3 4
+}
+# A BC5 (ATI2) normal map of 256 x 256: the first channel rises to the right, the second downwards.
+glimra_blocks=
+for by in $(seq 0 63); do
+  for bx in $(seq 0 63); do
+    printf -v glimra_block '\\x%02x\\x%02x\\0\\0\\0\\0\\0\\0\\x%02x\\x%02x\\0\\0\\0\\0\\0\\0' \
+      $((bx * 4)) $((bx * 4)) $((by * 4)) $((by * 4))
+    glimra_blocks+=$glimra_block
+  done
+done
+{ glimra_dds_head 256 256 ATI2; printf "$glimra_blocks"; } >"$SHOT_SCRATCH/glimra-bc5.dds"
+shot glimra-bc5 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-bc5.dds")"
+# Started without a file: the window says how to open one.
+shot glimra-no-file 6 glimra/Glimra.exe
+# A header claiming 65536 x 65536 pixels: the message and the window say why nothing shows.
+{ glimra_dds_head 65536 65536 DXT1; printf '\0\xf8\0\0\0\0\0\0'; } >"$SHOT_SCRATCH/glimra-huge.dds"
+shot glimra-too-large 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-huge.dds")"
