@@ -131,30 +131,61 @@ GameAsset FindGameAsset(std::string_view relativePath, bool searchArchives, bool
     return out;
 }
 
-int AssetSource(std::string& path, std::string& source)
+AssetPlace LocateAsset(std::string_view pathView)
 {
+    AssetPlace place;
+    place.path = std::string(pathView);
+    const std::string& path = place.path;
     const std::string ext = Lower(ExtensionAfterDot(path));
-    source = "Null";
+    place.source = "Null";
     ArchiveSet* set = CurrentSet();
     ArchiveLookup hit;
-    if (IsFile(gPathResolver.Resolve(path, true))) {
-        source = "Alone";
+    auto archived = [&](bool renamed) {
+        place.source = FileNameOfPath(hit.archivePath);
+        place.archivePath = hit.archivePath;
+        place.entryName = hit.fullName;
+        if (renamed)
+            place.path = hit.fullName;
+    };
+    if (std::string loose = gPathResolver.Resolve(path, true); IsFile(loose)) {
+        place.source = "Alone";
+        place.loosePath = std::move(loose);
     } else if (set && set->ExtractByPath(CurrentKind(), path, true, EntryData::None, hit)) {
-        source = FileNameOfPath(hit.archivePath);
+        archived(false);
     } else if (IsSound(ext)) {
         const std::string alternative = AlternateSoundName(path, ext, gCurrentGameId);
-        if (!alternative.empty() && IsFile(gPathResolver.Resolve(alternative, true))) {
-            source = "Alone";
-            path = alternative;
-        } else if (set && !alternative.empty() && set->ExtractByPath(CurrentKind(), alternative, true, EntryData::None, hit)) {
-            source = FileNameOfPath(hit.archivePath);
-            path = hit.fullName;
+        if (std::string other = alternative.empty() ? std::string() : gPathResolver.Resolve(alternative, true);
+            IsFile(other)) {
+            place.source = "Alone";
+            place.path = alternative;
+            place.loosePath = std::move(other);
+        } else if (set && !alternative.empty() &&
+                   set->ExtractByPath(CurrentKind(), alternative, true, EntryData::None, hit)) {
+            archived(true);
         }
     } else if (set && (ext == "nif" || ext == "dds") &&
                set->ExtractByPath(CurrentKind(), (ext == "nif" ? "meshes\\" : "textures\\") + path, true,
                                   EntryData::None, hit)) {
-        source = FileNameOfPath(hit.archivePath);
-        path = hit.fullName;
+        archived(true);
     }
+    return place;
+}
+
+std::string AssetPlaceText(const AssetPlace& place)
+{
+    if (!place.loosePath.empty())
+        return place.loosePath;
+    if (place.archivePath.empty())
+        return {};
+    std::string entry = place.entryName;
+    std::replace(entry.begin(), entry.end(), '/', '\\');
+    return place.archivePath + "\\" + entry;
+}
+
+int AssetSource(std::string& path, std::string& source)
+{
+    AssetPlace place = LocateAsset(path);
+    path = std::move(place.path);
+    source = std::move(place.source);
     return source == "Null" ? 0 : 1;
 }

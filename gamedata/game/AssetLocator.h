@@ -22,6 +22,19 @@ struct GameAsset {
 // archive hit out (otherwise found means only that an archive holds it).
 [[nodiscard]] GameAsset FindGameAsset(std::string_view relativePath, bool searchArchives, bool writeExtracted);
 
+// Where a listed file comes from, as AssetSource finds it (no data is read).
+struct AssetPlace {
+    std::string source;       // "Alone", the archive's file name, or "Null"
+    std::string path;         // the name it was found under (see AssetSource)
+    std::string loosePath;    // the loose file, with the folders the resolver found it in
+    std::string archivePath;  // the archive that holds it, in full
+    std::string entryName;    // the entry's path inside that archive, as the archive gives it
+};
+[[nodiscard]] AssetPlace LocateAsset(std::string_view path);
+// The place as one path: the loose file, or the archive's full path, "\" and the entry's
+// path inside it ("/" turned into "\"); empty when found nowhere.
+[[nodiscard]] std::string AssetPlaceText(const AssetPlace& place);
+
 // "Alone" for a loose file, the archive's file name, or "Null"; 1 unless "Null". path
 // becomes the name the file was found under when only another sound extension or the
 // meshes\ or textures\ folder found it.

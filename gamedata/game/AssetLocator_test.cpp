@@ -199,6 +199,29 @@ TEST_F(AssetLocatorTest, AssetSourceNamesWhereAFileComesFrom)
     EXPECT_FALSE(std::filesystem::exists(Host(temp)));  // no data read, nothing written
 }
 
+TEST_F(AssetLocatorTest, LocateAssetGivesTheFileOrTheArchiveAndTheEntry)
+{
+    struct Case { const char* path; const char* place; };
+    const Case cases[] = {
+        {"loose.nif", "Data\\meshes\\loose.nif"},  // the type folder the resolver found it in
+        {"meshes\\loose.nif", "Data\\meshes\\loose.nif"},
+        {"armor\\iron.nif", "Data\\Skyrim - Test.bsa\\meshes\\armor\\iron.nif"},
+        {"armor\\iron.dds", "Data\\Skyrim - Test.bsa\\textures\\armor\\iron.dds"},
+        {"sound\\fx\\a.wav", "Data\\Skyrim - Test.bsa\\sound\\fx\\a.xwm"},
+        {"textures\\none.dds", ""},
+    };
+    for (const Case& c : cases) {
+        const AssetPlace place = LocateAsset(c.path);
+        EXPECT_EQ(AssetPlaceText(place), *c.place ? root + c.place : std::string()) << c.path;
+    }
+    // Fallout 4 looks in its BA2 archives the same way.
+    UseGame(0, "Fallout4");
+    ASSERT_EQ(gArchiveSets[0].OpenArchive("Fallout4 - Test.ba2"), 1);
+    EXPECT_EQ(AssetPlaceText(LocateAsset("sound\\fx\\b.xwm")),
+              root + "Data\\Fallout4 - Test.ba2\\Sound\\FX\\b.xwm");
+    EXPECT_FALSE(std::filesystem::exists(Host(temp)));  // nothing is read or written
+}
+
 TEST(AlternateSoundName, ByGame)
 {
     struct Case { const char* id; const char* path; const char* ext; const char* want; };

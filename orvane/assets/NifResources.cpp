@@ -16,6 +16,7 @@
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/mesh/NifTexturePaths.h"
 #include "orvane/assets/NifExportTarget.h"
+#include "orvane/assets/OutsideTools.h"
 
 #include <commctrl.h>
 
@@ -234,7 +235,7 @@ std::string LoadNifResource(const std::string& path, const std::string& source, 
         std::vector<std::uint8_t> bytes;
         const std::string ext = LowerArchiveText(ExtensionAfterDot(source));
         if (source == "Null")
-            return fail("found in no loose file and no loaded archive");
+            return fail("not found: in no loose file and no loaded archive");
         if (source == "Alone") {
             gNifLoosePath = gPathResolver.Resolve(path, false);
             if (!IsFile(gNifLoosePath))
@@ -309,6 +310,11 @@ void ListNifTextures(const std::vector<std::string>& paths, int writeMode)
             if (!hit.found)
                 hit = FindInArchives(*set, kind, p);
             // A damaged entry counts as found nowhere: there is nothing to show or write.
+            if (!hit.found)
+                entry.SetMissingReason("not found: in no loose file and no loaded archive");
+            else if (!hit.data.Ok() || hit.data.bytes.empty())
+                entry.SetMissingReason("damaged in " + FileNameOfPath(hit.archivePath) +
+                                       (hit.data.status.message.empty() ? "" : ": " + hit.data.status.message));
             if (hit.found && hit.data.Ok() && !hit.data.bytes.empty()) {
                 entry.SetArchivePath(hit.fullName);
                 entry.SetArchiveName(hit.archivePath);
@@ -344,26 +350,48 @@ void ListNifTextures(const std::vector<std::string>& paths, int writeMode)
         }
     }
     SendMessageW(gResourceTree, WM_SETREDRAW, TRUE, 0);
+    // Tips say what an archive child's number is.
+    SetWindowLongPtrW(gResourceTree, GWL_STYLE, GetWindowLongPtrW(gResourceTree, GWL_STYLE) | TVS_INFOTIP);
     InvalidateRect(gResourceTree, nullptr, TRUE);
     ShowWindow(gResourceTree, SW_SHOW);
     if (gSaveToolbar)
         ShowWindow(gSaveToolbar, SW_HIDE);
 }
 
-int ExportNifTextures(const std::vector<NifTextureEntry>& entries, int mode, const std::string& folder)
+std::vector<TextureNotWritten> ExportNifTextures(const std::vector<NifTextureEntry>& entries, int mode,
+                                                 const std::string& folder)
 {
-    int notWritten = int(entries.size());
+    std::vector<TextureNotWritten> notWritten;
     for (const NifTextureEntry& e : entries) {
+        const std::string name = e.GetArchivePath();
         std::vector<std::uint8_t> data;
-        if (!e.GetLoosePath().empty())
+        std::string why;
+        if (!e.GetLoosePath().empty()) {
             data = ReadWhole(e.GetLoosePath());
-        else if (e.HasItem(1))
+            why = "cannot read " + e.GetLoosePath();
+        } else if (e.HasItem(1)) {
             data = e.GetItem(1);
-        if (data.empty())
-            continue;  // nothing to write: an empty file would read as a texture that is there
-        const std::optional<std::string> target = NifTextureExportPath(folder, e.GetArchivePath(), mode);
-        if (target && WriteFileCreatingFolders(WidePathOf(*target), data))
-            --notWritten;
+            why = "its archive entry is empty";
+        } else {
+            why = e.GetMissingReason().empty() ? "not found" : e.GetMissingReason();
+        }
+        if (data.empty()) {
+            // Nothing to write: an empty file would read as a texture that is there.
+            notWritten.push_back({name, why});
+            continue;
+        }
+        const std::optional<std::string> target = NifTextureExportPath(folder, name, mode);
+        if (!target) {
+            notWritten.push_back({name, "its name leaves the export folder"});
+            continue;
+        }
+        if (!WriteFileCreatingFolders(WidePathOf(*target), data)) {
+            const DWORD error = GetLastError();
+            std::string reason = "cannot write " + *target;
+            if (error != 0)
+                reason += ": " + WideToCodePage(WideText::FromWide(SystemErrorText(error)), 0);
+            notWritten.push_back({name, std::move(reason)});
+        }
     }
     return notWritten;
 }

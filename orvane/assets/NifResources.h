@@ -45,9 +45,13 @@ public:
     int SetItem(int i, std::vector<std::uint8_t> bytes);
     [[nodiscard]] std::size_t ItemSize(int i) const;
     void ClearItems() { items_.clear(); }
+    // Why a texture without a loose file has no item (found nowhere, a damaged entry).
+    void SetMissingReason(std::string reason) { missingReason_ = std::move(reason); }
+    [[nodiscard]] std::string GetMissingReason() const { return missingReason_; }
 
 private:
     std::vector<std::vector<std::uint8_t>> items_;
+    std::string missingReason_;
     std::string archivePath_;
     std::string loosePath_;
     std::string archiveName_;
@@ -68,9 +72,14 @@ std::string LoadNifResource(const std::string& path, const std::string& source, 
 // Finds every texture (loose, as "Textures\"..., as "data\"..., then in the archives), writes
 // archive hits by writeMode and rebuilds gNifTextureEntries and the texture tree.
 void ListNifTextures(const std::vector<std::string>& paths, int writeMode);
+struct TextureNotWritten {
+    std::string texture;  // as the mesh names it (the stored path once an archive held it)
+    std::string reason;
+};
 // Writes the textures beside an exported mesh (mode 0 under their relative paths, 1 by
-// file name); the number not written.
-int ExportNifTextures(const std::vector<NifTextureEntry>& entries, int mode, const std::string& folder);
+// file name); those not written, each with why.
+std::vector<TextureNotWritten> ExportNifTextures(const std::vector<NifTextureEntry>& entries, int mode,
+                                                 const std::string& folder);
 // Empties the texture tree and its colour lists.
 void ClearResourceTree();
 // Forgets the kept mesh (tests, game changes).

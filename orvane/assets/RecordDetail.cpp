@@ -3,6 +3,8 @@
 #include "orvane/assets/NifResources.h"
 #include "orvane/assets/SubrecordValue.h"
 #include "orvane/browser/RecordLists.h"
+#include "orvane/browser/RecordRows.h"
+#include "orvane/codegen/ConsoleCodeBuilder.h"
 #include "orvane/browser/TreeItemColours.h"
 #include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
@@ -60,6 +62,28 @@ void EnsureResourceColumns()
     for (const Column& c : columns)
         ListViewInsertColumn(list, W(c.title), {.width = c.width});
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+    // Eight hex digits whole in the list's font, with the cell's margins.
+    const int digits = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, LPARAM(L"DDDDDDDD")));
+    ListViewSetColumnWidth(list, 1, std::max(60, digits + 16));
+}
+
+// A FormID as the plug-in of cache cacheIndex writes it, in its load-order form: the index of
+// the master its top byte names, or the plug-in's own, as the load-order list gives them.
+std::string LoadOrderFormOf(std::int32_t cacheIndex, std::uint32_t id)
+{
+    if (cacheIndex < 1 || std::size_t(cacheIndex) > gPluginCaches.size())
+        return FormatFormIdHex(id);
+    std::vector<LoadOrderPair> pairs;
+    for (int row = 0; gLoadOrderList && row < ListViewGetItemCount(gLoadOrderList); ++row)
+        pairs.push_back({WideToCodePage(ListViewGetItemText(gLoadOrderList, row, 2), 0),
+                         WideToCodePage(ListViewGetItemText(gLoadOrderList, row, 1), 0)});
+    const PluginCache& cache = gPluginCaches[std::size_t(cacheIndex - 1)];
+    const std::vector<std::string> masters =
+        MasterLoadOrderIndexes(SplitMasterNames(cache.Header().masters), gCurrentGameId, pairs);
+    std::string path = cache.GetPath();
+    const std::size_t slash = path.find_last_of("\\/");
+    const std::string own = ConsoleCodeBuilder::LoadOrderIndexOf(pairs, slash == std::string::npos ? path : path.substr(slash + 1));
+    return LoadOrderFormIdText(OwnerIndexText(id, masters, own), id);
 }
 
 void AppendRow(const std::string& label, const std::string& formId, const std::string& editorId,
@@ -90,15 +114,15 @@ std::uint32_t U32At(std::span<const std::uint8_t> d, std::size_t at)
 
 std::string FormIdText(std::uint32_t id) { return FormatFormIdHex(id); }
 
-// Rows of the referenced record's first subrecord of each signature.
-void ReferencedRows(const PluginRecord& target, std::initializer_list<std::pair<const char*, const char*>> wanted,
-                    bool everyOne)
+// Rows of the referenced record's first subrecord of each signature; formId: the reference's
+// load-order form.
+void ReferencedRows(const PluginRecord& target, const std::string& formId,
+                    std::initializer_list<std::pair<const char*, const char*>> wanted, bool everyOne)
 {
     for (auto [signature, label] : wanted) {
         for (std::int32_t j = 1; j <= target.SubrecordCount(); ++j)
             if (target.SubrecordIs(j, signature)) {
-                AddResourceRow(SubrecordText(target, j), label, FormIdText(target.GetFormId()), target.EditorId(),
-                               false);
+                AddResourceRow(SubrecordText(target, j), label, formId, target.EditorId(), true);
                 if (!everyOne)
                     break;
             }
@@ -180,10 +204,13 @@ COLORREF LetterColour(const std::string& letter)
 void AddResourceRow(std::string path, const std::string& label, const std::string& formIdText,
                     const std::string& editorId, bool includeMissing)
 {
-    if (path.empty() && !includeMissing)
+    if (path.empty())
         return;
     std::string source;
-    if (AssetSource(path, source) || includeMissing)
+    // A missing file is listed only when it names one (an extension): a text with a
+    // backslash alone is no resource.
+    const std::string ext = ExtensionOf(path);
+    if (AssetSource(path, source) || (includeMissing && !ext.empty() && ext.find(']') == std::string::npos))
         AppendRow(label, formIdText, editorId, path, source);
     if (path.size() < 6)
         return;
@@ -192,19 +219,22 @@ void AddResourceRow(std::string path, const std::string& label, const std::strin
         return;
     std::string variant = path;
     variant[variant.size() - 5] = tail[1] == '1' ? '0' : '1';
+    // Only a variant that exists: most meshes have one weight.
     std::string variantSource;
-    if (AssetSource(variant, variantSource) || includeMissing)
+    if (AssetSource(variant, variantSource))
         AppendRow(label, formIdText, editorId, variant, variantSource);
 }
 
-void ListRecordResources(const PluginRecord& record, bool clearFirst, std::int32_t pluginIndex)
+void ListRecordResources(const PluginRecord& record, bool clearFirst, std::int32_t pluginIndex,
+                         const std::string& loadOrderFormId)
 {
     EnsureResourceColumns();
     if (clearFirst)
         ListViewClear(gForm.ResourceList);
     const bool newGame = gCurrentGameId == "Fallout4" || gCurrentGameId == "Skyrim";
     const std::string type = record.Type();
-    const std::string formId = FormIdText(record.GetFormId());
+    const std::string formId =
+        loadOrderFormId.empty() ? LoadOrderFormOf(pluginIndex, record.GetFormId()) : loadOrderFormId;
     const std::string editorId = record.EditorId();
     const std::uint32_t codePage = GameCodePage();
     for (std::int32_t i = 1; i <= record.SubrecordCount(); ++i) {
@@ -212,20 +242,22 @@ void ListRecordResources(const PluginRecord& record, bool clearFirst, std::int32
         auto is = [&](const char* s) { return record.SubrecordIs(i, s); };
         if (type == "ARMO" && (is("MOD2") || is("MOD4") || is("MOD3"))) {
             AddResourceRow(SubrecordText(record, i), is("MOD2") ? "MaleGND" : is("MOD4") ? "FemaleGND" : "Female",
-                           formId, editorId, false);
+                           formId, editorId, true);
         } else if (type == "ARMO" && is("MODL") && newGame && data.size() == 4) {
             PluginRecord arma;
             const std::uint32_t id = U32At(data, 0);
             if (FindRecordByFormId(pluginIndex, "ARMA", id, arma) && arma.GetFormId() == id)
-                ReferencedRows(arma, {{"MOD2", "Male"}, {"MOD3", "Female"}, {"MOD4", "Male1st"}, {"MOD5", "Female1st"}},
+                ReferencedRows(arma, LoadOrderFormOf(pluginIndex, id), {{"MOD2", "Male"}, {"MOD3", "Female"}, {"MOD4", "Male1st"}, {"MOD5", "Female1st"}},
                                true);
         } else if (type == "ARMO" && is("MODL")) {
-            AddResourceRow(SubrecordText(record, i), "Male", formId, editorId, false);
+            AddResourceRow(SubrecordText(record, i), "Male", formId, editorId, true);
         } else if (type == "MUSC" && is("TNAM") && newGame && data.size() % 4 == 0) {
             for (std::size_t at = 0; at + 4 <= data.size(); at += 4) {
                 PluginRecord track;
-                if (FindRecordByFormId(pluginIndex, "MUST", U32At(data, at), track))
-                    ReferencedRows(track, {{"ANAM", "ANAM"}, {"BNAM", "BNAM"}}, false);
+                const std::uint32_t id = U32At(data, at);
+                if (FindRecordByFormId(pluginIndex, "MUST", id, track))
+                    ReferencedRows(track, LoadOrderFormOf(pluginIndex, id), {{"ANAM", "ANAM"}, {"BNAM", "BNAM"}},
+                                   false);
             }
         } else {
             SubrecordValue v = FormatSubrecordValue(data, codePage, false, false);
@@ -233,7 +265,7 @@ void ListRecordResources(const PluginRecord& record, bool clearFirst, std::int32
             if (v.letter == "S" && text.find(u'\\') != std::u16string_view::npos && text.size() >= 5) {
                 const std::uint32_t sig = std::uint32_t(record.SubrecordSignature(i));
                 const std::string label{char(sig), char(sig >> 8), char(sig >> 16), char(sig >> 24)};
-                AddResourceRow(WideToCodePage(v.wide, 0), label, formId, editorId, false);
+                AddResourceRow(WideToCodePage(v.wide, 0), label, formId, editorId, true);
             }
         }
     }
@@ -353,7 +385,7 @@ void FillRecordDetailPanel(HWND list, bool buildNodeInfo, bool buildResources)
             AddFaceGenRows(record, row.cache, row);
             clearFirst = false;
         }
-        ListRecordResources(record, clearFirst, row.cache);
+        ListRecordResources(record, clearFirst, row.cache, row.formId);
         RECT client{};
         GetClientRect(gForm.ResourceList, &client);
         int rest = client.right;

@@ -12,9 +12,13 @@
 
 // Fills the node-info tree and/or the resource list for the selected row of list.
 void FillRecordDetailPanel(HWND list, bool buildNodeInfo, bool buildResources);
-// Appends the resource rows of one record (pluginIndex: its cache in gPluginCaches).
-void ListRecordResources(const PluginRecord& record, bool clearFirst, std::int32_t pluginIndex);
-// One row when the file is found (or includeMissing), and one for its weight variant.
+// Appends the resource rows of one record (pluginIndex: its cache in gPluginCaches); the
+// rows show FormIDs in load-order form, the record's own as loadOrderFormId when given. A
+// file found nowhere gets a row whose source is "Null".
+void ListRecordResources(const PluginRecord& record, bool clearFirst, std::int32_t pluginIndex,
+                         const std::string& loadOrderFormId = {});
+// One row when the file is found (or, when it names a file, includeMissing), and one for its
+// weight variant when that is found.
 void AddResourceRow(std::string path, const std::string& label, const std::string& formIdText,
                     const std::string& editorId, bool includeMissing);
 // The record's header, flags and fields; pumps the window's messages about every 20 ms, and

@@ -14,6 +14,7 @@
 
 #include "core/ui/TreeView.h"
 #include "gamedata/archive/ArchiveSet.h"
+#include "orvane/browser/LoadOrderWindow.h"
 #include "orvane/browser/TreeItemColours.h"
 #include "orvane/codegen/RecordActions.h"
 #include "orvane/shell/DetailPanel.h"
@@ -80,6 +81,7 @@ protected:
         w = std::make_unique<ScanWindow>(false);
         InstallScanSeams();
         InstallCodegenSeams();
+        InstallLoadOrderSeams();  // the main window's list drawing, as the program has it
         InstallAssetSeams();
         ForgetNifResource();
         gAssetDialogs.Message = [this](const WideText& text, UINT, const WideText& caption) {
@@ -122,7 +124,8 @@ protected:
         gArchiveSets[kSkyrim].SetDataFolder(data);
         ASSERT_EQ(gArchiveSets[kSkyrim].OpenArchive("Test.bsa"), 1);
 
-        w->List({{"Mod.esp", "01"}, {"Skyrim.esm", "00", false}});
+        // Mod.esp loads fifth: its records' own FormIDs (01...) differ from their load-order form.
+        w->List({{"Mod.esp", "05"}, {"Skyrim.esm", "00", false}});
         gTypeFilter = "ARMO|ARMA|NPC_|MISC";
         w->Scan();
         SendMessageW(gOptionButtons[0], BM_SETCHECK, BST_UNCHECKED, 0);
@@ -227,6 +230,26 @@ protected:
         return false;
     }
     static bool Enabled(HMENU menu, int id) { return (GetMenuState(menu, UINT(id), MF_BYCOMMAND) & MF_GRAYED) == 0; }
+    // Right-clicks the selected resource row and picks the item, as the user does.
+    void PickFromResourceMenu(int id)
+    {
+        onPopup = [id](HMENU menu) { return Enabled(menu, id) ? id : 0; };
+        Notify(gForm.ResourceList, NM_RCLICK);
+        onPopup = nullptr;
+    }
+    // Selects the resource row with that path.
+    void SelectResourcePath(const std::string& path)
+    {
+        for (int r = 0; r < ListViewGetItemCount(gForm.ResourceList); ++r)
+            if (Cell(gForm.ResourceList, r, 3) == path)
+                return SelectResource(r);
+        ADD_FAILURE() << "no resource row " << path;
+    }
+    std::string SelectedRecordCell(int column)
+    {
+        const int r = int(SendMessageW(gForm.TypeRecordList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+        return r < 0 ? std::string() : Cell(gForm.TypeRecordList, r, column);
+    }
     HTREEITEM TreeItem(int root, int child = -1)
     {
         HTREEITEM item = TreeViewGetRoot(gResourceTree);
@@ -259,10 +282,10 @@ TEST_F(RecordResources, ArmorRowsFollowTheAddonAndBothWeights)
     ASSERT_TRUE(IsWindowVisible(gForm.DetailTabs));
     EXPECT_TRUE(IsWindowVisible(gForm.ResourceList));
     const std::vector<std::string> expected = {
-        "Male|01000801|BootsAA|armor set\\boots_1.nif|Alone",
-        "Male|01000801|BootsAA|armor set\\boots_0.nif|Alone",
-        "Female|01000801|BootsAA|armor set\\bootsf_1.nif|Alone",
-        "Female|01000801|BootsAA|armor set\\bootsf_0.nif|Alone",
+        "Male|05000801|BootsAA|armor set\\boots_1.nif|Alone",
+        "Male|05000801|BootsAA|armor set\\boots_0.nif|Alone",
+        "Female|05000801|BootsAA|armor set\\bootsf_1.nif|Alone",
+        "Female|05000801|BootsAA|armor set\\bootsf_0.nif|Alone",
     };
     EXPECT_EQ(Rows(), expected);
     // The Path column: first click descending, second ascending.
@@ -438,7 +461,7 @@ TEST_F(RecordResources, ExportingAMeshWritesItsTexturesUnderTheirPaths)
     EXPECT_FALSE(fs::exists(out / "Textures" / "armor" / "missing.dds"));  // nothing to write
     EXPECT_FALSE(fs::exists(w->Dir().Path() / "evil.dds"));
     ASSERT_EQ(messages.size(), 1u);  // the textures not written are told once
-    EXPECT_NE(messages[0].find("3 of its textures"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("2 of 5 textures written"), std::string::npos) << messages[0];
 
     // Beside the mesh by file name; the suggestion keeps the folder chosen last.
     messages.clear();
@@ -568,6 +591,190 @@ TEST_F(RecordResources, ExportingATextureAsPngConvertsItAndAFailureLeavesTheChos
         EXPECT_EQ(testing_support::ReadAll(out / "p.png"), png) << behaviour;
         EXPECT_EQ(messages.size(), 1u) << behaviour;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordResources, TheResourceMenuCopiesTheRowsFormIdEditorIdAndWhereItsFileIs)
+{
+    struct Case {
+        const char* record;
+        const char* path;
+        int item;
+        std::string copied;
+    } const cases[] = {
+        // The load-order form, as the record list shows it and its Copy FormID copies it.
+        {"Goldbar", "interface\\icons\\goldbar.dds", kMenuResourceCopyFormId, "05000B01"},
+        {"Goldbar", "interface\\icons\\goldbar.dds", kMenuResourceCopyEditorId, "Goldbar"},
+        {"Goldbar", "interface\\icons\\goldbar.dds", kMenuResourceCopyRelativePath, "interface\\icons\\goldbar.dds"},
+        // A loose file with the type folder it lies in; an archived one as the archive and
+        // the entry inside it.
+        {"Goldbar", "interface\\icons\\goldbar.dds", kMenuResourceCopyAbsolutePath,
+         data + "textures\\interface\\icons\\goldbar.dds"},
+        {"Bell", "clutter\\bell.nif", kMenuResourceCopyAbsolutePath, data + "Test.bsa\\meshes\\clutter\\bell.nif"},
+        {"Bell", "clutter\\bell.nif", kMenuResourceCopyFormId, "05000B00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " " + c.path + " " + std::to_string(c.item));
+        SelectRecord("MISC", c.record);
+        SelectResourcePath(c.path);
+        CopyUtf16ToClipboard(W(u"before"));
+        PickFromResourceMenu(c.item);
+        EXPECT_EQ(ClipboardText(), c.copied);
+        if (c.item == kMenuResourceCopyFormId) {
+            EXPECT_EQ(c.copied, SelectedRecordCell(1));
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+    // The FormID column shows the whole text.
+    const int width = ListViewGetColumnWidth(gForm.ResourceList, 1);
+    const int text = int(SendMessageW(gForm.ResourceList, LVM_GETSTRINGWIDTHW, 0, LPARAM(L"05000B00")));
+    EXPECT_GE(width, text + 12);
+}
+
+// The colour of pixels of a resource row as the list draws it.
+bool RowHasColour(int row, COLORREF colour)
+{
+    HWND list = gForm.ResourceList;
+    RECT client{};
+    GetClientRect(list, &client);
+    RECT bounds{};
+    ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
+    HDC screen = GetDC(list);
+    HDC dc = CreateCompatibleDC(screen);
+    // The rows' width: the test window may leave the list no client width of its own.
+    client.right = std::max(client.right, bounds.right);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(list, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    bool found = false;
+    for (int y = std::max(0, int(bounds.top)); y < bounds.bottom && y < client.bottom && !found; ++y)
+        for (int x = 0; x < client.right && !found; ++x)
+            found = GetPixel(dc, x, y) == colour;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(list, screen);
+    return found;
+}
+
+TEST_F(RecordResources, AMeshFoundNowhereIsListedMarkedAndOpeningItSaysNotFound)
+{
+    SelectRecord("MISC", "Goldbar");
+    const std::vector<std::string> expected = {
+        "MODL|05000B01|Goldbar|clutter\\goldbar.nif|Null",
+        "ICON|05000B01|Goldbar|interface\\icons\\goldbar.dds|Alone",
+    };
+    ASSERT_EQ(Rows(), expected);
+    // Drawn in the colour the texture tree gives a texture found nowhere; the found row not.
+    EXPECT_TRUE(RowHasColour(0, 0xFF0090));
+    EXPECT_FALSE(RowHasColour(1, 0xFF0090));
+
+    // Its menu opens nothing and has no absolute path to copy.
+    SelectResource(0);
+    bool open = true, absolute = true;
+    onPopup = [&](HMENU menu) {
+        open = Enabled(menu, kMenuResourceOpenFile) || Enabled(menu, kMenuResourceOpenFolder);
+        absolute = Enabled(menu, kMenuResourceCopyAbsolutePath);
+        return 0;
+    };
+    Notify(gForm.ResourceList, NM_RCLICK);
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(absolute);
+
+    // A double click on the row, and "Try to Open..." as the record's double-click action
+    // (the icon is no model, so nothing else opens): each says the mesh was not found.
+    Notify(gForm.ResourceList, NM_DBLCLK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("clutter\\goldbar.nif"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("not found"), std::string::npos) << messages[0];
+
+    const fs::path viewer = PutTool("Tools/Glimra.exe");
+    messages.clear();
+    SelectRecord("MISC", "Goldbar");
+    CheckRecordAction(kMenuTryToOpen);
+    Notify(gForm.TypeRecordList, NM_DBLCLK);
+    auto lines = Logged(1);  // the icon is the first file found: the texture viewer shows it
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].back(), WidePathOf(data + "textures\\interface\\icons\\goldbar.dds").WStr());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(RecordResources, TryToOpenARecordWhoseFilesAreNowhereSaysNotFound)
+{
+    // The icon goes too: nothing of the record is anywhere.
+    fs::remove(FsPathOf(data + "textures\\interface\\icons\\goldbar.dds"));
+    SelectRecord("MISC", "Goldbar");
+    ASSERT_EQ(Rows().size(), 2u);
+    CheckRecordAction(kMenuTryToOpen);
+    Notify(gForm.TypeRecordList, NM_DBLCLK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("clutter\\goldbar.nif"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("not found"), std::string::npos) << messages[0];
+    EXPECT_TRUE(Logged(0).empty());
+}
+
+TEST_F(RecordResources, AnArchiveTexturesNumberSaysItIsThePackedSize)
+{
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    EXPECT_TRUE(GetWindowLongPtrW(gResourceTree, GWL_STYLE) & TVS_INFOTIP);
+    struct Case {
+        int root, child;
+        std::wstring tip;
+    } const cases[] = {
+        {1, 0, L"Size stored in the archive (packed): "},  // "Test.bsa:<packed size>"
+        {0, 0, L""},                                         // a loose texture's folder
+        {1, -1, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.root) + "/" + std::to_string(c.child));
+        // What the tree asks its parent when the pointer rests on the item.
+        wchar_t text[256] = L"";
+        NMTVGETINFOTIPW tip{};
+        tip.hdr = {gResourceTree, UINT_PTR(GetDlgCtrlID(gResourceTree)), UINT(TVN_GETINFOTIPW)};
+        tip.hItem = TreeItem(c.root, c.child);
+        tip.pszText = text;
+        tip.cchTextMax = 256;
+        SendMessageW(gMainWindowHandle, WM_NOTIFY, tip.hdr.idFrom, LPARAM(&tip));
+        const std::wstring shown = text;
+        if (c.tip.empty()) {
+            EXPECT_EQ(shown, L"");
+            continue;
+        }
+        const std::string child = TreeViewGetItemTextA(gResourceTree, tip.hItem);
+        const std::string size = child.substr(child.find(':') + 1);
+        EXPECT_EQ(shown, c.tip + Utf8ToWide(size, true).WStr() + L" bytes");
+    }
+}
+
+TEST_F(RecordResources, AMeshExportNamesEachTextureNotWrittenAndWhy)
+{
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    const fs::path out = w->Dir().Path() / "out";
+    // A folder where the loose texture would go: that one file cannot be written.
+    fs::create_directories(out / "textures" / "armor" / "loose.dds");
+    exportTo = PathTextOf(out / "boots.nif");
+    PickFromResourceMenu(kMenuResourceExportNifRelative);
+    EXPECT_EQ(testing_support::ReadAll(out / "Textures" / "armor" / "packed.dds"), Dds(2));
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& m = messages[0];
+    EXPECT_EQ(m.rfind("Messages|Exported: " + PathTextOf(out / "boots.nif") + "\r\n1 of 5 textures written", 0), 0u) << m;
+    EXPECT_EQ(m.find("Failed"), std::string::npos) << m;
+    struct Line {
+        const char* texture;
+        const char* reason;
+    } const lines[] = {
+        {"textures\\armor\\loose.dds", "cannot write "},
+        {"armor\\broken.dds", "damaged in Test.bsa"},
+        {"armor\\missing.dds", "not found"},
+        {"textures\\..\\..\\..\\evil.dds", "its name leaves the export folder"},
+    };
+    for (const Line& l : lines)
+        EXPECT_NE(m.find(std::string("\r\n") + l.texture + " - " + l.reason), std::string::npos) << l.texture << "\n" << m;
 }
 
 } // namespace

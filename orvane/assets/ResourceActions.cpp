@@ -45,6 +45,8 @@ std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> gNextMainWindowProc;
 
 enum Column : int { kSite = 0, kFormId = 1, kEditorId = 2, kPath = 3, kInfo = 4 };
 
+constexpr char kNotFound[] = "not found: in no loose file and no loaded archive";
+
 WideText Sys(std::string_view text) { return CodePageToWideBare(text, 0); }
 std::string Narrow(const WideText& text) { return WideToCodePage(text, 0); }
 std::string Lower(std::string_view s) { return LowerArchiveText(s); }
@@ -62,6 +64,17 @@ void Fail(const std::string& file, const std::string& reason)
 }
 
 void FailWide(const std::string& file, const std::wstring& reason) { ReportToolFailure(Sys(file), reason); }
+
+// A mesh written with only some of its textures: how many were, and each one that was not.
+void ReportTexturesNotWritten(const WideText& mesh, std::size_t total, const std::vector<TextureNotWritten>& missing)
+{
+    std::wstring text = L"Exported: " + std::wstring(mesh.WStr()) + L"\r\n" +
+                        std::to_wstring(total - missing.size()) + L" of " + std::to_wstring(total) +
+                        L" textures written; not written:";
+    for (const TextureNotWritten& t : missing)
+        text += L"\r\n" + Sys(t.texture).WStr() + L" - " + Sys(t.reason).WStr();
+    gAssetDialogs.Message(WideText::FromWide(text), MB_OK | MB_ICONWARNING, W(u"Messages"));
+}
 
 // The program started on the file, or Explorer on it when there is no program.
 void StartViewer(const std::string& toolKind, const std::string& file)
@@ -286,6 +299,26 @@ const NifTextureEntry* EntryOfItem(HTREEITEM item)
     return k >= 1 && std::size_t(k) <= gNifTextureEntries.size() ? &gNifTextureEntries[std::size_t(k - 1)] : nullptr;
 }
 
+// The tip of an archive texture's child "<archive>:<size>": what its number is.
+bool FillTextureTip(NMTVGETINFOTIPW& tip)
+{
+    const NifTextureEntry* entry = EntryOfItem(TreeViewGetParent(gResourceTree, tip.hItem));
+    if (!entry || !entry->GetLoosePath().empty() || !tip.pszText || tip.cchTextMax < 1)
+        return false;
+    const std::string text = TreeViewGetItemTextA(gResourceTree, tip.hItem);
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::wstring shown =
+        ChooseUiTextWide("Size stored in the archive (packed): ",
+                         "\xd4\xda\xb5\xb5\xb0\xb8\xd6\xd0\xb4\xe6\xb4\xa2\xa3\xa8\xd1\xb9\xcb\xf5\xba\xf3\xa3\xa9\xb5\xc4\xb4"
+                         "\xf3\xd0\xa1\xa3\xba")
+            .WStr() +
+        Sys(text.substr(colon + 1)).WStr() + ChooseUiTextWide(" bytes", "\x20\xd7\xd6\xbd\xda").WStr();
+    lstrcpynW(tip.pszText, shown.c_str(), tip.cchTextMax);
+    return true;
+}
+
 void SetEnabled(HMENU menu, int id, bool enabled)
 {
     EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
@@ -333,8 +366,11 @@ void OnResourceListRightClick()
     const bool opens = source == "Alone" || EndsWithNoCase(source, ".bsa") || EndsWithNoCase(source, ".ba2");
     SetEnabled(menu, kMenuResourceOpenFile, opens);
     SetEnabled(menu, kMenuResourceOpenFolder, opens);
+    SetEnabled(menu, kMenuResourceCopyFormId, true);
+    SetEnabled(menu, kMenuResourceCopyEditorId, true);
     SetEnabled(menu, kMenuResourceCopyRelativePath, true);
-    SetEnabled(menu, kMenuResourceCopyAbsolutePath, true);
+    // A file found nowhere has no absolute path.
+    SetEnabled(menu, kMenuResourceCopyAbsolutePath, source != "Null");
     int shown = 0;
     if (opens) {
         const std::string kind = KindOf(ResourceCell(row, kPath));
@@ -406,7 +442,7 @@ std::string OpenTreeResource(int action, std::string_view format)
                 why = "cannot write " + *target;
             }
         } else {
-            why = "found in no loose file and no loaded archive";
+            why = kNotFound;
         }
     }
     const std::string name = entry.GetArchivePath();
@@ -577,7 +613,7 @@ void OpenResourceFile()
     if (asset.found)
         OpenFileByKind(asset.path, Lower(asset.extension), false);
     else
-        Fail(path, asset.status.Ok() ? "found in no loose file and no loaded archive" : asset.status.message);
+        Fail(path, asset.status.Ok() ? kNotFound : asset.status.message);
 }
 
 void OpenResourceFolder()
@@ -628,7 +664,8 @@ void TryOpenRecordResource()
         SelectResourceRow(chosen);
         OpenResourceFile();
     } else {
-        for (int r = 0; r < rows; ++r) {
+        bool opened = false;
+        for (int r = 0; r < rows && !opened; ++r) {
             if (ResourceCell(r, kInfo) == "Null")
                 continue;
             GameAsset asset = FindGameAsset(ResourceCell(r, kPath), true, true);
@@ -636,7 +673,17 @@ void TryOpenRecordResource()
                 continue;
             SelectResourceRow(r);
             OpenFileByKind(asset.path, Lower(asset.extension), false);
-            break;
+            opened = true;
+        }
+        // Nothing of the record could be opened: say so for its first file found nowhere.
+        if (!opened && rows > 0) {
+            int missing = 0;
+            while (missing < rows && ResourceCell(missing, kInfo) != "Null")
+                ++missing;
+            if (missing == rows)
+                missing = 0;
+            SelectResourceRow(missing);
+            Fail(ResourceCell(missing, kPath), kNotFound);
         }
     }
     CheckRecordAction(kMenuTryToOpen);
@@ -656,7 +703,7 @@ void ExportResourceFile(const std::string& path, const std::string& format, int 
         const std::string relative = kind == "nif" ? "meshes\\" + path : kind == "dds" ? "textures\\" + path : path;
         GameAsset asset = FindGameAsset(relative, true, true);
         if (!asset.found) {
-            Fail(path, asset.status.Ok() ? "found in no loose file and no loaded archive" : asset.status.message);
+            Fail(path, asset.status.Ok() ? kNotFound : asset.status.message);
             return;
         }
         source = asset.path;
@@ -684,8 +731,9 @@ void ExportResourceFile(const std::string& path, const std::string& format, int 
         const WideText mesh = WideText::FromWide(WithExtension(chosen.WStr(), "nif"), true);
         if (WriteExport(mesh, bytes) && nifMode != -1) {
             const std::string folder = ParentFolder(Narrow(mesh));
-            if (const int missing = ExportNifTextures(gNifTextureEntries, nifMode, folder); missing > 0)
-                Fail(Narrow(mesh), std::to_string(missing) + " of its textures were not written");
+            const std::vector<TextureNotWritten> missing = ExportNifTextures(gNifTextureEntries, nifMode, folder);
+            if (!missing.empty())
+                ReportTexturesNotWritten(mesh, gNifTextureEntries.size(), missing);
         }
     } else if (kind == "dds" || kind == "xwm" || kind == "wav") {
         WriteExport(chosen, bytes);
@@ -718,6 +766,8 @@ LRESULT AssetMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             default: break;
             }
         } else if (from && from == gResourceTree) {
+            if (header->code == TVN_GETINFOTIPW && FillTextureTip(*reinterpret_cast<NMTVGETINFOTIPW*>(lp)))
+                return 0;
             if (header->code == NM_DBLCLK) {
                 OnResourceTreeDoubleClick();
                 return 1;
@@ -788,14 +838,21 @@ void InstallResourceActions()
         SetMenuCommand(f.listId, [name] { ExportSelected(name, 0); });
         SetMenuCommand(f.treeId, [name] { OpenTreeResource(2, name); });
     }
-    SetMenuCommand(kMenuResourceCopyRelativePath, [] {
-        if (const std::string path = SelectedPath(); !path.empty())
-            CopyText(path);
-    });
+    for (auto [id, column] : {std::pair{kMenuResourceCopyFormId, kFormId}, std::pair{kMenuResourceCopyEditorId, kEditorId},
+                              std::pair{kMenuResourceCopyRelativePath, kPath}})
+        SetMenuCommand(id, [column] {
+            if (const int row = SelectedResourceRow(); row >= 0)
+                CopyText(ResourceCell(row, column));
+        });
+    // Where the file really is: the loose file, or the archive's path and the entry in it.
     SetMenuCommand(kMenuResourceCopyAbsolutePath, [] {
         const std::string path = SelectedPath();
-        if (!path.empty())
-            CopyText(AtCurrentGame(gDataFolders) + (KindOf(path) == "nif" ? "meshes\\" : "") + path);
+        if (path.empty())
+            return;
+        if (const std::string place = AssetPlaceText(LocateAsset(path)); !place.empty())
+            CopyText(place);
+        else
+            Fail(path, kNotFound);
     });
     SetMenuCommand(kMenuTreeOpenTexture, [] { OpenTreeResource(1); });
     SetMenuCommand(kMenuTreeOpenTextureFolder, [] {

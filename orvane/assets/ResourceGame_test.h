@@ -1,7 +1,8 @@
 // A scratch Skyrim Data folder for the record resource tests and screenshots: a plug-in whose
 // records name meshes (an armor through its addon with both weights, an NPC with FaceGen
-// heads, a record of 20,000 fields, a misc item whose mesh lies in an archive), the meshes and
-// textures loose, and a packed BSA with one damaged entry and one hostile name.
+// heads, a record of 20,000 fields, a misc item whose mesh lies in an archive, one whose mesh
+// is nowhere and whose icon lies loose under textures\), the meshes and textures loose, and a
+// packed BSA with one damaged entry and one hostile name.
 #pragma once
 
 #include "gamedata/testing/ArchiveWriter.h"
@@ -18,7 +19,7 @@ namespace resource_game {
 using plugin_writer::Bytes;
 
 constexpr std::uint32_t kArmo = 0x01000800, kArma = 0x01000801, kNpc = 0x01000A00, kBig = 0x01000A01,
-                        kMisc = 0x01000B00;
+                        kMisc = 0x01000B00, kGold = 0x01000B01;
 
 inline Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
@@ -60,12 +61,15 @@ inline void WriteResourceGame(const std::function<void(const std::string&, const
     const Bytes misc = Record(l, "MISC", kMisc,
                               Cat({SubZ("EDID", "Bell"), SubZ("MODL", "clutter\\bell.nif"),
                                    SubZ("ICON", "sound\\fx\\bell.wav"), Sub("DATA", U32Bytes(5))}));
+    const Bytes gold = Record(l, "MISC", kGold,
+                              Cat({SubZ("EDID", "Goldbar"), SubZ("MODL", "clutter\\goldbar.nif"),
+                                   SubZ("ICON", "interface\\icons\\goldbar.dds")}));
     HeaderSpec h;
     h.version = 1.7f;
     h.masters = {"Skyrim.esm"};
     put("Mod.esp", Plugin(l, h,
                              {TopGroup(l, "ARMO", armo), TopGroup(l, "ARMA", arma), TopGroup(l, "NPC_", Cat({npc, big})),
-                              TopGroup(l, "MISC", misc)}));
+                              TopGroup(l, "MISC", Cat({misc, gold}))}));
     const Bytes boots = Mesh({"textures\\armor\\loose.dds", "armor\\packed.dds", "armor\\broken.dds",
                               "armor\\missing.dds", "..\\..\\..\\evil.dds", "textures\\armor\\loose.dds"});
     put("meshes/armor set/boots_1.nif", boots);
@@ -75,6 +79,7 @@ inline void WriteResourceGame(const std::function<void(const std::string&, const
     put("meshes/actors/character/FaceGenData/FaceGeom/Mod.esp/00000A00.NIF", Mesh({}));
     put("meshes/actors/character/FaceGenData/FaceGeom/Skyrim.esm/00000A00.NIF", Mesh({}));
     put("textures/armor/loose.dds", Dds(1));
+    put("textures/interface/icons/goldbar.dds", Dds(5));
     put("sound/fx/bell.wav", Text(std::string_view("RIFF\x08\0\0\0WAVEdata", 16)));
 
     // The archive: packed by default, one damaged entry and one hostile name.

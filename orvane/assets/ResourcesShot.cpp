@@ -1,8 +1,8 @@
 // Screenshot helper (not shipped): Orvane over a scratch Skyrim folder (ResourceGame_test.h),
 // scanned, with a record's detail panel: "resources" (the armor's resource list with the
 // texture tree of its first mesh), "nodeinfo" (the misc item's Node Info page) or "menu" (the
-// resource list's pop-up menu over the first mesh row). Arguments: scratch folder, code page,
-// view.
+// resource list's pop-up menu over the first mesh row) or "missing" (a misc item whose mesh is
+// found nowhere, its menu over the icon row). Arguments: scratch folder, code page, view.
 #include "orvane/shell/ShotStart.h"
 #include "orvane/assets/AssetSeams.h"
 #include "orvane/assets/ResourceActions.h"
@@ -113,14 +113,19 @@ int wmain(int argc, wchar_t** argv)
         SelectRecord("MISC", "Bell");
         TreeView_SelectItem(gNodeInfoTree, nullptr);
     } else {
+        const bool missing = view == L"missing";
         TabCtrl_SetCurSel(gForm.DetailTabs, kPageResources);
-        SelectRecord("ARMO", "Boots");
-        ListView_SetItemState(gForm.ResourceList, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        if (missing)
+            SelectRecord("MISC", "Goldbar");
+        else
+            SelectRecord("ARMO", "Boots");
+        ListView_SetItemState(gForm.ResourceList, missing ? 1 : 0, LVIS_SELECTED | LVIS_FOCUSED,
+                              LVIS_SELECTED | LVIS_FOCUSED);
         Pump();
     }
-    if (view == L"menu") {
+    if (view == L"menu" || view == L"missing") {
         RECT row{};
-        ListView_GetItemRect(gForm.ResourceList, 0, &row, LVIR_BOUNDS);
+        ListView_GetItemRect(gForm.ResourceList, view == L"missing" ? 1 : 0, &row, LVIR_BOUNDS);
         POINT p{row.left + 120, row.top + 6};
         ClientToScreen(gForm.ResourceList, &p);
         SetCursorPos(p.x, p.y);

@@ -14,6 +14,7 @@ enum class Test {
     HasMale,         // the cell holds "Male"
     EndsInBsa,       // the cell ends in "bsa", any case
     EndsInBa2,
+    Missing,         // the row's source cell (column 4) is "Null": the file is found nowhere
 };
 
 struct CellRule {
@@ -28,6 +29,7 @@ struct CellRule {
 constexpr std::uint32_t kFemale = 0xC080FF;
 constexpr std::uint32_t kMale = 0xC06000;
 constexpr std::uint32_t kBa2 = 0xE03058;
+constexpr std::uint32_t kMissing = 0xFF0090;  // as the texture tree shows a texture found nowhere
 
 // The first rule of the list, row and column whose test holds gives the cell's colours.
 constexpr CellRule kCellRules[] = {
@@ -35,6 +37,11 @@ constexpr CellRule kCellRules[] = {
     {DrawnList::CodeFileOther, 0, 1, Test::Always, {kLogOrange, kLogBlack}, {kDrawWhite, kLogOrange}},
     {DrawnList::Records, -1, kColFormId, Test::FlagBit4, {kLogRed, kDrawWhite}, {kDrawWhite, kLogRed}},
     {DrawnList::Records, -1, kColEditorId, Test::Always, {kLogBlack, kDrawWhite}, {kDrawWhite, kLogOrange}},
+    {DrawnList::Resources, -1, 0, Test::Missing, {kMissing, kDrawWhite}, {kDrawWhite, kMissing}},
+    {DrawnList::Resources, -1, 1, Test::Missing, {kMissing, kDrawWhite}, {kDrawWhite, kMissing}},
+    {DrawnList::Resources, -1, 2, Test::Missing, {kMissing, kDrawWhite}, {kDrawWhite, kMissing}},
+    {DrawnList::Resources, -1, 3, Test::Missing, {kMissing, kDrawWhite}, {kDrawWhite, kMissing}},
+    {DrawnList::Resources, -1, 4, Test::Missing, {kMissing, kDrawWhite}, {kDrawWhite, kMissing}},
     {DrawnList::Resources, -1, 0, Test::HasFemale, {kFemale, kDrawWhite}, {kDrawWhite, kFemale}},
     {DrawnList::Resources, -1, 0, Test::HasMale, {kMale, kDrawWhite}, {kDrawWhite, kMale}},
     {DrawnList::Resources, -1, 0, Test::Always, {kLogBlack, kDrawWhite}, {kDrawWhite, kLogOrange}},
@@ -84,6 +91,7 @@ bool Holds(Test test, int column, const RowCellReader& cell)
     case Test::HasMale: return cell(column).find(u"Male") != std::u16string::npos;
     case Test::EndsInBsa: return EndsInAnyCase(cell(column), u"bsa");
     case Test::EndsInBa2: return EndsInAnyCase(cell(column), u"ba2");
+    case Test::Missing: return cell(4) == u"Null";
     }
     return false;
 }

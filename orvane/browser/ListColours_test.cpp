@@ -32,7 +32,7 @@ TEST(ListColours, SelectedRowsAreWhiteOnOrangeAndOnlyTheAutoListSkipsTheCellStag
 
 TEST(ListColours, CellsTakeTheColoursOfWhatTheyHold)
 {
-    const std::uint32_t female = 0xC080FF, male = 0xC06000, ba2 = 0xE03058;
+    const std::uint32_t female = 0xC080FF, male = 0xC06000, ba2 = 0xE03058, missing = 0xFF0090;
     struct Case {
         DrawnList list;
         int row, column;
@@ -62,6 +62,11 @@ TEST(ListColours, CellsTakeTheColoursOfWhatTheyHold)
         {DrawnList::Resources, 2, 4, {{4, u"Fallout4 - Textures1.ba2"}}, DrawColours{ba2, kDrawWhite}, DrawColours{kDrawWhite, ba2}},
         {DrawnList::Resources, 2, 4, {{4, u"Loose"}}, kBlackOnWhite, kWhiteOnOrange},
         {DrawnList::Resources, 2, 4, {{4, u"a"}}, kBlackOnWhite, kWhiteOnOrange},
+        // A file found nowhere marks its whole row, over the gender and source colours.
+        {DrawnList::Resources, 2, 0, {{0, u"Male"}, {4, u"Null"}}, DrawColours{missing, kDrawWhite}, DrawColours{kDrawWhite, missing}},
+        {DrawnList::Resources, 2, 2, {{4, u"Null"}}, DrawColours{missing, kDrawWhite}, DrawColours{kDrawWhite, missing}},
+        {DrawnList::Resources, 2, 4, {{4, u"Null"}}, DrawColours{missing, kDrawWhite}, DrawColours{kDrawWhite, missing}},
+        {DrawnList::Records, 2, 2, {{4, u"Null"}}, kBlackOnWhite, kWhiteOnOrange},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.list) << " row " << c.row << " column " << c.column);

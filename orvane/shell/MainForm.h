@@ -224,6 +224,8 @@ enum MainMenuItemId : int {
     kMenuResourceExportPfm,
     kMenuResourceCopyRelativePath,
     kMenuResourceCopyAbsolutePath,
+    kMenuResourceCopyFormId,
+    kMenuResourceCopyEditorId,
 
     kMenuTreeOpenTexture,
     kMenuTreeOpenTextureFolder,

@@ -111,6 +111,8 @@ const MenuRow kMenuRows[] = {
     {RL, I, "PFM", kMenuResourceExportPfm},
     {RL, END, ""},
     {RL, SEP, ""},
+    {RL, I, "Copy FormID", kMenuResourceCopyFormId},
+    {RL, I, "Copy EDID", kMenuResourceCopyEditorId},
     {RL, I, "Copy relative path", kMenuResourceCopyRelativePath},
     {RL, I, "Copy absolute path", kMenuResourceCopyAbsolutePath},
 
@@ -287,6 +289,8 @@ const CaptionRow kCaptionRows[] = {
     {kMenuResourceExportSoundMenu, nullptr, nullptr, kMenuResourceExportFile},
     {kMenuResourceExportTextureMenu, nullptr, nullptr, kMenuResourceExportFile},
     {kMenuTreeCopyAbsolutePath, nullptr, nullptr, kMenuResourceCopyAbsolutePath},
+    {kMenuResourceCopyFormId, nullptr, nullptr, kMenuCopyFormId},
+    {kMenuResourceCopyEditorId, nullptr, nullptr, kMenuCopyEditorId},
     {kMenuTypeCodeExportTxt, u"导出TXT ...", u"導出TXT ..."},
     {kMenuTypeCodeCopySelected, u"复制选中", u"復制選中"},
     {kMenuLogCopyAll, u"复制全部文本", u"復制全部文本"},

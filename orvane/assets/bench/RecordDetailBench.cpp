@@ -258,7 +258,7 @@ bool Textures(const fs::path& root, HWND host)
                 if (LoadNifResource("meshes\\bench.nif", "Alone", -1, 0, nullptr, &reason).empty())
                     std::fprintf(stderr, "mesh not loaded: %s\n", reason.c_str());
             });
-            oursWritten = gNifTextureEntries.size() - std::size_t(ExportNifTextures(gNifTextureEntries, 0, PathTextOf(oursOut)));
+            oursWritten = gNifTextureEntries.size() - ExportNifTextures(gNifTextureEntries, 0, PathTextOf(oursOut)).size();
         },
         [&] {
             fs::remove_all(limitOut);
