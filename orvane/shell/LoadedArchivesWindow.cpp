@@ -314,8 +314,15 @@ void Layout()
 {
     RECT client{};
     GetClientRect(gWindow, &client);
+    // The long game names take more than one row of tabs: the list starts below the last row.
     MoveWindow(Tabs(), 8, 8, client.right - 16, 23, TRUE);
-    MoveWindow(List(), 8, 30, client.right - 16, client.bottom - 38, TRUE);
+    RECT item{};
+    const int rows = int(SendMessageW(Tabs(), TCM_GETROWCOUNT, 0, 0));
+    const int tabsHeight = SendMessageW(Tabs(), TCM_GETITEMRECT, 0, LPARAM(&item)) && rows > 1
+                               ? rows * int(item.bottom - item.top) + 3
+                               : 23;
+    MoveWindow(Tabs(), 8, 8, client.right - 16, tabsHeight, TRUE);
+    MoveWindow(List(), 8, 7 + tabsHeight, client.right - 16, client.bottom - 15 - tabsHeight, TRUE);
     FitPathColumn();
 }
 
@@ -327,7 +334,7 @@ void OnCreated(HWND window)
         for (int game = 0; game < 5; ++game)
             gTabIcons.AddIcon(GameTabIconPicture(game));
     }
-    HWND tabs = AddControl(window, WC_TABCONTROLW, W(u""), TCS_OWNERDRAWFIXED | WS_CLIPSIBLINGS, 8, 8, 550, 23,
+    HWND tabs = AddControl(window, WC_TABCONTROLW, W(u""), TCS_OWNERDRAWFIXED | TCS_MULTILINE | WS_CLIPSIBLINGS, 8, 8, 550, 23,
                            kArchiveTabsId);
     SendMessageW(tabs, TCM_SETIMAGELIST, 0, LPARAM(gTabIcons.Handle()));
     HWND list = AddControl(window, WC_LISTVIEWW, W(u""), LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, 8, 30, 550, 400,

@@ -464,6 +464,27 @@ TEST(SettingsWindow, TheBatchStemIsTakenWhenLeftUnlessEmptyOrNotAPlainName)
     EXPECT_EQ(MenuItemCaption(kMenuTypeCodeSaveToBatch).WStr().substr(0, 28), L"Save to Batch Code (mine.txt");
 }
 
+TEST(SettingsWindow, ANewBatchStemNamesTheSaveItemAfterTheBatchCodeFile)
+{
+    const struct {
+        std::uint32_t codePage;
+        std::wstring caption;
+    } cases[] = {{1252, L"Save to Batch Code (mine.txt)"},
+                 {936, L"保存到混合代码（mine.txt）"},
+                 {950, L"保存到混合代碼（mine.txt）"}};
+    for (const auto& c : cases) {
+        RunningOrvane orvane(Ini({}, c.codePage));
+        WithSettingsWindow([&](HWND w) {
+            HWND box = GetDlgItem(w, kSettingsBatchBoxId);
+            SetWindowTextW(box, L"mine");
+            SetFocus(box);
+            SetFocus(GetDlgItem(w, kSettingsNifBoxId));  // the user moves on
+        });
+        const std::wstring caption = MenuItemCaption(kMenuTypeCodeSaveToBatch).WStr();
+        EXPECT_EQ(caption.substr(0, c.caption.size()), c.caption) << c.codePage;
+    }
+}
+
 TEST(SettingsWindow, TheLoadedArchivesListOpensModallyOverIt)
 {
     RunningOrvane orvane(Ini());
