@@ -89,13 +89,13 @@ std::int32_t IniSection::ReplaceLineText(std::string_view oldText, std::string_v
     return 0;
 }
 
-std::string IniSection::ToText() const
+std::string IniSection::ToText(std::string_view lineEnd) const
 {
     std::string out;
     if (!name_.empty())
-        out += "[" + name_ + "]\r\n";
+        out += "[" + name_ + "]" + std::string(lineEnd);
     for (const auto& line : lines_)
-        out += line + "\r\n";
+        out += line + std::string(lineEnd);
     return out;
 }
 
@@ -112,8 +112,15 @@ std::int32_t IniDocument::Parse(std::span<const std::uint8_t> bytes)
 {
     sections_.clear();
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A missing file gets the program's own form; an existing one keeps its own.
+    mark_ = text.empty() || text.substr(0, 3) == "\xEF\xBB\xBF";
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
+    auto firstEnd = text.find_first_of("\r\n");
+    if (firstEnd == std::string_view::npos || text.substr(firstEnd, 2) == "\r\n")
+        lineEnd_ = "\r\n";
+    else
+        lineEnd_ = std::string(1, text[firstEnd]);
     IniSection current;
     auto takeLine = [&](std::string_view line) {
         if (IsHeader(line)) {
@@ -126,13 +133,13 @@ std::int32_t IniDocument::Parse(std::span<const std::uint8_t> bytes)
         }
     };
     while (!text.empty()) {
-        auto end = text.find("\r\n");
+        auto end = text.find_first_of("\r\n");
         if (end == std::string_view::npos) {
             takeLine(text);
             break;
         }
         takeLine(text.substr(0, end));
-        text.remove_prefix(end + 2);
+        text.remove_prefix(text.substr(end, 2) == "\r\n" ? end + 2 : end + 1);
     }
     if (current.LineCount() > 0 || !current.Name().empty())
         sections_.push_back(std::move(current));
@@ -141,9 +148,9 @@ std::int32_t IniDocument::Parse(std::span<const std::uint8_t> bytes)
 
 std::vector<std::uint8_t> IniDocument::ToBytes(bool noMark) const
 {
-    std::string text = noMark ? "" : "\xEF\xBB\xBF";
+    std::string text = noMark || !mark_ ? "" : "\xEF\xBB\xBF";
     for (const auto& s : sections_)
-        text += s.ToText();
+        text += s.ToText(lineEnd_);
     return {text.begin(), text.end()};
 }
 

@@ -1,5 +1,8 @@
 // A line-preserving INI model: every non-empty line survives a load and a save byte for
-// byte; empty lines are dropped, line ends become CR LF and a UTF-8 mark goes in front.
+// byte; empty lines are dropped. CR LF, a lone LF and a lone CR all end a line, as the
+// system's own profile functions read them; a save writes every line with the end the file
+// used first (CR LF for a new file) and puts a UTF-8 mark in front only when the file had
+// one or did not exist yet, so a file a user wrote keeps its form.
 // A CR, LF or NUL in a name, key, value or line given to it becomes a blank, so no text
 // can add lines or sections of its own to the file.
 // Lookups take the first section of a name and the first line that starts with the key
@@ -33,7 +36,8 @@ public:
     std::int32_t ReplaceLine(std::int32_t i, std::string_view text);
     std::int32_t ReplaceLineText(std::string_view oldText, std::string_view newText);
     void Clear() { lines_.clear(); }
-    std::string ToText() const;
+    std::string ToText() const { return ToText("\r\n"); }
+    std::string ToText(std::string_view lineEnd) const;
 
     friend bool operator==(const IniSection&, const IniSection&) = default;
 
@@ -75,6 +79,8 @@ public:
 private:
     bool InRange(std::int32_t s) const { return s >= 1 && s <= SectionCount(); }
     std::vector<IniSection> sections_;
+    std::string lineEnd_ = "\r\n";
+    bool mark_ = true;
 };
 
 // decimal with an optional sign, or hexadecimal after "0x"; stops at the first character
@@ -86,6 +92,6 @@ extern IniDocument gSettings;
 [[nodiscard]] std::string ReadSetting(std::string_view section, std::string_view key,
                                       std::string_view defaultValue = {});
 void WriteSetting(std::string_view section, std::string_view key, std::string_view value);
-// Writes gSettings whole (UTF-8 mark, CR LF lines) over the settings file: a temporary file
+// Writes gSettings whole (in the form the file was read in) over the settings file: a temporary file
 // beside it replaces the old one only when the write succeeded. False when it failed.
 [[nodiscard]] bool SaveSettingsFile(const WideText& path);

@@ -17,16 +17,22 @@ IniDocument Parsed(std::string_view text)
     return d;
 }
 
-TEST(IniParse, HeaderFirstGivesEmptyNamelessSectionAndSavesWithMark)
+TEST(IniParse, HeaderFirstGivesEmptyNamelessSectionAndKeepsTheMarkAsFound)
 {
-    for (std::string_view file : {"[System]\r\nCodePage=936\r\n", "\xEF\xBB\xBF[System]\r\nCodePage=936"}) {
-        IniDocument d = Parsed(file);
+    struct Case { std::string_view file, saved; };
+    for (const Case& c : {Case{"[System]\r\nCodePage=936\r\n", "[System]\r\nCodePage=936\r\n"},
+                          Case{"\xEF\xBB\xBF[System]\r\nCodePage=936", "\xEF\xBB\xBF[System]\r\nCodePage=936\r\n"}}) {
+        IniDocument d = Parsed(c.file);
         ASSERT_EQ(d.SectionCount(), 2);
         EXPECT_EQ(d.SectionName(1), "");
         EXPECT_EQ(d.SectionLineCount(1), 0);
         EXPECT_EQ(d.GetValue("System", "CodePage", "x"), "936");
-        EXPECT_EQ(Text(d.ToBytes(false)), "\xEF\xBB\xBF[System]\r\nCodePage=936\r\n");
+        EXPECT_EQ(Text(d.ToBytes(false)), c.saved);
     }
+    // A new file (none on disk) gets the mark and CR LF.
+    IniDocument fresh = Parsed("");
+    fresh.SetValue("System", "CodePage", "936");
+    EXPECT_EQ(Text(fresh.ToBytes(false)), "\xEF\xBB\xBF[System]\r\nCodePage=936\r\n");
 }
 
 TEST(IniParse, LinesSurviveVerbatimBlankLinesDrop)
@@ -47,13 +53,39 @@ TEST(IniParse, HeaderShapes)
     EXPECT_EQ(d.SectionLine(3, 1), "k=v");
 }
 
-TEST(IniParse, LfOnlyFileIsOneLongLine)
+TEST(IniParse, EveryLineEndIsReadAndTheFilesOwnIsWrittenBack)
 {
-    IniDocument d = Parsed("a=1\nb=2\n");
-    ASSERT_EQ(d.SectionCount(), 1);
-    EXPECT_EQ(d.SectionLineCount(1), 1);
-    EXPECT_EQ(d.GetValueAt(1, "a", ""), "1\nb=2\n");
-    EXPECT_EQ(d.GetValueAt(1, "b", "none"), "none");
+    // A file a user wrote on another system: keys seen, one section each after a change,
+    // its line ends and its lack of a mark kept.
+    for (std::string_view end : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF");
+        auto lines = [&](std::initializer_list<std::string_view> ls) {
+            std::string t;
+            for (auto l : ls)
+                t += std::string(l) + std::string(end);
+            return t;
+        };
+        IniDocument d = Parsed(lines({"; mine", "[Options]", "Game=Skyrim", "", "[Window]", "Site=1,2"}));
+        ASSERT_EQ(d.SectionCount(), 3);
+        EXPECT_EQ(d.GetValue("Options", "Game", ""), "Skyrim");
+        EXPECT_EQ(d.GetValue("Window", "Site", ""), "1,2");
+        d.SetValue("Options", "Game", "Fallout4");
+        d.SetValue("Options", "Lang", "1");
+        d.SetValue("Window", "Site", "3,4");
+        EXPECT_EQ(Text(d.ToBytes(false)),
+                  lines({"; mine", "[Options]", "Game=Fallout4", "Lang=1", "[Window]", "Site=3,4"}));
+        EXPECT_EQ(d.FindSection("Options"), 2);
+        EXPECT_EQ(Parsed(Text(d.ToBytes(false))).SectionCount(), 3);
+    }
+}
+
+TEST(IniParse, MixedLineEndsAllSplitAndTheFirstOneIsWritten)
+{
+    IniDocument d = Parsed("\xEF\xBB\xBF[A]\na=1\r\nb=2\rc=3\n\r\n");
+    EXPECT_EQ(d.GetValue("A", "a", ""), "1");
+    EXPECT_EQ(d.GetValue("A", "b", ""), "2");
+    EXPECT_EQ(d.GetValue("A", "c", ""), "3");
+    EXPECT_EQ(Text(d.ToBytes(false)), "\xEF\xBB\xBF[A]\na=1\nb=2\nc=3\n");
 }
 
 TEST(IniParse, NulEndsALineEarlyAndEmptyFilesGiveNoSections)
@@ -157,10 +189,11 @@ TEST(Settings, SaveWritesTheWholeDocumentOrReportsFailure)
 {
     testing_support::TempDir dir;
     dir.Write("Orvane.ini", std::string_view("[Old]\r\nkept=1\r\n"));
-    gSettings.Parse(Bytes("[System]\nCodePage=936\r\n\r\n[Window]\r\nSite=1,2\r\n"));
+    gSettings.Parse(Bytes("\xEF\xBB\xBF[System]\r\nCodePage=936\r\n\r\n[Window]\r\nSite=1,2\r\n"));
+    WriteSetting("Window", "Max", "0");
     ASSERT_TRUE(SaveSettingsFile(dir.WPath("Orvane.ini")));
     EXPECT_EQ(Text(testing_support::ReadAll(dir.Path() / "Orvane.ini")),
-              "\xEF\xBB\xBF[System]\nCodePage=936\r\n[Window]\r\nSite=1,2\r\n");
+              "\xEF\xBB\xBF[System]\r\nCodePage=936\r\n[Window]\r\nSite=1,2\r\nMax=0\r\n");
     // A save that cannot be written says so.
     EXPECT_FALSE(SaveSettingsFile(dir.WPath("missing-folder/Orvane.ini")));
     gSettings.Parse({});

@@ -33,7 +33,21 @@ std::int32_t FindIn(const List& list, std::string_view name)
     return 0;
 }
 
+// The reader's reason without its tail ("BSA version 105 is not supported (only 103 and
+// 104)" reads "BSA version 105"): short enough for a list cell.
+std::string ShortReason(const std::string& message)
+{
+    const auto at = message.find(" is not supported");
+    return at == std::string::npos ? message : message.substr(0, at);
+}
+
 } // namespace
+
+std::string ArchiveSet::NotReadReason(std::string_view name) const
+{
+    const auto found = FindIn(unreadable_, name);
+    return found ? "not read: " + unreadable_[std::size_t(found - 1)].reason : std::string();
+}
 
 std::int32_t ArchiveSet::OpenAll()
 {
@@ -71,16 +85,22 @@ std::int32_t ArchiveSet::OpenArchive(std::string_view name, ArchiveStatus* statu
         return 0;
     }
     const WideText widePath = FromFsPath(FsPathOf(path));
+    if (const std::int32_t known = FindIn(unreadable_, path))
+        unreadable_.erase(unreadable_.begin() + (known - 1));
+    const auto refused = [&] {
+        unreadable_.push_back({path, ShortReason(s.message)});
+        return 0;
+    };
     if (kind == kArchiveBsa) {
         auto reader = std::make_unique<BsaReader>();
         if (!(s = reader->Open(widePath)).Ok())
-            return 0;
+            return refused();
         bsa_.push_back({path, std::move(reader)});
         return std::int32_t(bsa_.size());
     }
     auto reader = std::make_unique<Ba2Reader>();
     if (!(s = reader->Open(widePath)).Ok())
-        return 0;
+        return refused();
     ba2_.push_back({path, std::move(reader)});
     return std::int32_t(ba2_.size());
 }

@@ -43,6 +43,9 @@ public:
     // its index, or 0 when it is missing, not a .bsa/.ba2, named with a leading "-", or
     // fails to open (status, when given, says why).
     std::int32_t OpenArchive(std::string_view name, ArchiveStatus* status = nullptr);
+    // Why the archive at path (or file name, case ignored) could not be read when it was last
+    // tried, as "not read: BSA version 105"; empty when it was not tried, opened, or missing.
+    std::string NotReadReason(std::string_view name) const;
     // 1 when the archive was open and is now closed and removed, else 0.
     int CloseArchive(std::string_view name);
 
@@ -76,6 +79,11 @@ private:
     std::vector<OpenedBa2> ba2_;
     std::vector<std::string> names_;
     std::string dataFolder_;
+    struct Unreadable {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Unreadable> unreadable_;
 };
 
 // One set per game, in game-table order.

@@ -82,6 +82,23 @@ TEST_F(ArchiveSetTest, OpenArchiveOpensOnceAndRefusesWhatItMustNot)
     EXPECT_EQ(set.ArchiveCount(kArchiveBa2), 0);
 }
 
+TEST_F(ArchiveSetTest, AnArchiveThatCannotBeReadKeepsItsReasonUntilItOpens)
+{
+    dir.Write("Data/New.bsa", WriteBsa({{"meshes", "n.nif", Bytes("n")}}, {105, 3}).bytes);
+    set.SetArchiveNames({"New.bsa", "Broken.ba2", "Missing.bsa", "First.bsa"});
+    set.OpenAll();
+    EXPECT_EQ(set.NotReadReason("New.bsa"), "not read: BSA version 105");
+    EXPECT_EQ(set.NotReadReason(data + "NEW.BSA"), "not read: BSA version 105");
+    EXPECT_EQ(set.NotReadReason("Broken.ba2").rfind("not read: BA2 ", 0), 0u);
+    EXPECT_EQ(set.NotReadReason("Missing.bsa"), "");  // nothing there to read
+    EXPECT_EQ(set.NotReadReason("First.bsa"), "");
+    EXPECT_EQ(set.NotReadReason("Third.bsa"), "");   // never tried
+
+    dir.Write("Data/New.bsa", WriteBsa({{"meshes", "n.nif", Bytes("n")}}).bytes);
+    EXPECT_NE(set.OpenArchive(data + "New.bsa"), 0);
+    EXPECT_EQ(set.NotReadReason("New.bsa"), "");
+}
+
 TEST_F(ArchiveSetTest, IndexesPerKindAndClosing)
 {
     ASSERT_EQ(set.OpenArchive("First.bsa"), 1);

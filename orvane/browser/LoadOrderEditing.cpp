@@ -386,6 +386,9 @@ void ToggleOtherPluginList()
 {
     gShowOther = !gShowOther;
     SetShowOtherChecked(gShowOther);
+    // Its picture points the way it goes: on to the other plug-ins, or back to the load order.
+    if (gForm.PageButton)
+        SetWindowTextW(gForm.PageButton, gShowOther ? L"\u00AB" : L"\u00BB");
     auto show = [](HWND w, bool on) {
         if (w)
             ShowWindow(w, on ? SW_SHOW : SW_HIDE);

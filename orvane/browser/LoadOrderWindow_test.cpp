@@ -668,6 +668,23 @@ TEST_F(LoadOrderWindowTest, ChecksInvertAndClearAndTheOtherListSortsByColumn)
     ToggleOtherPluginList();
 }
 
+// The list-switch button beside the list header: a click shows the other list, and its picture
+// points the way the next click goes.
+TEST(LoadOrderInMainWindow, TheListSwitchButtonsPictureFollowsTheListShown)
+{
+    orvane_fixture::OrvaneWindow window;
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    const std::string toOthers = orvane_fixture::WindowText(gForm.PageButton);
+    ASSERT_FALSE(OtherPluginListShown());
+    ASSERT_TRUE(orvane_fixture::ClickWhereSeen(gForm.PageButton));
+    ASSERT_TRUE(OtherPluginListShown());
+    const std::string back = orvane_fixture::WindowText(gForm.PageButton);
+    EXPECT_NE(back, toOthers);
+    ASSERT_TRUE(orvane_fixture::ClickWhereSeen(gForm.PageButton));
+    EXPECT_FALSE(OtherPluginListShown());
+    EXPECT_EQ(orvane_fixture::WindowText(gForm.PageButton), toOthers);
+}
+
 // The real main window: Orvane started in this process with a fixture Skyrim, the lists
 // filled by the first activation, an arrow button pressed.
 TEST(LoadOrderInMainWindow, FirstActivationLoadsTheListsAndTheArrowButtonRewritesPluginsTxt)

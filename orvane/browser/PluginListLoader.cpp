@@ -303,10 +303,12 @@ bool LoadSteps()
                 continue;
             Log("> Unpack : Archive -> ");
             Log(name, kLogGreen);
-            if (set.OpenArchive(name) > 0)
+            if (set.OpenArchive(name) > 0) {
                 Log(" OK .\r\n");
-            else
-                Log(" NO !\r\n", kLogRed, true);
+            } else {
+                const std::string why = set.NotReadReason(name);
+                Log(" NO !" + (why.empty() ? std::string() : " " + why) + "\r\n", kLogRed, true);
+            }
             if (!Pump(5))
                 return false;
         }

@@ -21,6 +21,7 @@
 #include "gamedata/plugin/PluginReader.h"
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/DetailPanel.h"
+#include "orvane/shell/LoadedArchivesWindow.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/Seams.h"
 
@@ -358,7 +359,8 @@ private:
                 done.bytes += set.ArchiveSize(kind, index);
                 ++done.archives;
             } else {
-                Log(" NO !\r\n", kLogRed, kStrikeOut);
+                const std::string why = set.NotReadReason(name);
+                Log(" NO !" + (why.empty() ? std::string() : " " + why) + "\r\n", kLogRed, kStrikeOut);
             }
             LetEventsRun();
         }
@@ -604,6 +606,13 @@ bool StartScan(ScanRequest request)
 {
     if (gJob || gShuttingDown.load())
         return false;
+    // "BSA Loaded" opens archives of the same sets between its window messages.
+    if (LoadedArchivesBusy()) {
+        ScanLogAppend("> Search : \"BSA Loaded\" is still opening archives; the search was not started. "
+                      "Start it again when they are open.\r\n",
+                      kLogOrange, false);
+        return false;
+    }
     auto job = std::make_unique<ScanJob>();
     job->request = std::move(request);
     job->queue = std::make_unique<ScanQueue>(WakeWindow());

@@ -2,7 +2,15 @@
 #include "orvane/browser/PluginScan.h"
 #include "orvane/shell/OrvaneFixture_test.h"
 
+#include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/RecordLists.h"
+#include "orvane/shell/AuxWindow.h"
+#include "orvane/shell/LoadedArchivesWindow.h"
+#include "orvane/shell/MainMenus.h"
+#include "orvane/shell/MainWindowParts.h"
+#include "orvane/shell/SettingsWindow.h"
+#include "gamedata/archive/ArchiveSet.h"
+#include "gamedata/testing/ArchiveWriter.h"
 #include "orvane/browser/RecordTypeTable.h"
 
 #include "core/files/PathResolver.h"
@@ -239,6 +247,113 @@ TEST(ScanWhileBusy, SecondRequestAndGameTabChangeChangeNothing)
     w.WaitForEnd();
     EXPECT_EQ(gAllRecordsView.Count(), 60000);
     EXPECT_EQ(Narrow(gAllRecordsView.Cell(59999, kColFormId)), "0100F25F");
+}
+
+// "BSA Loaded" and a search use the same archive set: a search asked for while "BSA Loaded"
+// opens archives (between them the window answers clicks) is refused with a line, and runs
+// when asked again afterwards.
+TEST(ScanWhileBusy, ASearchAskedForDuringBsaLoadedIsRefusedWithALine)
+{
+    using namespace plugin_writer;
+    ScanWindow w(true);
+    InstallBrowserSeams();  // the plug-in list's menu picks too
+    Layout l{false};
+    w.Put("A.esp", Plugin(l, {}, {TopGroup(l, "BOOK", Record(l, "BOOK", 0x00000801, ItemData("B", "A book", 1)))}));
+    w.List({{"A.esp", "01"}});
+    for (const char* name : {"One.bsa", "Two.bsa"})
+        w.Put(name, WriteBsa({{"meshes", std::string(name) + ".nif", {1, 2, 3}}}).bytes);
+    gDataFolders[4] = w.GameFolder() + "Data\\";
+    gArchiveSets[4] = ArchiveSet{};
+    gArchiveSets[4].SetDataFolder(gDataFolders[4]);
+    SendMessageW(gForm.GameTabs, TCM_SETCURSEL, TabOfGame(4), 0);  // the archives window opens on it
+    LayoutMainWindow();
+    ASSERT_TRUE(ClickWhereSeen(gForm.LoadedArchivesButton));
+    HWND window = LoadedArchivesWindowHandle();
+    ASSERT_NE(window, nullptr);
+    HWND list = GetDlgItem(window, kArchiveListId);
+    ASSERT_EQ(ListViewGetItemCount(list), 2);
+    ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+
+    // The user picks "search all selected" while the archives open.
+    PostMessageW(gMainWindowHandle, WM_COMMAND, WPARAM(kMenuSearchAllSelected), 0);
+    NMITEMACTIVATE dbl{};
+    dbl.hdr = {list, UINT_PTR(kArchiveListId), UINT(NM_DBLCLK)};
+    dbl.iItem = 0;
+    SendMessageW(window, WM_NOTIFY, dbl.hdr.idFrom, LPARAM(&dbl));
+
+    EXPECT_FALSE(ScanActive());
+    EXPECT_EQ(gAllRecordsView.Count(), 0);
+    EXPECT_NE(LogText().find("\"BSA Loaded\" is still opening archives; the search was not started"), std::string::npos)
+        << LogText();
+    EXPECT_EQ(ScanWindow::ListCell(list, 0, 1), "YES");
+    EXPECT_EQ(ScanWindow::ListCell(list, 1, 1), "YES");
+    EXPECT_FALSE(LoadedArchivesBusy());
+    DestroyWindow(window);
+    gArchiveSets[4] = ArchiveSet{};
+    w.Scan();  // asked again, it runs
+    EXPECT_EQ(gAllRecordsView.Count(), 1);
+}
+
+// While a search runs, "BSA Loaded" opens nothing and the options window keeps the game folder
+// the search reads, each saying so.
+TEST(ScanWhileBusy, BsaLoadedAndTheGameFolderWaitForTheSearch)
+{
+    using namespace plugin_writer;
+    ScanWindow w(true);
+    InstallScanSeams();
+    Layout l{true};
+    Bytes books;
+    for (std::uint32_t i = 0; i < 60000; ++i) {
+        Bytes r = Record(l, "BOOK", 0x01000800 + i, ItemData("Book" + std::to_string(i), "A book", i));
+        books.insert(books.end(), r.begin(), r.end());
+    }
+    HeaderSpec h;
+    h.masters = {"Oblivion.esm"};
+    w.Put("Big.esp", Plugin(l, h, {TopGroup(l, "BOOK", books)}));
+    w.Put("One.bsa", WriteBsa({{"meshes", "one.nif", {1}}}).bytes);
+    w.List({{"Big.esp", "01"}});
+    gDataFolders[4] = w.GameFolder() + "Data\\";
+    gArchiveSets[4] = ArchiveSet{};
+    gArchiveSets[4].SetDataFolder(gDataFolders[4]);
+    SendMessageW(gForm.GameTabs, TCM_SETCURSEL, TabOfGame(4), 0);
+    const std::string folderBefore = gGameFolders[4];
+    TempDir elsewhere;
+    ResetSettingsDialogs();
+    gSettingsDialogs.AskFolder = [&](HWND, const WideText&) { return elsewhere.WPath(); };
+
+    ASSERT_TRUE(StartScan(ScanRequestFromLists(true)));
+    ASSERT_TRUE(ScanActive());
+    ShowLoadedArchivesWindow();
+    HWND list = GetDlgItem(LoadedArchivesWindowHandle(), kArchiveListId);
+    ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    NMITEMACTIVATE dbl{};
+    dbl.hdr = {list, UINT_PTR(kArchiveListId), UINT(NM_DBLCLK)};
+    SendMessageW(LoadedArchivesWindowHandle(), WM_NOTIFY, dbl.hdr.idFrom, LPARAM(&dbl));
+    const bool wasSearching = ScanActive();
+    EXPECT_EQ(gArchiveSets[4].FindArchive("One.bsa"), 0);
+    EXPECT_NE(LogText().find("> BSA Loaded : a search is running; no archive was opened."), std::string::npos);
+    DestroyWindow(LoadedArchivesWindowHandle());
+
+    MessageBoxSeen refused;
+    bool searchingWhenAsked = false;
+    WhenModal([&] {
+        HWND settings = ThreadWindow(kSettingsWindowClass);
+        ASSERT_NE(settings, nullptr);
+        if (!ScanActive())  // the first one ended while the window opened: another one runs now
+            StartScan(ScanRequestFromLists(true));
+        searchingWhenAsked = ScanActive();
+        WhenModal([&] { refused = AnswerMessageBox(IDOK); });
+        SendMessageW(GetDlgItem(settings, kSettingsGameFolderBrowseId), BM_CLICK, 0, 0);
+        SendMessageW(settings, WM_CLOSE, 0, 0);
+    });
+    ClickToolbarButton(gMainWindowHandle, gToolsToolbar, kToolsToolbarId, 2);
+    w.WaitForEnd();
+    ResetSettingsDialogs();
+    if (!wasSearching || !searchingWhenAsked)
+        GTEST_SKIP() << "the search ended before the test could ask: " << wasSearching << searchingWhenAsked;
+    EXPECT_EQ(gGameFolders[4], folderBefore);
+    EXPECT_NE(refused.text.find(L"search is running"), std::wstring::npos) << refused.text;
+    gArchiveSets[4] = ArchiveSet{};
 }
 
 TEST(ScanShutdown, ClosingDuringAWorkerScanEndsCleanlyWithTheSettingsWhole)

@@ -35,13 +35,15 @@ std::function<bool(const WideText&, const WideText&, WideText&)> gRecordDataSave
         return true;
     };
 
-std::function<int(const WideText&, UINT, const WideText&)> gRecordToolMessage =
-    [](const WideText& text, UINT style, const WideText& caption) {
-        return MessageBoxWide(text, style, caption, gMainWindowHandle);
-    };
-
 int gBatchEditMode = 0;
 HWND gBatchEditWindow = nullptr;
+
+// A box owned by the main window while the batch-edit window is open would enable the main
+// window again when it closes, and the batch-edit window would fall behind it.
+std::function<int(const WideText&, UINT, const WideText&)> gRecordToolMessage =
+    [](const WideText& text, UINT style, const WideText& caption) {
+        return MessageBoxWide(text, style, caption, gBatchEditWindow ? gBatchEditWindow : gMainWindowHandle);
+    };
 std::function<void(HWND)> gBatchEditShownHook;
 
 namespace {
@@ -293,10 +295,13 @@ void OnBatchEditWindowCreated(HWND window)
     const bool weight = gBatchEditMode == kBatchEditWeight;
     SetControlTextWide(GetDlgItem(window, kBatchEditLabel1),
                        weight ? LanguageText(L"Win2_1", u"重量：") : LanguageText(L"Win2_2", u"防御："));
-    SetControlTextWide(GetDlgItem(window, kBatchEditLabel2),
-                       LanguageText(L"Win2_3", u"这会批量修改该ESP/ESM的全部装备。并且必须关闭使用该文件的程序，"
-                                               u"不然无法写入修改后的数据。修改时会备份原ESP/ESM文件后缀名为"
-                                               u"(.BK1..2..3.....)如果出现问题到Data目录找到备份的文件删除后缀扩展名即可。"));
+    // What "修改" really does: the value is read and checked, no plug-in is written.
+    const std::u16string explanation(ChooseUiText16(
+        u"Orvane does not rewrite plug-ins here: the value typed is only read, and no ESP/ESM file is changed or "
+        u"backed up.",
+        u"Orvane 在这里不会改写插件：只读取输入的数值，不会修改或备份任何 ESP/ESM 文件。",
+        u"Orvane 在這裡不會改寫插件：只讀取輸入的數值，不會修改或備份任何 ESP/ESM 文件。"));
+    SetControlTextWide(GetDlgItem(window, kBatchEditLabel2), LanguageText(L"Win2_3", explanation));
     SetControlTextWide(GetDlgItem(window, kBatchEditModifyButton), W(u"修改"));
     SetControlTextWide(GetDlgItem(window, kBatchEditCancelButton), W(u"取消"));
     const WindowBounds main = GetNativeWindowBounds(gMainWindowHandle);
@@ -310,6 +315,7 @@ void OnBatchEditModify(HWND window)
     const std::string text = WideToUtf8(GetControlTextWide(GetDlgItem(window, kBatchEditValueBox)));
     const std::array<std::uint8_t, 4> value = BatchEditValueBytes(gBatchEditMode, text);
     ApplyBatchEdit(gBatchEditMode, value, window, 1);
+    DestroyWindow(window);
 }
 
 void OnBatchEditCancel(HWND window)

@@ -369,17 +369,18 @@ TEST_P(BatchEdit, TextsInEveryCodePageAndModifyWritesNoPlugin)
         SendMessageW(GetDlgItem(window, kBatchEditModifyButton), BM_CLICK, 0, 0);
         seen.openAfterModify = IsWindow(window) != 0;
         seen.boxesAfterModify = int(answers_.boxes.size());
-        SendMessageW(GetDlgItem(window, kBatchEditCancelButton), BM_CLICK, 0, 0);
     };
     Menu(kMenuBatchEditWeight);
     EXPECT_EQ(gBatchEditMode, 1);
     EXPECT_EQ(seen.caption, "批量修改");
     EXPECT_EQ(seen.label1, "重量：");
-    EXPECT_EQ(seen.label2.substr(0, 30), std::string("这会批量修改该ESP/ESM的全部装备。").substr(0, 30));
+    // It says what "修改" does: nothing is written or backed up.
+    const std::string explains = GetParam() == 936 ? "不会修改或备份任何 ESP/ESM 文件" : "no ESP/ESM file is changed or backed up";
+    EXPECT_NE(seen.label2.find(explains), std::string::npos) << seen.label2;
     EXPECT_EQ(seen.modify, "修改");
     EXPECT_EQ(seen.cancel, "取消");
     EXPECT_FALSE(seen.mainEnabled);
-    EXPECT_TRUE(seen.openAfterModify);
+    EXPECT_FALSE(seen.openAfterModify);  // closes after "修改"
     ASSERT_EQ(seen.boxesAfterModify, 1);
     const std::string said = GetParam() == 936 ? "Orvane 不进行批量修改" : "Orvane does not batch edit plug-ins";
     EXPECT_NE(answers_.boxes[0].find(said), std::string::npos) << answers_.boxes[0];
@@ -398,6 +399,49 @@ TEST_P(BatchEdit, TextsInEveryCodePageAndModifyWritesNoPlugin)
     EXPECT_EQ(gBatchEditMode, 2);
     EXPECT_EQ(seen.label1, "防御：");
     EXPECT_TRUE(answers_.boxes.empty());
+}
+
+// The real message box after "修改": owned by the batch-edit window, so the main window stays
+// disabled under both, and the window is gone once the box is answered.
+TEST_P(BatchEdit, ItsMessageKeepsItInFrontAndItClosesAfterModify)
+{
+    Start(GetParam());
+    gRecordToolMessage = keptMessage_;
+    HWND batch = nullptr;
+    HWND boxOwner = nullptr;
+    bool mainEnabledUnderBox = true;
+    bool stillOpen = true;
+    gBatchEditShownHook = [&](HWND window) {
+        batch = window;
+        HWND value = GetDlgItem(window, kBatchEditValueBox);
+        SetFocus(value);
+        for (wchar_t c : std::wstring(L"12.5"))
+            SendMessageW(value, WM_CHAR, WPARAM(c), 0);
+        WhenModal([&] {
+            HWND box = ThreadWindow(L"#32770");
+            boxOwner = box ? GetWindow(box, GW_OWNER) : nullptr;
+            mainEnabledUnderBox = IsWindowEnabled(gMainWindowHandle) != 0;
+            AnswerMessageBox(IDOK);
+        });
+        SendMessageW(GetDlgItem(window, kBatchEditModifyButton), BM_CLICK, 0, 0);
+        stillOpen = IsWindow(window) != 0;
+        if (stillOpen)
+            SendMessageW(window, WM_CLOSE, 0, 0);
+    };
+    Menu(kMenuBatchEditWeight);
+    EXPECT_EQ(boxOwner, batch);
+    EXPECT_FALSE(mainEnabledUnderBox);
+    EXPECT_FALSE(stillOpen);
+    EXPECT_EQ(gBatchEditWindow, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(gMainWindowHandle));
+    // The menu item opens it again.
+    bool reopened = false;
+    gBatchEditShownHook = [&](HWND window) {
+        reopened = true;
+        SendMessageW(window, WM_CLOSE, 0, 0);
+    };
+    Menu(kMenuBatchEditWeight);
+    EXPECT_TRUE(reopened);
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, BatchEdit, ::testing::Values(1252u, 936u),

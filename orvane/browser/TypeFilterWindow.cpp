@@ -309,6 +309,36 @@ void Relayout(HWND window)
     SendMessageW(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
 }
 
+// Long names (the English view) wrap the buttons into more rows than the window holds: the
+// window grows to show every row, inside the work area, and widens when it can grow no more.
+void FitWindowToRows(HWND window)
+{
+    for (int step = 0; step < 40; ++step) {
+        const int need = GetWindowHeight(gTypeFilterToolbar);
+        const RECT client = GetClientRectCopy(window);
+        if (need <= client.bottom || IsWindowVisible(gTypeFilterEdit))
+            return;
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+            return;
+        const RECT work = monitor.rcWork;
+        const LONG frame = (outer.bottom - outer.top) - client.bottom;
+        LONG width = outer.right - outer.left;
+        LONG height = std::min<LONG>(need + frame, work.bottom - work.top);
+        if (height <= outer.bottom - outer.top) {
+            if (width >= work.right - work.left)
+                return;
+            width = std::min<LONG>(width + 60, work.right - work.left);
+        }
+        const LONG left = std::clamp<LONG>(outer.left, work.left, work.right - width);
+        const LONG top = std::clamp<LONG>(outer.top, work.top, work.bottom - height);
+        MoveWindow(window, left, top, width, height, TRUE);  // WM_SIZE breaks the rows again
+    }
+}
+
 void OnGroupClick(int id)
 {
     const int category = id - 1000;
@@ -350,6 +380,7 @@ void OnDisplayClick(HWND window, int id)
         ToolbarSetButtonText(gTypeFilterToolbar, TypeButtonId(i), TypeButtonText(FilterRecordTypes[i]));
     PinButtonWidths();
     Relayout(window);
+    FitWindowToRows(window);
 }
 
 void OnCustomEditClick(HWND window)
@@ -429,6 +460,7 @@ HWND ShowTypeFilterWindow(HWND owner)
                                                    WS_VSCROLL,
                                      .hidden = true});
     Relayout(gTypeFilterWindow);
+    FitWindowToRows(gTypeFilterWindow);
     return gTypeFilterWindow;
 }
 

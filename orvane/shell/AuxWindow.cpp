@@ -1,6 +1,7 @@
 #include "AuxWindow.h"
 
 #include "core/text/CodePage.h"
+#include "core/ui/MonitorPlacement.h"
 #include "core/ui/UiHandles.h"
 #include "core/ui/UiResources.h"
 #include "core/ui/UiState.h"
@@ -124,6 +125,26 @@ bool RegisterAuxWindowClass(const wchar_t* className, WNDPROC proc)
     return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+namespace {
+
+// A window centred on something near a screen edge would open partly off screen (the Find
+// window at the mouse cursor, a window centred on a main window that reaches past the edge):
+// it is moved inside the work area of the monitor it is on.
+void MoveInsideWorkArea(HWND window, int left, int top)
+{
+    RECT own{};
+    GetWindowRect(window, &own);
+    RECT placed{left, top, left + (own.right - own.left), top + (own.bottom - own.top)};
+    RECT bounds{};
+    RECT work{};
+    const HMONITOR monitor = MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST);
+    if (GetMonitorBounds(monitor, bounds, &work))
+        placed = PlaceRectInside(placed, work, false);
+    SetWindowPos(window, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace
+
 void CentreOnWindow(HWND window, HWND other)
 {
     RECT own{};
@@ -133,8 +154,7 @@ void CentreOnWindow(HWND window, HWND other)
         return;
     const int w = own.right - own.left;
     const int h = own.bottom - own.top;
-    SetWindowPos(window, nullptr, on.left + (on.right - on.left) / 2 - w / 2, on.top + (on.bottom - on.top) / 2 - h / 2, 0,
-                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveInsideWorkArea(window, on.left + (on.right - on.left) / 2 - w / 2, on.top + (on.bottom - on.top) / 2 - h / 2);
 }
 
 void CentreOnCursor(HWND window)
@@ -143,8 +163,7 @@ void CentreOnCursor(HWND window)
     POINT p{};
     GetWindowRect(window, &own);
     GetCursorPos(&p);
-    SetWindowPos(window, nullptr, p.x - (own.right - own.left) / 2, p.y - (own.bottom - own.top) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveInsideWorkArea(window, p.x - (own.right - own.left) / 2, p.y - (own.bottom - own.top) / 2);
 }
 
 HWND AddControl(HWND parent, const wchar_t* className, const WideText& text, DWORD style, int x, int y, int width,

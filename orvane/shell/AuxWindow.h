@@ -132,7 +132,8 @@ void CloseModalWindows();
 
 // Registers the class once (true when it exists).
 bool RegisterAuxWindowClass(const wchar_t* className, WNDPROC proc);
-// Centres window on other (its outer rectangle), or on the mouse cursor.
+// Centres window on other (its outer rectangle), or on the mouse cursor; either way it stays
+// inside the work area of its monitor.
 void CentreOnWindow(HWND window, HWND other);
 void CentreOnCursor(HWND window);
 

@@ -91,7 +91,11 @@ void LayoutResourcesPage()
 void ShowRecordDetailPanel(bool show, bool showSecondCodeBox)
 {
     const MainForm& f = gForm;
+    const bool tabsWereShown = Visible(f.DetailTabs);
     Show(f.DetailTabs, show);
+    // The status box shares its row with the tabs and keeps clear of the tabs shown.
+    if (tabsWereShown != show)
+        LayoutMainWindow();
     if (show) {
         if (!ListHasSelection(f.CodeFileAutoList) && !ListHasSelection(f.CodeFileOtherList))
             ShowCodeFilePage(false);

@@ -13,9 +13,11 @@
 #include "core/files/SystemServices.h"
 #include "core/text/CodePage.h"
 #include "core/text/CommandLine.h"
+#include "core/text/LogColours.h"
 #include "core/ui/ImageList.h"
 #include "core/ui/ListView.h"
 #include "core/ui/ListViewSort.h"
+#include "core/ui/RichEdit.h"
 #include "core/ui/UiState.h"
 #include "core/ui/WindowCalls.h"
 #include "gamedata/archive/ArchiveSet.h"
@@ -124,13 +126,35 @@ void FillList(int game)
         if (!IsArchiveName(path))
             continue;
         const std::uint64_t size = FileSize64(CodePageToWide(path, 0).WStr());
-        const bool open = std::size_t(game) < gArchiveSets.size() && gArchiveSets[std::size_t(game)].FindArchive(path) != 0;
+        const bool known = std::size_t(game) < gArchiveSets.size();
+        const bool open = known && gArchiveSets[std::size_t(game)].FindArchive(path) != 0;
+        const std::string why = known && !open ? gArchiveSets[std::size_t(game)].NotReadReason(path) : std::string();
         const int row = ListViewInsertItem(list, CodePageToWide(FileNameOfPath(path), 0));
-        ListViewSetItemText(list, row, kColumnLoad, open ? W(u"YES") : W(u"NO"));
+        ListViewSetItemText(list, row, kColumnLoad, open ? W(u"YES") : why.empty() ? W(u"NO") : CodePageToWide(why, 0));
         ListViewSetItemText(list, row, kColumnBytes, Utf8ToWide(std::to_string(size), false));
         ListViewSetItemText(list, row, kColumnSize, CodePageToWide(FormatByteSize(size), 0));
         ListViewSetItemText(list, row, kColumnPath, CodePageToWide(path, 0));
     }
+}
+
+// An archive that could not be read says why in its Load cell: the column grows to show it.
+void FitLoadColumn()
+{
+    HWND list = List();
+    int width = 50;
+    for (int r = 0; r < ListViewGetItemCount(list); ++r) {
+        const std::u16string text = Cell(list, r, kColumnLoad);
+        if (text != u"YES" && text != u"NO")
+            width = std::max(width, int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
+                                                     LPARAM(std::wstring(text.begin(), text.end()).c_str()))) + 16);
+    }
+    ListViewSetColumnWidth(list, kColumnLoad, width);
+}
+
+void Say(const std::u16string& line, COLORREF colour)
+{
+    if (gForm.ScanLogBox)
+        RichEditAppendColoured(gForm.ScanLogBox, WideText(line + u"\r\n"), colour, 0);
 }
 
 void OnTabChanged()
@@ -140,6 +164,7 @@ void OnTabChanged()
         gLoadedArchivesTab = tab;
         gLoadedArchivesGame = TabGame(tab);
         FillList(gLoadedArchivesGame);
+        FitLoadColumn();
     }
     FitPathColumn();
 }
@@ -160,8 +185,13 @@ void OnHeaderClick(int column)
 // a re-sort or another tab meanwhile changes nothing; it stops when a window closes.
 void LoadSelected()
 {
-    if (gBusy || gSeams.ScanActive())
+    if (gBusy)
         return;
+    // A scan opens archives of the same set on its worker: one of them at a time.
+    if (gSeams.ScanActive()) {
+        Say(u"> BSA Loaded : a search is running; no archive was opened. Try again when it has ended.", kLogOrange);
+        return;
+    }
     HWND list = List();
     const int game = gLoadedArchivesGame;
     if (game < 0 || std::size_t(game) >= gArchiveSets.size())
@@ -174,15 +204,30 @@ void LoadSelected()
     for (const std::u16string& path : paths) {
         if (!gWindow || gShuttingDown)
             break;
-        if (!gArchiveSets[std::size_t(game)].OpenArchive(WideToCodePage(WideText(path), 0)))
-            continue;
+        ArchiveStatus status;
+        const bool opened = gArchiveSets[std::size_t(game)].OpenArchive(WideToCodePage(WideText(path), 0), &status) != 0;
+        const std::string why = opened ? std::string() : gArchiveSets[std::size_t(game)].NotReadReason(
+                                                             WideToCodePage(WideText(path), 0));
+        if (!opened) {
+            const std::u16string name = path.substr(path.find_last_of(u'\\') + 1);
+            Say(u"> BSA Loaded : " + name + u" NO ! " +
+                    std::u16string(CodePageToWide(why.empty() ? status.message : why, 0).View()),
+                kLogRed);
+            if (why.empty())
+                continue;
+        }
         list = List();
-        if (gLoadedArchivesGame == game)
+        if (gLoadedArchivesGame == game) {
             for (int r = 0; r < ListViewGetItemCount(list); ++r)
                 if (Cell(list, r, kColumnPath) == path) {
-                    ListViewSetItemText(list, r, kColumnLoad, W(u"YES"));
+                    ListViewSetItemText(list, r, kColumnLoad, opened ? W(u"YES") : CodePageToWide(why, 0));
                     SendMessageW(list, LVM_REDRAWITEMS, r, r);
                 }
+            if (!opened) {
+                FitLoadColumn();
+                FitPathColumn();
+            }
+        }
         PumpPendingMessages();
     }
     gBusy = false;
@@ -269,8 +314,15 @@ void Layout()
 {
     RECT client{};
     GetClientRect(gWindow, &client);
+    // The long game names take more than one row of tabs: the list starts below the last row.
     MoveWindow(Tabs(), 8, 8, client.right - 16, 23, TRUE);
-    MoveWindow(List(), 8, 30, client.right - 16, client.bottom - 38, TRUE);
+    RECT item{};
+    const int rows = int(SendMessageW(Tabs(), TCM_GETROWCOUNT, 0, 0));
+    const int tabsHeight = SendMessageW(Tabs(), TCM_GETITEMRECT, 0, LPARAM(&item)) && rows > 1
+                               ? rows * int(item.bottom - item.top) + 3
+                               : 23;
+    MoveWindow(Tabs(), 8, 8, client.right - 16, tabsHeight, TRUE);
+    MoveWindow(List(), 8, 7 + tabsHeight, client.right - 16, client.bottom - 15 - tabsHeight, TRUE);
     FitPathColumn();
 }
 
@@ -282,7 +334,7 @@ void OnCreated(HWND window)
         for (int game = 0; game < 5; ++game)
             gTabIcons.AddIcon(GameTabIconPicture(game));
     }
-    HWND tabs = AddControl(window, WC_TABCONTROLW, W(u""), TCS_OWNERDRAWFIXED | WS_CLIPSIBLINGS, 8, 8, 550, 23,
+    HWND tabs = AddControl(window, WC_TABCONTROLW, W(u""), TCS_OWNERDRAWFIXED | TCS_MULTILINE | WS_CLIPSIBLINGS, 8, 8, 550, 23,
                            kArchiveTabsId);
     SendMessageW(tabs, TCM_SETIMAGELIST, 0, LPARAM(gTabIcons.Handle()));
     HWND list = AddControl(window, WC_LISTVIEWW, W(u""), LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, 8, 30, 550, 400,

@@ -63,11 +63,8 @@ protected:
         gArchiveSets[1] = ArchiveSet{};
         orvane.reset();
     }
-    void ClickButton()
-    {
-        SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kLoadedArchivesButtonId, BN_CLICKED),
-                     LPARAM(gForm.LoadedArchivesButton));
-    }
+    // The button beside the game tabs, clicked where a user sees it.
+    void ClickButton() { ASSERT_TRUE(ClickWhereSeen(gForm.LoadedArchivesButton)); }
     HWND List() const { return GetDlgItem(LoadedArchivesWindowHandle(), kArchiveListId); }
     std::map<std::string, std::vector<std::string>> Rows() const
     {
@@ -130,6 +127,49 @@ TEST_F(LoadedArchives, ListsTheArchivesOfTheDataFolderWithTheirStateAndSize)
     EXPECT_EQ(rows.at("e.bsa"), (std::vector<std::string>{"NO", FormatByteSize(0), folder + "\\e.bsa", "0"}));
 }
 
+TEST_F(LoadedArchives, TheButtonStandsBesideTheGameTabsInBothViewsAt1024x768)
+{
+    for (int advanced : {0, 1}) {
+        SCOPED_TRACE(advanced ? "advanced" : "easy");
+        SetViewMode(advanced);
+        SetWindowPos(gMainWindowHandle, nullptr, 0, 0, 1024, 768, SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+        RECT button{}, tabs{}, lastTab{}, tools{};
+        GetWindowRect(gForm.LoadedArchivesButton, &button);
+        GetWindowRect(gForm.GameTabs, &tabs);
+        GetWindowRect(gToolsToolbar, &tools);
+        const int count = int(SendMessageW(gForm.GameTabs, TCM_GETITEMCOUNT, 0, 0));
+        ASSERT_GT(count, 0);
+        SendMessageW(gForm.GameTabs, TCM_GETITEMRECT, count - 1, LPARAM(&lastTab));
+        MapWindowPoints(gForm.GameTabs, nullptr, reinterpret_cast<POINT*>(&lastTab), 2);
+        EXPECT_GE(button.right - button.left, 30);
+        EXPECT_GE(button.bottom - button.top, 16);
+        EXPECT_GE(button.left, std::min(lastTab.right, tabs.right));  // after the tabs, over none
+        EXPECT_LE(button.top - lastTab.top, 2);                       // on their row
+        EXPECT_LE(button.right, advanced ? tabs.left + 1024 / 2 : tools.left);
+        ClickButton();
+        HWND w = LoadedArchivesWindowHandle();
+        ASSERT_NE(w, nullptr);
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(LoadedArchives, AnArchiveThatCannotBeReadSaysWhyInTheList)
+{
+    dir.Write("Data/New.bsa", WriteBsa({{"meshes", "n.nif", {1}}}, {105, 3}).bytes);
+    EXPECT_EQ(gArchiveSets[1].OpenArchive(folder + "\\New.bsa"), 0);  // as the preload tried it
+    ClickButton();
+    EXPECT_EQ(Rows().at("New.bsa")[0], "not read: BSA version 105");
+    // The column shows the reason whole.
+    HWND list = List();
+    const int width = ListViewGetColumnWidth(list, 1);
+    EXPECT_GT(width, int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, LPARAM(L"not read: BSA version 105"))));
+    SelectNames({"New.bsa"});
+    Notify(NM_DBLCLK);
+    EXPECT_EQ(Rows().at("New.bsa")[0], "not read: BSA version 105");
+    EXPECT_NE(LogText().find("New.bsa NO ! not read: BSA version 105"), std::string::npos) << LogText();
+}
+
 TEST_F(LoadedArchives, SizeSortsByBytesAndASecondClickReverses)
 {
     ClickButton();
@@ -151,7 +191,9 @@ TEST_F(LoadedArchives, DoubleClickOpensEverySelectedArchiveThatOpens)
     Notify(NM_DBLCLK);
     const auto rows = Rows();
     EXPECT_EQ(rows.at("a b.bsa")[0], "YES");
-    EXPECT_EQ(rows.at("e.bsa")[0], "NO");  // empty: it does not open
+    EXPECT_EQ(rows.at("e.bsa")[0], "not read: not a BSA archive (file too short)");  // empty: it does not open
+    EXPECT_NE(LogText().find("> BSA Loaded : e.bsa NO ! not read: not a BSA archive (file too short)"), std::string::npos)
+        << LogText();
     EXPECT_NE(gArchiveSets[1].FindArchive(folder + "\\a b.bsa"), 0);
     // The tab already shown is not filled again; another tab and back is.
     ListViewSetItemText(List(), 0, 1, W(u"changed"));

@@ -110,6 +110,33 @@ void KeepStatusRightOfTabs(HWND status, HWND tabs)
     Place(status, left, s.y, std::max(right - left, 0));
 }
 
+// The loaded-archives button stands right after the last game tab, on the tab row. The row
+// ends at the tools toolbar (easy view) or at the middle (advanced view); tabs that would
+// run under the button make the strip narrower, so they scroll behind its arrows instead.
+void PlaceArchivesButtonBesideGameTabs(bool easy, double W)
+{
+    HWND button = gForm.LoadedArchivesButton;
+    HWND tabs = gForm.GameTabs;
+    if (!button || !tabs)
+        return;
+    RECT row{0, 2, 0, 24};
+    const int count = int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT item{};
+        if (SendMessageW(tabs, TCM_GETITEMRECT, i, LPARAM(&item)))
+            UnionRect(&row, &row, &item);
+    }
+    const int width = 40;
+    const Box t = BoxOf(tabs);
+    const double rowEnd = easy ? (gToolsToolbar ? Left(gToolsToolbar) : W - 98) - 4 : W / 2;
+    const double limit = rowEnd - width;  // the button's leftmost place
+    if (t.x + row.right + 4 > limit)
+        Place(tabs, t.x, t.y, std::max(limit - 4 - t.x, 0.0), t.h);
+    const double x = std::min<double>(t.x + row.right + 4, limit);
+    Place(button, x, t.y + row.top, width, row.bottom - row.top);
+    SetWindowPos(button, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 void LayoutMainWindowAs(bool easy, int w, int h)
 {
     const double W = w, H = h, E = H - 40;
@@ -137,6 +164,10 @@ void LayoutMainWindowAs(bool easy, int w, int h)
     Place(f.FrameLineRight, b.w + 7, b.y, 1, b.h);
     Place(f.PageButton, ClientWidth(L) + 9 - Width(f.PageButton),
           Top(f.LoadOrderPanel) + ListViewRowTop(f.RowHeightReferenceList, 0) + 1);
+    // It sits on the list's header, inside the frame box's area: above the box, or the box
+    // would take its clicks.
+    if (f.PageButton)
+        SetWindowPos(f.PageButton, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
     const double D = b.y + b.h + 8;
     const double F = E * (1 - ratio) - 26;
@@ -235,6 +266,7 @@ void LayoutMainWindowAs(bool easy, int w, int h)
     for (HWND bar : {gToolsToolbar, gGameToolbar})
         if (bar)
             ToolbarSetButtonSize(bar, 90, 26, false);
+    PlaceArchivesButtonBesideGameTabs(easy, W);
 
     Place(f.MusicNoteArea, P.x, easy ? 8 : 12);
     Place(f.MusicCanvas1, Left(f.MusicNoteArea) + 24, Top(f.MusicNoteArea) - 2);

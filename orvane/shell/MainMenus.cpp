@@ -542,12 +542,10 @@ void ApplyEnglishMenuCaptions() { SetBatchFileItemCaption(u"Save to Batch Code (
 
 void CaptionBatchFileItem()
 {
-    if (gUnicodeUi && gProgramCodePage == 936)
-        SetBatchFileItemCaption(u"保存到默认编辑（", u".txt）");
-    else if (gUnicodeUi && gProgramCodePage == 950)
-        SetBatchFileItemCaption(u"保存到默認編輯（", u".txt）");
-    else
-        ApplyEnglishMenuCaptions();
+    // After a new stem in the options window the item names the batch code file it now saves to.
+    const std::u16string before = ChooseUiText16(u"Save to Batch Code (", u"保存到混合代码（", u"保存到混合代碼（");
+    const std::u16string after = ChooseUiText16(u".txt)", u".txt）", u".txt）");
+    SetBatchFileItemCaption(before.c_str(), after.c_str());
 }
 
 void AppendShortcutTexts()

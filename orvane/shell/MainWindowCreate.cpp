@@ -71,7 +71,7 @@ const ControlSpec kControls[] = {
     {&MainForm::FrameLineBottom, kFrameLineBottomId, ControlKind::Line, u"", true, 1, 1, 0},
     {&MainForm::FrameLineLeft, kFrameLineLeftId, ControlKind::Line, u"", true, 1, 1, 0},
     {&MainForm::FrameLineRight, kFrameLineRightId, ControlKind::Line, u"", true, 1, 1, 0},
-    {&MainForm::PageButton, kPageButtonId, ControlKind::Button, u"\u21C4", true, 18, 18, 0},
+    {&MainForm::PageButton, kPageButtonId, ControlKind::Button, u"\u00BB", true, 18, 18, 0},
     {&MainForm::CodeFileSplitter, kCodeFileSplitterId, ControlKind::Splitter, u"", true, 8, 8, 0},
     {&MainForm::ResourceSeparator, kResourceSeparatorId, ControlKind::Line, u"", false, 2, 2, 0},
     {&MainForm::ScanProgressBar, kScanProgressBarId, ControlKind::Progress, u"", false, 100, 4, 0},

@@ -361,7 +361,16 @@ TEST(Layout, EasyAndAdvancedPlacements)
 {
     RunningOrvane orvane("");
     LayoutMainWindowEasy(600, 500);
-    EXPECT_BOX(gForm.GameTabs, 8, 8, 584, 30);
+    // At the narrowest the tab strip ends before the loaded-archives button beside it, which
+    // keeps clear of the tools toolbar.
+    {
+        const RECT tabs = BoxOf(gForm.GameTabs), button = BoxOf(gForm.LoadedArchivesButton);
+        EXPECT_EQ(tabs.left, 8);
+        EXPECT_EQ(tabs.top, 8);
+        EXPECT_EQ(tabs.bottom, 30);  // the height
+        EXPECT_LE(tabs.left + tabs.right, button.left);
+        EXPECT_LE(button.left + button.right, BoxOf(gToolsToolbar).left);
+    }
     EXPECT_BOX(gForm.LoadOrderPanel, 8, 36, 584, 403);
     EXPECT_EQ(BoxOf(gOptionButtons[1]).left, 8);
     EXPECT_EQ(BoxOf(gOptionButtons[1]).top, 468);
@@ -616,7 +625,7 @@ TEST(Exit, SavesTheStateAndRemovesTheWorkFolders)
                                             SYMBOLIC_LINK_FLAG_DIRECTORY) != 0;
     orvane.Close();
     std::string ini = orvane.SavedIni();
-    EXPECT_EQ(ini.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_NE(ini.rfind("\xEF\xBB\xBF", 0), 0u);  // the file had no mark: none is added
     EXPECT_NE(ini.find("Ver=2.1 - 2016/7/21"), std::string::npos);
     EXPECT_NE(ini.find("Site=21,22,640,530"), std::string::npos);
     EXPECT_NE(ini.find("Menu4=2"), std::string::npos);
@@ -637,6 +646,32 @@ BOOL CALLBACK FindDialogBox(HWND h, LPARAM out)
         return FALSE;
     }
     return TRUE;
+}
+
+TEST(Exit, ASettingsFileWithAnyLineEndsIsReadAndWrittenBackInItsOwnForm)
+{
+    for (std::string_view end : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF");
+        const std::string e(end);
+        RunningOrvane orvane("[Options]" + e + "Games=2" + e + "EasyMode=0" + e + "[Normally]" + e + "Batch-txt=mine" + e);
+        EXPECT_EQ(gCurrentGameId, "FalloutNV");
+        EXPECT_EQ(gEasyMode, 0);
+        EXPECT_EQ(gBatchFileStem, "mine");
+        orvane.Close();
+        const std::string ini = orvane.SavedIni();
+        EXPECT_NE(ini.rfind("\xEF\xBB\xBF", 0), 0u);
+        for (std::string_view section : {"[Options]", "[Normally]", "[Window]"}) {
+            const auto first = ini.find(section);
+            EXPECT_NE(first, std::string::npos) << section;
+            EXPECT_EQ(ini.find(section, first + 1), std::string::npos) << section << " twice";
+        }
+        EXPECT_NE(ini.find("[Options]" + e + "Games=2" + e), std::string::npos);
+        // Every line ends the way the file's did.
+        std::string other = ini;
+        for (std::size_t at = 0; (at = other.find(e, at)) != std::string::npos;)
+            other.replace(at, e.size(), "");
+        EXPECT_EQ(other.find_first_of("\r\n"), std::string::npos);
+    }
 }
 
 TEST(Exit, PridKeepsMenu4AndAReadOnlySettingsFileIsReported)

@@ -160,6 +160,31 @@ inline void ClickToolbarButton(HWND parent, HWND bar, int barId, int command)
     SendMessageW(parent, WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
 }
 
+// A mouse click on the middle of a control, as a user makes it: only when the control is
+// shown, has a size, and is the topmost child of its parent there (no sibling covers it).
+// False (and no click) otherwise.
+inline bool ClickWhereSeen(HWND control)
+{
+    RECT r{};
+    if (!control || !IsWindowVisible(control) || !GetClientRect(control, &r) || r.right <= 0 || r.bottom <= 0)
+        return false;
+    POINT middle{r.right / 2, r.bottom / 2};
+    POINT inParent = middle;
+    HWND parent = GetParent(control);
+    MapWindowPoints(control, parent, &inParent, 1);
+    RECT parentClient{};
+    GetClientRect(parent, &parentClient);
+    if (!PtInRect(&parentClient, inParent) ||
+        ChildWindowFromPointEx(parent, inParent, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT) != control)
+        return false;
+    PostMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+    for (int i = 0; i < 3; ++i)
+        Pump();
+    return true;
+}
+
 inline std::string Narrow(const std::u16string& s)
 {
     return WideToUtf8(WideText(s));

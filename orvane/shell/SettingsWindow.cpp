@@ -141,27 +141,45 @@ void SetGameFolder(const std::string& folder)
 
 // ---- folders ----
 
-void BrowseFolder(int kind)
+// A search's worker opens archives under the game's Data folder: the folder does not move
+// under it.
+bool RefusedWhileSearching(int kind)
 {
-    if (!GameKnown())
-        return;
-    const int boxes[3] = {kSettingsGameFolderBoxId, kSettingsPluginsFolderBoxId, kSettingsMyGamesFolderBoxId};
-    WideText chosen = gSettingsDialogs.AskFolder(gSettingsWindow, WideText::FromWide(kPrompts[kind]));
-    if (WideLength(chosen) == 0)
-        return;
-    const std::wstring folder = WithBackslash(WideCutAtNul(chosen, true).WStr());
+    if (kind != 0 || !gSeams.ScanActive || !gSeams.ScanActive())
+        return false;
+    Say(ChooseUiText16(u"A search is running: the game folder cannot change until it has ended.",
+                       u"正在搜索：搜索结束之前不能更改游戏目录。", u"正在搜索：搜索結束之前不能更改遊戲目錄。"),
+        L"Orvane", MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+const int kFolderBoxes[3] = {kSettingsGameFolderBoxId, kSettingsPluginsFolderBoxId, kSettingsMyGamesFolderBoxId};
+
+std::string& FolderEntry(int kind)
+{
+    std::vector<std::string>* entries[3] = {&gGameFolders, &gPluginsTxtFolders, &gMyGamesFolders};
+    return (*entries[kind])[Game()];
+}
+
+// Takes a chosen or typed folder for kind after the checks both share; false when it was
+// refused (the user was told why, or answered No).
+bool UseFolder(int kind, const std::wstring& chosen)
+{
+    if (RefusedWhileSearching(kind))
+        return false;
+    const std::wstring folder = WithBackslash(chosen);
     std::string system;
     if (!ToSystemText(folder, system))
-        return;
+        return false;
     if (kind == 1 && !FileExists(system + "plugins.txt")) {
         const std::u16string question =
             std::u16string(folder.begin(), folder.end()) +
             u"\r\n该目录下未发现 plugins.txt 文件，你确定路径正确并使用该目录吗？";
         if (MessageBoxW(gSettingsWindow, Wide(question).c_str(), L"The path the lack of necessary file.",
                         MB_ICONQUESTION | MB_YESNO) != IDYES)
-            return;
+            return false;
     }
-    SetText(boxes[kind], folder);
+    SetText(kFolderBoxes[kind], folder);
     const std::string utf8 = WideToUtf8(WideText::FromWide(folder, true));
     if (kind == 0) {
         SetGameFolder(system);
@@ -175,6 +193,46 @@ void BrowseFolder(int kind)
         gMyGamesFolders[Game()] = system;
         WritePath("3", utf8);
     }
+    return true;
+}
+
+void BrowseFolder(int kind)
+{
+    if (!GameKnown() || RefusedWhileSearching(kind))
+        return;
+    WideText chosen = gSettingsDialogs.AskFolder(gSettingsWindow, WideText::FromWide(kPrompts[kind]));
+    if (WideLength(chosen) == 0)
+        return;
+    UseFolder(kind, WideCutAtNul(chosen, true).WStr());
+}
+
+// A folder typed into a box counts once the box is left (or the window closed): it must be
+// a full path of an existing folder, as the folder dialog gives, and passes the same checks.
+// A refused one is put back to the folder in use.
+void TakeTypedFolder(int kind)
+{
+    static bool taking = false;  // the message boxes below take the focus from the box again
+    if (taking || !GameKnown() || ClosingForShutdown() || gShuttingDown)
+        return;
+    const std::wstring typed = Text(kFolderBoxes[kind]);
+    const std::wstring current = FromSystem(FolderEntry(kind));
+    if (typed == current || WithBackslash(typed) == current)
+        return;
+    taking = true;
+    const DWORD attributes = typed.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(typed.c_str());
+    const bool fullPath = typed.size() >= 3 && ((typed[1] == L':' && typed[2] == L'\\') || typed.rfind(L"\\\\", 0) == 0);
+    bool taken = false;
+    if (!fullPath || attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        Say(ChooseUiText16(u"This is not the full path of an existing folder; the folder in use is kept:\r\n",
+                           u"这不是一个已存在目录的完整路径，仍使用原来的目录：\r\n",
+                           u"這不是一個已存在目錄的完整路徑，仍使用原來的目錄：\r\n") +
+                std::u16string(typed.begin(), typed.end()),
+            L"Orvane", MB_OK | MB_ICONWARNING);
+    else
+        taken = UseFolder(kind, typed);
+    if (!taken)
+        SetText(kFolderBoxes[kind], current);
+    taking = false;
 }
 
 void DefaultFolder(int kind)
@@ -182,12 +240,10 @@ void DefaultFolder(int kind)
     if (!GameKnown())
         return;
     const std::string folder = DefaultPathFor(gCurrentGameId, kind);
-    std::vector<std::string>* entries[3] = {&gGameFolders, &gPluginsTxtFolders, &gMyGamesFolders};
-    std::string& entry = (*entries[kind])[Game()];
-    if (folder == entry)
+    std::string& entry = FolderEntry(kind);
+    if (folder == entry || RefusedWhileSearching(kind))
         return;
-    const int boxes[3] = {kSettingsGameFolderBoxId, kSettingsPluginsFolderBoxId, kSettingsMyGamesFolderBoxId};
-    SetText(boxes[kind], FromSystem(folder));
+    SetText(kFolderBoxes[kind], FromSystem(folder));
     if (kind == 0)
         SetGameFolder(folder);
     else
@@ -745,6 +801,8 @@ void OnCommand(int id, int code, HWND from)
     }
     if (id == kSettingsBatchBoxId && code == EN_KILLFOCUS)
         return OnBatchStemLeft();
+    if (id >= kSettingsGameFolderBoxId && id <= kSettingsMyGamesFolderBoxId && code == EN_KILLFOCUS)
+        return TakeTypedFolder(id - kSettingsGameFolderBoxId);
     if (code == CBN_SELCHANGE) {
         if (id == kSettingsCodePageListId)
             return OnCodePageChosen();
@@ -789,6 +847,12 @@ LRESULT CALLBACK SettingsProc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
             SetCursor(LoadCursorW(nullptr, IDC_HAND));
             return TRUE;
         }
+        break;
+    case WM_CLOSE:
+        // A folder still being typed is taken (or refused) before the window goes.
+        for (int kind = 0; kind < 3; ++kind)
+            if (GetFocus() == Item(kFolderBoxes[kind]))
+                TakeTypedFolder(kind);
         break;
     case WM_DESTROY:
         OnSettingsWindowClosed();

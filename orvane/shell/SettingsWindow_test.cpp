@@ -252,6 +252,75 @@ TEST(SettingsWindow, MyGamesBrowseStoresWithoutReloadAndPluginsFolderAsksWhenThe
     EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), reloads);
 }
 
+// Types text into a box as keys do: focus, select all, characters.
+void TypeInto(HWND box, const std::wstring& text)
+{
+    SetFocus(box);
+    SendMessageW(box, EM_SETSEL, 0, -1);
+    SendMessageW(box, WM_CHAR, VK_BACK, 0);
+    for (wchar_t c : text)
+        SendMessageW(box, WM_CHAR, WPARAM(c), 0);
+}
+
+TEST(SettingsWindow, ATypedFolderIsTakenWhenLeftOrAtTheCloseOrRefusedWithAReason)
+{
+    struct Case {
+        const char* name;
+        int box;
+        std::wstring typed;  // relative to the scratch folder when it starts with '>'
+        bool closeInTheBox;  // the window is closed with the focus still in the box
+        bool taken;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"game folder, left", kSettingsGameFolderBoxId, L">game", false, true, "1"},
+        {"My Games folder, closed while typing", kSettingsMyGamesFolderBoxId, L">game", true, true, "3"},
+        {"missing folder", kSettingsGameFolderBoxId, L">nowhere", false, false, "1"},
+        {"relative folder", kSettingsPluginsFolderBoxId, L"game", true, false, "2"},
+        {"a file, not a folder", kSettingsPluginsFolderBoxId, L">game\\plugins.txt", false, false, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningOrvane orvane(Ini("[PathSkyrim]\r\n1=C:\\Old\\\r\n2=C:\\Old\\\r\n3=C:\\Old\\\r\n"));
+        orvane.Dir().Write("game/plugins.txt", std::string_view("A.esp\r\n"));
+        const std::wstring typed = c.typed[0] == L'>' ? orvane.Dir().WPath().WStr() + L"\\" + c.typed.substr(1) : c.typed;
+        const int reloads = PlaceholderCallCount("LoadPluginList");
+        MessageBoxSeen refused;
+        std::wstring boxAfter;
+        WithSettingsWindow([&](HWND w) {
+            TypeInto(GetDlgItem(w, c.box), typed);
+            if (!c.taken)
+                WhenModal([&] { refused = AnswerMessageBox(IDOK); });
+            if (c.closeInTheBox) {
+                SendMessageW(w, WM_CLOSE, 0, 0);
+                return;
+            }
+            SetFocus(GetDlgItem(w, kSettingsBatchBoxId));  // the user clicks elsewhere
+            boxAfter = TextOf(w, c.box);
+        });
+        const std::string saved = IniValue(orvane.SavedIni(), "PathSkyrim", c.key);
+        if (c.taken) {
+            EXPECT_EQ(saved, WideToUtf8(WideText::FromWide(typed + L"\\")));
+            EXPECT_TRUE(refused.text.empty());
+            if (!c.closeInTheBox) {
+                EXPECT_EQ(boxAfter, typed + L"\\");
+            }
+            if (c.box == kSettingsGameFolderBoxId) {
+                EXPECT_EQ(CodePageToWideBare(gDataFolders[1], 0).WStr(), typed + L"\\Data\\");
+                EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), reloads + 1);
+            }
+        } else {
+            EXPECT_EQ(saved, "C:\\Old\\");
+            EXPECT_NE(refused.text.find(typed), std::wstring::npos) << "no reason given";
+            EXPECT_NE(refused.text.find(L"existing folder"), std::wstring::npos);
+            if (!c.closeInTheBox) {
+                EXPECT_EQ(boxAfter, L"C:\\Old\\");
+            }
+            EXPECT_EQ(PlaceholderCallCount("LoadPluginList"), reloads);
+        }
+    }
+}
+
 TEST(SettingsWindow, AFolderTheSystemCodePageCannotHoldIsRefusedElseItSurvivesARestart)
 {
     TempDir scratch;
@@ -393,6 +462,27 @@ TEST(SettingsWindow, TheBatchStemIsTakenWhenLeftUnlessEmptyOrNotAPlainName)
     EXPECT_EQ(gBatchFileStem, "mine");
     EXPECT_EQ(IniValue(orvane.SavedIni(), "Normally", "Batch-txt"), "mine");
     EXPECT_EQ(MenuItemCaption(kMenuTypeCodeSaveToBatch).WStr().substr(0, 28), L"Save to Batch Code (mine.txt");
+}
+
+TEST(SettingsWindow, ANewBatchStemNamesTheSaveItemAfterTheBatchCodeFile)
+{
+    const struct {
+        std::uint32_t codePage;
+        std::wstring caption;
+    } cases[] = {{1252, L"Save to Batch Code (mine.txt)"},
+                 {936, L"保存到混合代码（mine.txt）"},
+                 {950, L"保存到混合代碼（mine.txt）"}};
+    for (const auto& c : cases) {
+        RunningOrvane orvane(Ini({}, c.codePage));
+        WithSettingsWindow([&](HWND w) {
+            HWND box = GetDlgItem(w, kSettingsBatchBoxId);
+            SetWindowTextW(box, L"mine");
+            SetFocus(box);
+            SetFocus(GetDlgItem(w, kSettingsNifBoxId));  // the user moves on
+        });
+        const std::wstring caption = MenuItemCaption(kMenuTypeCodeSaveToBatch).WStr();
+        EXPECT_EQ(caption.substr(0, c.caption.size()), c.caption) << c.codePage;
+    }
 }
 
 TEST(SettingsWindow, TheLoadedArchivesListOpensModallyOverIt)
