@@ -221,17 +221,24 @@ TEST_P(GeneratedPlugins, DamagedPiecesGetRedLinesAndTabsShowTheirHints)
 INSTANTIATE_TEST_SUITE_P(BothThreadModes, GeneratedPlugins, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Worker" : "UiThread"; });
 
-TEST(ScanWhileBusy, SecondRequestAndGameTabChangeChangeNothing)
+// A BOOK group big enough to keep the worker busy for a while.
+plugin_writer::Bytes ManyBooks(const plugin_writer::Layout& l)
 {
     using namespace plugin_writer;
-    ScanWindow w(true);
-    // A generated plug-in big enough to keep the worker busy for a while.
-    Layout l{true};
     Bytes books;
     for (std::uint32_t i = 0; i < 60000; ++i) {
         Bytes r = Record(l, "BOOK", 0x01000800 + i, ItemData("Book" + std::to_string(i), "A book", i));
         books.insert(books.end(), r.begin(), r.end());
     }
+    return books;
+}
+
+TEST(ScanWhileBusy, SecondRequestAndGameTabChangeChangeNothing)
+{
+    using namespace plugin_writer;
+    ScanWindow w(true);
+    Layout l{true};
+    const plugin_writer::Bytes books = ManyBooks(l);
     HeaderSpec h;
     h.masters = {"Oblivion.esm"};
     w.Put("Big.esp", Plugin(l, h, {TopGroup(l, "BOOK", books)}));
@@ -302,11 +309,7 @@ TEST(ScanWhileBusy, BsaLoadedAndTheGameFolderWaitForTheSearch)
     ScanWindow w(true);
     InstallScanSeams();
     Layout l{true};
-    Bytes books;
-    for (std::uint32_t i = 0; i < 60000; ++i) {
-        Bytes r = Record(l, "BOOK", 0x01000800 + i, ItemData("Book" + std::to_string(i), "A book", i));
-        books.insert(books.end(), r.begin(), r.end());
-    }
+    const plugin_writer::Bytes books = ManyBooks(l);
     HeaderSpec h;
     h.masters = {"Oblivion.esm"};
     w.Put("Big.esp", Plugin(l, h, {TopGroup(l, "BOOK", books)}));
@@ -362,11 +365,7 @@ TEST(ScanShutdown, ClosingDuringAWorkerScanEndsCleanlyWithTheSettingsWhole)
     auto w = std::make_unique<ScanWindow>(true);
     InstallScanSeams();
     Layout l{true};
-    Bytes books;
-    for (std::uint32_t i = 0; i < 60000; ++i) {
-        Bytes r = Record(l, "BOOK", 0x01000800 + i, ItemData("Book" + std::to_string(i), "A book", i));
-        books.insert(books.end(), r.begin(), r.end());
-    }
+    const plugin_writer::Bytes books = ManyBooks(l);
     w->Put("Big.esp", Plugin(l, {}, {TopGroup(l, "BOOK", books)}));
     w->List({{"Big.esp", "01"}});
     ASSERT_TRUE(StartScan(ScanRequestFromLists(true)));
