@@ -22,6 +22,7 @@
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
 #include "orvane/shell/Seams.h"
 
 #include <commctrl.h>
@@ -684,13 +685,26 @@ void StopScanAndWait()
         PostQuitMessage(*quit);
 }
 
+namespace {
+
+// The code editors' "Insert command" submenu shows the table's commands in the UI language.
+void BuildInsertCommandTableAndMenu()
+{
+    BuildInsertCommandTable();
+    SetMenuItemCaption(kMenuInsertCommand, WideText(InsertCommandMenuCaption()));
+    for (int n = 1; n <= int(InsertCommandTable.size()) && n <= 16; ++n)
+        SetMenuItemCaption(kMenuInsertCommand1 + n - 1, WideText(InsertCommandText(n, 1)));
+}
+
+} // namespace
+
 void InstallScanSeams()
 {
     gSeams.StopScanAndWait = StopScanAndWait;
     gPluginListActions.SearchAllSelectedMods = OnSearchAllSelectedMods;
     gPluginListActions.SearchEquipInfo = OnSearchEquipInfo;
     gSeams.BuildRecordTypeTable = BuildRecordTypeTable;
-    gSeams.BuildInsertCommandTable = BuildInsertCommandTable;
+    gSeams.BuildInsertCommandTable = BuildInsertCommandTableAndMenu;
     gSeams.BuildBodySlotTables = BuildBodySlotTables;
     gSeams.ScanActive = ScanActive;
 }
