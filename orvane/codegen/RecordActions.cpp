@@ -598,15 +598,19 @@ void OnRecordListRightClick(HWND list)
         return;
     const RecordRow& r = view->Row(row);
     std::uint32_t mask = gConsoleCodeBuilder.CommandMaskOfType(r.type);
+    // The separator under the commands goes with them: a type without commands would
+    // show it right under the one above them.
     if (!gRecordCommandItems.Captured(menu)) {
         std::vector<int> ids;
         for (const ActionItem& a : kActions)
             ids.push_back(a.id);
+        ids.push_back(kMenuRecordCommandsEnd);
         gRecordCommandItems.Capture(menu, ids);
     }
     std::vector<bool> shown;
     for (const ActionItem& a : kActions)
         shown.push_back((mask & a.bit) != 0);
+    shown.push_back(std::find(shown.begin(), shown.end(), true) != shown.end());
     gRecordCommandItems.Show(shown);
     EnableMenuItem(menu, kMenuTryToOpen, MF_BYCOMMAND | (ResourceListHasRows() ? MF_ENABLED : MF_GRAYED));
     std::u16string page3;
