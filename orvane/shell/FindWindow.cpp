@@ -161,7 +161,8 @@ bool PumpOnce()
     return true;
 }
 
-int FindInList(HWND list, int current, bool down)
+// One step from a row on, towards the end of its direction (no wrap); -1 without a hit.
+int FindInListFrom(HWND list, int start, bool down)
 {
     const std::u16string text = FindText();
     if (text.empty() || !list)
@@ -172,9 +173,8 @@ int FindInList(HWND list, int current, bool down)
     const int count = ListViewGetItemCount(list);
     if (count <= 0)
         return -1;
-    int row = down ? (current < 0 || current >= count - 1 ? 0 : current + 1) : (current > 0 && current < count ? current - 1 : count - 1);
     const bool exact = gFindOptions[4] != 0;
-    for (; row >= 0 && row < count; row += down ? 1 : -1)
+    for (int row = start; row >= 0 && row < count; row += down ? 1 : -1)
         for (const SearchColumn& c : kSearchColumns) {
             if (gFindOptions[std::size_t(c.option)] != 0)
                 continue;
@@ -186,6 +186,15 @@ int FindInList(HWND list, int current, bool down)
         }
     SetStatus(ChooseUiText16(u"Not find...", u"未找到...", u"未找到..."));
     return -1;
+}
+
+// One step from the row after the current one; at the end of its direction it wraps once.
+int FindInList(HWND list, int current, bool down)
+{
+    const int count = list ? ListViewGetItemCount(list) : 0;
+    const int start = down ? (current < 0 || current >= count - 1 ? 0 : current + 1)
+                           : (current > 0 && current < count ? current - 1 : count - 1);
+    return FindInListFrom(list, start, down);
 }
 
 // The batch code page, as a click on its tab shows it.
@@ -238,17 +247,18 @@ private:
     ULONGLONG since_ = 0;
 };
 
-// Every hit in one pass. It ends early when the find window or the list goes, or the list is
+// Every hit in one pass over every row once, from the top down or the bottom up, whichever
+// row is current. It ends early when the find window or the list goes, or the list is
 // refilled under it (a scan, another type tab).
 void SearchAllInList(HWND list, bool down)
 {
     const int count = ListViewGetItemCount(list);
     const int tab = TypeTab();
-    int current = down ? 0 : count - 1;
+    int start = down ? 0 : count - 1;
     gFindPassRunning = true;
     PassDrawing drawing;
     for (;;) {
-        const int hit = FindInList(list, current, down);
+        const int hit = FindInListFrom(list, start, down);
         if (hit < 0)
             break;
         RunActionOnRow(list, hit);
@@ -258,7 +268,7 @@ void SearchAllInList(HWND list, bool down)
         if (!PumpOnce() || gFindWindowClosed || gShuttingDown || !IsWindow(list) || gSeams.ScanActive() ||
             FindTarget().control != list || ListViewGetItemCount(list) != count || TypeTab() != tab)
             break;
-        current = hit;
+        start = down ? hit + 1 : hit - 1;
     }
     gFindPassRunning = false;
 }
