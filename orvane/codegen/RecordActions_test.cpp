@@ -316,7 +316,8 @@ TEST_F(RecordActions, OneCodeBatchesUnderAHeldEditorColourAsWithout)
     const std::pair<const char*, int> steps[] = {{"ARMO", 0}, {"ARMO", 1}, {"ARMO", 0}, {"SPEL", 0}, {"ARMO", 2}, {"ARMO", 2}};
     std::vector<std::pair<std::string, std::vector<COLORREF>>> plain, held;
     for (bool hold : {false, true}) {
-        SetWindowTextW(gForm.BatchCodeEditor, L"#Old.esp\r\n");
+        // A code already there, its amount raised by the batch that meets it.
+        SetWindowTextW(gForm.BatchCodeEditor, L"#Old.esp\r\nplayer.additem 05000800 4\r\n");
         std::optional<HeldRedraw> drawing;
         if (hold)
             drawing.emplace(gForm.BatchCodeEditor);
@@ -332,6 +333,7 @@ TEST_F(RecordActions, OneCodeBatchesUnderAHeldEditorColourAsWithout)
         EXPECT_EQ(held[i].first, plain[i].first) << "step " << i;
         EXPECT_EQ(held[i].second, plain[i].second) << "step " << i;
     }
+    EXPECT_NE(plain.back().first.find("player.additem 05000800 6"), std::string::npos) << plain.back().first;
     // The last code is coloured, the ones before it are plain again.
     EXPECT_NE(std::count(plain.back().second.begin(), plain.back().second.end(), COLORREF(0)),
               std::ptrdiff_t(plain.back().second.size()));
