@@ -688,12 +688,19 @@ void StopScanAndWait()
 namespace {
 
 // The code editors' "Insert command" submenu shows the table's commands in the UI language.
+// A menu lines up what follows its caption's first TAB on its own and draws any further TAB
+// as a box, so the run of TABs that pads a caption becomes one.
 void BuildInsertCommandTableAndMenu()
 {
     BuildInsertCommandTable();
     SetMenuItemCaption(kMenuInsertCommand, WideText(InsertCommandMenuCaption()));
-    for (int n = 1; n <= int(InsertCommandTable.size()) && n <= 16; ++n)
-        SetMenuItemCaption(kMenuInsertCommand1 + n - 1, WideText(InsertCommandText(n, 1)));
+    for (int n = 1; n <= int(InsertCommandTable.size()) && n <= 16; ++n) {
+        std::u16string caption = InsertCommandText(n, 1);
+        caption.erase(std::unique(caption.begin(), caption.end(),
+                                  [](char16_t a, char16_t b) { return a == u'\t' && b == u'\t'; }),
+                      caption.end());
+        SetMenuItemCaption(kMenuInsertCommand1 + n - 1, WideText(caption));
+    }
 }
 
 } // namespace

@@ -29,25 +29,20 @@ std::u16string Caption(int id)
     return std::u16string(MenuItemCaption(id).View());
 }
 
-std::u16string Tabs(std::size_t n)
-{
-    return std::u16string(n, u'\t');
-}
-
 TEST(CodeBoxMenus, InsertCommandItemsShowTheTableInTheUiLanguage)
 {
     const struct {
         int codePage;
         std::u16string title;
         int item;
-        std::u16string caption;
+        std::u16string caption;  // the description after one TAB, which the menu lines up
         std::u16string inserted;  // what the item puts into the batch editor
     } cases[] = {
         {1252, u"Insert Command (Target)", 6, u"SetnpcWeight 100", u"SetnpcWeight 100   ;"},
         {1252, u"Insert Command (Target)", 1, u"MoveTo Player", u"MoveTo Player   ;"},
-        {936, u"插入指令 (Target)", 6, u"SetnpcWeight 100" + Tabs(14) + u"体重最大", u"SetnpcWeight 100   ;体重最大"},
-        {936, u"插入指令 (Target)", 15, u"MountActor #" + Tabs(6) + u"（# = 马ID）骑马", u"MountActor #   ;（# = 马ID）骑马"},
-        {950, u"插入指令 (Target)", 9, u"kill" + Tabs(18) + u"殺死", u"kill   ;殺死"},
+        {936, u"插入指令 (Target)", 6, u"SetnpcWeight 100\t体重最大", u"SetnpcWeight 100   ;体重最大"},
+        {936, u"插入指令 (Target)", 15, u"MountActor #\t（# = 马ID）骑马", u"MountActor #   ;（# = 马ID）骑马"},
+        {950, u"插入指令 (Target)", 9, u"kill\t殺死", u"kill   ;殺死"},
     };
     for (const auto& c : cases) {
         RunningOrvane orvane("[System]\r\nCodePage=" + std::to_string(c.codePage) + "\r\n", "\xE6\xB5\x8B\xE8\xAF\x95",
