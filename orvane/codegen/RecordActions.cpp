@@ -373,7 +373,16 @@ std::vector<int> ChosenRows(HWND& list)
         return rows;
     }
     int count = ListViewGetItemCount(list);
-    if (count > 0 && SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == count) {
+    const LRESULT selected = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selected == 1) {
+        // One row (a find pass's hit, a click): the focused one, found without walking the rows.
+        const int row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (row >= 0) {
+            rows.push_back(row);
+            return rows;
+        }
+    }
+    if (count > 0 && selected == count) {
         // Every row (Ctrl+A on a large tab): no need to ask the list for each.
         for (int row = count - 1; row >= 0; --row)
             rows.push_back(row);

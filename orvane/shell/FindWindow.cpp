@@ -112,15 +112,22 @@ int CurrentRow(HWND list)
     return row;
 }
 
-void SelectOnly(HWND list, int row)
+void SelectOnly(HWND list, int row, bool scroll)
 {
     LVITEMW state{};
     if (!(GetWindowLongPtrW(list, GWL_STYLE) & LVS_SINGLESEL)) {
         state.stateMask = LVIS_SELECTED;
         state.state = 0;
         // Row by row while few are selected: clearing every row of a large virtual list at
-        // once costs the list a walk over all of them, at each hit of a pass.
-        if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 64) {
+        // once costs the list a walk over all of them, at each hit of a pass. The one row a
+        // hit before selected is the focused one, found without a walk (asking for the next
+        // selected row walks the rows up to it and on to the end).
+        const LRESULT selected = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+        const int focused = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (selected == 1 && focused >= 0) {
+            if (focused != row)
+                SendMessageW(list, LVM_SETITEMSTATE, WPARAM(focused), LPARAM(&state));
+        } else if (selected > 64) {
             SendMessageW(list, LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&state));
         } else {
             for (int r = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); r >= 0;
@@ -133,7 +140,8 @@ void SelectOnly(HWND list, int row)
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
     SendMessageW(list, LVM_SETSELECTIONMARK, 0, LPARAM(row));
-    ListViewEnsureVisible(list, row, false);
+    if (scroll)
+        ListViewEnsureVisible(list, row, false);
 }
 
 // Lets waiting messages run (a click on the frame's close box, a main window that closes).
@@ -161,8 +169,9 @@ bool PumpOnce()
     return true;
 }
 
-// One step from a row on, towards the end of its direction (no wrap); -1 without a hit.
-int FindInListFrom(HWND list, int start, bool down)
+// One step from a row on, towards the end of its direction (no wrap); -1 without a hit. The
+// hit is scrolled into view unless the caller does that itself.
+int FindInListFrom(HWND list, int start, bool down, bool scroll = true)
 {
     const std::u16string text = FindText();
     if (text.empty() || !list)
@@ -180,7 +189,7 @@ int FindInListFrom(HWND list, int start, bool down)
                 continue;
             if (!CellMatches(gSeams.RecordListCell(list, row, gRecordListColumns[std::size_t(c.column)]), text, exact))
                 continue;
-            SelectOnly(list, row);
+            SelectOnly(list, row, scroll);
             SetStatus(std::u16string(c.prefix) + Decimal(row));
             return row;
         }
@@ -224,16 +233,18 @@ int TypeTab()
 class PassDrawing {
 public:
     PassDrawing() { Hold(); }
-    void Tick()
+    // True when the editors drew.
+    bool Tick()
     {
         if (GetTickCount64() - since_ < 100)
-            return;
+            return false;
         batch_.reset();
         second_.reset();
         for (HWND window : {gForm.BatchCodeEditor, gForm.SecondCodeBox})
             if (window && IsWindow(window))
                 UpdateWindow(window);
         Hold();
+        return true;
     }
 
 private:
@@ -249,27 +260,38 @@ private:
 
 // Every hit in one pass over every row once, from the top down or the bottom up, whichever
 // row is current. It ends early when the find window or the list goes, or the list is
-// refilled under it (a scan, another type tab).
+// refilled under it (a scan, another type tab). Each hit is selected; the list scrolls to the
+// latest one as the editors draw and at the end: wine's list view draws itself whole at
+// each scroll, which cost a pass more than all else.
 void SearchAllInList(HWND list, bool down)
 {
     const int count = ListViewGetItemCount(list);
     const int tab = TypeTab();
     int start = down ? 0 : count - 1;
+    int shown = -1;
     gFindPassRunning = true;
-    PassDrawing drawing;
-    for (;;) {
-        const int hit = FindInListFrom(list, start, down);
-        if (hit < 0)
-            break;
-        RunActionOnRow(list, hit);
-        drawing.Tick();
-        if ((down && hit == count - 1) || (!down && hit == 0))
-            break;
-        if (!PumpOnce() || gFindWindowClosed || gShuttingDown || !IsWindow(list) || gSeams.ScanActive() ||
-            FindTarget().control != list || ListViewGetItemCount(list) != count || TypeTab() != tab)
-            break;
-        start = down ? hit + 1 : hit - 1;
+    {
+        PassDrawing drawing;
+        for (;;) {
+            const int hit = FindInListFrom(list, start, down, false);
+            if (hit < 0)
+                break;
+            shown = hit;
+            RunActionOnRow(list, hit);
+            if (drawing.Tick() && IsWindow(list)) {
+                ListViewEnsureVisible(list, hit, false);
+                shown = -1;
+            }
+            if ((down && hit == count - 1) || (!down && hit == 0))
+                break;
+            if (!PumpOnce() || gFindWindowClosed || gShuttingDown || !IsWindow(list) || gSeams.ScanActive() ||
+                FindTarget().control != list || ListViewGetItemCount(list) != count || TypeTab() != tab)
+                break;
+            start = down ? hit + 1 : hit - 1;
+        }
     }
+    if (shown >= 0 && IsWindow(list) && ListViewGetItemCount(list) == count)
+        ListViewEnsureVisible(list, shown, false);
     gFindPassRunning = false;
 }
 
