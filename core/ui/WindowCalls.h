@@ -95,6 +95,9 @@ class HeldRedraw {
 public:
     explicit HeldRedraw(HWND window) : window_(window)
     {
+        // A hidden window draws nothing, and letting its drawing go again would show it.
+        if (window_ && !(GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE))
+            window_ = nullptr;
         if (!window_)
             return;
         SendMessageW(window_, WM_SETREDRAW, FALSE, 0);

@@ -67,11 +67,13 @@ void MenuItemGroup::Show(const std::vector<bool>& shown)
         Item& item = items_[i];
         MENUITEMINFOW info{};
         info.cbSize = sizeof info;
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_ID;
+        // A separator (one with an id goes in and out with its run) takes no caption.
+        const bool separator = (item.type & MFT_SEPARATOR) != 0;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | (separator ? 0 : MIIM_STRING);
         info.fType = item.type;
         info.fState = item.state;
         info.wID = UINT(item.id);
-        info.dwTypeData = item.caption.data();
+        info.dwTypeData = separator ? nullptr : item.caption.data();
         InsertMenuItemW(menu_, UINT(position++), TRUE, &info);
     }
 }

@@ -23,6 +23,7 @@
 #include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/LoadedArchivesWindow.h"
 #include "orvane/shell/MainForm.h"
+#include "orvane/shell/MainMenus.h"
 #include "orvane/shell/Seams.h"
 
 #include <commctrl.h>
@@ -693,13 +694,33 @@ void StopScanAndWait()
         PostQuitMessage(*quit);
 }
 
+namespace {
+
+// The code editors' "Insert command" submenu shows the table's commands in the UI language.
+// A menu lines up what follows its caption's first TAB on its own and draws any further TAB
+// as a box, so the run of TABs that pads a caption becomes one.
+void BuildInsertCommandTableAndMenu()
+{
+    BuildInsertCommandTable();
+    SetMenuItemCaption(kMenuInsertCommand, WideText(InsertCommandMenuCaption()));
+    for (int n = 1; n <= int(InsertCommandTable.size()) && n <= 16; ++n) {
+        std::u16string caption = InsertCommandText(n, 1);
+        caption.erase(std::unique(caption.begin(), caption.end(),
+                                  [](char16_t a, char16_t b) { return a == u'\t' && b == u'\t'; }),
+                      caption.end());
+        SetMenuItemCaption(kMenuInsertCommand1 + n - 1, WideText(caption));
+    }
+}
+
+} // namespace
+
 void InstallScanSeams()
 {
     gSeams.StopScanAndWait = StopScanAndWait;
     gPluginListActions.SearchAllSelectedMods = OnSearchAllSelectedMods;
     gPluginListActions.SearchEquipInfo = OnSearchEquipInfo;
     gSeams.BuildRecordTypeTable = BuildRecordTypeTable;
-    gSeams.BuildInsertCommandTable = BuildInsertCommandTable;
+    gSeams.BuildInsertCommandTable = BuildInsertCommandTableAndMenu;
     gSeams.BuildBodySlotTables = BuildBodySlotTables;
     gSeams.ScanActive = ScanActive;
 }

@@ -184,3 +184,69 @@ std::u16string BatchCodeBuffer::TakeText()
     Clear();
     return out;
 }
+
+namespace {
+
+constexpr std::uint64_t kPieceBase = 0x100000001B3ull;
+
+std::uint64_t PieceHash(std::u16string_view piece)
+{
+    std::uint64_t h = 0;
+    for (char16_t c : piece)
+        h = h * kPieceBase + std::uint64_t(c);
+    return h;
+}
+
+// Every piece of the length in text, one rolling hash step each.
+void HashPieces(std::u16string_view text, std::size_t length, std::unordered_set<std::uint64_t>& into)
+{
+    if (length == 0 || text.size() < length)
+        return;
+    std::uint64_t top = 1;  // kPieceBase to the power length - 1
+    for (std::size_t i = 1; i < length; ++i)
+        top *= kPieceBase;
+    std::uint64_t h = PieceHash(text.substr(0, length));
+    into.insert(h);
+    for (std::size_t at = length; at < text.size(); ++at) {
+        h = (h - std::uint64_t(text[at - length]) * top) * kPieceBase + std::uint64_t(text[at]);
+        into.insert(h);
+    }
+}
+
+} // namespace
+
+bool TextPieceIndex::Indexes(std::size_t length) const
+{
+    return std::any_of(lengths_.begin(), lengths_.end(), [&](const auto& l) { return l.first == length; });
+}
+
+void TextPieceIndex::AddLength(std::size_t length, std::u16string_view text)
+{
+    if (Indexes(length))
+        return;
+    lengths_.emplace_back(length, std::unordered_set<std::uint64_t>());
+    lengths_.back().second.reserve(text.size() + 1024);
+    HashPieces(text, length, lengths_.back().second);
+}
+
+std::size_t TextPieceIndex::Reach() const
+{
+    std::size_t longest = 0;
+    for (const auto& l : lengths_)
+        longest = std::max(longest, l.first);
+    return longest == 0 ? 0 : longest - 1;
+}
+
+void TextPieceIndex::Add(std::u16string_view around)
+{
+    for (auto& [length, hashes] : lengths_)
+        HashPieces(around, length, hashes);
+}
+
+bool TextPieceIndex::MayHold(std::u16string_view piece) const
+{
+    for (const auto& [length, hashes] : lengths_)
+        if (length == piece.size())
+            return hashes.count(PieceHash(piece)) != 0;
+    return true;  // a length nobody indexed: only a search can tell
+}

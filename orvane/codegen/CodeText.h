@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 // The label of a record-menu command in the UI language (English: empty).
@@ -79,4 +81,26 @@ private:
     };
     std::vector<Group> groups_;
     std::size_t last_ = 0;  // the group of the last code: a batch's codes mostly share one
+};
+
+// Which pieces of given lengths a growing text may hold, so that a code writer searches its
+// editor for a code's key only when the key may be there: every piece of each length asked
+// about is kept as a hash. A "no" is sure; a "yes" is checked by a real search (hashes may
+// meet, and what an edit removes stays noted).
+class TextPieceIndex {
+public:
+    void Clear() { lengths_.clear(); }
+    [[nodiscard]] bool Indexes(std::size_t length) const;
+    // Notes every piece of that length in the whole text.
+    void AddLength(std::size_t length, std::u16string_view text);
+    // How far before and after new text the pieces it makes reach.
+    [[nodiscard]] std::size_t Reach() const;
+    // Notes the pieces of every indexed length inside around: new text with up to Reach()
+    // units of the old text on each side.
+    void Add(std::u16string_view around);
+    // False only when the text surely does not hold the piece (of an indexed length).
+    [[nodiscard]] bool MayHold(std::u16string_view piece) const;
+
+private:
+    std::vector<std::pair<std::size_t, std::unordered_set<std::uint64_t>>> lengths_;
 };

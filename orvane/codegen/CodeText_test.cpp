@@ -87,4 +87,64 @@ TEST(CodeOwners, TopDigitsNameAMasterElseThePlugin)
     gPluginCaches.clear();
 }
 
+
+TEST(TextPieces, ANoIsSureAndNewTextAddsThePiecesItMakesWithItsNeighbours)
+{
+    std::u16string text = u"#Mod.esp\rplayer.additem 05000800 1\r";
+    TextPieceIndex index;
+    EXPECT_TRUE(index.MayHold(u"additem 05000801"));  // nothing indexed: only a search can tell
+    index.AddLength(16, text);
+    EXPECT_TRUE(index.Indexes(16));
+    EXPECT_EQ(index.Reach(), 15u);
+    EXPECT_TRUE(index.MayHold(u"additem 05000800"));
+    EXPECT_FALSE(index.MayHold(u"additem 05000801"));
+    EXPECT_TRUE(index.MayHold(u"additem 0500080"));  // another length: not known
+    // A code inserted after the header line; the piece across its start is noted too.
+    const std::u16string code = u"additem 05000801 1\r";
+    const std::size_t at = 9;
+    text.insert(at, code);
+    index.Add(std::u16string_view(text).substr(0, at + code.size() + index.Reach()));  // the start is nearer than the reach
+    EXPECT_TRUE(index.MayHold(u"additem 05000801"));
+    EXPECT_TRUE(index.MayHold(text.substr(at - 3, 16)));
+    index.Clear();
+    EXPECT_FALSE(index.Indexes(16));
+}
+
+// Whatever is inserted where, every piece of an indexed length that the text holds is a "maybe".
+TEST(TextPieces, NeverSayNoToAPieceTheTextHolds)
+{
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto randomText = [&](std::size_t n) {
+        std::u16string t;
+        for (std::size_t i = 0; i < n; ++i)
+            t += char16_t(u'a' + next(3));
+        return t;
+    };
+    std::u16string text = randomText(40);
+    TextPieceIndex index;
+    index.AddLength(3, text);
+    index.AddLength(6, text);
+    for (int step = 0; step < 200; ++step) {
+        const std::size_t at = next(std::uint32_t(text.size() + 1));
+        const std::u16string piece = randomText(1 + next(5));
+        text.insert(at, piece);
+        const std::size_t from = at >= index.Reach() ? at - index.Reach() : 0;
+        index.Add(std::u16string_view(text).substr(from, at - from + piece.size() + index.Reach()));
+        if (step == 100)
+            index.AddLength(4, text);
+        for (std::size_t length : {3u, 4u, 6u}) {
+            if (!index.Indexes(length))
+                continue;
+            for (std::size_t i = 0; i + length <= text.size(); ++i) {
+                ASSERT_TRUE(index.MayHold(std::u16string_view(text).substr(i, length))) << step << " " << i;
+            }
+        }
+    }
+    EXPECT_FALSE(index.MayHold(u"dddddd"));
+}
+
 } // namespace

@@ -137,49 +137,98 @@ int TextLength(HWND edit)
     return int(SendMessageW(edit, EM_GETTEXTLENGTHEX, WPARAM(&length), 0));
 }
 
-// The part of an editor the last batch coloured, from its start and from its end; the rest
-// is in the plain colour. Held for the editor's text length it was taken at.
-struct ColouredPart {
+// What the writer keeps of an editor between its codes: the part the last batch coloured
+// (from its start and from its end; the rest is in the plain colour) and the pieces of text
+// it holds, so that a code's key is searched for only when it may be there. Kept over the
+// one-code batches of a find pass while the text has the length the writer left it at; a
+// batch of its own starts afresh.
+struct EditorNotes {
     HWND edit = nullptr;
     int length = -1;
     int from = 0;
     int after = 0;
+    TextPieceIndex pieces;
 };
-ColouredPart gColoured;
+EditorNotes gNotes;
+
+std::u16string TextBetween(HWND edit, int from, int to)
+{
+    from = std::max(from, 0);
+    to = std::min(to, TextLength(edit));
+    if (to <= from)
+        return {};
+    std::vector<wchar_t> buffer(std::size_t(to - from) + 1);
+    TEXTRANGEW range{{from, to}, buffer.data()};
+    const auto got = std::size_t(std::max<LRESULT>(0, SendMessageW(edit, EM_GETTEXTRANGE, 0, LPARAM(&range))));
+    return std::u16string(buffer.begin(), buffer.begin() + std::ptrdiff_t(std::min(got, buffer.size() - 1)));
+}
 
 void NoteColoured(HWND edit, int from, int to)
 {
     const int length = TextLength(edit);
-    gColoured.from = std::min(gColoured.from, from);
-    gColoured.after = std::min(gColoured.after, length - to);
-    gColoured.length = length;
+    gNotes.from = std::min(gNotes.from, from);
+    gNotes.after = std::min(gNotes.after, length - to);
+    gNotes.length = length;
+}
+
+// The text from..from + count is new: its pieces and the ones it makes with its neighbours.
+void NoteWritten(HWND edit, int from, int count)
+{
+    const int reach = int(gNotes.pieces.Reach());
+    gNotes.pieces.Add(TextBetween(edit, from - reach, from + count + reach));
+    gNotes.length = TextLength(edit);
+}
+
+bool KeyMayBeIn(HWND edit, std::u16string_view key)
+{
+    if (!gNotes.pieces.Indexes(key.size())) {
+        const WideText text = RichEditGetText(edit, true);
+        const auto& units = text.Units();
+        const std::size_t n = units.empty() ? 0 : units.size() - 1;  // the terminator
+        gNotes.pieces.AddLength(key.size(), std::u16string_view(units.data(), n));
+    }
+    return gNotes.pieces.MayHold(key);
+}
+
+// A batch's first code puts back in the plain colour what the batch before coloured: in a
+// find pass (the editor's drawing held over its many one-code batches) only that part, as
+// recolouring the whole text at each hit costs the rich edit a rewrap of every line.
+void StartEditorBatch(HWND edit, bool inPass)
+{
+    const int length = TextLength(edit);
+    const bool known = inPass && gNotes.edit == edit && gNotes.length == length;
+    if (!known) {
+        Select(edit, 0, -1);
+        RichEditColourSelection(edit, 0);
+        gNotes.pieces.Clear();
+    } else if (gNotes.from < length - gNotes.after) {
+        Select(edit, gNotes.from, length - gNotes.after);
+        RichEditColourSelection(edit, 0);
+    }
+    gNotes.edit = edit;
+    gNotes.length = length;
+    gNotes.from = length;
+    gNotes.after = length;
 }
 
 void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const WideText& name, const WideText& extra,
                      bool hasExtra, bool first, bool last)
 {
-    // A find pass holds the editor's drawing over its many one-code batches, and each batch
-    // puts back in the plain colour only what the one before coloured: the whole text at
-    // each hit costs the rich edit a rewrap of every line.
     const bool inPass = HeldRedraw::Holds(edit);
     if (first) {
         if (!inPass)
             SendMessageW(edit, WM_SETREDRAW, FALSE, 0);
-        if (inPass && gColoured.edit == edit && gColoured.length == TextLength(edit))
-            Select(edit, gColoured.from, TextLength(edit) - gColoured.after);
-        else
-            Select(edit, 0, -1);
-        RichEditColourSelection(edit, 0);
-        gColoured = {edit, TextLength(edit), TextLength(edit), 0};
+        StartEditorBatch(edit, inPass);
     }
     std::size_t blank1 = code.find(' ');
     std::size_t blank2 = blank1 == std::string::npos ? std::string::npos : code.find(' ', blank1 + 1);
     std::string key = code.substr(0, blank2);
-    int at = RichEditFindAndSelect(edit, key, 0, true);
+    const std::u16string wideKey = CodePageToWideBare(key, 0).Str();
+    int at = KeyMayBeIn(edit, wideKey) ? RichEditFindAndSelect(edit, key, 0, true) : -1;
     if (at >= 0) {
         RichEditColourSelection(edit, kLogOrange);
-        NoteColoured(edit, at, at + int(CodePageToWideBare(key, 0).View().size()));
-        int pos = at + int(CodePageToWideBare(key, 0).View().size());
+        NoteColoured(edit, at, at + int(wideKey.size()));
+        int pos = at + int(wideKey.size());
         if (blank2 != std::string::npos) {
             if (CharAt(edit, pos) == L' ')
                 ++pos;
@@ -192,6 +241,7 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
                 RichEditColourSelection(edit, kLogBlueViolet);
                 RichEditReplaceSelection(edit, WideText(*raised, true));
                 pos = start + int(raised->size());
+                NoteWritten(edit, start, int(raised->size()));
                 NoteColoured(edit, start, pos);
             }
         }
@@ -207,6 +257,7 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
             RichEditAppendColoured(edit, CodePageToWide("\r" + header, 0), kLogGreen);
             RichEditAppendColoured(edit, CodePageToWide(code, 0), kLogOrange);
             RichEditAppendColoured(edit, hasExtra ? WideConcat(tail, extra) : tail, 0);
+            NoteWritten(edit, before, TextLength(edit) - before);
             NoteColoured(edit, before, TextLength(edit));
         } else {
             // Each write leaves the caret behind it: the code, then its line end.
@@ -215,6 +266,7 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
             SendMessageW(edit, EM_EXGETSEL, 0, LPARAM(&caret));
             RichEditInsertColoured(edit, CodePageToWide(code, 0), kLogOrange);
             RichEditInsertColoured(edit, hasExtra ? WideConcat(line, extra) : line, 0);
+            NoteWritten(edit, caret.cpMax, TextLength(edit) - before);
             NoteColoured(edit, caret.cpMax, caret.cpMax + TextLength(edit) - before);
         }
     }
@@ -321,7 +373,16 @@ std::vector<int> ChosenRows(HWND& list)
         return rows;
     }
     int count = ListViewGetItemCount(list);
-    if (count > 0 && SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == count) {
+    const LRESULT selected = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+    if (selected == 1) {
+        // One row (a find pass's hit, a click): the focused one, found without walking the rows.
+        const int row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (row >= 0) {
+            rows.push_back(row);
+            return rows;
+        }
+    }
+    if (count > 0 && selected == count) {
         // Every row (Ctrl+A on a large tab): no need to ask the list for each.
         for (int row = count - 1; row >= 0; --row)
             rows.push_back(row);
@@ -598,15 +659,19 @@ void OnRecordListRightClick(HWND list)
         return;
     const RecordRow& r = view->Row(row);
     std::uint32_t mask = gConsoleCodeBuilder.CommandMaskOfType(r.type);
+    // The separator under the commands goes with them: a type without commands would
+    // show it right under the one above them.
     if (!gRecordCommandItems.Captured(menu)) {
         std::vector<int> ids;
         for (const ActionItem& a : kActions)
             ids.push_back(a.id);
+        ids.push_back(kMenuRecordCommandsEnd);
         gRecordCommandItems.Capture(menu, ids);
     }
     std::vector<bool> shown;
     for (const ActionItem& a : kActions)
         shown.push_back((mask & a.bit) != 0);
+    shown.push_back(std::find(shown.begin(), shown.end(), true) != shown.end());
     gRecordCommandItems.Show(shown);
     EnableMenuItem(menu, kMenuTryToOpen, MF_BYCOMMAND | (ResourceListHasRows() ? MF_ENABLED : MF_GRAYED));
     std::u16string page3;

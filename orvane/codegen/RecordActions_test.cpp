@@ -316,7 +316,8 @@ TEST_F(RecordActions, OneCodeBatchesUnderAHeldEditorColourAsWithout)
     const std::pair<const char*, int> steps[] = {{"ARMO", 0}, {"ARMO", 1}, {"ARMO", 0}, {"SPEL", 0}, {"ARMO", 2}, {"ARMO", 2}};
     std::vector<std::pair<std::string, std::vector<COLORREF>>> plain, held;
     for (bool hold : {false, true}) {
-        SetWindowTextW(gForm.BatchCodeEditor, L"#Old.esp\r\n");
+        // A code already there, its amount raised by the batch that meets it.
+        SetWindowTextW(gForm.BatchCodeEditor, L"#Old.esp\r\nplayer.additem 05000800 4\r\n");
         std::optional<HeldRedraw> drawing;
         if (hold)
             drawing.emplace(gForm.BatchCodeEditor);
@@ -332,8 +333,74 @@ TEST_F(RecordActions, OneCodeBatchesUnderAHeldEditorColourAsWithout)
         EXPECT_EQ(held[i].first, plain[i].first) << "step " << i;
         EXPECT_EQ(held[i].second, plain[i].second) << "step " << i;
     }
+    EXPECT_NE(plain.back().first.find("player.additem 05000800 6"), std::string::npos) << plain.back().first;
     // The last code is coloured, the ones before it are plain again.
     EXPECT_NE(std::count(plain.back().second.begin(), plain.back().second.end(), COLORREF(0)),
               std::ptrdiff_t(plain.back().second.size()));
     TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+}
+
+namespace {
+
+// The record menu as a right click on a row of the type's tab leaves it: "-" for a separator,
+// else the item's id.
+std::vector<int> RecordMenuAfterRightClick(const std::string& type)
+{
+    ShowTypeTab(type);
+    HWND list = gForm.TypeRecordList;
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    WhenModal([] { EndMenu(); });
+    NMHDR hdr{list, UINT_PTR(kTypeRecordListId), UINT(NM_RCLICK)};
+    gSeams.OnRecordListEvent(list, &hdr);
+    HMENU menu = MainMenuHandle(MainMenu::Record);
+    std::vector<int> items;
+    for (int p = 0; p < GetMenuItemCount(menu); ++p) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID;
+        GetMenuItemInfoW(menu, UINT(p), TRUE, &info);
+        items.push_back((info.fType & MFT_SEPARATOR) ? -1 : int(info.wID));
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(RecordMenu, ATypeWithoutCommandsLeavesNoTwoSeparatorsTogether)
+{
+    ScanWindow w(true);
+    InstallScanSeams();
+    InstallCodegenSeams();
+    Layout l{false};
+    HeaderSpec h;
+    h.masters = {"Oblivion.esm"};
+    w.Put("Mod.esp", Plugin(l, h, {TopGroup(l, "ARMO", Record(l, "ARMO", 0x01000800, ItemData("Helm", "Helm", 5))),
+                                   TopGroup(l, "ENCH", Record(l, "ENCH", 0x01000900, SubZ("EDID", "Fire")))}));
+    w.List({{"Mod.esp", "05"}, {"Oblivion.esm", "00", false}});
+    gTypeFilter = "ARMO|ENCH";
+    w.Scan();
+    gTypeFilter = gDefaultRecordTypes;
+    ASSERT_EQ(gConsoleCodeBuilder.CommandMaskOfType("ENCH"), 0u);
+    const struct {
+        const char* type;
+        std::vector<int> commands;  // shown between the separators around them
+    } cases[] = {
+        {"ENCH", {}},
+        {"ARMO", {kMenuAdd, kMenuEquip, kMenuRemove, kMenuPlaceatme}},
+        {"ENCH", {}},  // out again after a type that had them
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> items = RecordMenuAfterRightClick(c.type);
+        ASSERT_FALSE(items.empty()) << c.type;
+        for (std::size_t i = 1; i < items.size(); ++i)
+            EXPECT_FALSE(items[i] == -1 && items[i - 1] == -1) << c.type << " at " << i;
+        const auto tryToOpen = std::find(items.begin(), items.end(), kMenuTryToOpen);
+        ASSERT_NE(tryToOpen, items.end()) << c.type;
+        std::vector<int> commands;
+        for (auto it = tryToOpen + 2; it != items.end() && *it != -1 && *it != kMenuPridAfterCode; ++it)
+            commands.push_back(*it);
+        EXPECT_EQ(commands, c.commands) << c.type;
+        EXPECT_EQ(*(tryToOpen + 1), -1) << c.type;
+    }
 }

@@ -112,15 +112,22 @@ int CurrentRow(HWND list)
     return row;
 }
 
-void SelectOnly(HWND list, int row)
+void SelectOnly(HWND list, int row, bool scroll)
 {
     LVITEMW state{};
     if (!(GetWindowLongPtrW(list, GWL_STYLE) & LVS_SINGLESEL)) {
         state.stateMask = LVIS_SELECTED;
         state.state = 0;
         // Row by row while few are selected: clearing every row of a large virtual list at
-        // once costs the list a walk over all of them, at each hit of a pass.
-        if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) > 64) {
+        // once costs the list a walk over all of them, at each hit of a pass. The one row a
+        // hit before selected is the focused one, found without a walk (asking for the next
+        // selected row walks the rows up to it and on to the end).
+        const LRESULT selected = SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0);
+        const int focused = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED | LVNI_SELECTED));
+        if (selected == 1 && focused >= 0) {
+            if (focused != row)
+                SendMessageW(list, LVM_SETITEMSTATE, WPARAM(focused), LPARAM(&state));
+        } else if (selected > 64) {
             SendMessageW(list, LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&state));
         } else {
             for (int r = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED)); r >= 0;
@@ -133,7 +140,8 @@ void SelectOnly(HWND list, int row)
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
     SendMessageW(list, LVM_SETSELECTIONMARK, 0, LPARAM(row));
-    ListViewEnsureVisible(list, row, false);
+    if (scroll)
+        ListViewEnsureVisible(list, row, false);
 }
 
 // Lets waiting messages run (a click on the frame's close box, a main window that closes).
@@ -161,7 +169,9 @@ bool PumpOnce()
     return true;
 }
 
-int FindInList(HWND list, int current, bool down)
+// One step from a row on, towards the end of its direction (no wrap); -1 without a hit. The
+// hit is scrolled into view unless the caller does that itself.
+int FindInListFrom(HWND list, int start, bool down, bool scroll = true)
 {
     const std::u16string text = FindText();
     if (text.empty() || !list)
@@ -172,20 +182,28 @@ int FindInList(HWND list, int current, bool down)
     const int count = ListViewGetItemCount(list);
     if (count <= 0)
         return -1;
-    int row = down ? (current < 0 || current >= count - 1 ? 0 : current + 1) : (current > 0 && current < count ? current - 1 : count - 1);
     const bool exact = gFindOptions[4] != 0;
-    for (; row >= 0 && row < count; row += down ? 1 : -1)
+    for (int row = start; row >= 0 && row < count; row += down ? 1 : -1)
         for (const SearchColumn& c : kSearchColumns) {
             if (gFindOptions[std::size_t(c.option)] != 0)
                 continue;
             if (!CellMatches(gSeams.RecordListCell(list, row, gRecordListColumns[std::size_t(c.column)]), text, exact))
                 continue;
-            SelectOnly(list, row);
+            SelectOnly(list, row, scroll);
             SetStatus(std::u16string(c.prefix) + Decimal(row));
             return row;
         }
     SetStatus(ChooseUiText16(u"Not find...", u"未找到...", u"未找到..."));
     return -1;
+}
+
+// One step from the row after the current one; at the end of its direction it wraps once.
+int FindInList(HWND list, int current, bool down)
+{
+    const int count = list ? ListViewGetItemCount(list) : 0;
+    const int start = down ? (current < 0 || current >= count - 1 ? 0 : current + 1)
+                           : (current > 0 && current < count ? current - 1 : count - 1);
+    return FindInListFrom(list, start, down);
 }
 
 // The batch code page, as a click on its tab shows it.
@@ -215,16 +233,18 @@ int TypeTab()
 class PassDrawing {
 public:
     PassDrawing() { Hold(); }
-    void Tick()
+    // True when the editors drew.
+    bool Tick()
     {
         if (GetTickCount64() - since_ < 100)
-            return;
+            return false;
         batch_.reset();
         second_.reset();
         for (HWND window : {gForm.BatchCodeEditor, gForm.SecondCodeBox})
             if (window && IsWindow(window))
                 UpdateWindow(window);
         Hold();
+        return true;
     }
 
 private:
@@ -238,28 +258,40 @@ private:
     ULONGLONG since_ = 0;
 };
 
-// Every hit in one pass. It ends early when the find window or the list goes, or the list is
-// refilled under it (a scan, another type tab).
+// Every hit in one pass over every row once, from the top down or the bottom up, whichever
+// row is current. It ends early when the find window or the list goes, or the list is
+// refilled under it (a scan, another type tab). Each hit is selected; the list scrolls to the
+// latest one as the editors draw and at the end: wine's list view draws itself whole at
+// each scroll, which cost a pass more than all else.
 void SearchAllInList(HWND list, bool down)
 {
     const int count = ListViewGetItemCount(list);
     const int tab = TypeTab();
-    int current = down ? 0 : count - 1;
+    int start = down ? 0 : count - 1;
+    int shown = -1;
     gFindPassRunning = true;
-    PassDrawing drawing;
-    for (;;) {
-        const int hit = FindInList(list, current, down);
-        if (hit < 0)
-            break;
-        RunActionOnRow(list, hit);
-        drawing.Tick();
-        if ((down && hit == count - 1) || (!down && hit == 0))
-            break;
-        if (!PumpOnce() || gFindWindowClosed || gShuttingDown || !IsWindow(list) || gSeams.ScanActive() ||
-            FindTarget().control != list || ListViewGetItemCount(list) != count || TypeTab() != tab)
-            break;
-        current = hit;
+    {
+        PassDrawing drawing;
+        for (;;) {
+            const int hit = FindInListFrom(list, start, down, false);
+            if (hit < 0)
+                break;
+            shown = hit;
+            RunActionOnRow(list, hit);
+            if (drawing.Tick() && IsWindow(list)) {
+                ListViewEnsureVisible(list, hit, false);
+                shown = -1;
+            }
+            if ((down && hit == count - 1) || (!down && hit == 0))
+                break;
+            if (!PumpOnce() || gFindWindowClosed || gShuttingDown || !IsWindow(list) || gSeams.ScanActive() ||
+                FindTarget().control != list || ListViewGetItemCount(list) != count || TypeTab() != tab)
+                break;
+            start = down ? hit + 1 : hit - 1;
+        }
     }
+    if (shown >= 0 && IsWindow(list) && ListViewGetItemCount(list) == count)
+        ListViewEnsureVisible(list, shown, false);
     gFindPassRunning = false;
 }
 

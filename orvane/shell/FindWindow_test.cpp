@@ -3,6 +3,7 @@
 #include "orvane/shell/FindWindow.h"
 
 #include "orvane/shell/AuxWindow.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/OrvaneFixture_test.h"
 
 #include "core/ui/RichEdit.h"
@@ -12,6 +13,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -180,23 +182,75 @@ TEST_F(FindFixture, GenerateCodeRunsTheActionOnTheHitOnTheBatchCodePage)
     EXPECT_EQ(actions.size(), 1u);
 }
 
-TEST_F(FindFixture, SearchAllVisitsEveryHitButTheRowAtItsStartingEnd)
+// A pass checks every row once, top down or bottom up, whichever row is current.
+TEST_F(FindFixture, SearchAllChecksEveryRowOnceFromEitherEndWhateverRowIsCurrent)
 {
     SetBox(kFindGenerateBox, true);
     SetBox(kFindSearchAllBox, true);
-    Type(L"0100080");
-    Click(kFindDownButtonId);
-    EXPECT_EQ(actions, (std::vector<int>{1, 2, 3, 4}));
-    actions.clear();
-    Click(kFindUpButtonId);
-    EXPECT_EQ(actions, (std::vector<int>{3, 2, 1, 0}));
+    const struct {
+        int rows;
+        const wchar_t* text;
+        bool exact;
+        std::vector<int> down;  // the hits a pass down visits; up visits them in reverse
+    } cases[] = {
+        {11, L"Alpha", false, {0, 5, 10}},     // rows 0, 5 and 10 hold it: the first, a middle and the last
+        {5, L"0100080", false, {0, 1, 2, 3, 4}},
+        {5, L"BookAlpha", true, {0}},          // only the first row
+        {5, L"BookEps", true, {4}},            // only the last row
+        {1, L"BookAlpha", true, {0}},
+    };
+    for (const auto& c : cases) {
+        ShowRows(c.rows);
+        Type(c.text);
+        SetBox(kFindExactBox, c.exact);
+        for (int current : {0, c.rows / 2, c.rows - 1}) {
+            for (int button : {kFindDownButtonId, kFindUpButtonId}) {
+                SelectRow(current);
+                actions.clear();
+                Click(button);
+                std::vector<int> expected = c.down;
+                if (button == kFindUpButtonId)
+                    std::reverse(expected.begin(), expected.end());
+                EXPECT_EQ(actions, expected) << WideToUtf8(WideText::FromWide(c.text)) << " from row " << current
+                                             << (button == kFindUpButtonId ? " up" : " down");
+            }
+        }
+    }
     // Search All without Generate code is one step.
+    ShowRows(5);
+    Type(L"0100080");
+    SetBox(kFindExactBox, false);
     actions.clear();
     SetBox(kFindGenerateBox, false);
     SelectRow(-1);
     Click(kFindDownButtonId);
     EXPECT_TRUE(actions.empty());
     EXPECT_EQ(Selected(), 0);
+}
+
+// The pass shows the batch code page, or the code file page it started on, and only that page:
+// holding the editors' drawing over the pass must not bring the hidden one up over it.
+TEST_F(FindFixture, AfterAPassThePageItShowsIsTheOnlyOneVisible)
+{
+    ShowWindow(gForm.DetailTabs, SW_SHOWNA);
+    ShowCodeFilePage(true);  // a code file was read
+    SetBox(kFindGenerateBox, true);
+    SetBox(kFindSearchAllBox, true);
+    Type(L"0100080");
+    const struct {
+        int pageBefore;
+        int pageAfter;
+    } cases[] = {{0, kPageBatchCode}, {kPageBatchCode, kPageBatchCode}, {kPageCodeFile, kPageCodeFile}};
+    for (const auto& c : cases) {
+        TabCtrl_SetCurSel(gForm.DetailTabs, c.pageBefore);
+        OnDetailTabChanged();
+        actions.clear();
+        Click(kFindDownButtonId);
+        ASSERT_EQ(actions.size(), 5u);
+        EXPECT_EQ(TabCtrl_GetCurSel(gForm.DetailTabs), c.pageAfter) << c.pageBefore;
+        EXPECT_EQ(IsWindowVisible(gForm.BatchCodeEditor) != 0, c.pageAfter == kPageBatchCode) << c.pageBefore;
+        EXPECT_EQ(IsWindowVisible(gForm.SecondCodeBox) != 0, c.pageAfter == kPageCodeFile) << c.pageBefore;
+    }
 }
 
 TEST_F(FindFixture, ASecondClickDuringAPassIsIgnored)
@@ -212,8 +266,8 @@ TEST_F(FindFixture, ASecondClickDuringAPassIsIgnored)
         }
     };
     Click(kFindDownButtonId);
-    ASSERT_EQ(actions.size(), 1999u);
-    EXPECT_EQ(actions.front(), 1);
+    ASSERT_EQ(actions.size(), 2000u);
+    EXPECT_EQ(actions.front(), 0);
     EXPECT_EQ(actions.back(), 1999);
 }
 

@@ -305,6 +305,8 @@ enum MainMenuItemId : int {
 
     kMenuGame1,  // "GAME1" (Oblivion) .. "GAME5" (Fallout 4)
     kMenuGame5 = kMenuGame1 + 4,
+
+    kMenuRecordCommandsEnd,  // the separator under the record menu's commands, out with them
 };
 // The pop-up menu that holds a menu item id (the shell makes every pop-up of the form).
 [[nodiscard]] HMENU MenuOfItem(int itemId);

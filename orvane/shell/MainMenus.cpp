@@ -16,7 +16,7 @@ struct MenuRow {
     MainMenu menu;
     Kind kind;
     const char* english;
-    int id = 0;  // 0 only for separators and submenu ends
+    int id = 0;  // 0 only for submenu ends and separators nothing takes out
 };
 
 constexpr MainMenu P = MainMenu::PluginList, S = MainMenu::ListSwitch, R = MainMenu::Record,
@@ -72,7 +72,7 @@ const MenuRow kMenuRows[] = {
     {R, RA, "MoveTo", kMenuMoveTo},
     {R, RA, "SetEssential", kMenuSetEssential},
     {R, RA, "Prid", kMenuPrid},
-    {R, SEP, ""},
+    {R, SEP, "", kMenuRecordCommandsEnd},
     {R, SUB, "Prid After Additional Code", kMenuPridAfterCode},
     {R, RA, "Prid After Additional [BAT SelectTXT]", kMenuPridAfterBat},
     {R, RA, "Prid After Additional [SelectTXT\xEF\xBC\x88" "Content\xEF\xBC\x89]", kMenuPridAfterContent},
@@ -404,7 +404,7 @@ void BuildMainMenus()
         std::wstring text = caption.WStr();
         switch (row.kind) {
         case Kind::Separator:
-            AppendMenuW(into, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(into, MF_SEPARATOR, UINT_PTR(row.id), nullptr);
             break;
         case Kind::SubmenuBegin: {
             HMENU sub = CreatePopupMenu();

@@ -182,7 +182,9 @@ void CreateFormControls(HWND main)
             break;
         }
         case ControlKind::RichEdit:
-            h = CreateRichEdit(parent, c.id, 0, 0, c.width, c.height, ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL);
+            // The type code box starts read-only, as its unchecked "Make can be edited" shows.
+            h = CreateRichEdit(parent, c.id, 0, 0, c.width, c.height,
+                               ES_MULTILINE | WS_VSCROLL | ES_AUTOVSCROLL | (c.id == kTypeCodeBoxId ? ES_READONLY : 0));
             if (h && !c.visible)
                 ShowWindow(h, SW_HIDE);
             break;
@@ -476,12 +478,12 @@ void OnMainWindowCreated(HWND hwnd)
 {
     ResetMainWindowState();
     gMainWindowHandle = hwnd;                                  // 1
+    BuildMainMenus();  // before the tables: the insert-command table captions its menu
     PrepareMainWindowData();                                   // 2
     gToolbarIcons.Release();                                   // 3
     gToolbarIcons.Create(16, 16);
     for (int i = 0; i < 15; ++i)
         gToolbarIcons.AddIcon(ToolbarIconPicture(i));
-    BuildMainMenus();
     SetMenuCommand(kMenuRecordFind, OpenFindContentWindow);
     CreateFormControls(hwnd);
     CreateToolbars(hwnd);                                      // 4

@@ -37,12 +37,13 @@ scan_shot() {  # name lang codepage view poke [window width]
     (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11005 right 60 30 >/dev/null 2>&1) &
   elif [ "$poke" = tip ]; then
     (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11002 hover 22 10 >/dev/null 2>&1) &
-  elif [ "$poke" = bulk ]; then
-    # A right click in the batch editor, then the pointer rests on "Bulk edit" to open it.
+  elif [ "$poke" = bulk ] || [ "$poke" = insert ]; then
+    # A right click in the batch editor, then the pointer rests on "Bulk edit" (or on
+    # "Insert command", the first item) to open it.
     (sleep 7; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11012 right 150 60 >/dev/null 2>&1
-     sleep 1.5; xdotool mousemove_relative 40 30 >/dev/null 2>&1) &
+     sleep 1.5; xdotool mousemove_relative 40 "$([ "$poke" = bulk ] && echo 30 || echo 10)" >/dev/null 2>&1) &
   fi
-  LANG=$lang LC_ALL=$lang shot "$name" "$([ "$poke" = bulk ] && echo 11 || echo 8)" orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
+  LANG=$lang LC_ALL=$lang shot "$name" "$([ "$poke" = bulk ] || [ "$poke" = insert ] && echo 11 || echo 8)" orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
     "${6:-1010}"
 }
 for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936"; do
@@ -65,6 +66,7 @@ for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.
   set -- $l
   scan_shot "orvane-$1-code-files" "$2" "$3" codefiles 0
   scan_shot "orvane-$1-bulk-edit-menu" "$2" "$3" bulkmenu bulk
+  scan_shot "orvane-$1-insert-command-menu" "$2" "$3" bulkmenu insert
 done
 # The record list and the Books tab at the screen's full width (1024), FormIDs whole, and the
 # summary of a scan where one checked plug-in is missing, laid out within its area.

@@ -12,8 +12,9 @@
 //          takes time growing with the square of its lines: a million would take half an hour).
 //   find   the find window's Find Down over the million rows of RecordList, the hit on the
 //          last row, against comparing the same cells in memory; its Search All with Generate
-//          code over the BOOK tab with a text that 2,000 of its rows hold (ORV_BENCH_HITS)
-//          against one Add batch of those rows into the same batch code editor.
+//          code over the BOOK tab with texts that about 100, 1,000 and 10,000 of its rows hold
+//          (ORV_BENCH_HITS=100,1000,10000) against one Add batch of those rows into the same
+//          batch code editor.
 //   scan_code_bench <scratch folder> [megabytes of the scan's plug-in, default 300] [scan|lists|codes|codeview|find ...]
 // For profiling: ORV_BENCH_FILTER=<types> scans with that filter only, ORV_BENCH_UI_ONLY=1
 // leaves out the worker's rounds, ORV_BENCH_ROUNDS=<n> repeats the clipboard batch n times.
@@ -49,6 +50,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -615,67 +617,115 @@ void FindPart()
             std::printf("the in-memory walk stopped at row %d\n", hit);
     }
     std::printf("Find Down: %d rows, found at row %d\n", count, found);
-    Report("(a) Find Down over 1,000,000 rows, hit on the last", down, downLimit);
+    Report(("(a) Find Down over " + std::to_string(count) + " rows, hit on the last").c_str(), down, downLimit);
 
     // The BOOK tab's editor ids run BOOK0, BOOK1, ...: their common start and then the
-    // digits 1, 2, 3, ... until at most ORV_BENCH_HITS rows (default 2,000) hold the text
-    // make the hits (BOOK12: 1,111 of 100,000). Each code goes into the batch code editor,
-    // which searches its whole text for the code first: the pass and the batch alike take
-    // time growing with the square of the hits, so the whole tab is not run.
+    // digits 1, 2, 3, ... make texts that 11,111, 1,111 and 111 rows hold; each size of
+    // ORV_BENCH_HITS (default 100,1000,10000) takes the text whose count is nearest. Each
+    // hit's code goes into the batch code editor, as does each code of the batch compared.
     ShowTab(TabOf("BOOK"));
     list = gForm.TypeRecordList;
     const int books = gTypeRecordsView.Count();
-    const int wantHits = std::getenv("ORV_BENCH_HITS") ? std::atoi(std::getenv("ORV_BENCH_HITS")) : 2000;
-    std::u16string text = gTypeRecordsView.Cell(0, columns[1]);
+    std::u16string common = gTypeRecordsView.Cell(0, columns[1]);
     for (int row = 1; row < books; ++row) {
         const std::u16string cell = gTypeRecordsView.Cell(row, columns[1]);
         std::size_t n = 0;
-        while (n < text.size() && n < cell.size() && text[n] == cell[n])
+        while (n < common.size() && n < cell.size() && common[n] == cell[n])
             ++n;
-        text.resize(n);
+        common.resize(n);
     }
-    std::vector<int> hits;
+    std::vector<std::pair<std::u16string, std::vector<int>>> texts;  // a text and its rows
+    std::u16string text = common;
     for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
         text += digit;
-        hits.clear();
+        std::vector<int> rows;
         for (int row = 0; row < books; ++row)
             if (gTypeRecordsView.Cell(row, columns[1]).find(text) != std::u16string::npos)
-                hits.push_back(row);
-        if (int(hits.size()) <= wantHits)
+                rows.push_back(row);
+        if (rows.empty())
             break;
+        texts.emplace_back(text, std::move(rows));
+    }
+    std::vector<int> sizes;
+    for (std::string spec = std::getenv("ORV_BENCH_HITS") ? std::getenv("ORV_BENCH_HITS") : "100,1000,10000";
+         !spec.empty();) {
+        const std::size_t comma = spec.find(',');
+        sizes.push_back(std::atoi(spec.substr(0, comma).c_str()));
+        spec = comma == std::string::npos ? "" : spec.substr(comma + 1);
     }
     CheckRecordAction(kMenuAdd);
-    SetDlgItemTextW(find, kFindTextId, reinterpret_cast<const wchar_t*>(text.c_str()));
     SetBox(find, kFindExactBox, false);
     SetBox(find, kFindGenerateBox, true);
     SetBox(find, kFindSearchAllBox, true);
-    Timings all, batch;
-    const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : kRounds;
-    std::size_t passText = 0, batchText = 0;
-    for (int round = 0; round < rounds; ++round) {
-        RichEditSetText(gForm.BatchCodeEditor, WideText());
-        SelectFirstRow(list);
-        auto t0 = Clock::now();
-        OnFindDown();
-        all.Add(Seconds(t0));
-        found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
-        passText = RichEditGetText(gForm.BatchCodeEditor, true).View().size();
+    struct PerSize {
+        std::size_t hits;
+        Timings pass, batch;
+    };
+    std::vector<PerSize> results;
+    for (int want : sizes) {
+        auto nearest = std::min_element(texts.begin(), texts.end(), [&](const auto& a, const auto& b) {
+            auto away = [&](std::size_t n) { return std::abs(std::log(double(n) / double(std::max(want, 1)))); };
+            return away(a.second.size()) < away(b.second.size());
+        });
+        if (nearest == texts.end())
+            break;
+        const auto& [findText, hits] = *nearest;
+        SetDlgItemTextW(find, kFindTextId, reinterpret_cast<const wchar_t*>(findText.c_str()));
+        Timings all, batch;
+        const int defaultRounds = hits.size() > 5000 ? 1 : kRounds;
+        const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : defaultRounds;
+        std::u16string passText, batchText;
+        for (int round = 0; round < rounds; ++round) {
+            RichEditSetText(gForm.BatchCodeEditor, WideText());
+            SelectFirstRow(list);
+            auto t0 = Clock::now();
+            OnFindDown();
+            all.Add(Seconds(t0));
+            found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+            passText = RichEditGetText(gForm.BatchCodeEditor, true).Str();
 
-        // The same rows as one Add batch, into the same editor.
-        RichEditSetText(gForm.BatchCodeEditor, WideText());
-        ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-        for (int row : hits)
-            ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
-        t0 = Clock::now();
-        OnRecordActionMenu(kCmdAdd);
-        batch.Add(Seconds(t0));
-        batchText = RichEditGetText(gForm.BatchCodeEditor, true).View().size();
+            // The same rows as one Add batch, into the same editor.
+            RichEditSetText(gForm.BatchCodeEditor, WideText());
+            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+            for (int row : hits)
+                ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+            t0 = Clock::now();
+            OnRecordActionMenu(kCmdAdd);
+            batch.Add(Seconds(t0));
+            batchText = RichEditGetText(gForm.BatchCodeEditor, true).Str();
+        }
+        // The pass visits the rows top down, the batch bottom up: the same lines, in turn.
+        auto lines = [](const std::u16string& t) {
+            std::vector<std::u16string> out;
+            for (std::size_t at = 0; at < t.size();) {
+                std::size_t end = t.find(u'\r', at);
+                out.push_back(t.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at));
+                at = end == std::u16string::npos ? t.size() : end + 1;
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        std::printf("Search All for \"%s\" over %d BOOK rows: %zu hits, the pass ended at row %d (last hit %d); "
+                    "editor text %zu characters after the pass, %zu after the batch, the same lines: %s\n",
+                    WideToUtf8(WideText(findText)).c_str(), books, hits.size(), found, hits.empty() ? -1 : hits.back(),
+                    passText.size(), batchText.size(), lines(passText) == lines(batchText) ? "yes" : "NO");
+        const std::string what = "(b) Search All + Generate code, " + std::to_string(hits.size()) + " hits";
+        Report(what.c_str(), all, batch);
+        std::printf("  per hit: pass %.3f / %.3f ms, batch %.3f / %.3f ms (min / median)\n",
+                    all.Min() * 1000 / double(hits.size()), all.Median() * 1000 / double(hits.size()),
+                    batch.Min() * 1000 / double(hits.size()), batch.Median() * 1000 / double(hits.size()));
+        results.push_back({hits.size(), all, batch});
     }
-    std::printf("Search All for \"%s\" over %d BOOK rows: %zu hits, the pass ended at row %d (last hit %d); "
-                "editor text %zu characters after the pass, %zu after the batch\n",
-                WideToUtf8(WideText(text)).c_str(), books, hits.size(), found, hits.empty() ? -1 : hits.back(),
-                passText, batchText);
-    Report("(b) Search All + Generate code, one code a hit", all, batch);
+    if (results.size() >= 2) {
+        const PerSize& small = results.front();
+        const PerSize& large = results.back();
+        const double perHitSmall = small.pass.Min() / double(small.hits);
+        const double perHitLarge = large.pass.Min() / double(large.hits);
+        std::printf("(b) time per hit at %zu hits / at %zu hits: %.2f (target 2); the pass / the batch at %zu hits: "
+                    "%.2f (target 5); %s\n",
+                    large.hits, small.hits, perHitLarge / perHitSmall, large.hits, large.pass.Min() / large.batch.Min(),
+                    bench_support::LoadAverageText().c_str());
+    }
     if (FindContentWindowHandle())
         SendMessageW(FindContentWindowHandle(), WM_CLOSE, 0, 0);
     Pump();
@@ -710,7 +760,10 @@ int wmain(int argc, wchar_t** argv)
         if (wanted(L"scan"))
             ScanPart(w, megabytes, probes);
         if (wanted(L"lists") || wanted(L"codes") || wanted(L"find")) {
-            std::string plugin = ScanItems(w, 1000000);
+            // ORV_BENCH_ITEMS=200000 makes a smaller plug-in (20,000 BOOK rows still hold the
+            // same three find texts' hits); the full one takes a quarter of an hour to write under wine.
+            const char* items = std::getenv("ORV_BENCH_ITEMS");
+            std::string plugin = ScanItems(w, items ? std::atoi(items) : 1000000);
             if (wanted(L"lists"))
                 ListsPart();
             if (wanted(L"codes")) {
