@@ -112,8 +112,6 @@ std::int32_t IniDocument::Parse(std::span<const std::uint8_t> bytes)
 {
     sections_.clear();
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    // A missing file gets the program's own form; an existing one keeps its own.
-    mark_ = text.empty() || text.substr(0, 3) == "\xEF\xBB\xBF";
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     auto firstEnd = text.find_first_of("\r\n");
@@ -148,7 +146,7 @@ std::int32_t IniDocument::Parse(std::span<const std::uint8_t> bytes)
 
 std::vector<std::uint8_t> IniDocument::ToBytes(bool noMark) const
 {
-    std::string text = noMark || !mark_ ? "" : "\xEF\xBB\xBF";
+    std::string text = noMark ? "" : "\xEF\xBB\xBF";
     for (const auto& s : sections_)
         text += s.ToText(lineEnd_);
     return {text.begin(), text.end()};

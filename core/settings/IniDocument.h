@@ -1,8 +1,8 @@
 // A line-preserving INI model: every non-empty line survives a load and a save byte for
 // byte; empty lines are dropped. CR LF, a lone LF and a lone CR all end a line, as the
 // system's own profile functions read them; a save writes every line with the end the file
-// used first (CR LF for a new file) and puts a UTF-8 mark in front only when the file had
-// one or did not exist yet, so a file a user wrote keeps its form.
+// used first (CR LF for a new file), so a file a user wrote keeps its line ends, and puts a
+// UTF-8 mark in front.
 // A CR, LF or NUL in a name, key, value or line given to it becomes a blank, so no text
 // can add lines or sections of its own to the file.
 // Lookups take the first section of a name and the first line that starts with the key
@@ -80,7 +80,6 @@ private:
     bool InRange(std::int32_t s) const { return s >= 1 && s <= SectionCount(); }
     std::vector<IniSection> sections_;
     std::string lineEnd_ = "\r\n";
-    bool mark_ = true;
 };
 
 // decimal with an optional sign, or hexadecimal after "0x"; stops at the first character

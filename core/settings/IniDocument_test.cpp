@@ -17,10 +17,10 @@ IniDocument Parsed(std::string_view text)
     return d;
 }
 
-TEST(IniParse, HeaderFirstGivesEmptyNamelessSectionAndKeepsTheMarkAsFound)
+TEST(IniParse, HeaderFirstGivesEmptyNamelessSectionAndSavesWithMark)
 {
     struct Case { std::string_view file, saved; };
-    for (const Case& c : {Case{"[System]\r\nCodePage=936\r\n", "[System]\r\nCodePage=936\r\n"},
+    for (const Case& c : {Case{"[System]\r\nCodePage=936\r\n", "\xEF\xBB\xBF[System]\r\nCodePage=936\r\n"},
                           Case{"\xEF\xBB\xBF[System]\r\nCodePage=936", "\xEF\xBB\xBF[System]\r\nCodePage=936\r\n"}}) {
         IniDocument d = Parsed(c.file);
         ASSERT_EQ(d.SectionCount(), 2);
@@ -56,7 +56,7 @@ TEST(IniParse, HeaderShapes)
 TEST(IniParse, EveryLineEndIsReadAndTheFilesOwnIsWrittenBack)
 {
     // A file a user wrote on another system: keys seen, one section each after a change,
-    // its line ends and its lack of a mark kept.
+    // its line ends kept.
     for (std::string_view end : {"\n", "\r", "\r\n"}) {
         SCOPED_TRACE(end == "\n" ? "LF" : end == "\r" ? "CR" : "CRLF");
         auto lines = [&](std::initializer_list<std::string_view> ls) {
@@ -73,7 +73,7 @@ TEST(IniParse, EveryLineEndIsReadAndTheFilesOwnIsWrittenBack)
         d.SetValue("Options", "Lang", "1");
         d.SetValue("Window", "Site", "3,4");
         EXPECT_EQ(Text(d.ToBytes(false)),
-                  lines({"; mine", "[Options]", "Game=Fallout4", "Lang=1", "[Window]", "Site=3,4"}));
+                  "\xEF\xBB\xBF" + lines({"; mine", "[Options]", "Game=Fallout4", "Lang=1", "[Window]", "Site=3,4"}));
         EXPECT_EQ(d.FindSection("Options"), 2);
         EXPECT_EQ(Parsed(Text(d.ToBytes(false))).SectionCount(), 3);
     }

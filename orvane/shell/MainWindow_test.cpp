@@ -625,7 +625,7 @@ TEST(Exit, SavesTheStateAndRemovesTheWorkFolders)
                                             SYMBOLIC_LINK_FLAG_DIRECTORY) != 0;
     orvane.Close();
     std::string ini = orvane.SavedIni();
-    EXPECT_NE(ini.rfind("\xEF\xBB\xBF", 0), 0u);  // the file had no mark: none is added
+    EXPECT_EQ(ini.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(ini.find("Ver=2.1 - 2016/7/21"), std::string::npos);
     EXPECT_NE(ini.find("Site=21,22,640,530"), std::string::npos);
     EXPECT_NE(ini.find("Menu4=2"), std::string::npos);
@@ -659,7 +659,7 @@ TEST(Exit, ASettingsFileWithAnyLineEndsIsReadAndWrittenBackInItsOwnForm)
         EXPECT_EQ(gBatchFileStem, "mine");
         orvane.Close();
         const std::string ini = orvane.SavedIni();
-        EXPECT_NE(ini.rfind("\xEF\xBB\xBF", 0), 0u);
+        EXPECT_EQ(ini.rfind("\xEF\xBB\xBF", 0), 0u);
         for (std::string_view section : {"[Options]", "[Normally]", "[Window]"}) {
             const auto first = ini.find(section);
             EXPECT_NE(first, std::string::npos) << section;
