@@ -1,7 +1,7 @@
 // Screenshot helper (not shipped): Orvane's main window with the record-type filter window
 // or the batch-edit window open over it. Arguments: scratch folder, code page, view:
-// "filter" (type signatures), "filter-names" (Chinese names), "filter-custom" (the free-text
-// mode) or "batch" (the weight window).
+// "filter" (type signatures), "filter-names" (Chinese names), "filter-english" (English
+// names, the longest), "filter-custom" (the free-text mode) or "batch" (the weight window).
 #include "orvane/shell/ShotStart.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/RecordDataTools.h"
@@ -43,7 +43,7 @@ int wmain(int argc, wchar_t** argv)
         OnBatchEditWeight();
         return 0;
     }
-    gTypeFilterDisplay = view == L"filter-names" ? 1 : 0;
+    gTypeFilterDisplay = view == L"filter-names" ? 1 : view == L"filter-english" ? 3 : 0;
     OnCustomTypesMenu();
     if (view == L"filter-custom" && gTypeFilterWindow) {
         ToolbarSetStateBits(gTypeFilterToolbar, kTypeFilterCustomEdit, TBSTATE_CHECKED);
