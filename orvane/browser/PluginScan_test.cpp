@@ -281,7 +281,9 @@ TEST(ScanWhileBusy, ASearchAskedForDuringBsaLoadedIsRefusedWithALine)
     ASSERT_EQ(ListViewGetItemCount(list), 2);
     ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
 
-    // The user picks "search all selected" while the archives open.
+    // The user picks "search all selected" while the archives open. (The records view may hold
+    // what an earlier test of this process left: a refused search leaves it as it is.)
+    const auto recordsBefore = gAllRecordsView.Count();
     PostMessageW(gMainWindowHandle, WM_COMMAND, WPARAM(kMenuSearchAllSelected), 0);
     NMITEMACTIVATE dbl{};
     dbl.hdr = {list, UINT_PTR(kArchiveListId), UINT(NM_DBLCLK)};
@@ -289,7 +291,7 @@ TEST(ScanWhileBusy, ASearchAskedForDuringBsaLoadedIsRefusedWithALine)
     SendMessageW(window, WM_NOTIFY, dbl.hdr.idFrom, LPARAM(&dbl));
 
     EXPECT_FALSE(ScanActive());
-    EXPECT_EQ(gAllRecordsView.Count(), 0);
+    EXPECT_EQ(gAllRecordsView.Count(), recordsBefore);
     EXPECT_NE(LogText().find("\"BSA Loaded\" is still opening archives; the search was not started"), std::string::npos)
         << LogText();
     EXPECT_EQ(ScanWindow::ListCell(list, 0, 1), "YES");
