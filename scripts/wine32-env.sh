@@ -82,10 +82,6 @@ wine32_prefix() {
     touch "$b/wineprefix/.orv-ready32"
     echo "32-bit wine prefix made in $((SECONDS - s)) s"
   fi
-  # The symbol font of the wine that runs the prefix (see wine_symbol_font in wine-env.sh).
-  f=/usr/share/wine/fonts
-  [ "${ORV_WINE32_MODE:-}" = native ] || [ ! -f "$b/wine32/root$f/marlett.ttf" ] || f="$b/wine32/root$f"
-  wine_symbol_font "$b/wineprefix" "$f"
 }
 
 # Runs the tests with one wine kept alive; prints each skip with its reason and the closing
