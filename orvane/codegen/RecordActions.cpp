@@ -260,14 +260,20 @@ void WriteIntoEditor(HWND edit, std::string_view file, std::string code, const W
             NoteWritten(edit, before, TextLength(edit) - before);
             NoteColoured(edit, before, TextLength(edit));
         } else {
-            // Each write leaves the caret behind it: the code, then its line end.
-            WideText line = WideConcat(tail, W(u"\n"));
+            // The code and its line in one insertion, then the code's colour: each insertion
+            // near the top costs wine's rich edit a walk over all the text after it. The
+            // caret is left behind the line.
+            const std::u16string wideCode = CodePageToWideBare(code, 0).Str();
+            WideText line = WideConcat(WideConcat(WideText(wideCode), tail), W(u"\n"));
             CHARRANGE caret{};
             SendMessageW(edit, EM_EXGETSEL, 0, LPARAM(&caret));
-            RichEditInsertColoured(edit, CodePageToWide(code, 0), kLogOrange);
             RichEditInsertColoured(edit, hasExtra ? WideConcat(line, extra) : line, 0);
-            NoteWritten(edit, caret.cpMax, TextLength(edit) - before);
-            NoteColoured(edit, caret.cpMax, caret.cpMax + TextLength(edit) - before);
+            const int written = TextLength(edit) - before;
+            Select(edit, caret.cpMax, caret.cpMax + int(wideCode.size()));
+            RichEditColourSelection(edit, kLogOrange);
+            Select(edit, caret.cpMax + written, caret.cpMax + written);
+            NoteWritten(edit, caret.cpMax, written);
+            NoteColoured(edit, caret.cpMax, caret.cpMax + written);
         }
     }
     if (last && !inPass) {

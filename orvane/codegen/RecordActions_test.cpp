@@ -288,12 +288,10 @@ TEST_F(RecordActions, TryToOpenRunsWhenTheRecordHasResourcesAndOpeningIsAllowed)
 
 namespace {
 
-// Each character's colour in the batch code editor, and its text.
-std::pair<std::string, std::vector<COLORREF>> EditorColours()
+// The colour of each of the editor's first length characters (it moves the selection).
+std::vector<COLORREF> CharacterColours(HWND edit, int length)
 {
-    HWND edit = gForm.BatchCodeEditor;
     std::vector<COLORREF> colours;
-    const int length = GetWindowTextLengthW(edit);
     for (int i = 0; i < length; ++i) {
         SendMessageW(edit, EM_SETSEL, WPARAM(i), LPARAM(i + 1));
         CHARFORMAT2W format{};
@@ -302,7 +300,14 @@ std::pair<std::string, std::vector<COLORREF>> EditorColours()
         SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
         colours.push_back((format.dwEffects & CFE_AUTOCOLOR) ? 0 : format.crTextColor);
     }
-    return {WindowText(edit), colours};
+    return colours;
+}
+
+// Each character's colour in the batch code editor, and its text.
+std::pair<std::string, std::vector<COLORREF>> EditorColours()
+{
+    HWND edit = gForm.BatchCodeEditor;
+    return {WindowText(edit), CharacterColours(edit, GetWindowTextLengthW(edit))};
 }
 
 } // namespace
@@ -337,6 +342,47 @@ TEST_F(RecordActions, OneCodeBatchesUnderAHeldEditorColourAsWithout)
     // The last code is coloured, the ones before it are plain again.
     EXPECT_NE(std::count(plain.back().second.begin(), plain.back().second.end(), COLORREF(0)),
               std::ptrdiff_t(plain.back().second.size()));
+    TabCtrl_SetCurSel(gForm.DetailTabs, 0);
+}
+
+// A code written under its plug-in's header line: the code orange, its name and line end in
+// the plain colour, the caret behind the line, the code of the batch before plain again.
+TEST_F(RecordActions, ACodeUnderItsHeaderIsOrangeUpToItsName)
+{
+    ShowWindow(gForm.DetailTabs, SW_SHOWNA);
+    TabCtrl_SetCurSel(gForm.DetailTabs, 2);
+    HWND edit = gForm.BatchCodeEditor;
+    SetWindowTextW(edit, L"");
+    ShowTypeTab("ARMO");
+    for (int row : {0, 1}) {
+        SelectRows(gForm.TypeRecordList, {row});
+        OnRecordActionMenu(kCmdAdd);
+    }
+    GETTEXTLENGTHEX how{GTL_PRECISE | GTL_NUMCHARS, 1200};
+    const int length = int(SendMessageW(edit, EM_GETTEXTLENGTHEX, WPARAM(&how), 0));
+    std::wstring text(std::size_t(length) + 1, L'\0');
+    TEXTRANGEW range{{0, length}, text.data()};
+    SendMessageW(edit, EM_GETTEXTRANGE, 0, LPARAM(&range));
+    text.resize(std::size_t(length));
+    CHARRANGE caret{};
+    SendMessageW(edit, EM_EXGETSEL, 0, LPARAM(&caret));
+    const std::vector<COLORREF> colours = CharacterColours(edit, length);
+    // Lines: "", "#file", the second code (written under the header), the first code.
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == L'\r')
+            starts.push_back(i + 1);
+    ASSERT_GE(starts.size(), 4u) << WideToUtf8(WideText::FromWide(text));
+    const std::size_t second = starts[2], first = starts[3];
+    ASSERT_EQ(text.compare(second, 15, L"player.additem "), 0) << WideToUtf8(WideText::FromWide(text));
+    const std::size_t lineEnd = text.find(L'\r', second);
+    const std::size_t codeEnd = std::min(text.find(L"   ;", second), lineEnd);
+    EXPECT_EQ(caret.cpMin, LONG(lineEnd + 1));
+    EXPECT_EQ(caret.cpMax, LONG(lineEnd + 1));
+    for (std::size_t i = second; i <= lineEnd; ++i)
+        EXPECT_EQ(colours[i], i < codeEnd ? kLogOrange : COLORREF(0)) << "at " << i - second;
+    for (std::size_t i = first; i < std::min(text.find(L'\r', first), text.size()); ++i)
+        EXPECT_EQ(colours[i], COLORREF(0)) << "first code at " << i - first;
     TabCtrl_SetCurSel(gForm.DetailTabs, 0);
 }
 

@@ -136,8 +136,22 @@ void SelectOnly(HWND list, int row, bool scroll)
                     SendMessageW(list, LVM_SETITEMSTATE, WPARAM(r), LPARAM(&state));
         }
     }
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    // The focus first, so that the selection's notice finds the row focused and selected.
+    state.stateMask = LVIS_FOCUSED;
+    state.state = LVIS_FOCUSED;
+    if (scroll) {
+        SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
+    } else {
+        // Wine's list view scrolls to a newly focused row and draws itself there, whatever
+        // its own redraw state: most of a pass's time per hit. Marked as not drawn (what
+        // WM_SETREDRAW does by default) for that one call, the list only moves its scroll
+        // position; the pass draws it when it lets the list draw.
+        DefWindowProcW(list, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
+        DefWindowProcW(list, WM_SETREDRAW, TRUE, 0);
+    }
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
     SendMessageW(list, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&state));
     SendMessageW(list, LVM_SETSELECTIONMARK, 0, LPARAM(row));
     if (scroll)
@@ -228,19 +242,22 @@ int TypeTab()
     return gForm.RecordTypeTabs ? int(SendMessageW(gForm.RecordTypeTabs, TCM_GETCURSEL, 0, 0)) : -1;
 }
 
-// The code editors' drawing is held over a pass and let go about every 100 ms: each hit
-// changes an editor, and wine's rich edit draws itself whole at each change.
+// The drawing of the code editors and of the list is held over a pass and let go about every
+// 100 ms: each hit changes an editor, and wine's rich edit draws itself whole at each change;
+// the list scrolls under each hit without drawing (see SelectOnly).
 class PassDrawing {
 public:
-    PassDrawing() { Hold(); }
-    // True when the editors drew.
+    explicit PassDrawing(HWND list) : list_(list) { Hold(); }
+    ~PassDrawing() { Release(); }
+    PassDrawing(const PassDrawing&) = delete;
+    PassDrawing& operator=(const PassDrawing&) = delete;
+    // True when the editors and the list drew.
     bool Tick()
     {
         if (GetTickCount64() - since_ < 100)
             return false;
-        batch_.reset();
-        second_.reset();
-        for (HWND window : {gForm.BatchCodeEditor, gForm.SecondCodeBox})
+        Release();
+        for (HWND window : {gForm.BatchCodeEditor, gForm.SecondCodeBox, list_})
             if (window && IsWindow(window))
                 UpdateWindow(window);
         Hold();
@@ -252,9 +269,20 @@ private:
     {
         batch_.emplace(gForm.BatchCodeEditor);
         second_.emplace(gForm.SecondCodeBox);
+        list_held_.emplace(list_);
         since_ = GetTickCount64();
     }
-    std::optional<HeldRedraw> batch_, second_;
+    // The list whole, its scroll bar too: its scroll position moved with nothing drawn.
+    void Release()
+    {
+        batch_.reset();
+        second_.reset();
+        list_held_.reset();
+        if (list_ && IsWindow(list_))
+            RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+    HWND list_;
+    std::optional<HeldRedraw> batch_, second_, list_held_;
     ULONGLONG since_ = 0;
 };
 
@@ -271,7 +299,7 @@ void SearchAllInList(HWND list, bool down)
     int shown = -1;
     gFindPassRunning = true;
     {
-        PassDrawing drawing;
+        PassDrawing drawing(list);
         for (;;) {
             const int hit = FindInListFrom(list, start, down, false);
             if (hit < 0)

@@ -7,6 +7,7 @@
 #include "orvane/shell/OrvaneFixture_test.h"
 
 #include "core/ui/RichEdit.h"
+#include "core/ui/WindowCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,86 @@ TEST_F(FindFixture, AfterAPassThePageItShowsIsTheOnlyOneVisible)
         EXPECT_EQ(TabCtrl_GetCurSel(gForm.DetailTabs), c.pageAfter) << c.pageBefore;
         EXPECT_EQ(IsWindowVisible(gForm.BatchCodeEditor) != 0, c.pageAfter == kPageBatchCode) << c.pageBefore;
         EXPECT_EQ(IsWindowVisible(gForm.SecondCodeBox) != 0, c.pageAfter == kPageCodeFile) << c.pageBefore;
+    }
+}
+
+// The list as it stands on the screen, scroll bar included.
+std::vector<COLORREF> ListPixels(HWND list)
+{
+    RECT r{};
+    GetWindowRect(list, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC window = GetWindowDC(list);
+    HDC dc = CreateCompatibleDC(window);
+    HBITMAP bitmap = CreateCompatibleBitmap(window, width, height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    BitBlt(dc, 0, 0, width, height, window, 0, 0, SRCCOPY);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(list, window);
+    return pixels;
+}
+
+// A pass moves the list's scroll position without drawing at each hit: every hit must still be
+// focused and selected in a list that counts as shown when its action runs, and after the pass
+// the list, scroll bar included, stands and is drawn at the last hit.
+TEST_F(FindFixture, EachHitIsFocusedAndTheListEndsScrolledToTheLast)
+{
+    HWND list = gForm.RecordList;
+    const std::vector<int> hits = {3, 900, 1990};
+    gSeams.RecordListCell = [&](HWND, int row, int column) {
+        const bool hit = std::find(hits.begin(), hits.end(), row) != hits.end();
+        if (column == gRecordListColumns[0])
+            return std::u16string(u"BOOK");
+        return column == gRecordListColumns[2] ? std::u16string(hit ? u"PassHit" : u"Other") : std::u16string();
+    };
+    struct Seen {
+        int selected, focused, selectedCount;
+        bool shown;
+    };
+    std::vector<Seen> seen;
+    onAction = [&](int) {
+        seen.push_back({Selected(), int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)),
+                        int(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)), IsWindowVisible(list) != 0});
+    };
+    ShowRows(2000);
+    SetBox(kFindGenerateBox, true);
+    SetBox(kFindSearchAllBox, true);
+    SetBox(kFindExactBox, true);
+    Type(L"PassHit");
+    for (int button : {kFindDownButtonId, kFindUpButtonId}) {
+        const bool down = button == kFindDownButtonId;
+        SelectRow(down ? 0 : 1999);
+        ListView_EnsureVisible(list, down ? 0 : 1999, FALSE);
+        actions.clear();
+        seen.clear();
+        Click(button);
+        std::vector<int> expected = hits;
+        if (!down)
+            std::reverse(expected.begin(), expected.end());
+        ASSERT_EQ(actions, expected);
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].focused, expected[i]);
+            EXPECT_EQ(seen[i].selectedCount, 1);
+            EXPECT_TRUE(seen[i].shown);
+        }
+        PumpPendingMessages();
+        const int last = expected.back();
+        const int top = ListView_GetTopIndex(list);
+        EXPECT_LE(top, last) << (down ? "down" : "up");
+        EXPECT_LT(last, top + ListView_GetCountPerPage(list)) << (down ? "down" : "up");
+        EXPECT_EQ(GetScrollPos(list, SB_VERT), top);
+        EXPECT_TRUE(IsWindowVisible(list));
+        EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), last);
+        // What the pass left drawn is what a full redraw draws.
+        const std::vector<COLORREF> left = ListPixels(list);
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(left == ListPixels(list)) << (down ? "down" : "up");
     }
 }
 

@@ -13,8 +13,8 @@
 //   find   the find window's Find Down over the million rows of RecordList, the hit on the
 //          last row, against comparing the same cells in memory; its Search All with Generate
 //          code over the BOOK tab with texts that about 100, 1,000 and 10,000 of its rows hold
-//          (ORV_BENCH_HITS=100,1000,10000) against one Add batch of those rows into the same
-//          batch code editor.
+//          (ORV_BENCH_HITS=100,1000,10000) against one Add batch of those rows into the code
+//          file page's editor (the same kind of editor, empty as the pass's).
 //   scan_code_bench <scratch folder> [megabytes of the scan's plug-in, default 300] [scan|lists|codes|codeview|find ...]
 // For profiling: ORV_BENCH_FILTER=<types> scans with that filter only, ORV_BENCH_UI_ONLY=1
 // leaves out the worker's rounds, ORV_BENCH_ROUNDS=<n> repeats the clipboard batch n times.
@@ -40,6 +40,7 @@
 #include "gamedata/plugin/PluginReader.h"
 #include "gamedata/testing/PluginGenerator.h"
 #include "orvane/shell/AuxWindow.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/FindWindow.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/Seams.h"
@@ -580,6 +581,12 @@ void SelectFirstRow(HWND list)
     ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
+void ShowPage(int page)
+{
+    TabCtrl_SetCurSel(gForm.DetailTabs, page);
+    OnDetailTabChanged();
+}
+
 void FindPart()
 {
     PlainOptions();
@@ -622,7 +629,8 @@ void FindPart()
     // The BOOK tab's editor ids run BOOK0, BOOK1, ...: their common start and then the
     // digits 1, 2, 3, ... make texts that 11,111, 1,111 and 111 rows hold; each size of
     // ORV_BENCH_HITS (default 100,1000,10000) takes the text whose count is nearest. Each
-    // hit's code goes into the batch code editor, as does each code of the batch compared.
+    // hit's code goes into the batch code editor, each code of the batch compared into the
+    // code file page's editor.
     ShowTab(TabOf("BOOK"));
     list = gForm.TypeRecordList;
     const int books = gTypeRecordsView.Count();
@@ -653,6 +661,8 @@ void FindPart()
         sizes.push_back(std::atoi(spec.substr(0, comma).c_str()));
         spec = comma == std::string::npos ? "" : spec.substr(comma + 1);
     }
+    std::sort(sizes.begin(), sizes.end());
+    ShowCodeFilePage(true);
     CheckRecordAction(kMenuAdd);
     SetBox(find, kFindExactBox, false);
     SetBox(find, kFindGenerateBox, true);
@@ -676,7 +686,11 @@ void FindPart()
         const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : defaultRounds;
         std::u16string passText, batchText;
         for (int round = 0; round < rounds; ++round) {
+            // Each starts from an empty editor of its own: wine's rich edit takes minutes to
+            // empty ten thousand coloured lines, so the largest size (the last) empties none.
             RichEditSetText(gForm.BatchCodeEditor, WideText());
+            RichEditSetText(gForm.SecondCodeBox, WideText());
+            ShowPage(kPageBatchCode);
             SelectFirstRow(list);
             auto t0 = Clock::now();
             OnFindDown();
@@ -684,15 +698,15 @@ void FindPart()
             found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
             passText = RichEditGetText(gForm.BatchCodeEditor, true).Str();
 
-            // The same rows as one Add batch, into the same editor.
-            RichEditSetText(gForm.BatchCodeEditor, WideText());
+            // The same rows as one Add batch, into the code file page's editor.
+            ShowPage(kPageCodeFile);
             ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
             for (int row : hits)
                 ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
             t0 = Clock::now();
             OnRecordActionMenu(kCmdAdd);
             batch.Add(Seconds(t0));
-            batchText = RichEditGetText(gForm.BatchCodeEditor, true).Str();
+            batchText = RichEditGetText(gForm.SecondCodeBox, true).Str();
         }
         // The pass visits the rows top down, the batch bottom up: the same lines, in turn.
         auto lines = [](const std::u16string& t) {
