@@ -41,17 +41,18 @@ inline std::wstring TabTipText(HWND tabs, HWND tooltip, int tab)
     return text;
 }
 
-// Whether the tooltip, drawn into a bitmap at the given size, shows a pixel of this colour.
-inline bool TooltipDrawsColour(HWND tooltip, COLORREF colour, int width = 160, int height = 24)
+// Whether the window's client area, drawn into a bitmap of width x height, shows a pixel of
+// this colour in the rows from top up to bottom.
+inline bool PrintedClientShowsColour(HWND window, COLORREF colour, int width, int height, int top = 0,
+                                     int bottom = 1 << 30)
 {
-    SetWindowPos(tooltip, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(tooltip, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    SendMessageW(window, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
     bool found = false;
-    for (int y = 0; y < height && !found; ++y)
+    for (int y = top < 0 ? 0 : top; y < bottom && y < height && !found; ++y)
         for (int x = 0; x < width && !found; ++x)
             found = GetPixel(dc, x, y) == colour;
     SelectObject(dc, old);
@@ -59,6 +60,13 @@ inline bool TooltipDrawsColour(HWND tooltip, COLORREF colour, int width = 160, i
     DeleteDC(dc);
     ReleaseDC(nullptr, screen);
     return found;
+}
+
+// Whether the tooltip, drawn into a bitmap at the given size, shows a pixel of this colour.
+inline bool TooltipDrawsColour(HWND tooltip, COLORREF colour, int width = 160, int height = 24)
+{
+    SetWindowPos(tooltip, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return PrintedClientShowsColour(tooltip, colour, width, height);
 }
 
 struct ProcessWindowSearch {

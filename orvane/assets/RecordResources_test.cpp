@@ -642,22 +642,9 @@ bool RowHasColour(int row, COLORREF colour)
     GetClientRect(list, &client);
     RECT bounds{};
     ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
-    HDC screen = GetDC(list);
-    HDC dc = CreateCompatibleDC(screen);
     // The rows' width: the test window may leave the list no client width of its own.
     client.right = std::max(client.right, bounds.right);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(list, WM_PRINTCLIENT, WPARAM(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    bool found = false;
-    for (int y = std::max(0, int(bounds.top)); y < bounds.bottom && y < client.bottom && !found; ++y)
-        for (int x = 0; x < client.right && !found; ++x)
-            found = GetPixel(dc, x, y) == colour;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(list, screen);
-    return found;
+    return testing_support::PrintedClientShowsColour(list, colour, client.right, client.bottom, bounds.top, bounds.bottom);
 }
 
 TEST_F(RecordResources, AMeshFoundNowhereIsListedMarkedAndOpeningItSaysNotFound)
