@@ -2,20 +2,11 @@
 # Host builds link Debian's libdeflate-dev; the two mingw-w64 builds compile the same
 # release's lib/ sources for their target (release 1.14 has a Makefile, not CMake), from
 # the source package that scripts/setup.sh unpacks into build/deps.
+include(${CMAKE_CURRENT_LIST_DIR}/SourceDeps.cmake)
+
 if(WIN32)
   set(ORV_LIBDEFLATE_SOURCE "" CACHE PATH "libdeflate's released source (scripts/setup.sh fetches it into build/deps)")
-  set(libdeflate_dir "${ORV_LIBDEFLATE_SOURCE}")
-  if(NOT libdeflate_dir)
-    file(GLOB libdeflate_found LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/build/deps/libdeflate-*")
-    list(FILTER libdeflate_found EXCLUDE REGEX "\\.(tar\\..*|dsc)$")
-    if(libdeflate_found)
-      list(SORT libdeflate_found)
-      list(GET libdeflate_found -1 libdeflate_dir)
-    endif()
-  endif()
-  if(NOT EXISTS "${libdeflate_dir}/libdeflate.h")
-    message(FATAL_ERROR "libdeflate's source is missing: run scripts/setup.sh (or set ORV_LIBDEFLATE_SOURCE)")
-  endif()
+  orv_find_dep(libdeflate_dir ORV_LIBDEFLATE_SOURCE "libdeflate-*" "libdeflate.h")
   file(GLOB libdeflate_sources "${libdeflate_dir}/lib/*.c" "${libdeflate_dir}/lib/*/*.c")
   add_library(orv_libdeflate STATIC ${libdeflate_sources})
   target_include_directories(orv_libdeflate SYSTEM PUBLIC "${libdeflate_dir}")

@@ -2,21 +2,7 @@
 # released sources of Debian's source packages, which scripts/setup.sh unpacks into
 # build/deps, compiled for each build (decoding only: no encoder, no stdio callbacks used).
 # Included after the sanitizer flags so the sanitized and fuzz builds check the decoder too.
-function(orv_find_dep out cache_var pattern probe)
-  set(dir "${${cache_var}}")
-  if(NOT dir)
-    file(GLOB found LIST_DIRECTORIES true "${CMAKE_SOURCE_DIR}/build/deps/${pattern}")
-    list(FILTER found EXCLUDE REGEX "\\.(tar\\..*|dsc)$")
-    if(found)
-      list(SORT found)
-      list(GET found -1 dir)
-    endif()
-  endif()
-  if(NOT EXISTS "${dir}/${probe}")
-    message(FATAL_ERROR "${pattern} is missing: run scripts/setup.sh (or set ${cache_var})")
-  endif()
-  set(${out} "${dir}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/SourceDeps.cmake)
 
 set(ORV_OGG_SOURCE "" CACHE PATH "libogg's source folder (scripts/setup.sh fetches it into build/deps)")
 set(ORV_VORBIS_SOURCE "" CACHE PATH "libvorbis's source folder (scripts/setup.sh fetches it into build/deps)")
