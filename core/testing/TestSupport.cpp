@@ -57,6 +57,16 @@ std::filesystem::path HostPath(std::string_view hostPath)
     return std::filesystem::path(dir).make_preferred();
 }
 
+std::filesystem::path MusicFixture(std::string_view name)
+{
+#ifdef ORV_MUSIC_FIXTURES
+    return HostPath(std::string(ORV_MUSIC_FIXTURES) + "/" + std::string(name));
+#else
+    (void)name;
+    return {};
+#endif
+}
+
 std::filesystem::path RealDataDir()
 {
     std::string dir = ORV_REALDATA_DIR;

@@ -37,6 +37,11 @@ std::filesystem::path RealDataDir();
 // A path of the build machine as the program under test sees it (under wine: Z:\...).
 std::filesystem::path HostPath(std::string_view hostPath);
 
+// A music file made at build time from a 3-second 44.1 kHz stereo 16-bit tone ("tone.wav") by
+// sox, lame and oggenc: "tone.wav", "tone-ima.wav", "tone.mp3", "tone-mono22.mp3", "tone.ogg".
+// Empty when those programs were missing at configure time.
+std::filesystem::path MusicFixture(std::string_view name);
+
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path);
 
 // Sets the program code page (and the Unicode UI flag) for one scope and puts both back.

@@ -115,8 +115,11 @@ OggDecoded DecodeOggToWav(std::span<const std::uint8_t> bytes, std::uint64_t max
     try {
         out.wav = PcmWavHeader(std::uint16_t(channels), std::uint32_t(rate), 16, 0);
         const std::size_t head = out.wav.size();
+        // The claim is only a hint: a few kilobytes may claim a gigabyte. Vorbis packs PCM
+        // some 5 to 30 times; past what the file's size plausibly gives, the buffer grows.
         if (claimed > 0)
-            out.wav.reserve(head + std::size_t(std::uint64_t(claimed) * frameBytes));
+            out.wav.reserve(head + std::size_t(std::min<std::uint64_t>(std::uint64_t(claimed) * frameBytes,
+                                                                       std::uint64_t(bytes.size()) * 64)));
         char chunk[16384];
         for (;;) {
             int section = 0;

@@ -7,56 +7,35 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 using testing_support::ReadAll;
-using testing_support::TempDir;
-
-// Seconds of a 440 Hz tone, stereo 16-bit at 22050 Hz, as a PCM WAV.
-std::vector<std::uint8_t> ToneWav(int seconds = 1)
-{
-    std::vector<std::uint8_t> samples;
-    for (int i = 0; i < 22050 * seconds; ++i) {
-        const auto v = std::int16_t(std::lround(12000 * std::sin(2 * 3.14159265358979 * 440 * i / 22050.0)));
-        for (int c = 0; c < 2; ++c) {
-            samples.push_back(std::uint8_t(v));
-            samples.push_back(std::uint8_t(std::uint16_t(v) >> 8));
-        }
-    }
-    return MakePcmWav(2, 22050, 16, samples);
-}
 
 std::int16_t Sample(const std::vector<std::uint8_t>& wav, std::size_t offset, std::size_t index)
 {
     return std::int16_t(wav[offset + 2 * index] | wav[offset + 2 * index + 1] << 8);
 }
 
-// Four seconds of the tone through oggenc (two audio pages), made once; empty when oggenc is
-// missing.
-const std::vector<std::uint8_t>& ToneOgg()
+// The build's music fixtures: a 3-second 440 Hz stereo tone and oggenc's encoding of it
+// (two audio pages and more). Empty when they were not made.
+const std::vector<std::uint8_t>& Fixture(const char* name)
 {
-    static const std::vector<std::uint8_t> ogg = [] {
-        std::vector<std::uint8_t> made;
-#ifndef _WIN32
-        if (std::system("command -v oggenc >/dev/null 2>&1") != 0)
-            return made;
-        TempDir dir;
-        const auto wavPath = dir.Write("tone.wav", ToneWav(4));
-        const auto oggPath = dir.Path() / "tone.ogg";
-        const std::string command = "oggenc -Q -q 6 -o '" + oggPath.string() + "' '" + wavPath.string() + "'";
-        if (std::system(command.c_str()) == 0)
-            made = ReadAll(oggPath);
-#endif
-        return made;
-    }();
-    return ogg;
+    static std::map<std::string, std::vector<std::uint8_t>> read;
+    auto [at, added] = read.try_emplace(name);
+    if (added && !testing_support::MusicFixture(name).empty())
+        at->second = ReadAll(testing_support::MusicFixture(name));
+    return at->second;
 }
+
+#define REQUIRE_TONE()                                                                         \
+    if (Fixture("tone.ogg").empty() || Fixture("tone.wav").empty())                          \
+    GTEST_SKIP() << "the tone fixtures were not made (sox, lame and vorbis-tools: scripts/setup.sh)"
 
 // The page CRC of Ogg: CRC-32, polynomial 0x04C11DB7, not reflected, starting at 0.
 std::uint32_t OggCrc(std::span<const std::uint8_t> page)
@@ -112,10 +91,9 @@ void PutGranule(std::uint8_t* page, std::uint64_t granule)
 
 TEST(OggDecode, GivesTheToneItWasMadeFrom)
 {
-    const std::vector<std::uint8_t>& ogg = ToneOgg();
-    if (ogg.empty())
-        GTEST_SKIP() << "needs the host's oggenc (scripts/setup.sh installs vorbis-tools)";
-    const std::vector<std::uint8_t> pcm = ToneWav(4);
+    REQUIRE_TONE();
+    const std::vector<std::uint8_t>& ogg = Fixture("tone.ogg");
+    const std::vector<std::uint8_t>& pcm = Fixture("tone.wav");
     const OggDecoded decoded = DecodeOggToWav(ogg);
     ASSERT_TRUE(decoded.Ok());
     const std::vector<std::uint8_t>& wav = decoded.wav;
@@ -124,7 +102,7 @@ TEST(OggDecode, GivesTheToneItWasMadeFrom)
     ASSERT_TRUE(out.Ok());
     EXPECT_EQ(out.format.formatTag, 1);
     EXPECT_EQ(out.format.channels, 2);
-    EXPECT_EQ(out.format.samplesPerSecond, 22050u);
+    EXPECT_EQ(out.format.samplesPerSecond, 44100u);
     EXPECT_EQ(out.format.bitsPerSample, 16);
     EXPECT_EQ(out.dataSize, in.dataSize);
     // Lossy, but close: the mean error stays a small part of the tone's amplitude.
@@ -139,10 +117,9 @@ TEST(OggDecode, GivesTheToneItWasMadeFrom)
 // none may crash (the sanitized build checks every read).
 TEST(OggDecode, DecodesOrRefusesDamagedAndHostileStreams)
 {
-    const std::vector<std::uint8_t>& ogg = ToneOgg();
-    if (ogg.empty())
-        GTEST_SKIP() << "needs the host's oggenc (scripts/setup.sh installs vorbis-tools)";
-    const std::size_t wholeSize = 44 + 4 * 22050 * 4;
+    REQUIRE_TONE();
+    const std::vector<std::uint8_t>& ogg = Fixture("tone.ogg");
+    const std::size_t wholeSize = 44 + ParseWav(Fixture("tone.wav")).dataSize;
     const auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(ogg.begin(), ogg.begin() + std::ptrdiff_t(n)); };
     struct Case {
         const char* what;
@@ -174,7 +151,7 @@ TEST(OggDecode, DecodesOrRefusesDamagedAndHostileStreams)
          WithPage(ogg, true, [](std::uint8_t* page, std::uint8_t*) { PutGranule(page, 0); }), 4096,
          OggError::TooLong, 0, 0},
         {"empty", {}, kMaxOggSampleBytes, OggError::NotVorbis, 0, 0},
-        {"a WAV", ToneWav(), kMaxOggSampleBytes, OggError::NotVorbis, 0, 0},
+        {"a WAV", Fixture("tone.wav"), kMaxOggSampleBytes, OggError::NotVorbis, 0, 0},
         {"an Ogg page of something else", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3},
          kMaxOggSampleBytes, OggError::NotVorbis, 0, 0},
     };
@@ -192,6 +169,19 @@ TEST(OggDecode, DecodesOrRefusesDamagedAndHostileStreams)
             EXPECT_TRUE(d.wav.empty());
         }
     }
+}
+
+// A short stream whose last page claims just under the limit: what it holds is decoded into a
+// buffer that grows with that, not with the claim (a 32-bit program has 2 GB in all).
+TEST(OggDecode, HoldsWhatTheStreamGivesNotWhatItClaims)
+{
+    REQUIRE_TONE();
+    const std::uint64_t claim = kMaxOggSampleBytes / 4 - 1;  // stereo 16-bit frames
+    const auto ogg = WithPage(Fixture("tone.ogg"), true, [&](std::uint8_t* page, std::uint8_t*) { PutGranule(page, claim); });
+    const OggDecoded d = DecodeOggToWav(ogg);
+    ASSERT_TRUE(d.Ok());
+    EXPECT_LE(d.wav.size(), 44 + ParseWav(Fixture("tone.wav")).dataSize + 8192);
+    EXPECT_LT(d.wav.capacity(), std::size_t(64) << 20);
 }
 
 } // namespace

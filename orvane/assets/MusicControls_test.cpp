@@ -77,15 +77,7 @@ bool WaitLong(const std::function<bool()>& done)
     return false;
 }
 
-fs::path Fixture(const char* name)
-{
-#ifdef ORV_MUSIC_FIXTURES
-    return HostPath(std::string(ORV_MUSIC_FIXTURES) + "/" + name);
-#else
-    (void)name;
-    return {};
-#endif
-}
+fs::path Fixture(const char* name) { return testing_support::MusicFixture(name); }
 
 bool WaitFor(const std::function<bool()>& done)
 {

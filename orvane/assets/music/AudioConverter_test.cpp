@@ -11,19 +11,10 @@
 
 namespace {
 
-using testing_support::HostPath;
 using testing_support::ReadAll;
 using testing_support::TempDir;
 
-// Made at build time from a 3-second 44.1 kHz stereo tone (tone.wav) by sox, lame and oggenc.
-std::filesystem::path Fixture(const char* name)
-{
-#ifdef ORV_MUSIC_FIXTURES
-    return HostPath(std::string(ORV_MUSIC_FIXTURES) + "/" + name);
-#else
-    return {};
-#endif
-}
+std::filesystem::path Fixture(const char* name) { return testing_support::MusicFixture(name); }
 
 #define REQUIRE_FIXTURE(name)                                                                    \
     if (Fixture(name).empty() || !std::filesystem::exists(Fixture(name)))                       \
