@@ -6,6 +6,10 @@
 #   (under 32-bit wine, the whole program in one process). Skipped in the fuzz build. LOCK names a
 #   resource its tests share with other processes (the clipboard): ctest runs no two
 #   tests holding the same lock at once.
+# orv_code_page_runs(<name> <test program> <gtest filter> <LANG=code page>...)
+#   Runs the filtered tests of a test program once more under each system code page that
+#   LANG gives wine (scripts/setup.sh builds the zh_CN.UTF-8 locale wine's file names need);
+#   the tests see the code page expected in ORV_EXPECT_ACP. Windows builds only.
 # orv_fuzzer(<name> SOURCES ... LIBS ... [SEEDS dir])
 #   A libFuzzer target, built only in the clang fuzz build (ORV_FUZZ).
 
@@ -31,6 +35,20 @@ function(orv_test name)
                            PROPERTIES TIMEOUT 300 ${lock})
     endif()
   endif()
+endfunction()
+
+function(orv_code_page_runs name program filter)
+  if(NOT WIN32 OR NOT ORV_RUN_TESTS OR NOT TARGET ${program})
+    return()
+  endif()
+  foreach(locale IN LISTS ARGN)
+    string(REPLACE "=" ";" parts ${locale})
+    list(GET parts 0 lang)
+    list(GET parts 1 acp)
+    add_test(NAME ${name}.${lang} COMMAND ${program} --gtest_filter=${filter})
+    set_tests_properties(${name}.${lang} PROPERTIES
+                         ENVIRONMENT "LANG=${lang};LC_ALL=${lang};ORV_EXPECT_ACP=${acp}" TIMEOUT 1200)
+  endforeach()
 endfunction()
 
 # orv_fuzzer_seeds(<fuzzer name> SOURCES ... LIBS ...)

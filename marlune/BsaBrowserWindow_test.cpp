@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <set>
@@ -533,10 +534,13 @@ TEST(BsaBrowserWindow, TheBrowseButtonAndADroppedFileOpenAnotherArchive)
     EXPECT_EQ(TreePaths(window->Tree()), std::vector<std::wstring>{L"a"});
 }
 
-// Names in the archive are in the system code page; this one runs where that is GBK
-// (LANG=zh_CN.UTF-8 under wine).
+// Names in the archive are in the system code page; this one runs where that is GBK (its own
+// run under LANG=zh_CN.UTF-8, which tells through ORV_EXPECT_ACP the code page wine must give).
 TEST(BsaBrowserWindow, GbkNamesShowAndExtractUnderTheChineseCodePage)
 {
+    if (const char* expected = std::getenv("ORV_EXPECT_ACP")) {
+        ASSERT_EQ(GetACP(), std::uint32_t(std::atoi(expected)));
+    }
     if (GetACP() != 936)
         GTEST_SKIP() << "the system code page is " << GetACP() << ", not 936";
     Browser b;
