@@ -819,14 +819,15 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     spec.masters = {"Skyrim.esm"};
     const Bytes book = Record(l, "BOOK", 0x01000801, ItemData("WBook", "A book", 5));
     GameWindow window({{"game/SkyrimSE.exe", {}},
+                       {"game/Data/M.esm", Plugin({}, 1)},
                        {"game/Data/A.esp", Plugin({})},
                        {"game/Data/B.esp", Plugin({})},
                        {"game/Data/W.esp", plugin_writer::Plugin(l, spec, {TopGroup(l, "BOOK", book)})},
-                       {"profile/plugins.txt", TextBytes("*A.esp\n*W.esp\n*B.esp\n")}},
+                       {"profile/plugins.txt", TextBytes("*M.esm\n*A.esp\n*W.esp\n*B.esp\n")}},
                       SkyrimIni, 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
-    ASSERT_EQ(Names(gLoadOrderList), "B.esp,W.esp,A.esp,Skyrim.esm");
-    ASSERT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    ASSERT_EQ(Names(gLoadOrderList), "B.esp,W.esp,A.esp,M.esm,Skyrim.esm");
+    ASSERT_EQ(Column(gLoadOrderList, 2), "04,03,02,01,00");
     const auto time = fs::last_write_time(window.Dir().Path() / "game" / "Data" / "W.esp");
     {
         AnswerOk ok;
@@ -839,8 +840,8 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     }
     EXPECT_EQ(window.Read("game/Data/W.esp")[8] & 1, 1);
     EXPECT_EQ(fs::last_write_time(window.Dir().Path() / "game" / "Data" / "W.esp"), time);
-    EXPECT_EQ(Names(gLoadOrderList), "B.esp,A.esp,W.esp,Skyrim.esm");
-    EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    EXPECT_EQ(Names(gLoadOrderList), "B.esp,A.esp,W.esp,M.esm,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "04,03,02,01,00");
     EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), 2);
     EXPECT_EQ(SelectedRows(gLoadOrderList), "2");
     EXPECT_NE(LogText().find("> Type : Master [ESM]"), std::string::npos) << LogText();
@@ -852,7 +853,8 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     }
     WaitForScan();
     ASSERT_EQ(gAllRecordsView.Count(), 1);
-    EXPECT_NE(RecordCells().find("|01000801|"), std::string::npos) << RecordCells();
+    // W's own index in the file is 01; it loads at 02 now and loaded at 03 before.
+    EXPECT_NE(RecordCells().find("|02000801|"), std::string::npos) << RecordCells();
 }
 
 // After a move the moved plug-in stays selected: a second move (a click, then the space
