@@ -1,8 +1,12 @@
 #include "orvane/browser/LoadOrder.h"
 
+#include "core/text/CodePage.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace {
@@ -34,6 +38,52 @@ LoadOrderEntry MakeEntry(std::string name, LoadOrderEntryKind kind, std::string 
     return entry;
 }
 
+// Depth first over the plug-ins' master links, without recursion: a long chain of masters
+// must not use up the stack. finished(i, pulled) runs once the masters of i are finished;
+// pulled: i was reached as the master of another. cycle(path) runs when a master is on the
+// path already: the path from that master to the plug-in naming it.
+struct MasterWalk {
+    std::function<std::vector<std::size_t>(std::size_t)> masters;
+    std::function<void(std::size_t, bool)> finished;
+    std::function<void(std::span<const std::size_t>)> cycle;
+};
+
+void WalkMasters(std::size_t count, const MasterWalk& walk)
+{
+    std::vector<int> state(count, 0);  // 0 not reached, 1 on the path, 2 finished
+    std::vector<std::size_t> path;
+    std::vector<std::vector<std::size_t>> pending;  // the masters of each on the path not yet taken
+    auto enter = [&](std::size_t i) {
+        state[i] = 1;
+        path.push_back(i);
+        std::vector<std::size_t> masters = walk.masters(i);
+        std::reverse(masters.begin(), masters.end());
+        pending.push_back(std::move(masters));
+    };
+    for (std::size_t start = 0; start < count; ++start) {
+        if (state[start])
+            continue;
+        enter(start);
+        while (!path.empty()) {
+            if (pending.back().empty()) {
+                const std::size_t i = path.back();
+                state[i] = 2;
+                path.pop_back();
+                pending.pop_back();
+                if (walk.finished)
+                    walk.finished(i, !path.empty());
+                continue;
+            }
+            const std::size_t m = pending.back().back();
+            pending.back().pop_back();
+            if (state[m] == 0)
+                enter(m);
+            else if (state[m] == 1 && walk.cycle)
+                walk.cycle(std::span<const std::size_t>(std::find(path.begin(), path.end(), m), path.end()));
+        }
+    }
+}
+
 class Resolver {
 public:
     Resolver(const LoadOrderOptions& options, PluginHeaderSource& files, const LogSink& log)
@@ -45,42 +95,25 @@ public:
     std::vector<LoadOrderEntry> Run(const PluginsTxt& file)
     {
         // The game's own masters come first, listed or not; a later line naming one is the
-        // same plug-in and drops out in the passes.
-        std::vector<LoadOrderEntry> current;
-        std::set<std::string> implicitNames;
+        // same plug-in and drops out.
+        std::vector<LoadOrderEntry> listed;
         for (const std::string& name : options_.implicitMasters) {
-            std::string lower = LowerPluginName(name);
-            if (lower == lowerMaster_ || implicitNames.contains(lower) || !files_.Exists(name))
+            if (!files_.Exists(name))
                 continue;
-            implicitNames.insert(lower);
-            current.push_back(MakeEntry(name, LoadOrderEntryKind::Plugin, ""));
-            current.back().implicit = true;
+            listed.push_back(MakeEntry(name, LoadOrderEntryKind::Plugin, ""));
+            listed.back().implicit = true;
         }
-        for (const PluginsTxtLine& line : file.lines) {
-            if (line.kind != PluginsTxtLineKind::Active)
-                continue;
-            if (LowerPluginName(line.name) == lowerMaster_ || !files_.Exists(line.name))
-                continue;
-            current.push_back(MakeEntry(line.name, LoadOrderEntryKind::Plugin, ""));
-        }
-        // Only these load: a master among them is present wherever the list names it.
-        for (const LoadOrderEntry& entry : current)
-            active_.emplace(LowerPluginName(entry.name), entry.name);
+        for (const PluginsTxtLine& line : file.lines)
+            if (line.kind == PluginsTxtLineKind::Active && files_.Exists(line.name))
+                listed.push_back(MakeEntry(line.name, LoadOrderEntryKind::Plugin, ""));
         Say({{"> Exclude invalid : ESM/ESP -> Complete\r\n"}});
 
-        // Every pass either inserts a (plug-in, master) pair it never inserted before or
-        // ends; a pair coming back means a master chain leads round to its own start.
-        std::set<std::pair<std::string, std::string>> inserted;
-        const std::size_t passLimit = current.size() * current.size() + 2;
-        for (std::size_t pass = 0; pass < passLimit; ++pass) {
-            bool cycle = false;
-            std::size_t insertions = Pass(current, true, inserted, cycle);
-            if (insertions == 0 || cycle)
-                break;
-        }
-        bool noCycleCheck = false;
-        Pass(current, false, inserted, noCycleCheck);
+        std::vector<LoadOrderEntry> current = Loading(std::move(listed));
+        ReportCycles(current);
         MastersFirst(current);
+        PullMastersOfMasterFiles(current);
+        NameMissingMasters(current);
+        ReportMastersLoadingLater(current);
         if (options_.loadsByFileTime)
             CheckFileTimes(current);
         for (LoadOrderEntry& entry : current)
@@ -106,115 +139,46 @@ private:
                 log_(piece);
     }
 
-    void ReadOnce(LoadOrderEntry& entry)
+    // The game master, then each listed plug-in once (the first line naming it wins), its
+    // header read.
+    std::vector<LoadOrderEntry> Loading(std::vector<LoadOrderEntry> listed)
     {
-        std::string lower = LowerPluginName(entry.name);
-        auto it = headers_.find(lower);
-        if (it == headers_.end())
-            it = headers_.emplace(lower, files_.Read(entry.name)).first;
-        if (it->second) {
-            entry.header = it->second->header;
-            entry.writeTime = it->second->writeTime;
-            entry.read = true;
-            entry.info = PluginInfoText(entry.header);
-        }
-    }
-
-    std::size_t Pass(std::vector<LoadOrderEntry>& current, bool checkMasters,
-                     std::set<std::pair<std::string, std::string>>& inserted, bool& cycle)
-    {
-        std::vector<LoadOrderEntry> next;
-        next.push_back(MakeEntry(master_, LoadOrderEntryKind::GameMaster, "[ALL]"));
-        std::set<std::string> present{lowerMaster_};
-        std::size_t insertions = 0;
-        for (LoadOrderEntry& entry : current) {
-            std::string lower = LowerPluginName(entry.name);
-            if (present.contains(lower))
+        std::vector<LoadOrderEntry> loading;
+        loading.push_back(MakeEntry(master_, LoadOrderEntryKind::GameMaster, "[ALL]"));
+        std::set<std::string> taken{lowerMaster_};
+        for (LoadOrderEntry& entry : listed) {
+            if (!taken.insert(LowerPluginName(entry.name)).second)
                 continue;
-            // A master that does not load is only named: its file is not read.
-            if (entry.kind == LoadOrderEntryKind::Plugin)
-                ReadOnce(entry);
-            if (checkMasters) {
-                for (const std::string& master : MasterNames(entry.header)) {
-                    std::string lowerM = LowerPluginName(master);
-                    if (master.empty() || present.contains(lowerM))
-                        continue;
-                    if (lowerM == lower) {
-                        if (selfLogged_.insert(lower).second)
-                            Say({{"> Plugin = Master file !!! : ", kLogOrange},
-                                 {entry.name, kLogBlueViolet},
-                                 {" -> "},
-                                 {master + "\r\n", kLogRed}});
-                        continue;
-                    }
-                    // An active master listed later loads: it moves up here and is read in
-                    // the next pass. One not in Data, or not active, is missing.
-                    auto loads = active_.find(lowerM);
-                    if (!inserted.insert({lower, lowerM}).second) {
-                        std::vector<std::string> chain = CycleFrom(master, entry.name);
-                        if (!chain.empty()) {
-                            ReportCycle(chain);
-                            cycle = true;
-                        }
-                    } else if (loads == active_.end()) {
-                        Say({{"> Missing master file : "},
-                             {entry.name, kLogBlueViolet},
-                             {" -> "},
-                             {master + "\r\n", kLogRed}});
-                    }
-                    if (loads != active_.end())
-                        next.push_back(MakeEntry(loads->second, LoadOrderEntryKind::Plugin, ""));
-                    else
-                        next.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
-                    present.insert(lowerM);
-                    ++insertions;
-                }
+            if (std::optional<PluginFileInfo> info = files_.Read(entry.name)) {
+                entry.header = info->header;
+                entry.writeTime = info->writeTime;
+                entry.read = true;
+                entry.info = PluginInfoText(entry.header);
             }
-            present.insert(lower);
-            next.push_back(std::move(entry));
+            loading.push_back(std::move(entry));
         }
-        current = std::move(next);
-        return insertions;
+        return loading;
     }
 
-    // The master chain from `from` back to `to` (both included), through headers already
-    // read; empty when there is none.
-    std::vector<std::string> CycleFrom(const std::string& from, const std::string& to)
+    // Master chains that lead round to their own start, one red line each, whatever the
+    // plug-ins' kinds: no order can load every master before its dependant.
+    void ReportCycles(const std::vector<LoadOrderEntry>& entries)
     {
-        std::vector<std::string> path;
-        std::set<std::string> visited;
-        const std::string target = LowerPluginName(to);
-        std::function<bool(const std::string&)> walk = [&](const std::string& name) {
-            std::string lower = LowerPluginName(name);
-            path.push_back(name);
-            if (lower == target)
-                return true;
-            if (visited.insert(lower).second) {
-                auto it = headers_.find(lower);
-                if (it != headers_.end() && it->second)
-                    for (const std::string& master : MasterNames(it->second->header))
-                        if (!master.empty() && LowerPluginName(master) != lower && walk(master))
-                            return true;
-            }
-            path.pop_back();
-            return false;
-        };
-        if (!walk(from))
-            return {};
-        path.insert(path.begin(), to);
-        return path;
+        const std::map<std::string, std::size_t> at = Positions(entries);
+        WalkMasters(entries.size(), {.masters = [&](std::size_t i) { return LoadedMasters(entries[i], at); },
+                                     .finished = {},
+                                     .cycle = [&](std::span<const std::size_t> path) {
+                                         std::string text;
+                                         for (std::size_t i : path)
+                                             text += entries[i].name + " -> ";
+                                         Say({{"> Circular masters : ", kLogRed},
+                                              {text + entries[path.front()].name, kLogBlueViolet},
+                                              {"\r\n", kLogRed}});
+                                     }});
     }
 
-    void ReportCycle(const std::vector<std::string>& chain)
-    {
-        std::string text;
-        for (std::size_t i = 0; i < chain.size(); ++i)
-            text += (i ? " -> " : "") + chain[i];
-        Say({{"> Circular masters : ", kLogRed}, {text, kLogBlueViolet}, {"\r\n", kLogRed}});
-    }
-
-    // The game loads its own masters, then every master, then the rest, each group in list
-    // order. A missing master goes with its first dependant, just before it.
+    // The game loads its own masters, then every master file, then the rest, each group in
+    // list order.
     void MastersFirst(std::vector<LoadOrderEntry>& entries) const
     {
         auto groupOf = [&](const LoadOrderEntry& e) {
@@ -224,25 +188,114 @@ private:
                 return 1;
             return IsMasterGroupFile(options_, e.name, e.read ? e.header.flags : 0) ? 2 : 3;
         };
-        std::vector<int> groups(entries.size());
-        int following = 3;
-        for (std::size_t i = entries.size(); i-- > 0;) {
-            if (entries[i].kind == LoadOrderEntryKind::MissingMaster)
-                groups[i] = following;
-            else
-                following = groups[i] = groupOf(entries[i]);
-        }
-        std::vector<std::size_t> order(entries.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return groups[a] < groups[b]; });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const LoadOrderEntry& a, const LoadOrderEntry& b) { return groupOf(a) < groupOf(b); });
+        for (LoadOrderEntry& entry : entries)
+            entry.masterGroup = groupOf(entry) <= 2;
+    }
+
+    // A master file loads after its masters: one that loads later is pulled up to just
+    // before it, and that one's own masters before it in turn when it is a master file too.
+    // The masters of any other plug-in stay where the list puts them, as in the game. A
+    // master on a cycle's path stays where it is (the cycle is reported already).
+    void PullMastersOfMasterFiles(std::vector<LoadOrderEntry>& entries) const
+    {
+        const std::map<std::string, std::size_t> at = Positions(entries);
+        std::vector<bool> masterFile(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            masterFile[i] = entries[i].masterGroup;
+        std::vector<std::size_t> order;
+        order.reserve(entries.size());
+        WalkMasters(entries.size(),
+                    {.masters =
+                         [&](std::size_t i) {
+                             return masterFile[i] ? LoadedMasters(entries[i], at) : std::vector<std::size_t>{};
+                         },
+                     .finished =
+                         [&](std::size_t i, bool pulled) {
+                             order.push_back(i);
+                             // Pulled up by a master file, a plain plug-in loads with the masters.
+                             if (pulled)
+                                 entries[i].masterGroup = true;
+                         },
+                     .cycle = {}});
         std::vector<LoadOrderEntry> arranged;
         arranged.reserve(entries.size());
-        for (std::size_t i : order) {
+        for (std::size_t i : order)
             arranged.push_back(std::move(entries[i]));
-            arranged.back().masterGroup = groups[i] <= 2;
-        }
         entries = std::move(arranged);
+    }
+
+    // A master that does not load (not in Data, or not active) is only named: a "Must" row
+    // just before the first plug-in that needs it; its file is not read.
+    void NameMissingMasters(std::vector<LoadOrderEntry>& entries)
+    {
+        std::set<std::string> named;
+        for (const LoadOrderEntry& entry : entries)
+            named.insert(LowerPluginName(entry.name));
+        std::vector<LoadOrderEntry> out;
+        out.reserve(entries.size());
+        for (LoadOrderEntry& entry : entries) {
+            const std::string lower = LowerPluginName(entry.name);
+            for (const std::string& master : MasterNames(entry.header)) {
+                const std::string lowerM = LowerPluginName(master);
+                if (lowerM == lower) {
+                    Say({{"> Plugin = Master file !!! : ", kLogOrange},
+                         {entry.name, kLogBlueViolet},
+                         {" -> "},
+                         {master + "\r\n", kLogRed}});
+                    continue;
+                }
+                if (master.empty() || !named.insert(lowerM).second)
+                    continue;
+                Say({{"> Missing master file : "}, {entry.name, kLogBlueViolet}, {" -> "}, {master + "\r\n", kLogRed}});
+                out.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
+                out.back().masterGroup = entry.masterGroup;
+            }
+            out.push_back(std::move(entry));
+        }
+        entries = std::move(out);
+    }
+
+    // A plug-in that loads before one of its masters lacks it in the game.
+    void ReportMastersLoadingLater(const std::vector<LoadOrderEntry>& entries)
+    {
+        const std::map<std::string, std::size_t> at = Positions(entries);
+        const std::string label = WideToUtf8(WideText(ChooseUiText16(
+            u"> Master loads after the plug-in that needs it : ", u"> 前置插件在需要它的插件之后加载 : ",
+            u"> 前置插件在需要它的插件之後載入 : ")));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t m : LoadedMasters(entries[i], at))
+                if (m > i)
+                    Say({{label, kLogOrange, false, true},
+                         {entries[i].name, kLogBlueViolet},
+                         {" -> "},
+                         {entries[m].name + "\r\n", kLogRed}});
+    }
+
+    // Lower-case name -> position; a missing master's row names no loaded plug-in.
+    static std::map<std::string, std::size_t> Positions(const std::vector<LoadOrderEntry>& entries)
+    {
+        std::map<std::string, std::size_t> at;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].kind != LoadOrderEntryKind::MissingMaster)
+                at.emplace(LowerPluginName(entries[i].name), i);
+        return at;
+    }
+
+    // The positions of the entry's masters that load, in its header's order, itself left out.
+    static std::vector<std::size_t> LoadedMasters(const LoadOrderEntry& entry,
+                                                  const std::map<std::string, std::size_t>& at)
+    {
+        std::vector<std::size_t> masters;
+        const std::string lower = LowerPluginName(entry.name);
+        for (const std::string& master : MasterNames(entry.header)) {
+            const std::string lowerM = LowerPluginName(master);
+            auto it = at.find(lowerM);
+            if (it != at.end() && lowerM != lower)
+                masters.push_back(it->second);
+        }
+        return masters;
     }
 
     // Older games load by file time, masters first: only say so when the list disagrees.
@@ -270,9 +323,6 @@ private:
     const LogSink& log_;
     std::string master_;
     std::string lowerMaster_;
-    std::map<std::string, std::optional<PluginFileInfo>> headers_;
-    std::map<std::string, std::string> active_;  // lower-case name -> name
-    std::set<std::string> selfLogged_;
 };
 
 } // namespace

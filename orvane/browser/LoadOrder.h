@@ -20,11 +20,13 @@
 
 inline constexpr std::uint32_t kHeaderLight = 0x200;
 
-// One coloured piece of the scan log (8-bit text in the system code page).
+// One coloured piece of the scan log: 8-bit text in the system code page, or UTF-8 for a
+// text in the UI language, which that code page may not hold.
 struct LogPiece {
     std::string text;
     std::uint32_t colour = kLogBlack;
     bool strike = false;
+    bool utf8 = false;
     friend bool operator==(const LogPiece&, const LogPiece&) = default;
 };
 using LogSink = std::function<void(const LogPiece&)>;
@@ -92,9 +94,11 @@ struct LoadOrderOptions {
 [[nodiscard]] std::uint32_t FullIndexLimit(const LoadOrderOptions& options);
 
 // plugins.txt's active names (comments, the game master, files no folder holds dropped),
-// after the game master and the implicit masters; then the master passes, the final order
-// pass, masters first (a missing master stays before its first dependant), and the index
-// columns. Entries are in load order, game master first. Each header is read once.
+// after the game master and the implicit masters, each once; then masters first, as the
+// game loads them: a master file pulls its masters that load later up to just before it,
+// while the masters of other plug-ins stay where the list puts them (a master loading after
+// its dependant is logged). A missing master stays just before its first dependant. Then
+// the index columns. Entries are in load order, game master first. Each header is read once.
 [[nodiscard]] std::vector<LoadOrderEntry> BuildLoadOrder(const PluginsTxt& file, const LoadOrderOptions& options,
                                                          PluginHeaderSource& files, const LogSink& log);
 

@@ -82,9 +82,30 @@ Built Build(std::string_view text, FakeSource& files, std::string_view gameId = 
     return built;
 }
 
+// The real Skyrim SE list over stub plug-ins: every listed one on disk, the .esm files
+// master-flagged and the .esp files light-flagged; the four official masters in Data and not
+// listed, as in a real Special Edition install.
+struct RealSkyrimSe {
+    std::string text;
+    FakeSource files;
+    RealSkyrimSe()
+    {
+        auto bytes =
+            testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
+        text.assign(bytes.begin(), bytes.end());
+        for (const PluginsTxtLine& line : ParsePluginsTxt(bytes, true).lines) {
+            std::string lower = LowerPluginName(line.name);
+            if (!lower.empty())
+                files.files[lower] = {"", lower.ends_with(".esm") ? 1u : 0x200u};
+        }
+        for (const char* official : {"update.esm", "dawnguard.esm", "hearthfires.esm", "dragonborn.esm"})
+            files.files[official] = {"", 1};
+    }
+};
+
 } // namespace
 
-TEST(LoadOrderMasters, PassesPlaceMastersBeforeTheirDependants)
+TEST(LoadOrderMasters, MastersLoadOrAreNamedMissingBeforeTheirDependants)
 {
     struct Case {
         const char* what;
@@ -93,10 +114,8 @@ TEST(LoadOrderMasters, PassesPlaceMastersBeforeTheirDependants)
         std::string names, index, info;
         int missingLines;
     } cases[] = {
-        {"an active master listed after its dependant moves up unwarned", "*A.esp\n*B.esm\n",
+        {"an active .esm master listed after its dependant loads first, unwarned", "*A.esp\n*B.esm\n",
          {{"a.esp", {"B.esm"}}, {"b.esm", {}}}, "Skyrim.esm,B.esm,A.esp", "00,01,02", "[ALL],,", 0},
-        {"so does an .esp master of the plain format", "A.esp\nB.esp\n", {{"a.esp", {"B.esp"}}, {"b.esp", {}}},
-         "Skyrim.esm,B.esp,A.esp", "00,01,02", "[ALL],,", 0},
         {"an inactive master keeps its row and Must but takes no index", "*A.esp\nB.esm\n",
          {{"a.esp", {"B.esm"}}, {"b.esm", {}}}, "Skyrim.esm,B.esm,A.esp", "00,--,01", "[ALL],Must,", 1},
         {"missing master is inserted with Must and no index", "A.esp\nC.esp\n", {{"a.esp", {"X.esm"}}, {"c.esp", {}}},
@@ -128,19 +147,107 @@ TEST(LoadOrderMasters, PassesPlaceMastersBeforeTheirDependants)
 
 TEST(LoadOrderMasters, CircularMastersEndWithOneRedLineAndEachPluginOnce)
 {
-    FakeSource files;
-    files.files = {{"a.esp", {"B.esp"}}, {"b.esp", {"C.esp"}}, {"c.esp", {"A.esp"}}, {"d.esp", {}}};
-    Built b = Build("A.esp\nB.esp\nC.esp\nD.esp\n", files);
-    std::vector<std::string> names;
-    for (const auto& e : b.entries)
-        names.push_back(e.name);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"A.esp", "B.esp", "C.esp", "D.esp", "Skyrim.esm"}));
-    EXPECT_NE(b.log.find("> Circular masters : "), std::string::npos) << b.log;
-    EXPECT_EQ(b.log.find("> Circular masters : "), b.log.rfind("> Circular masters : "));
-    EXPECT_EQ(b.entries.back().name, "D.esp");
-    for (const auto& e : b.entries)
-        EXPECT_NE(e.info, "Must") << e.name;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::map<std::string, FakeFile> files;
+        std::string cycle;
+    } cases[] = {
+        {"plain plug-ins, which move for no master", "A.esp\nB.esp\nC.esp\nD.esp\n",
+         {{"a.esp", {"B.esp"}}, {"b.esp", {"C.esp"}}, {"c.esp", {"A.esp"}}, {"d.esp", {}}},
+         "A.esp -> B.esp -> C.esp -> A.esp"},
+        {"master files, which pull their masters up", "*A.esm\n*B.esm\n*C.esm\n*D.esp\n",
+         {{"a.esm", {"B.esm"}}, {"b.esm", {"C.esm"}}, {"c.esm", {"A.esm"}}, {"d.esp", {}}},
+         "A.esm -> B.esm -> C.esm -> A.esm"},
+    };
+    for (const Case& c : cases) {
+        FakeSource files;
+        files.files = c.files;
+        Built b = Build(c.text, files);
+        std::vector<std::string> names;
+        for (const auto& e : b.entries)
+            names.push_back(e.name);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names.size(), 5u) << c.what;
+        EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << c.what;
+        EXPECT_NE(b.log.find("> Circular masters : " + c.cycle + "\r\n"), std::string::npos) << c.what << "\n" << b.log;
+        EXPECT_EQ(b.log.find("> Circular masters : "), b.log.rfind("> Circular masters : ")) << c.what;
+        EXPECT_EQ(b.entries.back().name, "D.esp") << c.what;
+        for (const auto& e : b.entries)
+            EXPECT_NE(e.info, "Must") << c.what << ": " << e.name;
+    }
+}
+
+// The game pulls a master that loads later up to just before its dependant only when the
+// dependant is a master file (the header flag, or .esm and .esl where the game counts them);
+// the masters of any other plug-in stay where the list puts them.
+TEST(LoadOrderMasters, OnlyAMasterFilePullsALaterMasterUpJustBeforeIt)
+{
+    struct Case {
+        const char* what;
+        const char* gameId;
+        bool specialEdition;
+        std::string text;
+        std::map<std::string, FakeFile> files;
+        std::string names, index;
+        std::vector<std::string> late;  // "dependant -> master" of each line saying a master loads later
+    } cases[] = {
+        {"an .esm before its later .esm master", "Skyrim", true, "*D.esm\n*P.esm\n*Q.esp\n*M.esm\n",
+         {{"d.esm", {"M.esm"}}, {"p.esm", {}}, {"q.esp", {}}, {"m.esm", {}}}, "Skyrim.esm,M.esm,D.esm,P.esm,Q.esp",
+         "00,01,02,03,04", {}},
+        {"an .esm before its later .esp master: out of the plain plug-ins", "Skyrim", true,
+         "*D.esm\n*P.esm\n*Q.esp\n*M.esp\n", {{"d.esm", {"M.esp"}}, {"p.esm", {}}, {"q.esp", {}}, {"m.esp", {}}},
+         "Skyrim.esm,M.esp,D.esm,P.esm,Q.esp", "00,01,02,03,04", {}},
+        {"an .esp before its later .esm master: not moved", "Skyrim", true, "*D.esp\n*P.esm\n*M.esm\n*Q.esp\n",
+         {{"d.esp", {"M.esm"}}, {"p.esm", {}}, {"m.esm", {}}, {"q.esp", {}}}, "Skyrim.esm,P.esm,M.esm,D.esp,Q.esp",
+         "00,01,02,03,04", {}},
+        {"an .esp before its later .esp master: not moved, one line", "Skyrim", true, "*D.esp\n*P.esp\n*M.esp\n",
+         {{"d.esp", {"M.esp"}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,D.esp,P.esp,M.esp", "00,01,02,03",
+         {"D.esp -> M.esp"}},
+        {"a chain: the pulled master pulls its own later master", "Skyrim", true,
+         "*D.esm\n*P.esm\n*M1.esm\n*Q.esp\n*M2.esp\n",
+         {{"d.esm", {"M1.esm"}}, {"p.esm", {}}, {"m1.esm", {"M2.esp"}}, {"q.esp", {}}, {"m2.esp", {}}},
+         "Skyrim.esm,M2.esp,M1.esm,D.esm,P.esm,Q.esp", "00,01,02,03,04,05", {}},
+        {"two later masters keep the header's order", "Skyrim", true, "*D.esm\n*P.esm\n*M2.esm\n*M1.esm\n",
+         {{"d.esm", {"M1.esm|M2.esm"}}, {"p.esm", {}}, {"m1.esm", {}}, {"m2.esm", {}}},
+         "Skyrim.esm,M1.esm,M2.esm,D.esm,P.esm", "00,01,02,03,04", {}},
+        {"a pulled plain plug-in pulls nothing", "Skyrim", true, "*D.esm\n*M.esp\n*N.esp\n",
+         {{"d.esm", {"M.esp"}}, {"m.esp", {"N.esp"}}, {"n.esp", {}}}, "Skyrim.esm,M.esp,D.esm,N.esp", "00,01,02,03",
+         {"M.esp -> N.esp"}},
+        {"an .esl is a master file", "Skyrim", true, "*L.esl\n*P.esp\n*M.esp\n",
+         {{"l.esl", {"M.esp"}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,M.esp,L.esl,P.esp", "00,01,FE000,02", {}},
+        {"a light-flagged .esp is not", "Skyrim", true, "*F.esp\n*M.esp\n",
+         {{"f.esp", {"M.esp", 0x200}}, {"m.esp", {}}},
+         "Skyrim.esm,F.esp,M.esp", "00,FE000,01", {"F.esp -> M.esp"}},
+        {"a master-flagged .esp is", "Skyrim", true, "*D.esp\n*P.esp\n*M.esp\n",
+         {{"d.esp", {"M.esp", 1}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,M.esp,D.esp,P.esp", "00,01,02,03", {}},
+        {"the first edition counts no .esm without the flag", "Skyrim", false, "D.esm\nP.esp\nM.esp\n",
+         {{"d.esm", {"M.esp"}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,D.esm,P.esp,M.esp", "00,01,02,03",
+         {"D.esm -> M.esp"}},
+        {"Oblivion: a flagged .esm pulls its later .esp master", "Oblivion", false, "D.esm\nP.esp\nM.esp\n",
+         {{"d.esm", {"M.esp", 1}}, {"p.esp", {}}, {"m.esp", {}}}, "Oblivion.esm,M.esp,D.esm,P.esp", "00,01,02,03", {}},
+        {"Fallout 4: an .esp before its later .esm master", "Fallout4", false, "*D.esp\n*P.esm\n*M.esm\n",
+         {{"d.esp", {"M.esm"}}, {"p.esm", {}}, {"m.esm", {}}}, "Fallout4.esm,P.esm,M.esm,D.esp", "00,01,02,03", {}},
+        {"a pulled master's missing master stays just before it", "Skyrim", true, "*D.esm\n*P.esm\n*M.esm\n",
+         {{"d.esm", {"M.esm"}}, {"p.esm", {}}, {"m.esm", {"X.esm"}}}, "Skyrim.esm,X.esm,M.esm,D.esm,P.esm",
+         "00,--,01,02,03", {}},
+    };
+    const std::string label = "> Master loads after the plug-in that needs it : ";
+    for (const Case& c : cases) {
+        FakeSource files;
+        files.files = c.files;
+        // A star-format Skyrim list stands for the Special Edition.
+        Built b = Build(c.text, files, c.gameId, StarFormatGame(c.gameId, c.specialEdition));
+        EXPECT_EQ(b.Names(), c.names) << c.what << "\n" << b.log;
+        EXPECT_EQ(b.Column(&LoadOrderEntry::indexText), c.index) << c.what;
+        std::string late;
+        for (const std::string& pair : c.late)
+            late += label + pair + "\r\n";
+        std::string logged;
+        for (std::size_t at = 0; (at = b.log.find(label, at)) != std::string::npos; at += label.size())
+            logged += b.log.substr(at, b.log.find("\r\n", at) + 2 - at);
+        EXPECT_EQ(logged, late) << c.what;
+    }
 }
 
 TEST(LoadOrderIndex, FullPluginsPastTheGamesLastIndexGetNone)
@@ -268,21 +375,9 @@ TEST(LoadOrderIndex, TheGamesOwnMastersComeFirstListedOrNot)
 TEST(LoadOrderIndex, RealSkyrimSeOrderOverStubPlugins)
 {
     ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
-    auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
-    PluginsTxt file = ParsePluginsTxt(bytes, StarFormatGame("Skyrim", true));
-    // Every listed plug-in on disk, the .esp files light-flagged but the bashed patch; the
-    // four official masters in Data and not listed, as in a real Special Edition install.
-    FakeSource files;
-    for (const PluginsTxtLine& line : file.lines) {
-        std::string lower = LowerPluginName(line.name);
-        if (!lower.empty())
-            files.files[lower] = {"", lower.ends_with(".esm") ? 1u : 0x200u};
-    }
-    files.files["bashed patch, 0.esp"] = {};
-    for (const char* official : {"update.esm", "dawnguard.esm", "hearthfires.esm", "dragonborn.esm"})
-        files.files[official] = {"", 1};
-    Built b;
-    b.entries = BuildLoadOrder(file, LoadOrderOptionsFor("Skyrim", true), files, [&](const LogPiece& p) { b.log += p.text; });
+    RealSkyrimSe real;
+    real.files.files["bashed patch, 0.esp"] = {};  // the only .esp not light-flagged
+    Built b = Build(real.text, real.files, "Skyrim", true);
     ASSERT_EQ(b.entries.size(), 972u);  // 967 "*" lines and the five official masters
     std::map<std::string, std::string> index, num;
     for (const auto& e : b.entries) {
@@ -311,6 +406,34 @@ TEST(LoadOrderIndex, RealSkyrimSeOrderOverStubPlugins)
         EXPECT_EQ(index[r.name], r.index) << r.name;
     EXPECT_EQ(num["unofficial skyrim special edition patch.esp"], "61");  // 5 + 20 + 36
     EXPECT_EQ(b.log.find("> No load-order index"), std::string::npos);
+}
+
+// A plain plug-in near the top naming a master listed twenty lines later, as FISS.esp names
+// Vigilant.esm in a real list: the game loads that master among the others in list order,
+// so no index changes for it; the unofficial patch is an ESM-flagged .esp, as released.
+TEST(LoadOrderIndex, RealSkyrimSeOrderKeepsAPlainPluginsLaterMasterInPlace)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    RealSkyrimSe real;
+    real.files.files["unofficial skyrim special edition patch.esp"] = {"", 1};
+    const Built without = Build(real.text, real.files, "Skyrim", true);
+    real.files.files["fiss.esp"].masters = "Vigilant.esm";
+    const Built with = Build(real.text, real.files, "Skyrim", true);
+    ASSERT_EQ(with.entries.size(), without.entries.size());
+    std::string moved;  // the rows whose plug-in or index the master changed
+    for (std::size_t i = 0; i < with.entries.size(); ++i)
+        if (with.entries[i].name != without.entries[i].name ||
+            with.entries[i].indexText != without.entries[i].indexText)
+            moved += with.entries[i].name + " " + with.entries[i].indexText + "\n";
+    EXPECT_EQ(moved, "");
+    std::map<std::string, std::string> index;
+    for (const auto& e : with.entries)
+        index[e.name] = e.indexText;
+    EXPECT_EQ(index["unofficial skyrim special edition patch.esp"], "05");  // line 1
+    EXPECT_EQ(index["Lanterns Of Skyrim II.esm"], "08");                    // line 7
+    EXPECT_EQ(index["Whiterun Has Walls - Navmeshed.esm"], "13");           // line 23
+    EXPECT_EQ(index["Vigilant.esm"], "14");                                 // line 25, the 15th .esm
+    EXPECT_EQ(with.log.find("> Master loads after"), std::string::npos) << with.log;
 }
 
 TEST(LoadOrderIndex, CreationClubListsAndStarFormatGames)

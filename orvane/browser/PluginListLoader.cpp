@@ -49,7 +49,10 @@ void Log(std::string_view text, std::uint32_t colour = kLogBlack, bool strike = 
 
 void LogPieceToBox(const LogPiece& piece)
 {
-    Log(piece.text, piece.colour, piece.strike);
+    if (piece.utf8)
+        AppendScanLog(Utf8ToWide(piece.text, false), piece.colour, piece.strike ? 0x8 : 0);
+    else
+        Log(piece.text, piece.colour, piece.strike);
 }
 
 // Lets pending window events run; false when the main window went away meanwhile.

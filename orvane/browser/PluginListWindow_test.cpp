@@ -666,7 +666,7 @@ std::string RecordCells()
 
 // Masters that the game does not load (not active, or not in Data) keep their rows and
 // their "Must" mark but take no index; an active master listed after its dependant loads
-// and is no missing master.
+// and is no missing master, though the game loads an .esp master after a plain dependant.
 TEST(LoadOrderInMainWindow, MastersThatCannotLoadTakeNoIndexAndLaterListedOnesAreNotMissing)
 {
     GameWindow window({{"game/Data/A.esp", Plugin({})}, {"profile/plugins.txt", {}}}, SkyrimIni, 1);
@@ -691,7 +691,7 @@ TEST(LoadOrderInMainWindow, MastersThatCannotLoadTakeNoIndexAndLaterListedOnesAr
          {{"ItemsMod.esp", {"MasterC.esm"}}, {"MasterC.esm", {}, 1}}, "ItemsMod.esp,MasterC.esm,Skyrim.esm", "02,01,00",
          ",,[ALL]", ""},
         {"an .esp master listed after its dependant", "A.esp\nB.esp\n", {{"A.esp", {"B.esp"}}, {"B.esp", {}}},
-         "A.esp,B.esp,Skyrim.esm", "02,01,00", ",,[ALL]", ""},
+         "B.esp,A.esp,Skyrim.esm", "02,01,00", ",,[ALL]", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -708,6 +708,79 @@ TEST(LoadOrderInMainWindow, MastersThatCannotLoadTakeNoIndexAndLaterListedOnesAr
         if (!c.missing.empty()) {
             EXPECT_NE(log.find(c.missing), std::string::npos) << log;
         }
+    }
+}
+
+// The game pulls a master that loads later up to just before its dependant only when the
+// dependant is a master file; the plug-ins in between show by their indexes where it went.
+TEST(LoadOrderInMainWindow, ALaterMasterMovesUpOnlyBeforeAMasterFile)
+{
+    GameWindow window({{"game/SkyrimSE.exe", {}}, {"game/Data/A.esp", Plugin({})}, {"profile/plugins.txt", {}}},
+                      SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    struct Case {
+        const char* what;
+        std::string pluginsTxt;
+        std::vector<std::pair<std::string, std::vector<std::string>>> data;  // name, masters
+        std::string rows, index;                                              // top row first
+        std::string late;  // the line saying a master loads after its dependant, or none
+    } cases[] = {
+        {"an .esm before its later .esm master: moved", "*D.esm\n*P.esm\n*Q.esp\n*M.esm\n",
+         {{"D.esm", {"M.esm"}}, {"P.esm", {}}, {"Q.esp", {}}, {"M.esm", {}}}, "Q.esp,P.esm,D.esm,M.esm,Skyrim.esm",
+         "04,03,02,01,00", ""},
+        {"an .esm before its later .esp master: moved", "*D.esm\n*P.esm\n*Q.esp\n*M.esp\n",
+         {{"D.esm", {"M.esp"}}, {"P.esm", {}}, {"Q.esp", {}}, {"M.esp", {}}}, "Q.esp,P.esm,D.esm,M.esp,Skyrim.esm",
+         "04,03,02,01,00", ""},
+        {"an .esp before its later .esm master: not moved", "*D.esp\n*P.esm\n*M.esm\n*Q.esp\n",
+         {{"D.esp", {"M.esm"}}, {"P.esm", {}}, {"M.esm", {}}, {"Q.esp", {}}}, "Q.esp,D.esp,M.esm,P.esm,Skyrim.esm",
+         "04,03,02,01,00", ""},
+        {"an .esp before its later .esp master: not moved", "*D.esp\n*P.esp\n*M.esp\n",
+         {{"D.esp", {"M.esp"}}, {"P.esp", {}}, {"M.esp", {}}}, "M.esp,P.esp,D.esp,Skyrim.esm", "03,02,01,00",
+         "> Master loads after the plug-in that needs it : D.esp -> M.esp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.ClearData("game");
+        for (const auto& [name, masters] : c.data)
+            window.Write("game/Data/" + name, Plugin(masters));
+        window.Write("profile/plugins.txt", c.pluginsTxt);
+        PressKey(gLoadOrderList, VK_F5);  // "Refresh MOD List"
+        EXPECT_EQ(Names(gLoadOrderList), c.rows);
+        EXPECT_EQ(Column(gLoadOrderList, 2), c.index);
+        const std::string log = LogText();
+        EXPECT_EQ(Count(log, "> Master loads after"), c.late.empty() ? 0u : 1u) << log;
+        if (!c.late.empty()) {
+            EXPECT_NE(log.find(c.late + "\n"), std::string::npos) << log;
+        }
+        EXPECT_EQ(Count(log, "> Missing master file"), 0u) << log;
+    }
+}
+
+// The line that a master loads after its dependant is in the UI language, whatever the
+// system code page.
+TEST(LoadOrderInMainWindow, ALateMasterIsLoggedInTheUiLanguage)
+{
+    struct Case {
+        const char* codePage;
+        const char* line;
+    } cases[] = {
+        {"936", "> 前置插件在需要它的插件之后加载 : D.esp -> M.esp\n"},
+        {"950", "> 前置插件在需要它的插件之後載入 : D.esp -> M.esp\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        auto ini = [&](const std::string& base) {
+            std::string text = SkyrimIni(base);
+            return text.replace(text.find("1252"), 4, c.codePage);
+        };
+        GameWindow window({{"game/SkyrimSE.exe", {}},
+                           {"game/Data/D.esp", Plugin({"M.esp"})},
+                           {"game/Data/M.esp", Plugin({})},
+                           {"profile/plugins.txt", TextBytes("*D.esp\n*M.esp\n")}},
+                          ini, 1);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        ASSERT_EQ(Names(gLoadOrderList), "M.esp,D.esp,Skyrim.esm");
+        EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
     }
 }
 
@@ -746,14 +819,15 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     spec.masters = {"Skyrim.esm"};
     const Bytes book = Record(l, "BOOK", 0x01000801, ItemData("WBook", "A book", 5));
     GameWindow window({{"game/SkyrimSE.exe", {}},
+                       {"game/Data/M.esm", Plugin({}, 1)},
                        {"game/Data/A.esp", Plugin({})},
                        {"game/Data/B.esp", Plugin({})},
                        {"game/Data/W.esp", plugin_writer::Plugin(l, spec, {TopGroup(l, "BOOK", book)})},
-                       {"profile/plugins.txt", TextBytes("*A.esp\n*W.esp\n*B.esp\n")}},
+                       {"profile/plugins.txt", TextBytes("*M.esm\n*A.esp\n*W.esp\n*B.esp\n")}},
                       SkyrimIni, 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
-    ASSERT_EQ(Names(gLoadOrderList), "B.esp,W.esp,A.esp,Skyrim.esm");
-    ASSERT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    ASSERT_EQ(Names(gLoadOrderList), "B.esp,W.esp,A.esp,M.esm,Skyrim.esm");
+    ASSERT_EQ(Column(gLoadOrderList, 2), "04,03,02,01,00");
     const auto time = fs::last_write_time(window.Dir().Path() / "game" / "Data" / "W.esp");
     {
         AnswerOk ok;
@@ -766,8 +840,8 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     }
     EXPECT_EQ(window.Read("game/Data/W.esp")[8] & 1, 1);
     EXPECT_EQ(fs::last_write_time(window.Dir().Path() / "game" / "Data" / "W.esp"), time);
-    EXPECT_EQ(Names(gLoadOrderList), "B.esp,A.esp,W.esp,Skyrim.esm");
-    EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    EXPECT_EQ(Names(gLoadOrderList), "B.esp,A.esp,W.esp,M.esm,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "04,03,02,01,00");
     EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), 2);
     EXPECT_EQ(SelectedRows(gLoadOrderList), "2");
     EXPECT_NE(LogText().find("> Type : Master [ESM]"), std::string::npos) << LogText();
@@ -779,7 +853,8 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     }
     WaitForScan();
     ASSERT_EQ(gAllRecordsView.Count(), 1);
-    EXPECT_NE(RecordCells().find("|01000801|"), std::string::npos) << RecordCells();
+    // W's own index in the file is 01; it loads at 02 now and loaded at 03 before.
+    EXPECT_NE(RecordCells().find("|02000801|"), std::string::npos) << RecordCells();
 }
 
 // After a move the moved plug-in stays selected: a second move (a click, then the space

@@ -1,5 +1,7 @@
 # Orvane's plug-in lists under the 1252, GBK and Big5 system code pages: a fixture Skyrim
-# with non-ASCII plug-in names, a missing master ("Must") and the coloured loader log.
+# with non-ASCII plug-in names, a missing master ("Must"), an .esp master listed after its
+# dependant (it loads after it, and the log says so in the UI language) and the coloured
+# loader log.
 lo_real=${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/Skyrim/Data
 if [ -d "$lo_real" ]; then
   lo_win() { local p=$1; echo "Z:${p//\//\\}"; }
@@ -12,7 +14,7 @@ if [ -d "$lo_real" ]; then
        "$lo_real/Blank - Different Master Dependent.esp" "$lo_dir/game/Data/"
     cp "$lo_real/Blank.esp" "$lo_dir/game/Data/$4.esp"
     cp "$lo_real/Blank.esp" "$lo_dir/game/Data/Other.esp"
-    printf 'Skyrim.esm\r\nBlank.esm\r\nBlank.esp\r\n%b.esp\r\nBlank - Plugin Dependent.esp\r\nBlank - Different Master Dependent.esp\r\n' \
+    printf 'Skyrim.esm\r\nBlank.esm\r\nBlank - Plugin Dependent.esp\r\nBlank.esp\r\n%b.esp\r\nBlank - Different Master Dependent.esp\r\n' \
       "$3" > "$lo_dir/profile/plugins.txt"
     printf '[Options]\r\nEasyMode=0\r\nGames=1\r\n[PathSkyrim]\r\n1=%s\\\r\n2=%s\\\r\n[ModRemarkSkyrim]\r\nBlank.esm=%s\r\n' \
       "$(lo_win "$lo_dir/game")" "$(lo_win "$lo_dir/profile")" "$4 cp$1" > "$lo_dir/run/Orvane.ini"
