@@ -674,6 +674,30 @@ TEST(Exit, ASettingsFileWithAnyLineEndsIsReadAndWrittenBackInItsOwnForm)
     }
 }
 
+TEST(Exit, KeysAndValuesWrittenWithBlanksAroundTheEqualsSignAreReadAndKeptOnce)
+{
+    // As people write the file by hand.
+    RunningOrvane orvane("; mine\r\n[Options]\r\nGames = 2\r\n\tEasyMode\t=\t0 \r\n"
+                         "[PathFalloutNV]\r\n1 = C:\\Play\\NV\\\r\n[Normally]\r\nBatch-txt = mine\r\n");
+    EXPECT_EQ(gCurrentGameId, "FalloutNV");
+    EXPECT_EQ(gEasyMode, 0);
+    EXPECT_EQ(gGameFolders[2], "C:\\Play\\NV\\");
+    EXPECT_EQ(gBatchFileStem, "mine");
+    SendMessageW(gForm.GameTabs, TCM_SETCURSEL, TabOfGame(1), 0);
+    OnGameTabChanged();
+    ASSERT_EQ(gCurrentGameId, "Skyrim");
+    orvane.Close();
+    const std::string ini = orvane.SavedIni();
+    // The keys' own lines changed in place: no second Games or EasyMode line.
+    EXPECT_EQ(ini.rfind("\xEF\xBB\xBF; mine\r\n[Options]\r\nGames = 1\r\n\tEasyMode\t=\t0\r\n", 0), 0u) << ini;
+    for (std::string_view key : {"Games", "EasyMode"}) {
+        const auto first = ini.find(key);
+        EXPECT_EQ(ini.find(key, first + 1), std::string::npos) << key << " twice:\n" << ini;
+    }
+    EXPECT_NE(ini.find("[PathFalloutNV]\r\n1 = C:\\Play\\NV\\\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Normally]\r\nBatch-txt = mine\r\n"), std::string::npos) << ini;
+}
+
 TEST(Exit, PridKeepsMenu4AndAReadOnlySettingsFileIsReported)
 {
     RunningOrvane orvane("[Options]\r\nMenu4=4\r\n[Normally]\r\nUpdates-txt=0\r\n");
