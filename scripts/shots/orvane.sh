@@ -1,6 +1,7 @@
 # Orvane's main window in the easy and the advanced view and with its game support menu
-# open, under each UI language (LANG and the program's code page agree; wine maps no
-# Traditional toolbar texts, so those show Simplified at 950 while the menus are Big5).
+# open, under each UI language, on a first start that finds no game, as the status line says
+# (LANG and the program's code page agree; wine maps no Traditional toolbar texts, so those
+# show Simplified at 950 while the menus are Big5).
 orvane_shot() {  # name lang codepage easy poke (0 none, 1 the game support menu, tip: a game tab's tool tip)
   local name=$1 lang=$2 cp=$3 easy=$4 poke=$5
   local dir="$SHOT_SCRATCH/$name"
