@@ -58,8 +58,10 @@ scan_shot "orvane-simplified-record-menu" zh_CN.UTF-8 936 type 1
 # half (red lines naming what the walk skipped).
 scan_shot "orvane-english-scan-all-tip" C.UTF-8 1252 all tip
 scan_shot "orvane-english-scan-damaged" C.UTF-8 1252 damaged 0
-# The batch code page with coloured codes: headers green, codes orange, raised amounts pink.
+# The batch code page with coloured codes: headers green, codes orange, raised amounts pink;
+# the save toolbar beside the scan summary, also at the screen's full width (1024).
 scan_shot "orvane-english-batch-codes" C.UTF-8 1252 batch 0
+scan_shot "orvane-english-batch-codes-1024" C.UTF-8 1252 batch 0 1024
 # Batch code files under each UI language: both code file lists (titles from the settings,
 # one file named in Chinese) with that file open in the second code box, its caption and the
 # save toolbar; the batch editor's menu with "Bulk edit" open.
