@@ -3,14 +3,43 @@
 #include "core/text/CodePage.h"
 #include "core/files/FileIo.h"
 
+#include <algorithm>
+
 IniDocument gSettings;
 
 namespace {
 
-bool IsKeyLine(std::string_view line, std::string_view key)
+constexpr std::string_view kBlanks = " \t";
+
+std::string_view Trimmed(std::string_view text)
 {
-    return line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=';
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
+
+std::size_t SkipBlanks(std::string_view line, std::size_t at)
+{
+    return std::min(line.find_first_not_of(kBlanks, at), line.size());
+}
+
+// Where the value of a key line of key starts (past the "=" and the blanks after it);
+// npos when the line is no key line of key. Matched on the key's whole text rather than on
+// the line's first "=", so a key holding "=" (a file name) still finds its line.
+std::size_t ValueStart(std::string_view line, std::string_view key)
+{
+    key = Trimmed(key);
+    const std::size_t at = SkipBlanks(line, 0);
+    if (line.substr(at, key.size()) != key)
+        return std::string_view::npos;
+    const std::size_t equals = SkipBlanks(line, at + key.size());
+    if (equals == line.size() || line[equals] != '=')
+        return std::string_view::npos;
+    return SkipBlanks(line, equals + 1);
+}
+
+bool IsKeyLine(std::string_view line, std::string_view key) { return ValueStart(line, key) != std::string_view::npos; }
 
 bool IsHeader(std::string_view line) { return line.size() >= 2 && line.front() == '[' && line.back() == ']'; }
 
@@ -42,16 +71,22 @@ std::int32_t IniSection::FindKey(std::string_view key) const
 std::string IniSection::GetValue(std::string_view key) const
 {
     std::int32_t i = FindKey(key);
-    return i ? lines_[std::size_t(i - 1)].substr(key.size() + 1) : std::string();
+    if (!i)
+        return {};
+    const std::string& line = lines_[std::size_t(i - 1)];
+    return std::string(Trimmed(std::string_view(line).substr(ValueStart(line, key))));
 }
 
+// A key line the file holds keeps its own spelling of the key and the blanks before the
+// value, so a hand-written "Games = 1" becomes "Games = 0" and never a second Games line.
 void IniSection::SetValue(std::string_view key, std::string_view value)
 {
-    std::string line = OneLine(key) + "=" + OneLine(value);
-    if (std::int32_t i = FindKey(key))
-        lines_[std::size_t(i - 1)] = std::move(line);
-    else
-        lines_.push_back(std::move(line));
+    if (std::int32_t i = FindKey(key)) {
+        std::string& line = lines_[std::size_t(i - 1)];
+        line = line.substr(0, ValueStart(line, key)) + OneLine(value);
+    } else {
+        lines_.push_back(OneLine(key) + "=" + OneLine(value));
+    }
 }
 
 std::string IniSection::Line(std::int32_t i) const { return InRange(i) ? lines_[std::size_t(i - 1)] : std::string(); }
@@ -273,6 +308,15 @@ std::int32_t IniDocument::HasKey(std::string_view section, std::string_view key)
 {
     std::int32_t s = FindSection(section);
     return s && sections_[std::size_t(s - 1)].FindKey(key) ? 1 : 0;
+}
+
+std::optional<IniKeyLine> SplitIniKeyLine(std::string_view line)
+{
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t valueAt = SkipBlanks(line, equals + 1);
+    return IniKeyLine{Trimmed(line.substr(0, equals)), Trimmed(line.substr(valueAt)), valueAt};
 }
 
 std::int32_t ParseIntText(std::string_view text)

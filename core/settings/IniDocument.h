@@ -5,13 +5,16 @@
 // UTF-8 mark in front.
 // A CR, LF or NUL in a name, key, value or line given to it becomes a blank, so no text
 // can add lines or sections of its own to the file.
-// Lookups take the first section of a name and the first line that starts with the key
-// and "=", with exact case. Indexes are 1-based; 0 means none.
+// Lookups take the first section of a name and the first line that holds the key and then
+// "=", with exact case; blanks (spaces, tabs) around the key and around the value are not
+// part of them, as the system's profile functions read a file written by hand. Indexes are
+// 1-based; 0 means none.
 #pragma once
 
 #include "core/text/WideText.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +84,16 @@ private:
     std::vector<IniSection> sections_;
     std::string lineEnd_ = "\r\n";
 };
+
+// The key and the value of a line, each without the blanks around it, and where the value
+// starts in the line (its end when the value is empty); nothing when the line has no "=".
+// The views point into line.
+struct IniKeyLine {
+    std::string_view key;
+    std::string_view value;
+    std::size_t valueAt = 0;
+};
+[[nodiscard]] std::optional<IniKeyLine> SplitIniKeyLine(std::string_view line);
 
 // decimal with an optional sign, or hexadecimal after "0x"; stops at the first character
 // that is not part of the number; the low 32 bits of the 64-bit result; 0 when no number.

@@ -39,7 +39,68 @@ TEST(IniParse, LinesSurviveVerbatimBlankLinesDrop)
 {
     IniDocument d = Parsed("top line\r\n\r\n[A]\r\n; comment\r\nno equals\r\n  k = v\r\n\r\n[B]\r\nx=1\r\n");
     EXPECT_EQ(Text(d.ToBytes(true)), "top line\r\n[A]\r\n; comment\r\nno equals\r\n  k = v\r\n[B]\r\nx=1\r\n");
-    EXPECT_EQ(d.GetValue("A", "k", "def"), "def");  // a blank before "=" is no key line
+    EXPECT_EQ(d.GetValue("A", "k", "def"), "v");
+}
+
+TEST(IniValues, BlanksAroundKeysAndValuesAreNoPartOfThem)
+{
+    // As people write the file by hand: each line read, then changed, then written back.
+    struct Case {
+        std::string_view line, key, value, changed;
+    };
+    const Case cases[] = {
+        {"Games = 1", "Games", "1", "Games = 0"},
+        {"\tGames\t=\t1\t", "Games", "1", "\tGames\t=\t0"},
+        {"  1 = Z:\\Games\\Skyrim\\  ", "1", "Z:\\Games\\Skyrim\\", "  1 = 0"},
+        {"Games =", "Games", "", "Games =0"},
+        {"Games= two words ", "Games", "two words", "Games= 0"},
+        {"a=b = c", "a=b", "c", "a=b = 0"},  // a key holding "=" (a file name) finds its line
+        {" = lone", "", "lone", " = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        IniDocument d = Parsed("[Options]\r\n; before\r\n" + std::string(c.line) + "\r\nEasyMode=1\r\n");
+        EXPECT_EQ(d.GetValue("Options", c.key, "dflt"), c.value.empty() ? "dflt" : c.value);
+        EXPECT_EQ(d.HasKey("Options", c.key), 1);
+        d.SetValue("Options", c.key, "0");
+        // One line of the key, where it was; the others as they were.
+        EXPECT_EQ(Text(d.ToBytes(true)), "[Options]\r\n; before\r\n" + std::string(c.changed) + "\r\nEasyMode=1\r\n");
+    }
+    // A key given with blanks is the same key; a longer key or a blank inside it is not.
+    IniDocument d = Parsed("[S]\r\nGames = 1\r\nGamesX = 2\r\nGa mes = 3\r\n");
+    EXPECT_EQ(d.GetValue("S", " Games ", ""), "1");
+    EXPECT_EQ(d.GetValue("S", "Ga", "dflt"), "dflt");
+    EXPECT_EQ(d.GetValue("S", "Ga mes", ""), "3");
+    EXPECT_EQ(d.GetIntAt(2, "GamesX", 7), 2);
+    EXPECT_EQ(d.DeleteKey("S", "Games"), 1);
+    EXPECT_EQ(d.SectionLine(2, 1), "GamesX = 2");
+}
+
+TEST(IniValues, SplittingALineGivesKeyValueAndWhereTheValueStarts)
+{
+    struct Case {
+        std::string_view line;
+        bool keyLine;
+        std::string_view key, value;
+        std::size_t valueAt;
+    };
+    const Case cases[] = {
+        {"k=v", true, "k", "v", 2},
+        {" k = a,b, ", true, "k", "a,b,", 5},
+        {"k =  ", true, "k", "", 5},
+        {"a=b=c", true, "a", "b=c", 2},
+        {"; no equals", false, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto split = SplitIniKeyLine(c.line);
+        ASSERT_EQ(split.has_value(), c.keyLine);
+        if (!split)
+            continue;
+        EXPECT_EQ(split->key, c.key);
+        EXPECT_EQ(split->value, c.value);
+        EXPECT_EQ(split->valueAt, c.valueAt);
+    }
 }
 
 TEST(IniParse, HeaderShapes)
@@ -106,7 +167,7 @@ TEST(IniValues, FirstSectionFirstKeyExactCase)
     EXPECT_EQ(d.GetValue("s", "k", "dflt"), "dflt");
     EXPECT_EQ(d.GetValue("S", "K", "dflt"), "dflt");
     EXPECT_EQ(d.GetValue("S", "empty", "dflt"), "dflt");
-    EXPECT_EQ(d.GetValue("S", "blank", "dflt"), " ");
+    EXPECT_EQ(d.GetValue("S", "blank", "dflt"), "dflt");  // only blanks: empty
     d.SetValue("S", "k", "9");
     d.SetValue("S", "new", "n");
     d.SetValue("T", "t", "x");

@@ -11,6 +11,7 @@
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/StatusArea.h"
 #include "core/ui/UiState.h"
 #include "core/ui/WindowCalls.h"
 #include "gamedata/archive/ArchiveSet.h"
@@ -220,6 +221,24 @@ bool GameFolderHoldsGame(std::size_t g)
     return !anyGame || GameInstalledIn(int(g), game);
 }
 
+// The easy view shows no log and no Options button: while the current game is not found the
+// status line says why its lists are empty and where its folder is set.
+WideText GameNotFoundStatus()
+{
+    return WideText(ChooseUiText16(u"Game folder not found: set it in Advanced > Options",
+                                   u"未找到游戏目录：请在“高级模式”>“设置选项”中设置",
+                                   u"未找到遊戲目錄：請在「高級模式」>「設置選項」中設置"));
+}
+
+void ShowGameNotFound(bool notFound)
+{
+    const WideText text = GameNotFoundStatus();
+    if (notFound)
+        ShowStatusText(text, kLogRed, true);
+    else if (gStatusArea && gStatusArea->Text(true).View() == text.View())
+        ShowStatusText({}, 0, true);
+}
+
 // The steps after the lists' preparation; false when the window closed under them.
 bool LoadSteps()
 {
@@ -233,6 +252,7 @@ bool LoadSteps()
         Log("> Game : " + dataFolder + " -> Not found, set the game's folder in Orvane.ini: [Path" + gCurrentGameId +
                 "] 1=\r\n",
             kLogRed);
+        ShowGameNotFound(true);
         ListViewClear(gLoadOrderList);
         ListViewClear(gOtherPluginList);
         gPluginsTxt = PluginsTxt{};
@@ -243,6 +263,7 @@ bool LoadSteps()
             gSeams.RefreshCodeFileLists();
         return Pump(12);
     }
+    ShowGameNotFound(false);
     Log("> Plugins : " + folder + "plugins.txt ->");
     if (!Pump(1))
         return false;

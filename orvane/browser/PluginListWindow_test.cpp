@@ -4,6 +4,7 @@
 #include "orvane/browser/RecordLists.h"
 
 #include "core/ui/RichEdit.h"
+#include "core/ui/StatusArea.h"
 #include "orvane/browser/TreeItemColours.h"
 #include "orvane/shell/MainMenus.h"
 
@@ -938,6 +939,64 @@ TEST(LoadOrderInMainWindow, ATabWithNoGameFolderShowsEmptyLists)
             EXPECT_NE(LogText().find("-> Not found, set the game's folder in Orvane.ini: [Path" + gCurrentGameId + "] 1="),
                       std::string::npos)
                 << LogText();
+        }
+        // The status line says so while the game is not found, and no longer once it is.
+        EXPECT_EQ(Narrow(gStatusArea->Text(true).Str()), *c.rows ? "" : "Game folder not found: set it in Advanced > Options");
+    }
+}
+
+// How wide the status area draws a text.
+int StatusTextWidth(const WideText& text)
+{
+    HDC dc = GetDC(gForm.StatusArea);
+    HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(gForm.StatusArea, WM_GETFONT, 0, 0)));
+    const std::wstring wide = text.WStr();
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(gForm.StatusArea, dc);
+    return size.cx;
+}
+
+std::u16string ToolbarButtonText(HWND bar, int command)
+{
+    wchar_t buffer[128]{};
+    SendMessageW(bar, TB_GETBUTTONTEXTW, WPARAM(command), LPARAM(buffer));
+    return WideText::FromWide(buffer).Str();
+}
+
+// The first start is in the easy view, which has no log and no Options button: with no game
+// found the status line says why the list is empty, in the UI language, naming the buttons
+// that lead to the setting as the tools toolbar captions them.
+TEST(LoadOrderInMainWindow, AFirstStartWithNoGameSaysWhyOnTheStatusLine)
+{
+    struct Case {
+        const char* codePage;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {"1252", u"Game folder not found: set it in Advanced > Options"},
+        {"936", u"未找到游戏目录：请在“高级模式”>“设置选项”中设置"},
+        {"950", u"未找到遊戲目錄：請在「高級模式」>「設置選項」中設置"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        RunningOrvane orvane("[System]\r\nCodePage=" + std::string(c.codePage) + "\r\n", "run", InstallBrowserSeams);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        EXPECT_EQ(gEasyMode, 1);
+        EXPECT_EQ(ListViewGetItemCount(gLoadOrderList), 0);
+        EXPECT_EQ(gStatusArea->Text(true).Str(), c.text);
+        EXPECT_EQ(gStatusArea->Colour(true), kRed);
+        // Shown whole, clear of the version at the right and of every control beside it.
+        EXPECT_TRUE(IsWindowVisible(gForm.StatusArea));
+        EXPECT_LT(4 + StatusTextWidth(gStatusArea->Text(true)), gStatusArea->RightTextLeft());
+        if (std::string(c.codePage) == "936") {
+            for (int command : {1, 2}) {
+                std::u16string caption = ToolbarButtonText(gToolsToolbar, command);
+                caption.erase(0, caption.find_first_not_of(u' '));
+                caption.erase(caption.find_last_not_of(u' ') + 1);
+                EXPECT_NE(c.text.find(caption), std::u16string_view::npos) << command;
+            }
         }
     }
 }

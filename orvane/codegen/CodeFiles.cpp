@@ -461,13 +461,10 @@ void RemoveFromCodeAssociated(std::u16string_view name)
         return;
     const std::string item = WideToUtf8(Wide(name));
     for (std::int32_t j = 1; j <= gSettings.SectionLineCount(s); ++j) {
-        std::string line = gSettings.SectionLine(s, j);
-        std::size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        std::string value = line.substr(equals + 1);
-        if (SettingListHas(value, item))
-            gSettings.SetSectionLine(s, j, line.substr(0, equals + 1) + RemoveSettingListItem(value, item));
+        const std::string line = gSettings.SectionLine(s, j);
+        const auto keyLine = SplitIniKeyLine(line);
+        if (keyLine && SettingListHas(keyLine->value, item))
+            gSettings.SetSectionLine(s, j, line.substr(0, keyLine->valueAt) + RemoveSettingListItem(keyLine->value, item));
     }
 }
 

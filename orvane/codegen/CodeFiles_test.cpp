@@ -458,10 +458,12 @@ TEST_F(CodeFiles, SavesWriteTheGameFormAndKeepTheirFile)
     messages.clear();
     RichEditSetText(gForm.SecondCodeBox, W(u"kill\r\n"));
     WriteSetting("CodeAssociatedOblivion", "k", "data.txt,saved.txt,");
+    gSettings.AddSectionLine(gSettings.FindSection("CodeAssociatedOblivion"), "j = saved.txt,other.txt,");  // by hand
     dialogAnswer = "saved.txt";
     SaveCodeText(gForm.SecondCodeBox, {}, false);
     EXPECT_EQ(Read("saved.txt"), "kill\r\n");
     EXPECT_EQ(ReadSetting("CodeAssociatedOblivion", "k"), "data.txt,");
+    EXPECT_EQ(ReadSetting("CodeAssociatedOblivion", "j"), "other.txt,");
     EXPECT_EQ(RowsOf(gForm.CodeFileOtherList)[1], (std::pair<std::string, std::string>{"New", "saved.txt"}));
     dialogAnswer = "orv.txt";
     SaveCodeText(gForm.SecondCodeBox, {}, false);

@@ -24,6 +24,7 @@
 #include "core/ui/ListView.h"
 #include "core/ui/UiResources.h"
 #include "gamedata/game/GamePathSet.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainWindow.h"
 #include "orvane/shell/StartRoutine.h"
@@ -129,10 +130,9 @@ int wmain(int argc, wchar_t** argv)
     if (view == L"bulkmenu")
         AttachCodeBoxEvents();  // the right click reaches the editor's menu
     if (view == L"batch" || view == L"bulkmenu") {
-        // The page switch of the detail tabs is not built: show the batch page by hand.
-        TabCtrl_SetCurSel(gForm.DetailTabs, 2);
-        ShowWindow(gForm.ScanLogBox, SW_HIDE);
-        ShowWindow(gForm.BatchCodeEditor, SW_SHOW);
+        // The codes go to the page the detail tabs have selected; the panel shows with the
+        // first selected row.
+        TabCtrl_SetCurSel(gForm.DetailTabs, kPageBatchCode);
         const int rows = ListViewGetItemCount(gForm.TypeRecordList);
         for (int pass : {0, 1, 0}) {
             SetListViewRowSelected(gForm.TypeRecordList, std::nullopt, false);
@@ -141,6 +141,9 @@ int wmain(int argc, wchar_t** argv)
                     SetListViewRowSelected(gForm.TypeRecordList, row, true);
             OnRecordActionMenu(kCmdAdd);
         }
+        // The batch page as a click on its tab shows it: the editor and its save toolbar.
+        NMHDR change{gForm.DetailTabs, UINT_PTR(kDetailTabsId), UINT(TCN_SELCHANGE)};
+        SendMessageW(gMainWindowHandle, WM_NOTIFY, kDetailTabsId, LPARAM(&change));
     }
     return RunMessageLoop();
 }

@@ -34,6 +34,15 @@ RECT RectInParent(HWND h)
 
 bool ListHasSelection(HWND list) { return list && ListView_GetSelectedCount(list) > 0; }
 
+// The status box shares its row with the save toolbar and keeps clear of it while it shows.
+void ShowSaveToolbar(bool shown)
+{
+    if (!gSaveToolbar || Visible(gSaveToolbar) == shown)
+        return;
+    Show(gSaveToolbar, shown);
+    LayoutMainWindow();
+}
+
 } // namespace
 
 HWND DetailRecordList()
@@ -144,12 +153,13 @@ void OnDetailTabChanged()
         Show(f.SecondCodeBox, !batch);
         for (HWND h : {f.ResourceList, f.ResourceSeparator, gResourceTree, gNodeInfoTree})
             Show(h, false);
-        Show(gSaveToolbar, true);
+        ShowSaveToolbar(true);
         return;
     }
     default:
         return;
     }
-    for (HWND h : {f.BatchCodeEditor, f.SecondCodeBox, gSaveToolbar})
+    for (HWND h : {f.BatchCodeEditor, f.SecondCodeBox})
         Show(h, false);
+    ShowSaveToolbar(false);
 }

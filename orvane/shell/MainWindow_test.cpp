@@ -461,7 +461,50 @@ std::vector<RECT> TabItemBoxes(HWND tabs)
     return boxes;
 }
 
-TEST(Layout, StatusTextKeepsClearOfTheTabStrips)
+// The shown controls of the main window that overlap the status box, by class and id: a tab
+// strip by its tabs (the rest of its row is the status box's), any other by its whole box.
+std::vector<std::string> ControlsOverTheStatusBox()
+{
+    RECT status = BoxOf(gForm.StatusArea);
+    status.right += status.left;
+    status.bottom += status.top;
+    std::vector<std::string> over;
+    for (HWND h = GetWindow(gMainWindowHandle, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (h == gForm.StatusArea || !IsWindowVisible(h))
+            continue;
+        wchar_t className[64]{};
+        GetClassNameW(h, className, 64);
+        std::vector<RECT> boxes;
+        if (std::wstring(className) == WC_TABCONTROLW) {
+            boxes = TabItemBoxes(h);
+        } else {
+            RECT r = BoxOf(h);
+            boxes.push_back({r.left, r.top, r.left + r.right, r.top + r.bottom});
+        }
+        for (const RECT& box : boxes) {
+            RECT overlap{};
+            if (IntersectRect(&overlap, &status, &box)) {
+                over.push_back(WideToUtf8(WideText::FromWide(className)) + " " + std::to_string(GetDlgCtrlID(h)) +
+                               " at " + std::to_string(box.left) + "," + std::to_string(box.top) + "-" +
+                               std::to_string(box.right) + "," + std::to_string(box.bottom));
+                break;
+            }
+        }
+    }
+    return over;
+}
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string all;
+    for (const std::string& item : items)
+        all += item + "; ";
+    return all;
+}
+
+const char16_t kScanSummary[] = u"CPU:3.4GHz  Memory:21.6 GB  MODs:2  BSAs:0  Measure:877 bytes  Time:0.1s";
+
+TEST(Layout, StatusTextKeepsClearOfEveryShownControl)
 {
     RunningOrvane orvane("");
     // After a scan: the record list, the "ALL" tab and a few type tabs, a long summary.
@@ -473,7 +516,7 @@ TEST(Layout, StatusTextKeepsClearOfTheTabStrips)
         item.pszText = const_cast<wchar_t*>(caption);
         SendMessageW(gForm.RecordTypeTabs, TCM_INSERTITEMW, TabCtrl_GetItemCount(gForm.RecordTypeTabs), LPARAM(&item));
     }
-    gStatusArea->SetText(false, W(u"CPU:3.4GHz  Memory:21.6 GB  MODs:2  BSAs:0  Measure:877 bytes  Time:0.1s"), 33023);
+    gStatusArea->SetText(false, W(kScanSummary), 33023);
     const struct {
         int easy, w, h;
     } views[] = {{1, 600, 500}, {1, 900, 600}, {0, 1000, 600}, {0, 1400, 800}};
@@ -484,25 +527,49 @@ TEST(Layout, StatusTextKeepsClearOfTheTabStrips)
             LayoutMainWindowEasy(v.w, v.h);
         else
             LayoutMainWindowAdvanced(v.w, v.h);
-        RECT status = BoxOf(gForm.StatusArea);
-        status.right += status.left;
-        status.bottom += status.top;
-        EXPECT_GT(status.right - status.left, 0) << v.easy << " " << v.w;
-        for (HWND tabs : {gForm.RecordTypeTabs, gForm.DetailTabs}) {
-            if (!IsWindowVisible(tabs))
-                continue;
-            for (const RECT& item : TabItemBoxes(tabs)) {
-                RECT overlap{};
-                EXPECT_FALSE(IntersectRect(&overlap, &status, &item))
-                    << v.easy << " " << v.w << ": status " << status.left << "," << status.top << "-" << status.right
-                    << "," << status.bottom << " tab " << item.left << "," << item.top << "-" << item.right << ","
-                    << item.bottom;
-            }
-        }
+        const RECT status = BoxOf(gForm.StatusArea);
+        EXPECT_GT(status.right, 0) << v.easy << " " << v.w;
+        EXPECT_EQ(Joined(ControlsOverTheStatusBox()), "") << v.easy << " " << v.w;
         // The text still ends at the box's right edge, inside the client area.
-        EXPECT_LE(status.right, v.w);
+        EXPECT_LE(status.left + status.right, v.w);
     }
     gEasyMode = 1;
+}
+
+// A page change as a click on the detail tabs reports it to the main window.
+void ShowDetailPage(int page)
+{
+    TabCtrl_SetCurSel(gForm.DetailTabs, page);
+    NMHDR change{gForm.DetailTabs, UINT_PTR(kDetailTabsId), UINT(TCN_SELCHANGE)};
+    SendMessageW(gMainWindowHandle, WM_NOTIFY, kDetailTabsId, LPARAM(&change));
+}
+
+TEST(Layout, TheBatchCodePagesSaveToolbarLeavesTheStatusTextWhole)
+{
+    // The advanced view over the whole 1024 x 768 screen, after a scan, a record picked.
+    RunningOrvane orvane("[Options]\r\nEasyMode=0\r\n");
+    SetWindowPos(gMainWindowHandle, nullptr, 0, 0, 1024, 768, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    ShowWindow(gForm.RecordList, SW_SHOW);
+    gStatusArea->SetRightTextChoices({W(kScanSummary), W(u"MODs:2  BSAs:0  Measure:877 bytes  Time:0.1s"),
+                                      W(u"MODs:2  BSAs:0  Time:0.1s"), W(u"MODs:2")},
+                                     33023);
+    ShowRecordDetailPanel(true, false);
+    auto rightEdge = [] {
+        const RECT b = BoxOf(gForm.StatusArea);
+        return b.left + b.right;
+    };
+    const int before = rightEdge();
+    for (int page : {kPageBatchCode, kPageResources, kPageBatchCode}) {
+        SCOPED_TRACE(page);
+        ShowDetailPage(page);
+        const bool batch = page == kPageBatchCode;
+        ASSERT_EQ(IsWindowVisible(gSaveToolbar) != FALSE, batch);
+        EXPECT_EQ(Joined(ControlsOverTheStatusBox()), "");
+        // The summary's form that fits shows whole, its end beside the toolbar.
+        EXPECT_GE(gStatusArea->RightTextLeft(), 4);
+        EXPECT_EQ(rightEdge() < before, batch) << "the box gets its room back without the toolbar";
+    }
 }
 
 TEST(Layout, ArrowButtonsFollowTheSelectedRow)
@@ -672,6 +739,30 @@ TEST(Exit, ASettingsFileWithAnyLineEndsIsReadAndWrittenBackInItsOwnForm)
             other.replace(at, e.size(), "");
         EXPECT_EQ(other.find_first_of("\r\n"), std::string::npos);
     }
+}
+
+TEST(Exit, KeysAndValuesWrittenWithBlanksAroundTheEqualsSignAreReadAndKeptOnce)
+{
+    // As people write the file by hand.
+    RunningOrvane orvane("; mine\r\n[Options]\r\nGames = 2\r\n\tEasyMode\t=\t0 \r\n"
+                         "[PathFalloutNV]\r\n1 = C:\\Play\\NV\\\r\n[Normally]\r\nBatch-txt = mine\r\n");
+    EXPECT_EQ(gCurrentGameId, "FalloutNV");
+    EXPECT_EQ(gEasyMode, 0);
+    EXPECT_EQ(gGameFolders[2], "C:\\Play\\NV\\");
+    EXPECT_EQ(gBatchFileStem, "mine");
+    SendMessageW(gForm.GameTabs, TCM_SETCURSEL, TabOfGame(1), 0);
+    OnGameTabChanged();
+    ASSERT_EQ(gCurrentGameId, "Skyrim");
+    orvane.Close();
+    const std::string ini = orvane.SavedIni();
+    // The keys' own lines changed in place: no second Games or EasyMode line.
+    EXPECT_EQ(ini.rfind("\xEF\xBB\xBF; mine\r\n[Options]\r\nGames = 1\r\n\tEasyMode\t=\t0\r\n", 0), 0u) << ini;
+    for (std::string_view key : {"Games", "EasyMode"}) {
+        const auto first = ini.find(key);
+        EXPECT_EQ(ini.find(key, first + 1), std::string::npos) << key << " twice:\n" << ini;
+    }
+    EXPECT_NE(ini.find("[PathFalloutNV]\r\n1 = C:\\Play\\NV\\\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[Normally]\r\nBatch-txt = mine\r\n"), std::string::npos) << ini;
 }
 
 TEST(Exit, PridKeepsMenu4AndAReadOnlySettingsFileIsReported)

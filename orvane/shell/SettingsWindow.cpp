@@ -214,7 +214,9 @@ void TakeTypedFolder(int kind)
     static bool taking = false;  // the message boxes below take the focus from the box again
     if (taking || !GameKnown() || ClosingForShutdown() || gShuttingDown)
         return;
-    const std::wstring typed = Text(kFolderBoxes[kind]);
+    std::wstring typed = Text(kFolderBoxes[kind]);
+    // The system reads "/" as "\" in a path; the folder is kept with the system's separator.
+    std::replace(typed.begin(), typed.end(), L'/', L'\\');
     const std::wstring current = FromSystem(FolderEntry(kind));
     if (typed == current || WithBackslash(typed) == current)
         return;

@@ -13,6 +13,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace orvane_fixture;
@@ -271,24 +273,32 @@ TEST(SettingsWindow, ATypedFolderIsTakenWhenLeftOrAtTheCloseOrRefusedWithAReason
         bool closeInTheBox;  // the window is closed with the focus still in the box
         bool taken;
         const char* key;
+        bool slashes;  // typed with "/" for every "\\"
     };
     const Case cases[] = {
-        {"game folder, left", kSettingsGameFolderBoxId, L">game", false, true, "1"},
-        {"My Games folder, closed while typing", kSettingsMyGamesFolderBoxId, L">game", true, true, "3"},
-        {"missing folder", kSettingsGameFolderBoxId, L">nowhere", false, false, "1"},
-        {"relative folder", kSettingsPluginsFolderBoxId, L"game", true, false, "2"},
-        {"a file, not a folder", kSettingsPluginsFolderBoxId, L">game\\plugins.txt", false, false, "2"},
+        {"game folder, left", kSettingsGameFolderBoxId, L">game", false, true, "1", false},
+        {"My Games folder, closed while typing", kSettingsMyGamesFolderBoxId, L">game", true, true, "3", false},
+        {"game folder typed with slashes", kSettingsGameFolderBoxId, L">game", false, true, "1", true},
+        {"plugins.txt folder typed with slashes, closed", kSettingsPluginsFolderBoxId, L">game", true, true, "2", true},
+        {"missing folder", kSettingsGameFolderBoxId, L">nowhere", false, false, "1", false},
+        {"missing folder typed with slashes", kSettingsGameFolderBoxId, L">nowhere", false, false, "1", true},
+        {"relative folder", kSettingsPluginsFolderBoxId, L"game", true, false, "2", false},
+        {"a file, not a folder", kSettingsPluginsFolderBoxId, L">game\\plugins.txt", false, false, "2", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunningOrvane orvane(Ini("[PathSkyrim]\r\n1=C:\\Old\\\r\n2=C:\\Old\\\r\n3=C:\\Old\\\r\n"));
         orvane.Dir().Write("game/plugins.txt", std::string_view("A.esp\r\n"));
+        // typed: as the folder is named; keys: as it is typed.
         const std::wstring typed = c.typed[0] == L'>' ? orvane.Dir().WPath().WStr() + L"\\" + c.typed.substr(1) : c.typed;
+        std::wstring keys = typed;
+        if (c.slashes)
+            std::replace(keys.begin(), keys.end(), L'\\', L'/');
         const int reloads = PlaceholderCallCount("LoadPluginList");
         MessageBoxSeen refused;
         std::wstring boxAfter;
         WithSettingsWindow([&](HWND w) {
-            TypeInto(GetDlgItem(w, c.box), typed);
+            TypeInto(GetDlgItem(w, c.box), keys);
             if (!c.taken)
                 WhenModal([&] { refused = AnswerMessageBox(IDOK); });
             if (c.closeInTheBox) {

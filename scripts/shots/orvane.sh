@@ -1,6 +1,7 @@
 # Orvane's main window in the easy and the advanced view and with its game support menu
-# open, under each UI language (LANG and the program's code page agree; wine maps no
-# Traditional toolbar texts, so those show Simplified at 950 while the menus are Big5).
+# open, under each UI language, on a first start that finds no game, as the status line says
+# (LANG and the program's code page agree; wine maps no Traditional toolbar texts, so those
+# show Simplified at 950 while the menus are Big5).
 orvane_shot() {  # name lang codepage easy poke (0 none, 1 the game support menu, tip: a game tab's tool tip)
   local name=$1 lang=$2 cp=$3 easy=$4 poke=$5
   local dir="$SHOT_SCRATCH/$name"
@@ -57,8 +58,10 @@ scan_shot "orvane-simplified-record-menu" zh_CN.UTF-8 936 type 1
 # half (red lines naming what the walk skipped).
 scan_shot "orvane-english-scan-all-tip" C.UTF-8 1252 all tip
 scan_shot "orvane-english-scan-damaged" C.UTF-8 1252 damaged 0
-# The batch code page with coloured codes: headers green, codes orange, raised amounts pink.
+# The batch code page with coloured codes: headers green, codes orange, raised amounts pink;
+# the save toolbar beside the scan summary, also at the screen's full width (1024).
 scan_shot "orvane-english-batch-codes" C.UTF-8 1252 batch 0
+scan_shot "orvane-english-batch-codes-1024" C.UTF-8 1252 batch 0 1024
 # Batch code files under each UI language: both code file lists (titles from the settings,
 # one file named in Chinese) with that file open in the second code box, its caption and the
 # save toolbar; the batch editor's menu with "Bulk edit" open.
