@@ -91,6 +91,19 @@ WavParse ParseWav(std::span<const std::uint8_t> b)
     return r;
 }
 
+bool IsPcmFormat(const WavFormat& f)
+{
+    constexpr std::uint16_t kPcm = 1, kExtensible = 0xFFFE;
+    // The sub-format GUID 00000001-0000-0010-8000-00AA00389B71 as stored, after the valid
+    // bits (2 bytes) and the channel mask (4 bytes).
+    static constexpr std::uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    if (f.formatTag == kPcm)
+        return true;
+    return f.formatTag == kExtensible && f.extra.size() >= 22 &&
+           std::memcmp(f.extra.data() + 6, kPcmSubFormat, sizeof kPcmSubFormat) == 0;
+}
+
 std::vector<std::uint8_t> PcmWavHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
                                        std::uint32_t dataSize)
 {

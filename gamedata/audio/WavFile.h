@@ -41,6 +41,10 @@ struct WavParse {
 // chunk are ignored. Every other layout is refused, "LIST" before "data" included.
 [[nodiscard]] WavParse ParseWav(std::span<const std::uint8_t> bytes);
 
+// Whether the samples are plain PCM: format tag 1, or the extensible format (0xFFFE) whose
+// sub-format is PCM, which common tools write for 24-bit sound and for more than two channels.
+[[nodiscard]] bool IsPcmFormat(const WavFormat& format);
+
 // The 44 bytes before the samples of a PCM WAV file (16-byte "fmt ", no "fact"); dataSize
 // must stay below 4 GiB - 36.
 [[nodiscard]] std::vector<std::uint8_t> PcmWavHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,

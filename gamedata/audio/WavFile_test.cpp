@@ -131,6 +131,38 @@ TEST(WavParse, KeepsTheExtraBytesThatAdpcmAndExtensibleFormatsNeed)
     EXPECT_EQ(p.format.extra, (Bytes{7, 7}));
 }
 
+// Extensible formats are PCM only with the PCM sub-format; the valid bits and the channel
+// mask do not matter.
+TEST(WavParse, TellsPcmByTagOrByTheExtensibleSubFormat)
+{
+    const auto extensible = [](std::uint8_t subFormat, std::size_t keep, std::uint8_t guidEnd = 0x71) {
+        // cbSize 22, valid bits 20, channel mask 3, sub-format GUID xxxxxxxx-0000-0010-8000-00AA00389B71.
+        Bytes tail = {22,   0, 20, 0, 3, 0, 0, 0, subFormat, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B,
+                      guidEnd};
+        tail.resize(2 + keep);
+        return Riff({Chunk("fmt ", Fmt(0xFFFE, 2, 48000, 6, 24, tail)), Chunk("data", Bytes(12, 0))});
+    };
+    const struct {
+        const char* name;
+        Bytes file;
+        bool pcm;
+    } cases[] = {
+        {"plain PCM", Riff({Chunk("fmt ", kPcmFmt), Chunk("data", kSamples)}), true},
+        {"extensible PCM", extensible(1, 22), true},
+        {"extensible float", extensible(3, 22), false},
+        {"extensible PCM cut before its GUID ends", extensible(1, 21), false},
+        {"extensible of another GUID family", extensible(1, 22, 0x70), false},
+        {"IMA ADPCM",
+         Riff({Chunk("fmt ", Fmt(0x11, 1, 22050, 256, 4, {2, 0, 0xF9, 0x01})), Chunk("data", Bytes(4, 0))}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WavParse p = ParseWav(c.file);
+        ASSERT_TRUE(p.Ok());
+        EXPECT_EQ(IsPcmFormat(p.format), c.pcm);
+    }
+}
+
 TEST(WavParse, ReadsBackTheFilesItWrites)
 {
     const WavParse p = ParseWav(MakePcmWav(1, 8000, 8, kSamples));

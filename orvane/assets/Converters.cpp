@@ -3,6 +3,7 @@
 #include "core/text/CodePage.h"
 #include "gamedata/game/GamePathSet.h"
 #include "orvane/assets/AssetDialogs.h"
+#include "orvane/assets/AssetTexts.h"
 #include "orvane/assets/OutsideTools.h"
 
 #include <windows.h>
@@ -87,20 +88,19 @@ std::wstring Converted(const WideText& input, const WideText& format, const std:
 {
     const std::wstring converter = TextureConverter();
     if (converter.empty())
-        return L"no texture converter: neither texconv.exe nor Tools\\" + std::wstring(kTextureConverterName) +
-               L" was found";
+        return AssetUiText(AssetText::NoTextureConverter, {kTextureConverterName});
     const std::wstring folder = NewOutputFolder();
     if (folder.empty())
-        return L"no folder for the converted file in " + TemporaryWorkFolder();
+        return AssetUiText(AssetText::NoConversionFolder, {TemporaryWorkFolder()});
     const std::wstring tool = FileNameOf(converter) + L": ";
     ToolRun run = RunToolHidden(WideText::FromWide(converter, true),
                                 {W(u"-ft"), format, input, W(u"-o"), WideText::FromWide(folder, true)});
     if (!run.Succeeded())
-        return tool + run.reason + (run.errorOutput.empty() ? L"" : L"\r\n" + run.errorOutput);
+        return tool + run.Why();
     const std::wstring result = folder + L"\\" + StemOf(Plain(input)) + L"." + Plain(WideLower(format));
     if (FileSize(result) == 0) {
         DeleteFileW(result.c_str());
-        return tool + L"the converter wrote nothing";
+        return tool + AssetUiText(AssetText::ConverterWroteNothing);
     }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
@@ -185,8 +185,6 @@ bool EncodeXwma(const WideText& input, const WideText& output, std::wstring* rea
                                   u"没有找到 xWMAEncode.exe ！请将该工具放到本程序同目录。",
                                   u"沒有找到 xWMAEncode.exe ！請將該工具放到本程式同目錄。")),
                               MB_OK, W(u"File not found!"));
-        if (reason)
-            *reason = L"xWMAEncode.exe was not found";
         return false;
     }
     const std::wstring target = Plain(output);
@@ -195,11 +193,13 @@ bool EncodeXwma(const WideText& input, const WideText& output, std::wstring* rea
     const std::wstring scratch = BesideName(target);
     const WideText scratchText = WideText::FromWide(scratch, true);
     ToolRun run = RunToolHidden(tool, {W(u"-b"), W(u"96000"), input, scratchText});
-    std::wstring why = run.reason;
+    const std::wstring name = FileNameOf(Plain(tool)) + L": ";
+    std::wstring why = name + run.Why();
     bool good = run.Succeeded() && FileSize(scratch) > 0 &&
                 (IsRiffOfForm(scratchText, "XWMA") || IsRiffOfForm(scratchText, "WAVE"));
     if (run.Succeeded() && !good)
-        why = FileSize(scratch) == 0 ? L"the encoder wrote nothing" : L"the encoder wrote no RIFF sound";
+        why = name +
+              AssetUiText(FileSize(scratch) == 0 ? AssetText::EncoderWroteNothing : AssetText::EncoderWroteNoRiff);
     if (good && !MoveFileExW(scratch.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         why = SystemErrorText(GetLastError());
         good = false;

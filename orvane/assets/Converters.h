@@ -8,8 +8,9 @@
 #include <string>
 
 // WAV -> XWM or XWM -> WAV (the encoder tells the direction from the two names). Without
-// the encoder the "File not found!" message is shown. True when output holds the result;
-// otherwise output is left as it was and reason says why.
+// the encoder the "File not found!" message is shown and reason is left as it was. True when
+// output holds the result; otherwise output is left as it was and reason says why (the
+// encoder's own words included), for the caller to show.
 bool EncodeXwma(const WideText& input, const WideText& output, std::wstring* reason = nullptr);
 
 // Whether bytes start as a RIFF file of that form ("XWMA" or "WAVE").

@@ -6,6 +6,7 @@
 #include "gamedata/archive/ExtractTarget.h"
 #include "gamedata/game/GamePathSet.h"
 #include "orvane/assets/AssetDialogs.h"
+#include "orvane/assets/AssetTexts.h"
 #include "orvane/assets/Converters.h"
 #include "orvane/assets/OutsideTools.h"
 #include "gamedata/audio/WavFile.h"
@@ -22,6 +23,7 @@
 #include <deque>
 #include <mutex>
 #include <random>
+#include <utility>
 
 MusicPlayer gMusicPlayer{std::make_unique<WaveOutDevice>()};
 std::vector<std::uint8_t> gMusicBytes;
@@ -39,33 +41,6 @@ AudioConverter gMp3Converter;
 constexpr UINT kDrawFrameMessage = WM_APP + 0x127;
 // Posted to the front canvas by the feeder when a sound that does not loop has played out.
 constexpr UINT kMusicEndedMessage = WM_APP + 0x128;
-
-struct MusicErrorTexts {
-    MusicError error;
-    const char16_t* english;
-    const char16_t* simplified;
-    const char16_t* traditional;
-};
-constexpr MusicErrorTexts kMusicErrorTexts[] = {
-    {MusicError::Unreadable, u"The file cannot be read, or it is empty.", u"无法读取该文件，或文件为空。",
-     u"無法讀取該檔案，或檔案為空。"},
-    {MusicError::NotSound, u"It is not a sound file (WAV, XWM, MP3 or Ogg Vorbis).",
-     u"它不是声音文件（WAV、XWM、MP3 或 Ogg Vorbis）。", u"它不是聲音檔案（WAV、XWM、MP3 或 Ogg Vorbis）。"},
-    {MusicError::WmaNotRead, u"WMA music files are not read.", u"不支持读取 WMA 音乐文件。",
-     u"不支援讀取 WMA 音樂檔案。"},
-    {MusicError::NotVorbis, u"It is an Ogg file, but not Ogg Vorbis sound.", u"它是 Ogg 文件，但不是 Ogg Vorbis 声音。",
-     u"它是 Ogg 檔案，但不是 Ogg Vorbis 聲音。"},
-    {MusicError::Damaged, u"The file is damaged: its sound cannot be decoded.", u"文件已损坏，无法解码其声音。",
-     u"檔案已損壞，無法解碼其聲音。"},
-    {MusicError::TooLong, u"It decodes to more sound than can be held (over 1 GiB).",
-     u"解码后的声音过大（超过 1 GiB）。", u"解碼後的聲音過大（超過 1 GiB）。"},
-    {MusicError::MixedFormats, u"Its parts change the sample rate or the channels.", u"其各部分的采样率或声道数不同。",
-     u"其各部分的取樣率或聲道數不同。"},
-    {MusicError::NoCodec, u"No codec of the system reads its sound format.", u"系统中没有能读取其声音格式的解码器。",
-     u"系統中沒有能讀取其聲音格式的解碼器。"},
-    {MusicError::NoEncoder, u"No MP3 encoder (\"MPEG Layer-3\") is installed that can write it.",
-     u"系统中没有能写入它的 MP3 编码器（\"MPEG Layer-3\"）。", u"系統中沒有能寫入它的 MP3 編碼器（\"MPEG Layer-3\"）。"},
-};
 
 std::mutex gFrameLock;
 std::deque<LevelFrame> gFrames;
@@ -155,11 +130,11 @@ void StopMusic()
 }
 
 // "Cannot play" with the file and the reason, in the UI language.
-void SayCannotPlay(const WideText& path, MusicError error)
+void SayCannotPlay(const WideText& path, const std::wstring& reason)
 {
     const std::u16string head = ChooseUiText16(u"This music file cannot be played:\r\n", u"无法播放该音乐文件：\r\n",
                                                u"無法播放該音樂檔案：\r\n");
-    const std::u16string text = head + WideCutAtNul(path, true).Str() + u"\r\n\r\n" + MusicErrorText(error);
+    const std::u16string text = head + WideCutAtNul(path, true).Str() + u"\r\n\r\n" + WideText::FromWide(reason).Str();
     gAssetDialogs.Message(WideText(text), MB_OK | MB_ICONINFORMATION, CodePageToWideBare(" Music Play", 0));
 }
 
@@ -370,27 +345,49 @@ WideText MakeTempSoundPath(const WideText& path, const WideText& extension)
     return {};
 }
 
+namespace {
+
+// The WAV bytes of path played; bytes the player refuses are said, and what plays goes on
+// with its bytes kept, as for a file of any other kind.
+bool PlayWavOf(const WideText& path, std::vector<std::uint8_t>& bytes)
+{
+    if (!ParseWav(bytes).Ok()) {
+        const bool riff = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                          std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
+        SayCannotPlay(path, MusicErrorText(bytes.empty() ? MusicError::Unreadable
+                                           : riff        ? MusicError::Damaged
+                                                         : MusicError::NotSound));
+        return false;
+    }
+    return PlayMusicOwned(&bytes, true, {}, false) != 0;
+}
+
+} // namespace
+
 bool PlayMusicFile(const WideText& path, const WideText& extension)
 {
     const std::wstring ext = Plain(WideLower(extension));
     if (ext == L"wav") {
         std::vector<std::uint8_t> bytes = ReadFileBytesWide(path);
-        if (!ParseWav(bytes).Ok()) {
-            // Played all the same (the refused bytes stay for the exports), but said.
-            const bool riff = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-                              std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
-            SayCannotPlay(path, bytes.empty() ? MusicError::Unreadable : riff ? MusicError::Damaged : MusicError::NotSound);
-        }
-        return PlayMusicOwned(&bytes, true, {}, false) != 0;
+        return PlayWavOf(path, bytes);
     }
     if (ext == L"xwm") {
         const WideText temp = MakeTempSoundPath(path, W(u"wav"));
-        if (Plain(temp).empty())
+        if (Plain(temp).empty()) {
+            SayCannotPlay(path, AssetUiText(AssetText::NoTemporaryFile, {TemporaryWorkFolder()}));
             return false;
-        const bool decoded = EncodeXwma(path, temp);
+        }
+        std::wstring reason;
+        const bool decoded = EncodeXwma(path, temp, &reason);
         std::vector<std::uint8_t> bytes = decoded ? ReadFileBytesWide(temp) : std::vector<std::uint8_t>();
         DeleteFileW(Plain(temp).c_str());
-        return decoded && PlayMusicOwned(&bytes, true, {}, false) != 0;
+        if (!decoded) {
+            // Without the encoder its message was shown and there is no reason.
+            if (!reason.empty())
+                SayCannotPlay(path, reason);
+            return false;
+        }
+        return PlayWavOf(path, bytes);
     }
     if (ext == L"ape") {
         gAssetDialogs.Message(WideText(ChooseUiText16(u"APE music files cannot be played.\r\n", u"无法播放 APE 音乐文件：\r\n",
@@ -405,7 +402,7 @@ bool PlayMusicFile(const WideText& path, const WideText& extension)
         MusicError why = MusicError::None;
         if (!ConvertToPcmWav(path, *gAudioConverters[0], wav, &why)) {
             if (why != MusicError::None)
-                SayCannotPlay(path, why);
+                SayCannotPlay(path, MusicErrorText(why));
             return false;
         }
         return PlayMusicOwned(&wav, true, {}, false) != 0;
@@ -413,11 +410,18 @@ bool PlayMusicFile(const WideText& path, const WideText& extension)
     return false;
 }
 
-std::u16string MusicErrorText(MusicError error, bool english)
+std::wstring MusicErrorText(MusicError error)
 {
-    for (const MusicErrorTexts& t : kMusicErrorTexts)
-        if (t.error == error)
-            return english ? std::u16string(t.english) : ChooseUiText16(t.english, t.simplified, t.traditional);
+    static constexpr std::pair<MusicError, AssetText> kTexts[] = {
+        {MusicError::Unreadable, AssetText::MusicUnreadable}, {MusicError::NotSound, AssetText::MusicNotSound},
+        {MusicError::WmaNotRead, AssetText::MusicWmaNotRead}, {MusicError::NotVorbis, AssetText::MusicNotVorbis},
+        {MusicError::Damaged, AssetText::MusicDamaged},       {MusicError::TooLong, AssetText::MusicTooLong},
+        {MusicError::MixedFormats, AssetText::MusicMixedFormats}, {MusicError::NoCodec, AssetText::MusicNoCodec},
+        {MusicError::NoEncoder, AssetText::MusicNoEncoder},
+    };
+    for (const auto& [e, text] : kTexts)
+        if (e == error)
+            return AssetUiText(text);
     return {};
 }
 
@@ -560,7 +564,7 @@ void ExportMusic(const char* kind)
     const std::wstring target = Plain(name);
     if (ext == L"wav") {
         if (!WriteFileBytesAtomic(name, gMusicBytes))
-            ReportExportFailure(target, L"the file could not be written");
+            ReportExportFailure(target, AssetUiText(AssetText::FileNotWritten));
         return;
     }
     // The MP3 encoder reads 16-bit PCM only: other WAV formats are converted first.
@@ -568,26 +572,24 @@ void ExportMusic(const char* kind)
     if (ext == L"mp3") {
         source = ToPcm16Wav(gMusicBytes);
         if (!source.Ok()) {
-            ReportExportFailure(target, L"the music could not be made 16-bit PCM for the MP3 encoder: " +
-                                            Plain(WideText(MusicErrorText(source.error, true))));
+            ReportExportFailure(target, AssetUiText(AssetText::NotPcm16ForMp3) + MusicErrorText(source.error));
             return;
         }
     }
     const WideText temp = MakeTempSoundPath(name, W(u"wav"));
     if (Plain(temp).empty() || !WriteFileBytesAtomic(temp, ext == L"mp3" ? source.wav : gMusicBytes)) {
         DeleteFileW(Plain(temp).c_str());
-        ReportExportFailure(target, L"the temporary WAV could not be written");
+        ReportExportFailure(target, AssetUiText(AssetText::TemporaryWavNotWritten));
         return;
     }
     if (ext == L"xwm") {
-        // Without the encoder EncodeXwma has told the user already.
-        const bool haveTool = !Plain(FindExternalTool("xwm")).empty();
+        // Without the encoder EncodeXwma has told the user already and gives no reason.
         std::wstring reason;
-        if (!EncodeXwma(temp, name, &reason) && haveTool)
+        if (!EncodeXwma(temp, name, &reason) && !reason.empty())
             ReportExportFailure(target, reason);
     } else if (MusicError why = MusicError::None; !EncodeMp3(temp, *gAudioConverters[1], name, &why)) {
-        ReportExportFailure(target, why == MusicError::None ? L"the file could not be written"
-                                                            : Plain(WideText(MusicErrorText(why, true))));
+        ReportExportFailure(target,
+                            why == MusicError::None ? AssetUiText(AssetText::FileNotWritten) : MusicErrorText(why));
     }
     DeleteFileW(Plain(temp).c_str());
 }

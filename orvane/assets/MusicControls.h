@@ -51,8 +51,8 @@ bool PlayMusicFile(const WideText& path, const WideText& extension);
 bool EncodeMp3(const WideText& wavPath, AudioConverter& converter, const WideText& mp3Path, MusicError* why = nullptr);
 bool ConvertToPcmWav(const WideText& source, AudioConverter& converter, std::vector<std::uint8_t>& out,
                      MusicError* why = nullptr);
-// Why a music file cannot be played or converted, in the UI language (English when english).
-[[nodiscard]] std::u16string MusicErrorText(MusicError error, bool english = false);
+// Why a music file cannot be played or converted, in the UI language.
+[[nodiscard]] std::wstring MusicErrorText(MusicError error);
 [[nodiscard]] WideText ListAudioFormats(const AudioConverter& converter);
 
 void OnMusicButtonClick();

@@ -8,6 +8,7 @@
 #include "core/testing/TestSupport.h"
 #include "core/text/CodePage.h"
 #include "gamedata/audio/WavFile.h"
+#include "orvane/assets/music/ExtensibleWav_test.h"
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/OrvaneFixture_test.h"
 
@@ -33,6 +34,7 @@ using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 WideText WT(const fs::path& p) { return WideText::FromWide(p.wstring(), true); }
+std::string Utf8(std::u16string_view text) { return WideToUtf8(W(text)); }
 
 // A 44.1 kHz stereo tone of the given frames; a playback buffer is 2450 frames (9800 bytes).
 std::vector<std::uint8_t> ToneFrames(std::size_t frames)
@@ -350,6 +352,58 @@ TEST_F(Music, XwmIsDecodedIntoAScratchFolderThatIsEmptiedAfter)
     EXPECT_TRUE(fs::is_empty(dir)) << dir;
 }
 
+// An XWM that cannot be decoded says why, in the UI language: the encoder's exit and its own
+// words, an output that is no sound, no room for the temporary WAV. What played goes on.
+TEST_F(Music, AnXwmTheEncoderCannotDecodeSaysWhyAndTheMusicPlaysOn)
+{
+    ASSERT_GE(gCurrentGame, 0);
+    const std::vector<std::uint8_t> tone = ToneWav();
+    if (HaveDevice()) {
+        ASSERT_EQ(PlayMusic(tone, true, {}, false), 1);
+    }
+    PutEncoder();
+    const fs::path xwm = files.Write("song.xwm", "RIFF\x04\0\0\0XWMA");
+    std::string& workFolder = gGameTempFolders[std::size_t(gCurrentGame)];
+    const std::string usableWork = workFolder;
+    // A file where the work folder should be: no folder can be made under it.
+    const std::string blockedWork = WideToCodePage(WT(files.Write("blocked", "a file") / "OrvTemp"), 0);
+    struct Case {
+        const wchar_t* behaviour;
+        bool blocked;
+        std::vector<std::u16string> english, chinese;
+    } const cases[] = {
+        {L"fail", false, {u"xWMAEncode.exe: the program ended with code 1", u"stand-in: the input cannot be read"},
+         {u"xWMAEncode.exe: 程序结束，退出代码为 1", u"stand-in: the input cannot be read"}},
+        {L"none", false, {u"xWMAEncode.exe: the encoder wrote nothing"}, {u"xWMAEncode.exe: 编码器没有写出任何内容"}},
+        {L"ok", false, {u"The file is damaged"}, {u"文件已损坏"}},  // the stand-in's WAV holds no sound
+        {L"ok", true, {u"no temporary file could be made in"}, {u"无法在 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fs::path(c.behaviour).string() + (c.blocked ? " blocked" : ""));
+        SetEnvironmentVariableW(L"ORV_TOOL_BEHAVIOUR", c.behaviour);
+        workFolder = c.blocked ? blockedWork : usableWork;
+        for (const bool chinese : {false, true}) {
+            std::optional<testing_support::ProgramCodePageScope> language;
+            if (chinese)
+                language.emplace(936);
+            messages.clear();
+            EXPECT_FALSE(PlayMusicFile(WT(xwm), W(u"xwm")));
+            ASSERT_EQ(messages.size(), 1u);
+            const std::string& m = messages[0];
+            const std::u16string head = chinese ? u"无法播放该音乐文件" : u"This music file cannot be played";
+            EXPECT_NE(m.find(Utf8(head)), std::string::npos) << m;
+            EXPECT_NE(m.find("song.xwm"), std::string::npos) << m;
+            for (const std::u16string& s : chinese ? c.chinese : c.english)
+                EXPECT_NE(m.find(Utf8(s)), std::string::npos) << Utf8(s) << "\n" << m;
+        }
+        EXPECT_EQ(gMusicBytes, tone);
+        if (HaveDevice()) {
+            EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
+        }
+    }
+    workFolder = usableWork;
+}
+
 TEST_F(Music, ExportsWriteTheMusicOrKeepWhatWasThere)
 {
     gMusicBytes = ToneWav();
@@ -461,6 +515,11 @@ TEST_F(Music, UnplayableFilesSayWhyAndLeaveTheMusicPlaying)
         {"notes.mp3", "These are the lyrics, not the song.\r\n", "It is not a sound file",
          "\xE5\xAE\x83\xE4\xB8\x8D\xE6\x98\xAF\xE5\xA3\xB0\xE9\x9F\xB3\xE6\x96\x87\xE4\xBB\xB6"},
         {"cut.ogg", ogg, "The file is damaged", "\xE6\x96\x87\xE4\xBB\xB6\xE5\xB7\xB2\xE6\x8D\x9F\xE5\x9D\x8F"},
+        // A WAV cut short, and text under a WAV name.
+        {"cut.wav", std::string(tone.begin(), tone.begin() + 1000), "The file is damaged",
+         "\xE6\x96\x87\xE4\xBB\xB6\xE5\xB7\xB2\xE6\x8D\x9F\xE5\x9D\x8F"},
+        {"lyrics.wav", "These are the lyrics, not the song.\r\n", "It is not a sound file",
+         "\xE5\xAE\x83\xE4\xB8\x8D\xE6\x98\xAF\xE5\xA3\xB0\xE9\x9F\xB3\xE6\x96\x87\xE4\xBB\xB6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -487,17 +546,14 @@ TEST_F(Music, UnplayableFilesSayWhyAndLeaveTheMusicPlaying)
     }
 }
 
-// "Export MP3" takes any WAV the player holds: ADPCM and 8-bit are made 16-bit PCM first, so
-// what fails is only the encoder (wine has none); a format no codec reads says that.
+// "Export MP3" takes any WAV the player holds: ADPCM, 8-bit and 24-bit extensible PCM are made
+// 16-bit PCM first, so what fails is only the encoder (wine has none); a format no codec
+// reads says that. Each failure is said in the UI language.
 TEST_F(Music, Mp3ExportConvertsOtherWavFormatsFirstAndSaysWhatIsWrong)
 {
-    if (!fs::exists(Fixture("tone-ima.wav")))
-        GTEST_SKIP() << "tone-ima.wav was not made";
-    const auto ima = ReadAll(Fixture("tone-ima.wav"));
-    const MusicDecode pcm = ToPcm16Wav(ima);
-    ASSERT_TRUE(pcm.Ok());
-    EXPECT_EQ(ParseWav(pcm.wav).format.bitsPerSample, 16);
-
+    std::vector<std::uint8_t> samples24;
+    for (int i = 0; i < 4800; ++i)
+        samples24.insert(samples24.end(), {0x11, std::uint8_t(i), std::uint8_t(i >> 8), 0x22, std::uint8_t(i), 0x80});
     auto unknown = ToneWav();
     unknown[20] = 0x34;  // format tag 0x1234
     unknown[21] = 0x12;
@@ -505,28 +561,53 @@ TEST_F(Music, Mp3ExportConvertsOtherWavFormatsFirstAndSaysWhatIsWrong)
         const char* what;
         std::vector<std::uint8_t> wav;
         bool convertible;
-    } const cases[] = {{"IMA ADPCM", ima, true}, {"unknown format", unknown, false}};
+    };
+    std::vector<Case> cases = {
+        {"24-bit extensible PCM", music_fixture::ExtensiblePcmWav(2, 48000, 24, samples24), true},
+        {"unknown format", unknown, false},
+    };
+    if (fs::exists(Fixture("tone-ima.wav")))
+        cases.push_back({"IMA ADPCM", ReadAll(Fixture("tone-ima.wav")), true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gMusicBytes = c.wav;
-        messages.clear();
-        chosen = files.Path() / "export.mp3";
-        fs::remove(chosen);
-        RunMenuCommand(kMenuMusicExportMp3);
-        ASSERT_FALSE(titles.empty());
-        EXPECT_EQ(titles.back(), "Export MP3");
-        if (fs::exists(chosen)) {
-            EXPECT_TRUE(c.convertible);
-            EXPECT_TRUE(messages.empty());
-            continue;
+        const MusicDecode pcm = ToPcm16Wav(c.wav);
+        EXPECT_EQ(pcm.Ok(), c.convertible);
+        if (pcm.Ok()) {
+            EXPECT_EQ(ParseWav(pcm.wav).format.formatTag, 1);
+            EXPECT_EQ(ParseWav(pcm.wav).format.bitsPerSample, 16);
         }
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find("export.mp3"), std::string::npos);
-        if (c.convertible) {
-            EXPECT_NE(messages[0].find("No MP3 encoder"), std::string::npos) << messages[0];
-        } else {
-            EXPECT_NE(messages[0].find("16-bit PCM"), std::string::npos) << messages[0];
-            EXPECT_NE(messages[0].find("No codec of the system reads its sound format"), std::string::npos) << messages[0];
+        for (const bool chinese : {false, true}) {
+            std::optional<testing_support::ProgramCodePageScope> language;
+            if (chinese)
+                language.emplace(936);
+            gMusicBytes = c.wav;
+            messages.clear();
+            chosen = files.Path() / "export.mp3";
+            fs::remove(chosen);
+            RunMenuCommand(kMenuMusicExportMp3);
+            ASSERT_FALSE(titles.empty());
+            EXPECT_EQ(titles.back(), "Export MP3");
+            if (fs::exists(chosen)) {
+                EXPECT_TRUE(c.convertible);
+                EXPECT_TRUE(messages.empty());
+                continue;
+            }
+            ASSERT_EQ(messages.size(), 1u);
+            const std::string& m = messages[0];
+            EXPECT_NE(m.find("export.mp3"), std::string::npos);
+            const std::vector<std::string> said =
+                !chinese ? (c.convertible ? std::vector<std::string>{"Failed: ", "No MP3 encoder"}
+                                          : std::vector<std::string>{"Failed: ", "16-bit PCM",
+                                                                     "No codec of the system reads its sound format"})
+                : c.convertible ? std::vector<std::string>{Utf8(u"失败："), Utf8(u"系统中没有能写入它的 MP3 编码器")}
+                                : std::vector<std::string>{Utf8(u"失败："), Utf8(u"16 位 PCM"),
+                                                           Utf8(u"系统中没有能读取其声音格式的解码器")};
+            for (const std::string& s : said)
+                EXPECT_NE(m.find(s), std::string::npos) << s << "\n" << m;
+            if (chinese) {
+                for (const char* english : {"Failed", "encoder", "codec"})
+                    EXPECT_EQ(m.find(english), std::string::npos) << m;
+            }
         }
     }
     // Each export's dialog has its own title; the play dialog keeps "Play Game Music".

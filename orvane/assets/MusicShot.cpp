@@ -1,10 +1,12 @@
 // Screenshot helper (not shipped): Orvane's main window in the advanced view playing a
 // generated tone with the level display in mode 0 or 3 ("play0", "play3"), or with the music
-// menu open before anything was loaded ("menu"), or the message for a text file named .mp3
-// ("cannot"). Arguments: scratch folder, code page, view.
+// menu open before anything was loaded ("menu"), the message for a text file named .mp3
+// ("cannot"), or the message of "Export MP3" for a 24-bit WAV where no MP3 encoder is
+// installed ("mp3"). Arguments: scratch folder, code page, view.
 #include "orvane/shell/ShotStart.h"
 #include "orvane/assets/AssetSeams.h"
 #include "orvane/assets/MusicControls.h"
+#include "orvane/assets/music/ExtensibleWav_test.h"
 
 #include "core/native/ProcessSupport.h"
 #include "core/ui/NativeWindows.h"
@@ -63,6 +65,13 @@ int wmain(int argc, wchar_t** argv)
         const fs::path notes = scratch / "notes.mp3";
         std::ofstream(notes, std::ios::binary) << "These are the lyrics, not the song.\r\n";
         PlayMusicFile(WideText::FromWide(notes.wstring(), true), W(u"mp3"));
+    } else if (view == L"mp3") {
+        gMusicBytes = music_fixture::ExtensiblePcmWav(2, 48000, 24, std::vector<std::uint8_t>(6 * 4800));
+        gMusicDialogs.ChooseFile = [&scratch](bool, const WideText&, const WideText&, const WideText&, WideText& name) {
+            name = WideText::FromWide((scratch / "song.mp3").wstring(), true);
+            return true;
+        };
+        ExportMusic("mp3");
     } else {
         gMusicDisplayMode = view == L"play3" ? 3 : 0;
         gMusicPlayer.PlayMode(gMusicDisplayMode, true);

@@ -15,6 +15,7 @@
 #include "gamedata/archive/ExtractTarget.h"
 #include "gamedata/game/GamePathSet.h"
 #include "gamedata/mesh/NifTexturePaths.h"
+#include "orvane/assets/AssetTexts.h"
 #include "orvane/assets/NifExportTarget.h"
 #include "orvane/assets/OutsideTools.h"
 
@@ -50,6 +51,9 @@ bool Exists(const std::string& path)
 }
 
 std::vector<std::uint8_t> ReadWhole(const std::string& path) { return ReadFileBytesWide(WidePathOf(path)); }
+
+// A text of the system code page (paths, archive names, the readers' messages) for a reason.
+std::wstring Wide(std::string_view text) { return CodePageToWideBare(text, 0).WStr(); }
 
 // Where writeMode puts a file of the game: 0 the work folder, 1 the Data folder; nothing for
 // another mode or a name that would leave the folder.
@@ -207,9 +211,9 @@ void ForgetNifResource()
 }
 
 std::string LoadNifResource(const std::string& path, const std::string& source, int writeMode, int textureMode,
-                            std::vector<std::uint8_t>* outBytes, std::string* reason)
+                            std::vector<std::uint8_t>* outBytes, std::wstring* reason)
 {
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](const std::wstring& why) {
         if (reason)
             *reason = why;
         return std::string();
@@ -235,11 +239,11 @@ std::string LoadNifResource(const std::string& path, const std::string& source, 
         std::vector<std::uint8_t> bytes;
         const std::string ext = LowerArchiveText(ExtensionAfterDot(source));
         if (source == "Null")
-            return fail("not found: in no loose file and no loaded archive");
+            return fail(AssetUiText(AssetText::NotFoundAnywhere));
         if (source == "Alone") {
             gNifLoosePath = gPathResolver.Resolve(path, false);
             if (!IsFile(gNifLoosePath))
-                return fail("no loose file");
+                return fail(AssetUiText(AssetText::NoLooseFile));
             bytes = ReadWhole(gNifLoosePath);
         } else if (ext == "bsa" || ext == "ba2") {
             ArchiveSet* set = CurrentArchiveSet();
@@ -247,13 +251,13 @@ std::string LoadNifResource(const std::string& path, const std::string& source, 
             const std::int32_t index = set ? set->FindArchive(source) : 0;
             ArchiveLookup hit;
             if (index < 1 || !set->ReadEntry(kind, index, path, true, EntryData::Contents, hit))
-                return fail(source + " is not loaded or does not hold the file");
+                return fail(AssetUiText(AssetText::ArchiveLacksFile, {Wide(source)}));
             if (!hit.data.Ok())
-                return fail(hit.data.status.message);
+                return fail(Wide(hit.data.status.message));
             bytes = std::move(hit.data.bytes);
         }
         if (bytes.empty())
-            return fail("the file is empty or could not be read");
+            return fail(AssetUiText(AssetText::FileEmptyOrUnreadable));
         gNifBytes = std::move(bytes);
         gNifOutputPath = outputPath();
         if (writeMode != -1 && !gNifOutputPath.empty())
@@ -311,10 +315,10 @@ void ListNifTextures(const std::vector<std::string>& paths, int writeMode)
                 hit = FindInArchives(*set, kind, p);
             // A damaged entry counts as found nowhere: there is nothing to show or write.
             if (!hit.found)
-                entry.SetMissingReason("not found: in no loose file and no loaded archive");
+                entry.SetMissingReason(AssetUiText(AssetText::NotFoundAnywhere));
             else if (!hit.data.Ok() || hit.data.bytes.empty())
-                entry.SetMissingReason("damaged in " + FileNameOfPath(hit.archivePath) +
-                                       (hit.data.status.message.empty() ? "" : ": " + hit.data.status.message));
+                entry.SetMissingReason(AssetUiText(AssetText::DamagedIn, {Wide(FileNameOfPath(hit.archivePath))}) +
+                                       (hit.data.status.message.empty() ? L"" : L": " + Wide(hit.data.status.message)));
             if (hit.found && hit.data.Ok() && !hit.data.bytes.empty()) {
                 entry.SetArchivePath(hit.fullName);
                 entry.SetArchiveName(hit.archivePath);
@@ -365,15 +369,15 @@ std::vector<TextureNotWritten> ExportNifTextures(const std::vector<NifTextureEnt
     for (const NifTextureEntry& e : entries) {
         const std::string name = e.GetArchivePath();
         std::vector<std::uint8_t> data;
-        std::string why;
+        std::wstring why;
         if (!e.GetLoosePath().empty()) {
             data = ReadWhole(e.GetLoosePath());
-            why = "cannot read " + e.GetLoosePath();
+            why = AssetUiText(AssetText::CannotRead, {Wide(e.GetLoosePath())});
         } else if (e.HasItem(1)) {
             data = e.GetItem(1);
-            why = "its archive entry is empty";
+            why = AssetUiText(AssetText::ArchiveEntryEmpty);
         } else {
-            why = e.GetMissingReason().empty() ? "not found" : e.GetMissingReason();
+            why = e.GetMissingReason().empty() ? AssetUiText(AssetText::NotFound) : e.GetMissingReason();
         }
         if (data.empty()) {
             // Nothing to write: an empty file would read as a texture that is there.
@@ -382,14 +386,14 @@ std::vector<TextureNotWritten> ExportNifTextures(const std::vector<NifTextureEnt
         }
         const std::optional<std::string> target = NifTextureExportPath(folder, name, mode);
         if (!target) {
-            notWritten.push_back({name, "its name leaves the export folder"});
+            notWritten.push_back({name, AssetUiText(AssetText::NameLeavesExportFolder)});
             continue;
         }
         if (!WriteFileCreatingFolders(WidePathOf(*target), data)) {
             const DWORD error = GetLastError();
-            std::string reason = "cannot write " + *target;
+            std::wstring reason = AssetUiText(AssetText::CannotWrite, {Wide(*target)});
             if (error != 0)
-                reason += ": " + WideToCodePage(WideText::FromWide(SystemErrorText(error)), 0);
+                reason += L": " + SystemErrorText(error);
             notWritten.push_back({name, std::move(reason)});
         }
     }

@@ -46,12 +46,12 @@ public:
     [[nodiscard]] std::size_t ItemSize(int i) const;
     void ClearItems() { items_.clear(); }
     // Why a texture without a loose file has no item (found nowhere, a damaged entry).
-    void SetMissingReason(std::string reason) { missingReason_ = std::move(reason); }
-    [[nodiscard]] std::string GetMissingReason() const { return missingReason_; }
+    void SetMissingReason(std::wstring reason) { missingReason_ = std::move(reason); }
+    [[nodiscard]] std::wstring GetMissingReason() const { return missingReason_; }
 
 private:
     std::vector<std::vector<std::uint8_t>> items_;
-    std::string missingReason_;
+    std::wstring missingReason_;
     std::string archivePath_;
     std::string loosePath_;
     std::string archiveName_;
@@ -66,15 +66,15 @@ extern std::vector<std::string> gNifTexturePaths;
 // mesh is kept. writeMode -1 writes nothing, 0 the game's work folder, 1 its Data folder
 // (never over a file there); textureMode -1 skips the textures, else lists them with
 // ListNifTextures. Returns where the mesh lies or was written, empty when it could not be
-// read (reason says why).
+// read (reason says why, in the UI language).
 std::string LoadNifResource(const std::string& path, const std::string& source, int writeMode, int textureMode,
-                            std::vector<std::uint8_t>* outBytes = nullptr, std::string* reason = nullptr);
+                            std::vector<std::uint8_t>* outBytes = nullptr, std::wstring* reason = nullptr);
 // Finds every texture (loose, as "Textures\"..., as "data\"..., then in the archives), writes
 // archive hits by writeMode and rebuilds gNifTextureEntries and the texture tree.
 void ListNifTextures(const std::vector<std::string>& paths, int writeMode);
 struct TextureNotWritten {
     std::string texture;  // as the mesh names it (the stored path once an archive held it)
-    std::string reason;
+    std::wstring reason;  // in the UI language
 };
 // Writes the textures beside an exported mesh (mode 0 under their relative paths, 1 by
 // file name); those not written, each with why.

@@ -4,6 +4,7 @@
 #include "core/text/CodePage.h"
 #include "core/text/CommandLine.h"
 #include "orvane/assets/AssetDialogs.h"
+#include "orvane/assets/AssetTexts.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/StartRoutine.h"
 
@@ -216,7 +217,7 @@ ToolRun RunToolHidden(const WideText& program, const std::vector<WideText>& argu
             continue;
         }
         run.timedOut = true;
-        run.reason = L"no answer after " + std::to_wstring(limitMs / 1000) + L" s; ended";
+        run.reason = AssetUiText(AssetText::ToolNoAnswer, {std::to_wstring(limitMs / 1000)});
         if (job)
             TerminateJobObject(job, 1);
         else
@@ -226,7 +227,7 @@ ToolRun RunToolHidden(const WideText& program, const std::vector<WideText>& argu
     }
     GetExitCodeProcess(process.hProcess, &run.exitCode);
     if (!run.timedOut && run.exitCode != 0)
-        run.reason = L"the program ended with code " + std::to_wstring(run.exitCode);
+        run.reason = AssetUiText(AssetText::ToolExitCode, {std::to_wstring(run.exitCode)});
     if (errors != INVALID_HANDLE_VALUE) {
         std::string text(4096, '\0');
         DWORD read = 0;
@@ -278,6 +279,6 @@ WideText FindExternalTool(std::string_view kind)
 
 void ReportToolFailure(const WideText& file, const std::wstring& reason)
 {
-    std::wstring text = L"Failed: " + Plain(file) + L"\r\n" + reason;
+    std::wstring text = AssetUiText(AssetText::Failed) + Plain(file) + L"\r\n" + reason;
     gAssetDialogs.Message(WideText::FromWide(text), MB_OK | MB_ICONWARNING, W(u"Messages"));
 }

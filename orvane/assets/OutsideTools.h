@@ -35,6 +35,8 @@ struct ToolRun {
     std::wstring reason;    // why it did not start or did not finish
     std::wstring errorOutput;  // the first 4 KiB it wrote to its error output (as UTF-8), where tools say why
     bool Succeeded() const { return started && !timedOut && exitCode == 0; }
+    // The reason followed by what the program wrote to its error output, for messages.
+    [[nodiscard]] std::wstring Why() const { return reason + (errorOutput.empty() ? L"" : L"\r\n" + errorOutput); }
 };
 // Runs the program hidden and waits for it, repainting the program's windows meanwhile.
 // At the limit the program and the processes it started are ended.

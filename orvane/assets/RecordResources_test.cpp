@@ -21,6 +21,7 @@
 #include "orvane/shell/MainMenus.h"
 
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -439,12 +440,25 @@ TEST_F(RecordResources, TextureTreeMenuStatesAndCopies)
         EXPECT_EQ(open, c.open);
         EXPECT_EQ(copyAbsolute, c.copyAbsolute);
     }
-    // On a child: the relative path is the texture's, the absolute one the loose file.
-    TreeView_SelectItem(gResourceTree, TreeItem(0, 0));
-    RunMenuCommand(kMenuTreeCopyRelativePath);
-    EXPECT_EQ(ClipboardText(), "textures\\armor\\loose.dds");
-    RunMenuCommand(kMenuTreeCopyAbsolutePath);
-    EXPECT_EQ(ClipboardText(), data + "textures\\armor\\loose.dds");
+    // On a child: the relative path is the texture's; the absolute one is where the file
+    // really is, the loose file or the archive and the entry inside it.
+    struct Copy {
+        int root;
+        const char* relative;
+        std::string absolute;
+    } const copies[] = {
+        {0, "textures\\armor\\loose.dds", data + "textures\\armor\\loose.dds"},
+        {1, "textures\\armor\\packed.dds", data + "Test.bsa\\textures\\armor\\packed.dds"},
+    };
+    for (const Copy& c : copies) {
+        SCOPED_TRACE(c.relative);
+        TreeView_SelectItem(gResourceTree, TreeItem(c.root, 0));
+        RunMenuCommand(kMenuTreeCopyRelativePath);
+        EXPECT_EQ(ClipboardText(), c.relative);
+        RunMenuCommand(kMenuTreeCopyAbsolutePath);
+        EXPECT_EQ(ClipboardText(), c.absolute);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(RecordResources, ExportingAMeshWritesItsTexturesUnderTheirPaths)
@@ -737,31 +751,46 @@ TEST_F(RecordResources, AnArchiveTexturesNumberSaysItIsThePackedSize)
     }
 }
 
+// The textures not written, each with why, in the UI language.
 TEST_F(RecordResources, AMeshExportNamesEachTextureNotWrittenAndWhy)
 {
-    SelectRecord("ARMO", "Boots");
-    SelectResource(0);
-    const fs::path out = w->Dir().Path() / "out";
-    // A folder where the loose texture would go: that one file cannot be written.
-    fs::create_directories(out / "textures" / "armor" / "loose.dds");
-    exportTo = PathTextOf(out / "boots.nif");
-    PickFromResourceMenu(kMenuResourceExportNifRelative);
-    EXPECT_EQ(testing_support::ReadAll(out / "Textures" / "armor" / "packed.dds"), Dds(2));
-    ASSERT_EQ(messages.size(), 1u);
-    const std::string& m = messages[0];
-    EXPECT_EQ(m.rfind("Messages|Exported: " + PathTextOf(out / "boots.nif") + "\r\n1 of 5 textures written", 0), 0u) << m;
-    EXPECT_EQ(m.find("Failed"), std::string::npos) << m;
+    const auto utf8 = [](std::u16string_view s) { return WideToUtf8(W(s)); };
     struct Line {
         const char* texture;
-        const char* reason;
+        std::u16string english, chinese;
     } const lines[] = {
-        {"textures\\armor\\loose.dds", "cannot write "},
-        {"armor\\broken.dds", "damaged in Test.bsa"},
-        {"armor\\missing.dds", "not found"},
-        {"textures\\..\\..\\..\\evil.dds", "its name leaves the export folder"},
+        {"textures\\armor\\loose.dds", u"cannot write ", u"无法写入 "},
+        {"armor\\broken.dds", u"damaged in Test.bsa", u"在 Test.bsa 中已损坏"},
+        {"armor\\missing.dds", u"not found", u"未找到"},
+        {"textures\\..\\..\\..\\evil.dds", u"its name leaves the export folder", u"其名称指向导出文件夹之外"},
     };
-    for (const Line& l : lines)
-        EXPECT_NE(m.find(std::string("\r\n") + l.texture + " - " + l.reason), std::string::npos) << l.texture << "\n" << m;
+    for (const bool chinese : {false, true}) {
+        SCOPED_TRACE(chinese ? "Chinese" : "English");
+        std::optional<testing_support::ProgramCodePageScope> language;
+        if (chinese)
+            language.emplace(936);
+        // The reasons are found as the mesh is read, in the language of the run.
+        ForgetNifResource();
+        SelectRecord("ARMO", "Boots");
+        SelectResource(0);
+        const fs::path out = w->Dir().Path() / (chinese ? "out-zh" : "out");
+        // A folder where the loose texture would go: that one file cannot be written.
+        fs::create_directories(out / "textures" / "armor" / "loose.dds");
+        exportTo = PathTextOf(out / "boots.nif");
+        messages.clear();
+        PickFromResourceMenu(kMenuResourceExportNifRelative);
+        EXPECT_EQ(testing_support::ReadAll(out / "Textures" / "armor" / "packed.dds"), Dds(2));
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string& m = messages[0];
+        const std::string head = chinese ? utf8(u"已导出：") + PathTextOf(out / "boots.nif") + utf8(u"\r\n已写入 1 个纹理（共 5 个）")
+                                         : "Exported: " + PathTextOf(out / "boots.nif") + "\r\n1 of 5 textures written";
+        EXPECT_EQ(m.rfind("Messages|" + head, 0), 0u) << m;
+        EXPECT_EQ(m.find(chinese ? utf8(u"失败") : "Failed"), std::string::npos) << m;
+        for (const Line& l : lines) {
+            const std::string line = std::string("\r\n") + l.texture + " - " + utf8(chinese ? l.chinese : l.english);
+            EXPECT_NE(m.find(line), std::string::npos) << l.texture << "\n" << m;
+        }
+    }
 }
 
 } // namespace

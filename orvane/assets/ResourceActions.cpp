@@ -1,6 +1,7 @@
 #include "orvane/assets/ResourceActions.h"
 
 #include "orvane/assets/AssetDialogs.h"
+#include "orvane/assets/AssetTexts.h"
 #include "orvane/assets/Converters.h"
 #include "orvane/assets/CurrentGame.h"
 #include "orvane/assets/MusicControls.h"
@@ -45,8 +46,6 @@ std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> gNextMainWindowProc;
 
 enum Column : int { kSite = 0, kFormId = 1, kEditorId = 2, kPath = 3, kInfo = 4 };
 
-constexpr char kNotFound[] = "not found: in no loose file and no loaded archive";
-
 WideText Sys(std::string_view text) { return CodePageToWideBare(text, 0); }
 std::string Narrow(const WideText& text) { return WideToCodePage(text, 0); }
 std::string Lower(std::string_view s) { return LowerArchiveText(s); }
@@ -58,21 +57,20 @@ bool IsFile(const std::string& path)
     return !path.empty() && std::filesystem::is_regular_file(FsPathOf(path), ec);
 }
 
-void Fail(const std::string& file, const std::string& reason)
-{
-    ReportToolFailure(Sys(file), Sys(reason).WStr());
-}
+void Fail(const std::string& file, const std::wstring& reason) { ReportToolFailure(Sys(file), reason); }
 
-void FailWide(const std::string& file, const std::wstring& reason) { ReportToolFailure(Sys(file), reason); }
+// A reader's message (system code page) as a reason.
+std::wstring Reason(const std::string& message) { return Sys(message).WStr(); }
+
+std::wstring NotFound() { return AssetUiText(AssetText::NotFoundAnywhere); }
 
 // A mesh written with only some of its textures: how many were, and each one that was not.
 void ReportTexturesNotWritten(const WideText& mesh, std::size_t total, const std::vector<TextureNotWritten>& missing)
 {
-    std::wstring text = L"Exported: " + std::wstring(mesh.WStr()) + L"\r\n" +
-                        std::to_wstring(total - missing.size()) + L" of " + std::to_wstring(total) +
-                        L" textures written; not written:";
+    std::wstring text = AssetUiText(AssetText::TexturesNotAllWritten,
+                                    {mesh.WStr(), std::to_wstring(total - missing.size()), std::to_wstring(total)});
     for (const TextureNotWritten& t : missing)
-        text += L"\r\n" + Sys(t.texture).WStr() + L" - " + Sys(t.reason).WStr();
+        text += L"\r\n" + Sys(t.texture).WStr() + L" - " + t.reason;
     gAssetDialogs.Message(WideText::FromWide(text), MB_OK | MB_ICONWARNING, W(u"Messages"));
 }
 
@@ -84,7 +82,7 @@ void StartViewer(const std::string& toolKind, const std::string& file)
     const bool started = tool.IsEmptyStorage() ? StartExplorer(WidePathOf(file), false, &reason)
                                                : StartTool(tool, {WidePathOf(file)}, &reason);
     if (!started)
-        FailWide(file, reason);
+        Fail(file, reason);
 }
 
 // An archive browser on the entry, or Explorer with the archive selected.
@@ -100,7 +98,7 @@ void BrowseArchive(const std::string& archive, const std::string& entry, bool th
     else
         started = StartTool(tool, {WidePathOf(archive), Sys(entry)}, &reason);
     if (!started)
-        FailWide(archive, reason);
+        Fail(archive, reason);
 }
 
 void CopyText(const std::string& text) { CopyUtf16ToClipboard(Sys(text)); }
@@ -413,7 +411,7 @@ std::string OpenTreeResource(int action, std::string_view format)
         return {};
     const NifTextureEntry& entry = gNifTextureEntries[std::size_t(k - 1)];
     std::string result;
-    std::string why;
+    std::wstring why;
     if (IsFile(entry.GetLoosePath())) {
         result = entry.GetLoosePath();
     } else {
@@ -432,17 +430,17 @@ std::string OpenTreeResource(int action, std::string_view format)
             target = JoinInsideFolder(AtCurrentGame(gDataFolders), stored);
         if ((kind == "bsa" || kind == "ba2") && entry.HasItem(int(j))) {
             if (!target) {
-                why = gExportDdsMode == 1 || gExportDdsMode == 0 ? "the name leaves the folder"
-                                                                 : "extracting textures is off ([View] ExportDDS)";
+                why = AssetUiText(gExportDdsMode == 1 || gExportDdsMode == 0 ? AssetText::NameLeavesFolder
+                                                                             : AssetText::TextureExtractionOff);
             } else if (IsFile(*target) && (action == 2 || gExportDdsMode == 1)) {
                 result = *target;  // a Data folder file is never replaced
             } else if (WriteFileCreatingFolders(WidePathOf(*target), entry.GetItem(int(j)))) {
                 result = *target;
             } else {
-                why = "cannot write " + *target;
+                why = AssetUiText(AssetText::CannotWrite, {Reason(*target)});
             }
         } else {
-            why = kNotFound;
+            why = NotFound();
         }
     }
     const std::string name = entry.GetArchivePath();
@@ -459,7 +457,7 @@ std::string OpenTreeResource(int action, std::string_view format)
         if (format == "DDS") {
             const std::vector<std::uint8_t> bytes = ReadFileBytesWide(WidePathOf(result));
             if (bytes.empty())
-                Fail(result, "the texture could not be read");
+                Fail(result, AssetUiText(AssetText::TextureUnreadable));
             else
                 WriteExport(chosen, bytes);
         } else {
@@ -509,7 +507,7 @@ void OpenNodeInfoFile()
         return;
     }
     if (!asset.status.Ok()) {
-        Fail(value, asset.status.message);
+        Fail(value, Reason(asset.status.message));
         return;
     }
     static const std::array<std::string_view, 6> kAsked = {"dds", "nif", "xwm", "wav", "mp3", "ogg"};
@@ -573,7 +571,7 @@ void OpenFileByKind(const std::string& file, const std::string& kind, bool selec
     if (select) {
         std::wstring reason;
         if (!StartExplorer(WidePathOf(file), true, &reason))
-            FailWide(file, reason);
+            Fail(file, reason);
         return;
     }
     if (kind == "nif") {
@@ -582,7 +580,7 @@ void OpenFileByKind(const std::string& file, const std::string& kind, bool selec
         if (!PlayMusicFile(WidePathOf(file), Sys(kind)) && kind == "xwm") {
             std::wstring reason;
             if (!StartExplorer(WidePathOf(file), false, &reason))
-                FailWide(file, reason);
+                Fail(file, reason);
         }
     } else {
         static const std::array<std::string_view, 9> kImages = {"dds", "bmp", "jpg", "png", "tga",
@@ -599,21 +597,20 @@ void OpenResourceFile()
         return;
     const std::string path = ResourceCell(row, kPath);
     if (KindOf(path) == "nif") {
-        std::string reason;
+        std::wstring reason;
         const std::string mesh = LoadNifResource("meshes\\" + path, ResourceCell(row, kInfo), gExportNifMode,
                                                  gExportDdsMode, nullptr, &reason);
         if (IsFile(mesh))
             StartViewer("nif", mesh);
         else
-            Fail(path, reason.empty() ? "the mesh was not written out (extracting meshes is off: [View] ExportNIF)"
-                                      : reason);
+            Fail(path, reason.empty() ? AssetUiText(AssetText::MeshExtractionOff) : reason);
         return;
     }
     GameAsset asset = FindGameAsset(path, true, true);
     if (asset.found)
         OpenFileByKind(asset.path, Lower(asset.extension), false);
     else
-        Fail(path, asset.status.Ok() ? kNotFound : asset.status.message);
+        Fail(path, asset.status.Ok() ? NotFound() : Reason(asset.status.message));
 }
 
 void OpenResourceFolder()
@@ -635,7 +632,7 @@ void OpenResourceFolder()
         if (IsFile(archive))
             BrowseArchive(archive, entry, false);
         else
-            Fail(source, "the archive file was not found");
+            Fail(source, AssetUiText(AssetText::ArchiveFileNotFound));
     }
 }
 
@@ -683,7 +680,7 @@ void TryOpenRecordResource()
             if (missing == rows)
                 missing = 0;
             SelectResourceRow(missing);
-            Fail(ResourceCell(missing, kPath), kNotFound);
+            Fail(ResourceCell(missing, kPath), NotFound());
         }
     }
     CheckRecordAction(kMenuTryToOpen);
@@ -703,7 +700,7 @@ void ExportResourceFile(const std::string& path, const std::string& format, int 
         const std::string relative = kind == "nif" ? "meshes\\" + path : kind == "dds" ? "textures\\" + path : path;
         GameAsset asset = FindGameAsset(relative, true, true);
         if (!asset.found) {
-            Fail(path, asset.status.Ok() ? kNotFound : asset.status.message);
+            Fail(path, asset.status.Ok() ? NotFound() : Reason(asset.status.message));
             return;
         }
         source = asset.path;
@@ -717,15 +714,14 @@ void ExportResourceFile(const std::string& path, const std::string& format, int 
     const std::string target = Lower(format);
     const std::vector<std::uint8_t> bytes = ReadFileBytesWide(WidePathOf(source));
     if (bytes.empty()) {
-        Fail(source, "the file is empty or could not be read");
+        Fail(source, AssetUiText(AssetText::FileEmptyOrUnreadable));
         return;
     }
     std::wstring reason;
     if (kind == "dds" && !format.empty() && target != "dds") {
         ConvertTexture(WidePathOf(source), Sys(format), chosen);  // reports its own failure
     } else if ((kind == "xwm" && target == "wav") || (kind == "wav" && target == "xwm")) {
-        if (!EncodeXwma(WidePathOf(source), chosen, &reason) && !reason.empty() &&
-            !FindExternalTool("xwm").IsEmptyStorage())
+        if (!EncodeXwma(WidePathOf(source), chosen, &reason) && !reason.empty())
             ReportToolFailure(chosen, reason);
     } else if (kind == "nif") {
         const WideText mesh = WideText::FromWide(WithExtension(chosen.WStr(), "nif"), true);
@@ -852,7 +848,7 @@ void InstallResourceActions()
         if (const std::string place = AssetPlaceText(LocateAsset(path)); !place.empty())
             CopyText(place);
         else
-            Fail(path, kNotFound);
+            Fail(path, NotFound());
     });
     SetMenuCommand(kMenuTreeOpenTexture, [] { OpenTreeResource(1); });
     SetMenuCommand(kMenuTreeOpenTextureFolder, [] {
@@ -875,8 +871,16 @@ void InstallResourceActions()
         const NifTextureEntry* entry = EntryOfItem(parent);
         if (!entry)
             return;
-        const std::string loose = entry->GetLoosePath();
-        CopyText(!loose.empty() ? loose : AtCurrentGame(gDataFolders) + TreeViewGetItemTextA(gResourceTree, parent));
+        // Where the texture really is, as the resource list gives it: the loose file, or the
+        // archive's path and the entry's path inside it.
+        AssetPlace place;
+        place.loosePath = entry->GetLoosePath();
+        place.archivePath = entry->GetArchiveName();
+        place.entryName = entry->GetArchivePath();
+        if (const std::string text = AssetPlaceText(place); !text.empty())
+            CopyText(text);
+        else
+            Fail(entry->GetArchivePath(), NotFound());
     });
     SetMenuCommand(kMenuNodeOpenFile, OpenNodeInfoFile);
     SetMenuCommand(kMenuNodeOpenFolder, OpenNodeInfoFolder);

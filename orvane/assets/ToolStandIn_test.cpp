@@ -1,7 +1,8 @@
 // Test stand-in for the outside programs (texconv, xWMAEncode, viewers): copied under a
 // tool's name, it appends its command line (UTF-8, one line) to the file ORV_TOOL_LOG names,
 // then behaves as ORV_TOOL_BEHAVIOUR says: "ok" (default) writes the output the tool would
-// write, starting with the format's signature; "fail" exits 1; "empty" exits 0 with an empty
+// write, starting with the format's signature; "fail" exits 1, saying "stand-in: the input
+// cannot be read" on its error output; "empty" exits 0 with an empty
 // output; "none" exits 0 writing nothing; "hang" starts a hanging child and hangs.
 #include <windows.h>
 #include <shellapi.h>
@@ -118,8 +119,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         for (;;)
             Sleep(1000);
     }
-    if (behaviour == L"fail")
+    if (behaviour == L"fail") {
+        const char why[] = "stand-in: the input cannot be read\r\n";
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), why, DWORD(sizeof why - 1), &written, nullptr);
         return 1;
+    }
     const std::wstring output = OutputOf(args);
     if (behaviour == L"none" || output.empty())
         return 0;

@@ -27,6 +27,8 @@ void ScanLogAppend(std::string_view text, std::uint32_t colour, bool strike = fa
 // UTF-16 text in a colour and with character effects (UI thread).
 void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects);
 void ScanLogSet(const WideText& text);
+// The red line saying a copy to the clipboard failed, in the UI language.
+void LogClipboardFailure();
 
 // ---- loader ----
 void LoadPluginList();

@@ -77,7 +77,8 @@ void ToggleMasterFlag()
     }
     std::uint8_t head[12]{};
     if (!ReadAt(file.Get(), 0, head, sizeof head) || std::memcmp(head, "TES4", 4) != 0) {
-        gLoadOrderMessage(WideConcat(W(u"This is not a plug-in file:\r\n"), widePath), MB_OK, kModify);
+        gLoadOrderMessage(WideConcat(LoadOrderText("This is not a plug-in file:\r\n", u"这不是插件文件：\r\n"), widePath),
+                          MB_OK, kModify);
         return;
     }
     std::uint32_t flags = 0;
@@ -97,7 +98,8 @@ void ToggleMasterFlag()
         SetFileTime(file.Get(), nullptr, nullptr, &written);
     file.Reset();
     if (!ok) {
-        gLoadOrderMessage(WideConcat(W(u"The flag could not be written:\r\n"), widePath), MB_OK, kModify);
+        gLoadOrderMessage(WideConcat(LoadOrderText("The flag could not be written:\r\n", u"无法写入该标志：\r\n"), widePath),
+                          MB_OK, kModify);
         return;
     }
     // What was read of the file before is stale now.

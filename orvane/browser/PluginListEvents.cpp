@@ -332,7 +332,7 @@ void CopyPluginName()
     if (s < 0)
         return;
     if (!PutTextOnClipboard(gMainWindowHandle, ListViewGetItemText(list, s, 1).View()))
-        ScanLogAppend("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kLogRed);
+        LogClipboardFailure();
 }
 
 INT_PTR ExplorerSelect(const std::string& path, HWND owner, bool noRedirection)

@@ -609,9 +609,10 @@ bool StartScan(ScanRequest request)
         return false;
     // "BSA Loaded" opens archives of the same sets between its window messages.
     if (LoadedArchivesBusy()) {
-        ScanLogAppend("> Search : \"BSA Loaded\" is still opening archives; the search was not started. "
-                      "Start it again when they are open.\r\n",
-                      kLogOrange, false);
+        AppendScanLog(LoadOrderText("> Search : \"BSA Loaded\" is still opening archives; the search was not started. "
+                                    "Start it again when they are open.\r\n",
+                                    u"> 搜索：\"BSA Loaded\" 仍在打开 BSA/BA2 文件，搜索未开始。请在它们打开后重新开始。\r\n"),
+                      kLogOrange, 0);
         return false;
     }
     auto job = std::make_unique<ScanJob>();

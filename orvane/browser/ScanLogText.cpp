@@ -2,6 +2,7 @@
 #include "orvane/browser/LoadOrderWindow.h"
 
 #include "core/text/CodePage.h"
+#include "core/text/LogColours.h"
 #include "core/ui/RichEdit.h"
 #include "orvane/shell/MainForm.h"
 
@@ -14,6 +15,13 @@ void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects)
 {
     if (gForm.ScanLogBox)
         RichEditAppendColoured(gForm.ScanLogBox, text, colour, effects);
+}
+
+void LogClipboardFailure()
+{
+    AppendScanLog(LoadOrderText("\r\n> Copy to the clipboard failed : another program holds it.\r\n",
+                                u"\r\n> 复制到剪贴板失败：另一个程序正占用剪贴板。\r\n"),
+                  kLogRed, 0);
 }
 
 void ScanLogSet(const WideText& text)

@@ -67,16 +67,14 @@ int DetailPage()
     return gForm.DetailTabs && IsWindowVisible(gForm.DetailTabs) ? TabCtrl_GetCurSel(gForm.DetailTabs) : -1;
 }
 
-void LogLine(const std::string& text, COLORREF colour)
-{
-    AppendScanLog(CodePageToWide(text, 0), colour, 0);
-}
-
 // "--" codes keep their form; the user learns which plug-in the load order lacks.
 void ReportUnlisted(const std::vector<std::string>& owners)
 {
     for (const std::string& owner : owners)
-        LogLine("\r\n> " + owner + " is not in the load order : its codes begin with --\r\n", kLogPurple);
+        AppendScanLog(WideConcat(CodePageToWide("\r\n> " + owner, 0),
+                                 LoadOrderText(" is not in the load order : its codes begin with --\r\n",
+                                               u" 不在加载顺序中：其代码以 -- 开头\r\n")),
+                      kLogPurple, 0);
 }
 
 std::vector<LoadOrderPair> ReadLoadOrderPairs()
@@ -520,7 +518,7 @@ bool CopyUtf16ToClipboard(std::u16string_view text)
 {
     bool done = PutTextOnClipboard(gMainWindowHandle, text);
     if (!done)
-        LogLine("\r\n> Copy to the clipboard failed : another program holds it.\r\n", kLogRed);
+        LogClipboardFailure();
     return done;
 }
 

@@ -189,7 +189,10 @@ void LoadSelected()
         return;
     // A scan opens archives of the same set on its worker: one of them at a time.
     if (gSeams.ScanActive()) {
-        Say(u"> BSA Loaded : a search is running; no archive was opened. Try again when it has ended.", kLogOrange);
+        Say(ChooseUiText16(u"> BSA Loaded : a search is running; no archive was opened. Try again when it has ended.",
+                           u"> BSA Loaded：正在搜索，未打开任何 BSA/BA2 文件。请在搜索结束后重试。",
+                           u"> BSA Loaded：正在搜尋，未開啟任何 BSA/BA2 檔案。請在搜尋結束後重試。"),
+            kLogOrange);
         return;
     }
     HWND list = List();

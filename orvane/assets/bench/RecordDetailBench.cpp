@@ -253,10 +253,10 @@ bool Textures(const fs::path& root, HWND host)
         [&] {
             fs::remove_all(oursOut);
             ForgetNifResource();
-            std::string reason;
+            std::wstring reason;
             loadSeconds = Seconds([&] {
                 if (LoadNifResource("meshes\\bench.nif", "Alone", -1, 0, nullptr, &reason).empty())
-                    std::fprintf(stderr, "mesh not loaded: %s\n", reason.c_str());
+                    std::fprintf(stderr, "mesh not loaded: %ls\n", reason.c_str());
             });
             oursWritten = gNifTextureEntries.size() - ExportNifTextures(gNifTextureEntries, 0, PathTextOf(oursOut)).size();
         },

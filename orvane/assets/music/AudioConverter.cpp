@@ -106,7 +106,7 @@ MusicDecode DecodeWav(std::span<const std::uint8_t> bytes)
     const WavParse p = ParseWav(bytes);
     if (!p.Ok())
         return Failed(MusicError::Damaged);
-    if (p.format.formatTag == WAVE_FORMAT_PCM)
+    if (IsPcmFormat(p.format))
         return MusicDecode{MusicError::None, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
     const std::vector<std::uint8_t> from = WaveFormatBytes(p.format);
     WAVEFORMATEX to = Pcm16(p.format.channels, p.format.samplesPerSecond);
@@ -120,7 +120,7 @@ MusicDecode DecodeWav(std::span<const std::uint8_t> bytes)
     return MusicDecode{MusicError::None, MakePcmWav(to.nChannels, to.nSamplesPerSec, 16, *pcm)};
 }
 
-// PCM samples of 8 (unsigned), 24 or 32 bits as 16-bit ones: the top 16 bits of each.
+// PCM samples of 8 (unsigned), 16, 24 or 32 bits as 16-bit ones: the top 16 bits of each.
 std::vector<std::uint8_t> RescalePcm(std::span<const std::uint8_t> data, int bits)
 {
     const std::size_t width = std::size_t(bits / 8);
@@ -213,12 +213,12 @@ MusicDecode ToPcm16Wav(std::span<const std::uint8_t> wav)
     const WavParse p = ParseWav(wav);
     if (!p.Ok())
         return Failed(MusicError::Damaged);
-    if (p.format.formatTag != WAVE_FORMAT_PCM)
+    if (!IsPcmFormat(p.format))
         return DecodeWav(wav);
     const int bits = p.format.bitsPerSample;
-    if (bits == 16)
+    if (bits == 16 && p.format.formatTag == WAVE_FORMAT_PCM)
         return MusicDecode{MusicError::None, std::vector<std::uint8_t>(wav.begin(), wav.end())};
-    if (bits != 8 && bits != 24 && bits != 32)
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return Failed(MusicError::NoCodec);
     return MusicDecode{MusicError::None, MakePcmWav(p.format.channels, p.format.samplesPerSecond, 16,
                                                     RescalePcm(wav.subspan(p.dataOffset, p.dataSize), bits))};

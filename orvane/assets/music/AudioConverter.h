@@ -59,8 +59,8 @@ private:
 
 // A whole PCM WAV file from a music file's bytes (WAV files keep their sample size), or why not.
 [[nodiscard]] MusicDecode DecodeMusicToPcmWav(std::span<const std::uint8_t> bytes);
-// A 16-bit PCM WAV from any WAV we read: 8-, 24- and 32-bit PCM are rescaled, other formats
-// go through the system's ACM codecs.
+// A plain 16-bit PCM WAV from any WAV we read: 8-, 24- and 32-bit PCM are rescaled (extensible
+// PCM as the PCM it is), other formats go through the system's ACM codecs.
 [[nodiscard]] MusicDecode ToPcm16Wav(std::span<const std::uint8_t> wav);
 // MP3 bytes from a 16-bit PCM WAV through an ACM encoder, or nothing.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodePcmWavToMp3(std::span<const std::uint8_t> wav);

@@ -1,4 +1,5 @@
 #include "orvane/assets/music/AudioConverter.h"
+#include "orvane/assets/music/ExtensibleWav_test.h"
 
 #include "core/files/FileIo.h"
 #include "core/testing/TestSupport.h"
@@ -105,31 +106,41 @@ TEST(AudioConverter, SaysWhyBytesAreNoMusicItCanDecode)
     }
 }
 
-// 8-bit samples are unsigned around 128, 24- and 32-bit ones keep their top 16 bits.
+// 8-bit samples are unsigned around 128, 24- and 32-bit ones keep their top 16 bits; the
+// extensible format with PCM samples is the PCM it holds. The result is plain PCM, the only
+// form the MP3 encoder takes.
 TEST(AudioConverter, PcmOfOtherSampleSizesBecomes16Bit)
 {
     struct Case {
         std::uint16_t bits;
+        bool extensible;
         std::vector<std::uint8_t> samples;  // mono
         std::vector<std::uint8_t> expected;
     } const cases[] = {
-        {8, {0x80, 0xFF, 0x00}, {0x00, 0x00, 0x00, 0x7F, 0x00, 0x80}},
-        {16, {0x34, 0x12}, {0x34, 0x12}},
-        {24, {0x11, 0x34, 0x12, 0xFF, 0xFF, 0x80}, {0x34, 0x12, 0xFF, 0x80}},
-        {32, {0x11, 0x22, 0x34, 0x12}, {0x34, 0x12}},
+        {8, false, {0x80, 0xFF, 0x00}, {0x00, 0x00, 0x00, 0x7F, 0x00, 0x80}},
+        {16, false, {0x34, 0x12}, {0x34, 0x12}},
+        {24, false, {0x11, 0x34, 0x12, 0xFF, 0xFF, 0x80}, {0x34, 0x12, 0xFF, 0x80}},
+        {32, false, {0x11, 0x22, 0x34, 0x12}, {0x34, 0x12}},
+        {24, true, {0x11, 0x34, 0x12, 0xFF, 0xFF, 0x80}, {0x34, 0x12, 0xFF, 0x80}},
+        {16, true, {0x34, 0x12}, {0x34, 0x12}},
+        {32, true, {0x11, 0x22, 0x34, 0x12}, {0x34, 0x12}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bits);
-        const MusicDecode d = ToPcm16Wav(MakePcmWav(1, 22050, c.bits, c.samples));
+        SCOPED_TRACE(std::to_string(c.bits) + (c.extensible ? " extensible" : ""));
+        const MusicDecode d = ToPcm16Wav(c.extensible ? music_fixture::ExtensiblePcmWav(1, 22050, c.bits, c.samples)
+                                                      : MakePcmWav(1, 22050, c.bits, c.samples));
         ASSERT_TRUE(d.Ok());
         const WavParse p = ParseWav(d.wav);
         ASSERT_TRUE(p.Ok());
+        EXPECT_EQ(p.format.formatTag, 1);
         EXPECT_EQ(p.format.bitsPerSample, 16);
         EXPECT_EQ(p.format.blockAlign, 2);
         EXPECT_EQ(p.format.samplesPerSecond, 22050u);
         EXPECT_EQ(std::vector<std::uint8_t>(d.wav.begin() + std::ptrdiff_t(p.dataOffset), d.wav.end()), c.expected);
     }
     EXPECT_EQ(ToPcm16Wav(MakePcmWav(1, 22050, 12, std::vector<std::uint8_t>(4))).error, MusicError::NoCodec);
+    // Played, the extensible file needs no codec either.
+    EXPECT_TRUE(DecodeMusicToPcmWav(music_fixture::ExtensiblePcmWav(2, 48000, 24, std::vector<std::uint8_t>(12))).Ok());
 }
 
 TEST(AudioConverter, Mp3OutputNeedsAnEncoderTheSystemMayLack)
