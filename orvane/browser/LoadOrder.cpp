@@ -29,6 +29,12 @@ std::string_view Extension(std::string_view name)
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
 }
 
+// Words of a log line in the UI language, as UTF-8 (a piece marked utf8 is shown as such).
+std::string UiWords(std::u16string_view english, std::u16string_view simplified, std::u16string_view traditional)
+{
+    return WideToUtf8(WideText(ChooseUiText16(english, simplified, traditional)));
+}
+
 LoadOrderEntry MakeEntry(std::string name, LoadOrderEntryKind kind, std::string info)
 {
     LoadOrderEntry entry;
@@ -122,12 +128,20 @@ public:
         const std::uint32_t limit = FullIndexLimit(options_);
         // One line however many: a line per plug-in made a long list take most of a minute.
         const std::vector<std::string> unindexed = NumberLoadOrder(current, limit);
-        if (!unindexed.empty())
-            Say({{"> No load-order index : " + std::to_string(unindexed.size()) + " plug-in" +
-                      (unindexed.size() == 1 ? "" : "s") + ", the first : ",
-                  kLogRed},
+        if (!unindexed.empty()) {
+            const std::string count = std::to_string(unindexed.size());
+            const std::string past = FullIndexText(limit - 1);
+            const std::u16string n(count.begin(), count.end()), last(past.begin(), past.end());
+            Say({{UiWords(u"> No load-order index : " + n + (unindexed.size() == 1 ? u" plug-in" : u" plug-ins") +
+                              u", the first : ",
+                          u"> 无加载序号 : " + n + u" 个插件，第一个 : ", u"> 無載入序號 : " + n + u" 個插件，第一個 : "),
+                  kLogRed, false, true},
                  {unindexed.front(), kLogBlueViolet},
-                 {" -> the game loads no plug-in past " + FullIndexText(limit - 1) + "\r\n", kLogRed}});
+                 {UiWords(u" -> the game loads no plug-in past " + last, u" -> 游戏不加载 " + last + u" 之后的插件",
+                          u" -> 遊戲不載入 " + last + u" 之後的插件") +
+                      "\r\n",
+                  kLogRed, false, true}});
+        }
         return current;
     }
 
@@ -171,7 +185,9 @@ private:
                                          std::string text;
                                          for (std::size_t i : path)
                                              text += entries[i].name + " -> ";
-                                         Say({{"> Circular masters : ", kLogRed},
+                                         Say({{UiWords(u"> Circular masters : ", u"> 前置插件循环依赖 : ",
+                                                       u"> 前置插件循環依賴 : "),
+                                               kLogRed, false, true},
                                               {text + entries[path.front()].name, kLogBlueViolet},
                                               {"\r\n", kLogRed}});
                                      }});
@@ -261,9 +277,8 @@ private:
     void ReportMastersLoadingLater(const std::vector<LoadOrderEntry>& entries)
     {
         const std::map<std::string, std::size_t> at = Positions(entries);
-        const std::string label = WideToUtf8(WideText(ChooseUiText16(
-            u"> Master loads after the plug-in that needs it : ", u"> 前置插件在需要它的插件之后加载 : ",
-            u"> 前置插件在需要它的插件之後載入 : ")));
+        const std::string label = UiWords(u"> Master loads after the plug-in that needs it : ",
+                                          u"> 前置插件在需要它的插件之后加载 : ", u"> 前置插件在需要它的插件之後載入 : ");
         for (std::size_t i = 0; i < entries.size(); ++i)
             for (std::size_t m : LoadedMasters(entries[i], at))
                 if (m > i)
@@ -313,9 +328,11 @@ private:
             return a->writeTime < b->writeTime;
         });
         if (byTime != read)
-            Say({{"> The game loads plug-ins by file time (masters first): their times do not follow "
-                  "plugins.txt; no file time was changed.\r\n",
-                  kLogOrange}});
+            Say({{UiWords(u"> The game loads plug-ins by file time (masters first): their times do not follow "
+                          u"plugins.txt; no file time was changed.\r\n",
+                          u"> 游戏按文件时间加载插件（前置插件在先）：其时间与 plugins.txt 的顺序不符；未改动任何文件时间。\r\n",
+                          u"> 遊戲按檔案時間載入插件（前置插件在先）：其時間與 plugins.txt 的順序不符；未改動任何檔案時間。\r\n"),
+                  kLogOrange, false, true}});
     }
 
     const LoadOrderOptions& options_;

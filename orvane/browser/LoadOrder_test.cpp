@@ -492,3 +492,39 @@ TEST(PluginSummaryText, MastersStandUnderOneAnother)
     ASSERT_EQ(failed.size(), 3u);
     EXPECT_EQ(failed[1], (LogPiece{" failed !", kLogRed}));
 }
+
+// The lines that say why a plug-in does not load as listed follow the UI language.
+TEST(LoadOrderLog, ReasonsAreWrittenInTheUiLanguage)
+{
+    struct Case {
+        std::uint32_t codePage;
+        std::string cycle, unindexed, fileTime;
+    } const cases[] = {
+        {1252, "> Circular masters : A.esp -> B.esp -> A.esp",
+         "> No load-order index : 5 plug-ins, the first : P255.esp -> the game loads no plug-in past FE",
+         "> The game loads plug-ins by file time"},
+        {936, "> 前置插件循环依赖 : A.esp -> B.esp -> A.esp", "> 无加载序号 : 5 个插件，第一个 : P255.esp -> 游戏不加载 FE 之后的插件",
+         "> 游戏按文件时间加载插件"},
+        {950, "> 前置插件循環依賴 : A.esp -> B.esp -> A.esp", "> 無載入序號 : 5 個插件，第一個 : P255.esp -> 遊戲不載入 FE 之後的插件",
+         "> 遊戲按檔案時間載入插件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        testing_support::ProgramCodePageScope language(c.codePage);
+        FakeSource cycle;
+        cycle.files = {{"a.esp", {"B.esp"}}, {"b.esp", {"A.esp"}}};
+        EXPECT_NE(Build("A.esp\nB.esp\n", cycle).log.find(c.cycle), std::string::npos);
+        FakeSource many;
+        std::string text;
+        for (int i = 1; i < 260; ++i) {
+            const std::string name = "P" + std::to_string(i) + ".esp";
+            many.files[LowerPluginName(name)] = {};
+            text += name + "\n";
+        }
+        const std::string log = Build(text, many, "Oblivion").log;
+        EXPECT_NE(log.find(c.unindexed), std::string::npos) << log;
+        FakeSource timed;
+        timed.files = {{"a.esm", {"", 1, 30}}, {"b.esp", {"", 0, 10}}, {"c.esp", {"", 0, 20}}};
+        EXPECT_NE(Build("A.esm\nC.esp\nB.esp\n", timed, "Oblivion").log.find(c.fileTime), std::string::npos);
+    }
+}
