@@ -78,13 +78,15 @@ constexpr Texts kTexts[] = {
      u"系統中沒有能讀取其聲音格式的解碼器。"},
     {AssetText::MusicNoEncoder, u"No MP3 encoder (\"MPEG Layer-3\") is installed that can write it.",
      u"系统中没有能写入它的 MP3 编码器（\"MPEG Layer-3\"）。", u"系統中沒有能寫入它的 MP3 編碼器（\"MPEG Layer-3\"）。"},
+    {AssetText::MusicDeviceRefuses, u"No sound device of the system plays its sound format.",
+     u"系统中没有能播放其声音格式的声音设备。", u"系統中沒有能播放其聲音格式的聲音裝置。"},
 };
 constexpr bool InEnumOrder()
 {
     for (std::size_t i = 0; i < std::size(kTexts); ++i)
         if (std::size_t(kTexts[i].text) != i)
             return false;
-    return std::size(kTexts) == std::size_t(AssetText::MusicNoEncoder) + 1;
+    return std::size(kTexts) == std::size_t(AssetText::MusicDeviceRefuses) + 1;
 }
 static_assert(InEnumOrder());
 

@@ -45,6 +45,7 @@ enum class AssetText {
     MusicMixedFormats,
     MusicNoCodec,
     MusicNoEncoder,
+    MusicDeviceRefuses,
 };
 
 // The text in the UI language with %1, %2 ... replaced by the arguments in order.

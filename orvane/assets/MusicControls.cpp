@@ -347,16 +347,21 @@ WideText MakeTempSoundPath(const WideText& path, const WideText& extension)
 
 namespace {
 
-// The WAV bytes of path played; bytes the player refuses are said, and what plays goes on
-// with its bytes kept, as for a file of any other kind.
+// The WAV bytes of path played; bytes the player or the device refuses are said, and what
+// plays goes on with its bytes kept, as for a file of any other kind.
 bool PlayWavOf(const WideText& path, std::vector<std::uint8_t>& bytes)
 {
-    if (!ParseWav(bytes).Ok()) {
+    const WavParse parse = ParseWav(bytes);
+    if (!parse.Ok()) {
         const bool riff = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
                           std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
         SayCannotPlay(path, MusicErrorText(bytes.empty() ? MusicError::Unreadable
                                            : riff        ? MusicError::Damaged
                                                          : MusicError::NotSound));
+        return false;
+    }
+    if (!gMusicPlayer.DeviceTakes(gMusicDevice, parse.format)) {
+        SayCannotPlay(path, AssetUiText(AssetText::MusicDeviceRefuses));
         return false;
     }
     return PlayMusicOwned(&bytes, true, {}, false) != 0;
@@ -405,7 +410,7 @@ bool PlayMusicFile(const WideText& path, const WideText& extension)
                 SayCannotPlay(path, MusicErrorText(why));
             return false;
         }
-        return PlayMusicOwned(&wav, true, {}, false) != 0;
+        return PlayWavOf(path, wav);
     }
     return false;
 }

@@ -505,6 +505,9 @@ TEST_F(Music, UnplayableFilesSayWhyAndLeaveTheMusicPlaying)
         const auto whole = ReadAll(Fixture("tone.ogg"));
         ogg.assign(whole.begin(), whole.begin() + 200);
     }
+    std::string oddFormat(tone.begin(), tone.end());
+    oddFormat[20] = '\x34';
+    oddFormat[21] = '\x12';
     struct Case {
         const char* file;
         std::string bytes;
@@ -520,6 +523,9 @@ TEST_F(Music, UnplayableFilesSayWhyAndLeaveTheMusicPlaying)
          "\xE6\x96\x87\xE4\xBB\xB6\xE5\xB7\xB2\xE6\x8D\x9F\xE5\x9D\x8F"},
         {"lyrics.wav", "These are the lyrics, not the song.\r\n", "It is not a sound file",
          "\xE5\xAE\x83\xE4\xB8\x8D\xE6\x98\xAF\xE5\xA3\xB0\xE9\x9F\xB3\xE6\x96\x87\xE4\xBB\xB6"},
+        // A whole WAV in a format no device plays (a tag no codec knows).
+        {"odd.wav", oddFormat, "No sound device of the system plays its sound format",
+         "\xE5\xA3\xB0\xE9\x9F\xB3\xE8\xAE\xBE\xE5\xA4\x87"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

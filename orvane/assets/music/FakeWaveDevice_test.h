@@ -80,6 +80,11 @@ public:
         w_->signal = std::move(bufferDone);
         return true;
     }
+    bool Takes(int, const WavFormat&) override
+    {
+        std::lock_guard g(w_->lock);
+        return !w_->refuseOpen;
+    }
     int Close() override
     {
         std::lock_guard g(w_->lock);

@@ -49,6 +49,8 @@ public:
 
     // Parses the WAV and opens the device for its format; false leaves the player closed.
     bool Play(int device, std::span<const std::uint8_t> wav, bool measure);
+    // Whether the device would play the format, asked while what plays goes on.
+    [[nodiscard]] bool DeviceTakes(int device, const WavFormat& format) { return device_->Takes(device, format); }
     // count buffers (1 when not above 0) of size bytes (0: the default); only when open.
     bool StartBuffers(int count, std::uint32_t size = 0);
     void PlayFrom();

@@ -13,6 +13,8 @@ public:
     // Opens the device for the format; bufferDone may be called on any thread whenever a
     // written buffer comes back, and must only wake the player.
     virtual bool Open(int device, const WavFormat& format, std::function<void()> bufferDone) = 0;
+    // Whether Open would take the format, asked without opening the device.
+    [[nodiscard]] virtual bool Takes(int device, const WavFormat& format) = 0;
     // 0 on success, as the system's results.
     virtual int Close() = 0;
     virtual int Reset() = 0;

@@ -51,6 +51,13 @@ bool WaveOutDevice::Open(int device, const WavFormat& format, std::function<void
     return true;
 }
 
+bool WaveOutDevice::Takes(int device, const WavFormat& format)
+{
+    std::vector<std::uint8_t> bytes = WaveFormatBytes(format);
+    return waveOutOpen(nullptr, UINT(device), reinterpret_cast<WAVEFORMATEX*>(bytes.data()), 0, 0,
+                       WAVE_FORMAT_QUERY | WAVE_MAPPED) == MMSYSERR_NOERROR;
+}
+
 int WaveOutDevice::Close()
 {
     if (!handle_)

@@ -22,6 +22,7 @@ public:
     // Opened through the wave mapper on the chosen device, so ACM converts ADPCM and other
     // compressed formats; the format's extra bytes go with it.
     bool Open(int device, const WavFormat& format, std::function<void()> bufferDone) override;
+    [[nodiscard]] bool Takes(int device, const WavFormat& format) override;
     int Close() override;
     int Reset() override;
     int Prepare(std::uint8_t* data, std::uint32_t size) override;
