@@ -27,9 +27,7 @@ TEST(KestrinExe, QuotedPathWithBlanksAndChineseOpensAndCloseLeavesNoWorkFolder)
     const fs::path temp = dir.Path() / "temp";
     fs::create_directories(temp);
     const std::wstring path = archive.wstring();
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring exe = (fs::path(self).parent_path() / L"Kestrin.exe").wstring();
+    const std::wstring exe = testing_support::HostPath(ORV_KESTRIN_EXE).wstring();
     std::wstring commandLine = L"\"" + exe + L"\" \"" + path + L"\"";
     std::wstring environment = testing_support::EnvironmentWithTemp(temp.wstring());
     STARTUPINFOW startup{};

@@ -4,6 +4,8 @@
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
 #include "gamedata/archive/ArchiveText.h"
+#include "core/testing/Emulation.h"
+#include "core/testing/ProcessHarness.h"
 #include "core/testing/TestSupport.h"
 #include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
@@ -697,6 +699,42 @@ TEST(MarluneProgram, QuotedArgumentsWithBlanksAndChineseOpenTheArchiveAndSelectT
     CloseHandle(process.hProcess);
     EXPECT_FALSE(fs::exists(dir.Path() / "temp" / "MLTEMP"));
     EXPECT_EQ(ReadBrowserPlacement(std::string(kBrowserSettingsKey), 0, 0).width >= 400, true);
+#endif
+}
+
+// Started from the programs' folder as a user copies it, a double-clicked texture opens in
+// the Glimra of that folder.
+TEST(MarluneProgram, FromTheProgramFolderATextureOpensInGlimraBesideIt)
+{
+#ifndef ORV_SUITE_DIR
+    GTEST_SKIP() << "no program folder";
+#else
+    ORV_SKIP_WHEN_HANDLE_READS_FAIL_UNDER_EMULATION();  // the row is found through Marlune's memory
+    using namespace testing_support;
+    TempDir dir;
+    const fs::path suite = dir.Path() / "Orvane suite";
+    fs::copy(HostPath(ORV_SUITE_DIR), suite, fs::copy_options::recursive);
+    std::vector<std::uint8_t> dds = Bytes("DDS ");
+    dds.resize(128 + 64, 0);
+    const fs::path archive = dir.Write("Data/Textures.bsa", WriteBsa({{"textures\\armor", "iron.dds", dds}}).bytes);
+    fs::create_directories(dir.Path() / "temp");
+
+    ProgramWatch glimra(suite / "Glimra.exe");
+    RemoteProcess marlune;
+    ASSERT_TRUE(marlune.Start(suite / "Marlune.exe", L"\"" + archive.wstring() + L"\" \"textures\\armor\\iron.dds\"",
+                              EnvironmentWithTemp((dir.Path() / "temp").wstring())));
+    HWND window = marlune.WaitForWindow(L"Marlune", 20000);
+    ASSERT_NE(window, nullptr);
+    HWND list = nullptr;  // its controls come a moment after the window
+    int row = -1;         // the texture, selected by the second argument
+    ASSERT_TRUE(WaitFor([&] {
+        list = GetDlgItem(window, kBrowserListId);
+        return list && (row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED))) >= 0;
+    }));
+    const RECT r = RemoteListViewItemRect(list, row);
+    PostDoubleClick(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(glimra.WaitForStart());
+    EXPECT_EQ(marlune.CloseAndWait(window), std::optional<DWORD>(0));
 #endif
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds one program (64-bit Windows) and starts it under wine:
+# Builds the programs' folder (64-bit Windows: build/win64/OrvaneSuite, where the four find
+# each other) and starts one of them from it under wine:
 #   scripts/run.sh [orvane|glimra|marlune|kestrin] [arguments...]
 # Orvane when no program is named; arguments go to the program (a texture for Glimra, an
 # archive for Marlune and Kestrin). With no display set, the program runs on a private Xvfb
@@ -12,14 +13,17 @@ program=orvane
 case "${1:-}" in
   orvane|glimra|marlune|kestrin) program=$1; shift ;;
 esac
-exe="$program/${program^}.exe"
+# The folder the build lays out as users get it; the program runs with it as its current
+# folder, as a double click in Explorer starts it.
+folder="$root/build/win64/OrvaneSuite"
+exe="$folder/${program^}.exe"
 bash scripts/setup.sh
 source scripts/wine-env.sh
 mkdir -p build
 # The options scripts/test.sh configures with, so that one after the other rebuilds nothing.
 cmake -S . -B build/win64 -G Ninja -DORV_WERROR=ON -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake" >/dev/null
-cmake --build build/win64 -j"$(nproc)" --target "${program^}"
+cmake --build build/win64 -j"$(nproc)" --target suite
 wine_prefix "$root/build/win64"
 trap stop_wine_env EXIT
 own_display=0
@@ -52,7 +56,7 @@ close_program() {
 }
 if [ "$own_display" = 0 ]; then
   echo "starting ${program^} on display $DISPLAY; Ctrl+C closes it"
-  setsid wine "build/win64/$exe" "${args[@]}" &
+  (cd "$folder" && exec setsid wine "$exe" "${args[@]}") &
   pid=$!
   trap close_program INT TERM
   wait "$pid" || true
@@ -60,7 +64,7 @@ if [ "$own_display" = 0 ]; then
 fi
 
 echo "No display is set: ${program^} runs on a private Xvfb display ($DISPLAY) that no one can see."
-setsid wine "build/win64/$exe" "${args[@]}" >/dev/null 2>&1 &
+(cd "$folder" && exec setsid wine "$exe" "${args[@]}") >/dev/null 2>&1 &
 pid=$!
 trap close_program INT TERM
 # The first window: wine names X windows' class after the program.

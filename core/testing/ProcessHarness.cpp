@@ -1,6 +1,9 @@
 #include "ProcessHarness.h"
 
+#include "core/files/UniqueHandle.h"
+
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <vector>
 
@@ -11,6 +14,7 @@ namespace {
 struct Search {
     DWORD pid;
     const wchar_t* cls;
+    bool visibleOnly;
     HWND found;
 };
 
@@ -21,7 +25,7 @@ BOOL CALLBACK MatchWindow(HWND h, LPARAM lp)
     GetWindowThreadProcessId(h, &owner);
     wchar_t cls[64]{};
     GetClassNameW(h, cls, 64);
-    if (owner != s->pid || lstrcmpW(cls, s->cls) != 0)
+    if (owner != s->pid || lstrcmpW(cls, s->cls) != 0 || (s->visibleOnly && !IsWindowVisible(h)))
         return TRUE;
     s->found = h;
     return FALSE;
@@ -66,22 +70,63 @@ private:
 
 constexpr size_t kTextUnits = 512;
 
+HWND WaitForProcessWindow(DWORD pid, const wchar_t* className, bool visibleOnly, int milliseconds)
+{
+    for (int waited = 0; waited <= milliseconds; waited += 50) {
+        Search s{pid, className, visibleOnly, nullptr};
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// Calls back with each running process started from the program file, opened to be
+// waited for and ended.
+template <typename Each>
+void ForEachProcessOf(const std::filesystem::path& exe, Each each)
+{
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.Valid())
+        return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        if (lstrcmpiW(entry.szExeFile, exe.filename().c_str()) != 0)
+            continue;
+        const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE,
+                                               FALSE, entry.th32ProcessID));
+        wchar_t image[MAX_PATH * 2]{};
+        DWORD size = MAX_PATH * 2;
+        std::error_code ec;
+        if (process.Valid() && QueryFullProcessImageNameW(process.Get(), 0, image, &size) &&
+            std::filesystem::equivalent(image, exe, ec))
+            each(process.Get());
+    }
+}
+
 } // namespace
 
-bool RemoteProcess::Start(const std::filesystem::path& exe, const std::wstring& arguments)
+bool RemoteProcess::Start(const std::filesystem::path& exe, const std::wstring& arguments,
+                          const std::wstring& environment)
 {
     std::wstring command = L"\"" + exe.wstring() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    std::wstring block = environment;
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    return CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE,
+                          block.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT, block.empty() ? nullptr : block.data(),
                           exe.parent_path().c_str(), &si, &info_) != 0;
 }
 
 RemoteProcess::~RemoteProcess()
 {
     if (info_.hProcess) {
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
             TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, 5000);  // its files are free before a scratch folder goes
+        }
         CloseHandle(info_.hThread);
         CloseHandle(info_.hProcess);
     }
@@ -89,14 +134,12 @@ RemoteProcess::~RemoteProcess()
 
 HWND RemoteProcess::WaitForWindow(const wchar_t* className, int milliseconds) const
 {
-    for (int waited = 0; waited <= milliseconds; waited += 50) {
-        Search s{info_.dwProcessId, className, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
-        if (s.found)
-            return s.found;
-        Sleep(50);
-    }
-    return nullptr;
+    return WaitForProcessWindow(info_.dwProcessId, className, false, milliseconds);
+}
+
+HWND RemoteProcess::WaitForPopupMenu(int milliseconds) const
+{
+    return WaitForProcessWindow(info_.dwProcessId, L"#32768", true, milliseconds);
 }
 
 std::optional<DWORD> RemoteProcess::CloseAndWait(HWND window, int milliseconds)
@@ -159,11 +202,57 @@ RECT RemoteToolbarButtonRect(HWND toolbar, int commandId)
     return r;
 }
 
+RECT RemoteListViewItemRect(HWND list, int row)
+{
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    RemoteBuffer buffer(list, sizeof r);
+    if (buffer.Ok() && buffer.Write(0, &r, sizeof r) &&
+        SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(buffer.At())))
+        buffer.Read(0, &r, sizeof r);
+    else
+        r = {};
+    return r;
+}
+
 void PostLeftClick(HWND window, int x, int y)
 {
     PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void PostRightClick(HWND window, int x, int y)
+{
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void PostDoubleClick(HWND window, int x, int y)
+{
+    PostLeftClick(window, x, y);
+    PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+ProgramWatch::~ProgramWatch()
+{
+    ForEachProcessOf(exe_, [](HANDLE process) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+    });
+}
+
+bool ProgramWatch::WaitForStart(int milliseconds) const
+{
+    for (int waited = 0; waited <= milliseconds; waited += 100) {
+        bool running = false;
+        ForEachProcessOf(exe_, [&](HANDLE process) { running |= WaitForSingleObject(process, 0) == WAIT_TIMEOUT; });
+        if (running)
+            return true;
+        Sleep(100);
+    }
+    return false;
 }
 
 RegistryValueFixture::RegistryValueFixture(const std::wstring& subkey, const std::wstring& name,

@@ -5,22 +5,22 @@
 glimra_win_path() { local p=$1; echo "Z:${p//\//\\}"; }
 convert -size 320x200 xc: -sparse-color bilinear '0,0 red 319,0 yellow 0,199 blue 319,199 lime' \
   -depth 8 "PNG24:$SHOT_SCRATCH/glimra-colours.png"
-shot glimra-colours 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-colours.png")"
+shot glimra-colours 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-colours.png")"
 glimra_bc1=${ORV_REALDATA:-$root/../shared/realdata}/pyffi/test.dds
 if [ -f "$glimra_bc1" ]; then
   glimra_bc1=$(realpath "$glimra_bc1")
-  shot glimra-bc1 6 glimra/Glimra.exe "$(glimra_win_path "$glimra_bc1")"
-  shot glimra-bc1-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$root/build/win64/glimra/Glimra.exe")" \
+  shot glimra-bc1 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$glimra_bc1")"
+  shot glimra-bc1-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$root/build/win64/OrvaneSuite/Glimra.exe")" \
     "$(glimra_win_path "$glimra_bc1")" 45 5
 else
   echo "real data absent: no Glimra shots of pyffi/test.dds"
 fi
-shot glimra-colours-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$root/build/win64/glimra/Glimra.exe")" \
+shot glimra-colours-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$root/build/win64/OrvaneSuite/Glimra.exe")" \
   "$(glimra_win_path "$SHOT_SCRATCH/glimra-colours.png")" 45 5
 # A texture whose four edges have their own colours: each edge is drawn where the texture has it.
 convert -size 64x64 xc:white -fill red -draw 'rectangle 0,0 63,3' -fill blue -draw 'rectangle 0,60 63,63' \
   -fill lime -draw 'rectangle 0,0 3,63' -fill yellow -draw 'rectangle 60,0 63,63' -depth 8 "PNG24:$SHOT_SCRATCH/glimra-edges.png"
-shot glimra-edges 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-edges.png")"
+shot glimra-edges 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-edges.png")"
 # DDS files written here: a little-endian 32-bit value, and a header of one level with a FourCC.
 glimra_le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
 glimra_dds_head() {  # width height fourcc
@@ -39,9 +39,9 @@ for by in $(seq 0 63); do
   done
 done
 { glimra_dds_head 256 256 ATI2; printf "$glimra_blocks"; } >"$SHOT_SCRATCH/glimra-bc5.dds"
-shot glimra-bc5 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-bc5.dds")"
+shot glimra-bc5 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-bc5.dds")"
 # Started without a file: the window says how to open one.
-shot glimra-no-file 6 glimra/Glimra.exe
+shot glimra-no-file 6 OrvaneSuite/Glimra.exe
 # A header claiming 65536 x 65536 pixels: the message and the window say why nothing shows.
 { glimra_dds_head 65536 65536 DXT1; printf '\0\xf8\0\0\0\0\0\0'; } >"$SHOT_SCRATCH/glimra-huge.dds"
-shot glimra-too-large 6 glimra/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-huge.dds")"
+shot glimra-too-large 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-huge.dds")"

@@ -9,7 +9,7 @@ if [ -d "$lo_real" ]; then
     set -- $lo
     lo_dir=$SHOT_SCRATCH/orvane-lo-$1
     mkdir -p "$lo_dir/run" "$lo_dir/game/Data" "$lo_dir/profile"
-    cp "$root/build/win64/orvane/Orvane.exe" "$lo_dir/run/"
+    cp "$root/build/win64/OrvaneSuite/Orvane.exe" "$lo_dir/run/"
     cp "$lo_real/Blank.esm" "$lo_real/Blank.esp" "$lo_real/Blank - Plugin Dependent.esp" \
        "$lo_real/Blank - Different Master Dependent.esp" "$lo_dir/game/Data/"
     cp "$lo_real/Blank.esp" "$lo_dir/game/Data/$4.esp"
@@ -25,7 +25,7 @@ if [ -d "$lo_real" ]; then
   lo_dir=$SHOT_SCRATCH/orvane-lo-se
   mkdir -p "$lo_dir/run" "$lo_dir/game/Data" "$lo_dir/profile"
   : > "$lo_dir/game/SkyrimSE.exe"
-  cp "$root/build/win64/orvane/Orvane.exe" "$lo_dir/run/"
+  cp "$root/build/win64/OrvaneSuite/Orvane.exe" "$lo_dir/run/"
   lo_se=${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/SkyrimSE/Data
   for m in Update Dawnguard HearthFires Dragonborn; do cp "$lo_se/Blank.esm" "$lo_dir/game/Data/$m.esm"; done
   cp "$lo_se/Blank.esm" "$lo_se/Blank.esp" "$lo_se/Blank.esl" "$lo_dir/game/Data/"

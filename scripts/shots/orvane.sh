@@ -6,7 +6,7 @@ orvane_shot() {  # name lang codepage easy poke (0 none, 1 the game support menu
   local name=$1 lang=$2 cp=$3 easy=$4 poke=$5
   local dir="$SHOT_SCRATCH/$name"
   mkdir -p "$dir"
-  cp "$root/build/win64/orvane/Orvane.exe" "$dir/"
+  cp "$root/build/win64/OrvaneSuite/Orvane.exe" "$dir/"
   printf '[System]\r\nCodePage=%s\r\n[Options]\r\nEasyMode=%s\r\n[Window]\r\nSite=10,10,%s,600\r\n' \
     "$cp" "$easy" "$([ "$easy" = 1 ] && echo 640 || echo 1010)" > "$dir/Orvane.ini"
   local rel
