@@ -21,7 +21,9 @@
 
 namespace {
 
+using testing_support::MakeLastAccessOld;
 using testing_support::PumpMessages;
+using testing_support::SystemDialogAnswerer;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -772,6 +774,43 @@ TEST_F(Ba2BrowserWindowTest, ExportFoldersOpenInTheArchivesFolderThenTheLastOneU
     EXPECT_EQ(answers_.folderStarts[1], dir_.WPath("out"));
     EXPECT_EQ(answers_.saveFolder, dir_.WPath("out").WStr());
     EXPECT_TRUE(fs::exists(root / "top.txt"));
+}
+
+// The system's folder picker comes up showing the archive's folder, though the folder above
+// it was not read since it last changed, and OK as offered exports there; the tree item's save
+// dialog opens there too.
+TEST_F(Ba2BrowserWindowTest, TheRealExportDialogsOpenInTheArchivesFolder)
+{
+    fs::create_directories(dir_.Path() / "archives");
+    const WideText archive = WriteArchive("archives/mixed.ba2", WriteBa2General(kMixedEntries).bytes);
+    Ba2BrowserSeams seams = SeamsOf(answers_);
+    const Ba2BrowserSeams system = SystemBa2BrowserSeams();
+    seams.chooseFolder = system.chooseFolder;
+    seams.showSave = system.showSave;
+    auto browser = Ba2BrowserWindow::Create(
+        {.commandLine = WideText(u"Kestrin.exe " + Quoted(archive)), .codePage = 1252, .seams = seams});
+    PumpMessages();
+    ASSERT_TRUE(MakeLastAccessOld(dir_.Path().wstring()));
+    {
+        SystemDialogAnswerer ok;
+        ClickButton(*browser, kCommandExportAll);
+        ASSERT_EQ(SystemDialogAnswerer::shown.size(), 1u);
+        const auto& selected = SystemDialogAnswerer::shown[0].selectedItem;
+        ASSERT_GE(selected.size(), 2u);
+        EXPECT_EQ(selected[0], L"archives");
+        EXPECT_EQ(selected[1], dir_.Path().filename().wstring());
+    }
+    EXPECT_EQ(testing_support::ReadAll(dir_.Path() / "archives" / "top.txt"), Data("top"));
+    EXPECT_EQ(testing_support::ReadAll(dir_.Path() / "archives" / "a" / "c" / "z.nif"), Data("zzz"));
+
+    ClickButton(*browser, kCommandTreeView);
+    browser->SetContextItem(FindTreeItem(browser->Tree(), TVI_ROOT, u"top.txt"));
+    SystemDialogAnswerer cancel(false);
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0);
+    ASSERT_EQ(SystemDialogAnswerer::shown.size(), 1u);
+    EXPECT_EQ(_wcsicmp(SystemDialogAnswerer::shown[0].folder.c_str(), dir_.WPath("archives").WStr().c_str()), 0)
+        << WideToUtf8(WideText::FromWide(SystemDialogAnswerer::shown[0].folder));
+    EXPECT_EQ(SystemDialogAnswerer::shown[0].name, L"top.txt");
 }
 
 // The open dialog starts beside the archive shown with a BA2 filter; a choice that does not
