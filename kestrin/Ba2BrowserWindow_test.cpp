@@ -641,35 +641,47 @@ std::vector<int> SelectedRows(HWND list)
 }
 
 // Texture records that cannot be a texture: each is refused in the closing report with its
-// reason, and no file is written for it.
+// reason, and no file is written for it. Records whose chunks hold the levels they state are
+// written.
 TEST_F(Ba2BrowserWindowTest, DamagedTextureRecordsAreReportedAndWriteNothing)
 {
-    const std::vector<std::uint8_t> mip(8, 0x44);
+    const std::vector<std::uint8_t> mip(8, 0x44), top(32, 0x45), last(8, 0x46), lastShort(7, 0x46);
     struct Case {
         Ba2TextureEntry entry;
-        std::u16string_view why;
+        std::u16string_view why;  // empty: written
     };
     const Case cases[] = {
         {{"t\\nochunks.dds", 1024, 1024, 11, 71, {}}, u"t\\nochunks.dds: entry \"t\\nochunks.dds\": the texture record holds no data"},
         {{"t\\flat.dds", 0, 4, 1, 71, {mip}}, u"t\\flat.dds: entry \"t\\flat.dds\": the texture record states a size of 0*4"},
         {{"t\\odd.dds", 4, 4, 1, 200, {mip}}, u"format 200, which is no known texture format"},
         {{"t\\nomips.dds", 4, 4, 0, 71, {mip}}, u"t\\nomips.dds: entry \"t\\nomips.dds\": the texture record states no mipmap level"},
+        {{"t\\good.dds", 4, 4, 1, 71, {mip}}, u""},
+        {{"t\\levels.dds", 8, 8, 2, 71, {top, last}}, u""},
+        {{"t\\short.dds", 8, 8, 2, 71, {top, lastShort}},
+         u"t\\short.dds: entry \"t\\short.dds\": the texture record's chunks hold 39 bytes, fewer than the 40 that "
+         u"its 2 mipmap level(s) of 8*8 in format 71 take"},
+        {{"t\\huge.dds", 65535, 65535, 255, 71, {std::vector<std::uint8_t>(128, 0x47)}},
+         u"t\\huge.dds: entry \"t\\huge.dds\": the texture record's chunks hold 128 bytes, fewer than the 2863313448 "
+         u"that its 255 mipmap level(s) of 65535*65535 in format 71 take"},
     };
     std::vector<Ba2TextureEntry> entries;
     for (const Case& c : cases)
         entries.push_back(c.entry);
-    entries.push_back({"t\\good.dds", 4, 4, 1, 71, {mip}});
     auto browser = Open(answers_, Quoted(WriteArchive("damaged.ba2", WriteBa2Textures(entries).bytes)));
-    ASSERT_EQ(ListViewGetItemCount(browser->List()), 5);
+    ASSERT_EQ(ListViewGetItemCount(browser->List()), int(std::size(cases)));
     const fs::path root = ExportRoot();
     ClickButton(*browser, kCommandExportAll);
-    EXPECT_EQ(FilesUnder(root), std::vector<std::string>{"t/good.dds"});
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"t/good.dds", "t/levels.dds"}));
+    EXPECT_EQ(fs::file_size(root / "t" / "levels.dds"), 128u + 40u);
     ASSERT_EQ(answers_.messages.size(), 1u);
     const std::u16string& report = answers_.messages[0];
-    EXPECT_NE(report.find(u"1 file(s) were exported"), std::u16string::npos) << WideToUtf8(WideText(report));
-    EXPECT_NE(report.find(u"4 file(s) were not exported"), std::u16string::npos);
-    for (const Case& c : cases)
-        EXPECT_NE(report.find(c.why), std::u16string::npos) << c.entry.name << "\n" << WideToUtf8(WideText(report));
+    EXPECT_NE(report.find(u"2 file(s) were exported"), std::u16string::npos) << WideToUtf8(WideText(report));
+    EXPECT_NE(report.find(u"6 file(s) were not exported"), std::u16string::npos);
+    for (const Case& c : cases) {
+        if (!c.why.empty()) {
+            EXPECT_NE(report.find(c.why), std::u16string::npos) << c.entry.name << "\n" << WideToUtf8(WideText(report));
+        }
+    }
 }
 
 // One entry stored without a name: the archive opens, the entry is listed and told, exports

@@ -218,12 +218,7 @@ EntryBytes Ba2Reader::Extract(std::int32_t index) const
     // Every chunk's sizes are checked before anything is allocated: a hostile record must
     // not make the reader ask for gigabytes.
     const auto header = texture ? BuildDdsHeader(RecordHead(index)) : std::nullopt;
-    // A record that cannot describe a texture would give a DDS file no reader can use.
-    if (header) {
-        if (const auto problem = DdsRecordProblem(RecordHead(index), Chunks(index).size()))
-            return fail(ArchiveError::Corrupt, *problem);
-    }
-    std::uint64_t total = header ? header->size() : 0;
+    std::uint64_t total = 0;
     for (const Ba2Chunk& c : Chunks(index)) {
         if (c.packedSize < 0 || c.unpackedSize < 0)
             return fail(ArchiveError::Corrupt, "a chunk has a negative size");
@@ -237,6 +232,12 @@ EntryBytes Ba2Reader::Extract(std::int32_t index) const
                                                    " unpacked bytes, more than its " + std::to_string(c.packedSize) +
                                                    " packed bytes can give");
         total += std::uint64_t(c.unpackedSize);
+    }
+    // A record that cannot describe a texture would give a DDS file no reader can use.
+    if (header) {
+        if (const auto problem = DdsRecordProblem(RecordHead(index), Chunks(index).size(), total))
+            return fail(ArchiveError::Corrupt, *problem);
+        total += header->size();
     }
     if (total > kMaxEntryBytes)
         return fail(ArchiveError::Corrupt, "its stated size of " + std::to_string(total) + " bytes is beyond any game file");
