@@ -530,6 +530,20 @@ TEST_F(Ba2BrowserWindowTest, NotAnArchiveIsReportedAndLeavesBothViewsEmpty)
     EXPECT_NE(answers_.messages[0].find(u"无法打开"), std::u16string::npos);
 }
 
+// A header whose entry count has every bit set is told as a count the file cannot hold, not
+// as an archive without entries.
+TEST_F(Ba2BrowserWindowTest, AnEntryCountLargerThanTheFileIsToldAsSuch)
+{
+    std::vector<std::uint8_t> bytes = WriteBa2General(kMixedEntries).bytes;
+    std::fill_n(bytes.begin() + 12, 4, std::uint8_t(0xFF));
+    const WideText archive = WriteArchive("count.ba2", bytes);
+    auto browser = Open(answers_, Quoted(archive));
+    EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_EQ(answers_.messages[0], u"无法打开这个 BA2 文件。\r\nThe BA2 archive could not be opened.\r\n\r\n" +
+                                        archive.Str() + u"\r\nBA2 entry count 4294967295 is larger than the file can hold");
+}
+
 TEST_F(Ba2BrowserWindowTest, AStartPathThatIsMissingOrAFolderIsToldOnceInBothLanguages)
 {
     fs::create_directories(dir_.Path() / "folder.ba2");

@@ -6,6 +6,7 @@
 #include "core/text/CodePage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -74,13 +75,15 @@ ArchiveStatus Ba2Reader::ReadRecords()
             shown += (c >= 0x20 && c < 0x7F) ? c : '?';
         return ArchiveFailure(ArchiveError::UnsupportedVersion, "BA2 archive type \"" + shown + "\" is not supported");
     }
-    const auto count = std::int32_t(LoadU32(head + 12));
+    const std::uint32_t storedCount = LoadU32(head + 12);
     const auto tableOffset = std::int64_t(LoadU64(head + 16));
     const std::uint64_t headSize = IsGeneral(type_) ? 16 : 24;
-    if (count <= 0)
+    if (storedCount == 0)
         return ArchiveFailure(ArchiveError::Corrupt, "BA2 archive holds no entries");
-    if (std::uint64_t(count) * headSize > size - kHeaderSize)
-        return ArchiveFailure(ArchiveError::Truncated, "BA2 entry count exceeds the file");
+    if (storedCount > std::uint32_t(INT32_MAX) || std::uint64_t(storedCount) * headSize > size - kHeaderSize)
+        return ArchiveFailure(ArchiveError::Truncated, "BA2 entry count " + std::to_string(storedCount) +
+                                                           " is larger than the file can hold");
+    const auto count = std::int32_t(storedCount);
     if (tableOffset < std::int64_t(kHeaderSize) || std::uint64_t(tableOffset) >= size)
         return ArchiveFailure(ArchiveError::Truncated, "BA2 name table lies outside the file");
 
