@@ -28,7 +28,7 @@ std::string ErrorCode(HRESULT hr)
 // The first bytes of a file (fewer for a short or unreadable one).
 std::vector<std::uint8_t> ReadFileHead(const std::wstring& file)
 {
-    std::vector<std::uint8_t> head(128);
+    std::vector<std::uint8_t> head(148);  // with the DX10 header when there is one
     std::ifstream in(std::filesystem::path(file), std::ios::binary);
     in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
     head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
@@ -220,7 +220,7 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
     }
     const std::vector<std::uint8_t> head = ReadFileHead(file);
     if (IsDx10Dds(head)) {
-        load.reason = TextureOpenProblemText(TextureOpenProblem::NewDdsFormat, codePage);
+        load.reason = Dx10TextureText(Dx10FormatName(head), codePage);
         return load;
     }
     const DdsFacts dds = ReadDdsFacts(head);

@@ -90,7 +90,8 @@ int Convert(const Request& r)
     if (bytes.empty())
         return Fail(r.input + L": cannot be read");
     if (IsDx10Dds(bytes))
-        return Fail(r.input + L": a DX10 texture (BC7 or another newer format), which Direct3D 9 cannot read");
+        return Fail(r.input + L": a DX10 texture in the format " + FromUtf8(Dx10FormatName(bytes)) +
+                    L", which Direct3D 9 cannot read");
     const DWORD folder = GetFileAttributesW(r.folder.c_str());
     if (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))
         return Fail(r.folder + L": no such folder");

@@ -140,9 +140,6 @@ std::string TextureOpenProblemText(TextureOpenProblem problem, std::uint32_t cod
     static constexpr Row kRows[] = {
         {"it is a folder, not a texture", "这是一个文件夹，不是纹理", "這是一個資料夾，不是紋理"},
         {"it is not a texture Glimra can show", "这不是 Glimra 能显示的纹理", "這不是 Glimra 能顯示的紋理"},
-        {"it is a DX10 texture (BC7 and other new formats), which cannot be shown with Direct3D 9",
-         "这是 DX10 纹理（BC7 等新格式），无法用 Direct3D 9 显示",
-         "這是 DX10 紋理（BC7 等新格式），無法用 Direct3D 9 顯示"},
     };
     const Row& row = kRows[int(problem)];
     return codePage == 936 ? row.simplified : codePage == 950 ? row.traditional : row.english;
@@ -282,6 +279,37 @@ std::string TextureFormatText(const std::string& formatName, bool deviceLacks, s
     return ByCodePage(codePage, "it is a DDS texture in the format ", "这是格式为 ", "這是格式為 ") + formatName +
            ByCodePage(codePage, ", which Glimra cannot show", " 的 DDS 纹理，Glimra 无法显示",
                       " 的 DDS 紋理，Glimra 無法顯示");
+}
+
+std::string Dx10FormatName(std::span<const std::uint8_t> head)
+{
+    constexpr std::size_t kDxgiFormat = 128;  // the first word of the DX10 header
+    if (head.size() < kDxgiFormat + 4)
+        return "DXGI ?";
+    const std::uint32_t dxgi = Get32(head, kDxgiFormat);
+    struct Known {
+        std::uint32_t dxgi;
+        const char* name;
+    };
+    static constexpr Known kKnown[] = {
+        {70, "BC1 typeless"}, {71, "BC1"},          {72, "BC1 sRGB"},     {73, "BC2 typeless"}, {74, "BC2"},
+        {75, "BC2 sRGB"},     {76, "BC3 typeless"}, {77, "BC3"},          {78, "BC3 sRGB"},     {79, "BC4 typeless"},
+        {80, "BC4"},          {81, "signed BC4"},   {82, "BC5 typeless"}, {83, "BC5"},          {84, "signed BC5"},
+        {94, "BC6H typeless"}, {95, "BC6H"},        {96, "signed BC6H"},  {97, "BC7 typeless"}, {98, "BC7"},
+        {99, "BC7 sRGB"},
+    };
+    const std::string number = "DXGI " + std::to_string(dxgi);
+    for (const Known& k : kKnown)
+        if (k.dxgi == dxgi)
+            return std::string(k.name) + " (" + number + ")";
+    return number;
+}
+
+std::string Dx10TextureText(const std::string& formatName, std::uint32_t codePage)
+{
+    return ByCodePage(codePage, "it is a DX10 texture in the format ", "这是格式为 ", "這是格式為 ") + formatName +
+           ByCodePage(codePage, ", which cannot be shown with Direct3D 9", " 的 DX10 纹理，无法用 Direct3D 9 显示",
+                      " 的 DX10 紋理，無法用 Direct3D 9 顯示");
 }
 
 std::string TextureCutShortText(std::uint32_t codePage)

@@ -91,13 +91,18 @@ inline constexpr std::array<int, 9> kExportMenuOrder{4, 0, 1, 2, 3, 5, 6, 7, 8};
 
 // Why a file is not shown; the text in the language of the code page (936 Simplified,
 // 950 Traditional Chinese, English otherwise), as UTF-8.
-enum class TextureOpenProblem { Folder, NotATexture, NewDdsFormat };
+enum class TextureOpenProblem { Folder, NotATexture };
 [[nodiscard]] std::string TextureOpenProblemText(TextureOpenProblem problem, std::uint32_t codePage);
 // "Cannot open "<path>": <reason>." in the language of the code page.
 [[nodiscard]] std::u16string CannotOpenTextureText(std::u16string_view path, std::u16string_view reason,
                                                    std::uint32_t codePage);
 // A DDS file whose pixel format names the DX10 header (BC7 and the other newer formats).
 [[nodiscard]] bool IsDx10Dds(std::span<const std::uint8_t> head);
+// A user's name of the DXGI format in a DX10 header (the 148 bytes from the file's start):
+// "BC4 (DXGI 80)", "BC7 sRGB (DXGI 99)", "DXGI 28" for one without a name of its own.
+[[nodiscard]] std::string Dx10FormatName(std::span<const std::uint8_t> head);
+// Why a DX10 texture is not shown, naming its format, in the language of the code page.
+[[nodiscard]] std::string Dx10TextureText(const std::string& formatName, std::uint32_t codePage);
 
 // What a DDS file's 128-byte header says; isDds false for anything else.
 struct DdsFacts {

@@ -195,7 +195,8 @@ TEST(TextureOpenText, ReasonsInTheCodePagesLanguage)
     EXPECT_EQ(CannotOpenTextureText(u"C:\\a", u"why", 1252), u"Cannot open \"C:\\a\": why.");
     EXPECT_EQ(CannotOpenTextureText(u"C:\\a", u"why", 936), u"无法打开 \"C:\\a\"：why。");
     EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::Folder, 936), "这是一个文件夹，不是纹理");
-    EXPECT_NE(TextureOpenProblemText(TextureOpenProblem::NewDdsFormat, 950).find("DX10"), std::string::npos);
+    EXPECT_EQ(Dx10TextureText("BC5 (DXGI 83)", 936), "这是格式为 BC5 (DXGI 83) 的 DX10 纹理，无法用 Direct3D 9 显示");
+    EXPECT_EQ(Dx10TextureText("BC4 (DXGI 80)", 950), "這是格式為 BC4 (DXGI 80) 的 DX10 紋理，無法用 Direct3D 9 顯示");
     EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::NotATexture, 1252), "it is not a texture Glimra can show");
 }
 
@@ -208,6 +209,20 @@ TEST(TextureOpenText, TheDx10HeaderIsToldFromItsFourCc)
     std::memcpy(head.data() + 84, "DXT1", 4);
     EXPECT_FALSE(IsDx10Dds(head));
     EXPECT_FALSE(IsDx10Dds(std::span(head).first(87)));
+}
+
+TEST(TextureOpenText, DX10FormatsAreNamed)
+{
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {80, "BC4 (DXGI 80)"}, {81, "signed BC4 (DXGI 81)"}, {83, "BC5 (DXGI 83)"}, {82, "BC5 typeless (DXGI 82)"},
+        {99, "BC7 sRGB (DXGI 99)"}, {95, "BC6H (DXGI 95)"}, {28, "DXGI 28"}, {0xFFFFFFFF, "DXGI 4294967295"},
+    };
+    std::vector<std::uint8_t> head(148);
+    for (const auto& [dxgi, name] : cases) {
+        std::memcpy(head.data() + 128, &dxgi, 4);
+        EXPECT_EQ(Dx10FormatName(head), name);
+    }
+    EXPECT_EQ(Dx10FormatName(std::span(head).first(131)), "DXGI ?") << "the file ends inside the word";
 }
 
 // A 128-byte DDS header with the given size, mipmap count (0: none given) and FourCC.

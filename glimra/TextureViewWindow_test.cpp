@@ -606,8 +606,17 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
 {
     Start({});
     std::filesystem::create_directories(dir.Path() / "folder.dds");
-    std::vector<std::uint8_t> dx10 = DdsFile(4, 4, std::vector<std::uint32_t>(16, kRed));
-    std::memcpy(dx10.data() + 84, "DX10", 4);
+    // 4 x 4 with the DX10 header: its first word names the DXGI format; then a 2D texture of
+    // one, and a block of 16 bytes.
+    const auto dx10 = [](std::uint32_t dxgi) {
+        std::vector<std::uint8_t> b = BlockDds(4, 4, "DX10", std::vector<std::uint8_t>(16, 0x7E));
+        std::vector<std::uint8_t> extension(20);
+        Put32(extension, 0, dxgi);
+        Put32(extension, 4, 3);
+        Put32(extension, 12, 1);
+        b.insert(b.begin() + 128, extension.begin(), extension.end());
+        return b;
+    };
     struct Case {
         WideText path;
         const char16_t* says;
@@ -615,7 +624,10 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
     const Case cases[] = {
         {dir.WPath("folder.dds"), u"it is a folder, not a texture"},
         {Fixture("notes.dds", testing_support::Bytes("plain text, no picture")), u"it is not a texture Glimra can show"},
-        {Fixture("bc7.dds", dx10), u"cannot be shown with Direct3D 9"},
+        {Fixture("bc4.dds", dx10(80)), u"it is a DX10 texture in the format BC4 (DXGI 80), which cannot be shown with Direct3D 9"},
+        {Fixture("bc5.dds", dx10(83)), u"it is a DX10 texture in the format BC5 (DXGI 83), which cannot be shown with Direct3D 9"},
+        {Fixture("bc7.dds", dx10(98)), u"it is a DX10 texture in the format BC7 (DXGI 98), which cannot be shown with Direct3D 9"},
+        {Fixture("float.dds", dx10(2)), u"it is a DX10 texture in the format DXGI 2, which cannot be shown with Direct3D 9"},
     };
     for (const Case& c : cases) {
         prompts.messages.clear();

@@ -21,7 +21,9 @@
 
 namespace {
 
+using testing_support::MakeLastAccessOld;
 using testing_support::PumpMessages;
+using testing_support::SystemDialogAnswerer;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -528,6 +530,20 @@ TEST_F(Ba2BrowserWindowTest, NotAnArchiveIsReportedAndLeavesBothViewsEmpty)
     EXPECT_NE(answers_.messages[0].find(u"无法打开"), std::u16string::npos);
 }
 
+// A header whose entry count has every bit set is told as a count the file cannot hold, not
+// as an archive without entries.
+TEST_F(Ba2BrowserWindowTest, AnEntryCountLargerThanTheFileIsToldAsSuch)
+{
+    std::vector<std::uint8_t> bytes = WriteBa2General(kMixedEntries).bytes;
+    std::fill_n(bytes.begin() + 12, 4, std::uint8_t(0xFF));
+    const WideText archive = WriteArchive("count.ba2", bytes);
+    auto browser = Open(answers_, Quoted(archive));
+    EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
+    ASSERT_EQ(answers_.messages.size(), 1u);
+    EXPECT_EQ(answers_.messages[0], u"无法打开这个 BA2 文件。\r\nThe BA2 archive could not be opened.\r\n\r\n" +
+                                        archive.Str() + u"\r\nBA2 entry count 4294967295 is larger than the file can hold");
+}
+
 TEST_F(Ba2BrowserWindowTest, AStartPathThatIsMissingOrAFolderIsToldOnceInBothLanguages)
 {
     fs::create_directories(dir_.Path() / "folder.ba2");
@@ -639,35 +655,47 @@ std::vector<int> SelectedRows(HWND list)
 }
 
 // Texture records that cannot be a texture: each is refused in the closing report with its
-// reason, and no file is written for it.
+// reason, and no file is written for it. Records whose chunks hold the levels they state are
+// written.
 TEST_F(Ba2BrowserWindowTest, DamagedTextureRecordsAreReportedAndWriteNothing)
 {
-    const std::vector<std::uint8_t> mip(8, 0x44);
+    const std::vector<std::uint8_t> mip(8, 0x44), top(32, 0x45), last(8, 0x46), lastShort(7, 0x46);
     struct Case {
         Ba2TextureEntry entry;
-        std::u16string_view why;
+        std::u16string_view why;  // empty: written
     };
     const Case cases[] = {
         {{"t\\nochunks.dds", 1024, 1024, 11, 71, {}}, u"t\\nochunks.dds: entry \"t\\nochunks.dds\": the texture record holds no data"},
         {{"t\\flat.dds", 0, 4, 1, 71, {mip}}, u"t\\flat.dds: entry \"t\\flat.dds\": the texture record states a size of 0*4"},
         {{"t\\odd.dds", 4, 4, 1, 200, {mip}}, u"format 200, which is no known texture format"},
         {{"t\\nomips.dds", 4, 4, 0, 71, {mip}}, u"t\\nomips.dds: entry \"t\\nomips.dds\": the texture record states no mipmap level"},
+        {{"t\\good.dds", 4, 4, 1, 71, {mip}}, u""},
+        {{"t\\levels.dds", 8, 8, 2, 71, {top, last}}, u""},
+        {{"t\\short.dds", 8, 8, 2, 71, {top, lastShort}},
+         u"t\\short.dds: entry \"t\\short.dds\": the texture record's chunks hold 39 bytes, fewer than the 40 that "
+         u"its 2 mipmap level(s) of 8*8 in format 71 take"},
+        {{"t\\huge.dds", 65535, 65535, 255, 71, {std::vector<std::uint8_t>(128, 0x47)}},
+         u"t\\huge.dds: entry \"t\\huge.dds\": the texture record's chunks hold 128 bytes, fewer than the 2863313448 "
+         u"that its 255 mipmap level(s) of 65535*65535 in format 71 take"},
     };
     std::vector<Ba2TextureEntry> entries;
     for (const Case& c : cases)
         entries.push_back(c.entry);
-    entries.push_back({"t\\good.dds", 4, 4, 1, 71, {mip}});
     auto browser = Open(answers_, Quoted(WriteArchive("damaged.ba2", WriteBa2Textures(entries).bytes)));
-    ASSERT_EQ(ListViewGetItemCount(browser->List()), 5);
+    ASSERT_EQ(ListViewGetItemCount(browser->List()), int(std::size(cases)));
     const fs::path root = ExportRoot();
     ClickButton(*browser, kCommandExportAll);
-    EXPECT_EQ(FilesUnder(root), std::vector<std::string>{"t/good.dds"});
+    EXPECT_EQ(FilesUnder(root), (std::vector<std::string>{"t/good.dds", "t/levels.dds"}));
+    EXPECT_EQ(fs::file_size(root / "t" / "levels.dds"), 128u + 40u);
     ASSERT_EQ(answers_.messages.size(), 1u);
     const std::u16string& report = answers_.messages[0];
-    EXPECT_NE(report.find(u"1 file(s) were exported"), std::u16string::npos) << WideToUtf8(WideText(report));
-    EXPECT_NE(report.find(u"4 file(s) were not exported"), std::u16string::npos);
-    for (const Case& c : cases)
-        EXPECT_NE(report.find(c.why), std::u16string::npos) << c.entry.name << "\n" << WideToUtf8(WideText(report));
+    EXPECT_NE(report.find(u"2 file(s) were exported"), std::u16string::npos) << WideToUtf8(WideText(report));
+    EXPECT_NE(report.find(u"6 file(s) were not exported"), std::u16string::npos);
+    for (const Case& c : cases) {
+        if (!c.why.empty()) {
+            EXPECT_NE(report.find(c.why), std::u16string::npos) << c.entry.name << "\n" << WideToUtf8(WideText(report));
+        }
+    }
 }
 
 // One entry stored without a name: the archive opens, the entry is listed and told, exports
@@ -772,6 +800,43 @@ TEST_F(Ba2BrowserWindowTest, ExportFoldersOpenInTheArchivesFolderThenTheLastOneU
     EXPECT_EQ(answers_.folderStarts[1], dir_.WPath("out"));
     EXPECT_EQ(answers_.saveFolder, dir_.WPath("out").WStr());
     EXPECT_TRUE(fs::exists(root / "top.txt"));
+}
+
+// The system's folder picker comes up showing the archive's folder, though the folder above
+// it was not read since it last changed, and OK as offered exports there; the tree item's save
+// dialog opens there too.
+TEST_F(Ba2BrowserWindowTest, TheRealExportDialogsOpenInTheArchivesFolder)
+{
+    fs::create_directories(dir_.Path() / "archives");
+    const WideText archive = WriteArchive("archives/mixed.ba2", WriteBa2General(kMixedEntries).bytes);
+    Ba2BrowserSeams seams = SeamsOf(answers_);
+    const Ba2BrowserSeams system = SystemBa2BrowserSeams();
+    seams.chooseFolder = system.chooseFolder;
+    seams.showSave = system.showSave;
+    auto browser = Ba2BrowserWindow::Create(
+        {.commandLine = WideText(u"Kestrin.exe " + Quoted(archive)), .codePage = 1252, .seams = seams});
+    PumpMessages();
+    ASSERT_TRUE(MakeLastAccessOld(dir_.Path().wstring()));
+    {
+        SystemDialogAnswerer ok;
+        ClickButton(*browser, kCommandExportAll);
+        ASSERT_EQ(SystemDialogAnswerer::shown.size(), 1u);
+        const auto& selected = SystemDialogAnswerer::shown[0].selectedItem;
+        ASSERT_GE(selected.size(), 2u);
+        EXPECT_EQ(selected[0], L"archives");
+        EXPECT_EQ(selected[1], dir_.Path().filename().wstring());
+    }
+    EXPECT_EQ(testing_support::ReadAll(dir_.Path() / "archives" / "top.txt"), Data("top"));
+    EXPECT_EQ(testing_support::ReadAll(dir_.Path() / "archives" / "a" / "c" / "z.nif"), Data("zzz"));
+
+    ClickButton(*browser, kCommandTreeView);
+    browser->SetContextItem(FindTreeItem(browser->Tree(), TVI_ROOT, u"top.txt"));
+    SystemDialogAnswerer cancel(false);
+    SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0);
+    ASSERT_EQ(SystemDialogAnswerer::shown.size(), 1u);
+    EXPECT_EQ(_wcsicmp(SystemDialogAnswerer::shown[0].folder.c_str(), dir_.WPath("archives").WStr().c_str()), 0)
+        << WideToUtf8(WideText::FromWide(SystemDialogAnswerer::shown[0].folder));
+    EXPECT_EQ(SystemDialogAnswerer::shown[0].name, L"top.txt");
 }
 
 // The open dialog starts beside the archive shown with a BA2 filter; a choice that does not

@@ -689,13 +689,18 @@ void BsaBrowserWindow::OnExportFile()
     ExportToFolder(selected);
 }
 
+// The last export folder, else the archive's own: never a folder the user did not pick.
+WideText BsaBrowserWindow::ExportStartFolder() const
+{
+    return WideText(lastExportFolder_.empty() ? FolderOf(archivePath_.View()) : std::u16string_view(lastExportFolder_));
+}
+
 void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
 {
     const std::string_view name = reader_.FileRecords()[std::size_t(fileNumber - 1)].name;
     const std::wstring wideName = WideOf(name);
-    const std::u16string folder(lastExportFolder_.empty() ? options_.programFolder.View()
-                                                          : std::u16string_view(lastExportFolder_));
-    const WideText proposed = Concat({folder, u"\\", WideText::FromWide(wideName).View()});
+    const WideText folder = ExportStartFolder();
+    const WideText proposed = Concat({folder.View(), u"\\", WideText::FromWide(wideName).View()});
     const std::string extension = LowerArchiveText(ExtensionOfName(name));
     std::string upper = extension;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
@@ -705,7 +710,7 @@ void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
     if (options_.dialogs.saveFile) {
         chosen = options_.dialogs.saveFile(Handle(), proposed, filter);
     } else {
-        saveDialog_.Setup(W(u"Export File"), filter, 1, W(u""), proposed, CodePageToWide(extension, 0), 0);
+        saveDialog_.Setup(W(u"Export File"), filter, 1, folder, proposed, CodePageToWide(extension, 0), 0);
         if (saveDialog_.ShowSave(Handle()))
             chosen = saveDialog_.FileName();
     }
@@ -721,8 +726,7 @@ void BsaBrowserWindow::ExportOne(std::int32_t fileNumber)
 void BsaBrowserWindow::ExportToFolder(const std::vector<int>& rows)
 {
     const WideText title = W(u"Select the export file storage directory");
-    // The last export folder, else the archive's own: never a folder the user did not pick.
-    const WideText start(lastExportFolder_.empty() ? FolderOf(archivePath_.View()) : std::u16string_view(lastExportFolder_));
+    const WideText start = ExportStartFolder();
     const WideText folder = options_.dialogs.chooseFolder ? options_.dialogs.chooseFolder(Handle(), title, start)
                                                           : ChooseFolder(title, 0, Handle(), start);
     if (folder.View().empty())

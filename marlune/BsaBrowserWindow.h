@@ -129,6 +129,7 @@ private:
     void ShowSelectedEntryPath();
     void WidenNameColumn();
     void ShowListMenu(int row);
+    WideText ExportStartFolder() const;
     void ExportOne(std::int32_t fileNumber);
     void ExportToFolder(const std::vector<int>& rows);
     void SavePlacement();

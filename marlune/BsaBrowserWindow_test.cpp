@@ -32,8 +32,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::Bytes;
+using testing_support::MakeLastAccessOld;
 using testing_support::PumpMessages;
 using testing_support::ReadAll;
+using testing_support::SystemDialogAnswerer;
 using testing_support::TempDir;
 
 std::string TestKey()
@@ -353,7 +355,7 @@ TEST(BsaBrowserWindow, ExportsOneRowThroughTheSaveDialogAndSeveralIntoAFolder)
     SelectRows(window->List(), {RowOf(window->List(), L"Cuirass.NIF")});
     SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
     ASSERT_EQ(offered.size(), 1u);
-    EXPECT_EQ(offered[0].first, b.dir.WPath("program").WStr() + L"\\Cuirass.NIF");
+    EXPECT_EQ(offered[0].first, b.dir.WPath("archives").WStr() + L"\\Cuirass.NIF");
     EXPECT_EQ(offered[0].second, L"NIF File|*.nif");
     EXPECT_EQ(ReadAll(out / "saved.nif"), entries[0].data);
 
@@ -941,6 +943,39 @@ TEST(BsaBrowserWindow, AFolderExportReportsASecondFileOfTheSameName)
     EXPECT_NE(b.reports[0].find(L"entry \"a\\X.TXT\": another entry was already written under its name"),
               std::wstring::npos)
         << WideToUtf8(WideText::FromWide(b.reports[0]));
+}
+
+// The system's dialogs come up in the archive's folder, though the folder above it was not
+// read since it last changed: the save dialog of one row with the row's name, the folder
+// picker of several rows with the folder selected, and OK as offered exports there.
+TEST(BsaBrowserWindow, TheRealExportDialogsOpenInTheArchivesFolder)
+{
+    Browser b;
+    const auto entries = NestedEntries();
+    BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("real dialogs.bsa", WriteBsa(entries).bytes))});
+    auto window = Open(std::move(options));
+    SelectTreePath(window->Tree(), L"Meshes\\Armor\\Iron");
+    ASSERT_TRUE(MakeLastAccessOld(b.dir.Path().wstring()));
+    {
+        SystemDialogAnswerer cancel(false);
+        SelectRows(window->List(), {RowOf(window->List(), L"Cuirass.NIF")});
+        SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+        ASSERT_EQ(SystemDialogAnswerer::shown.size(), 1u);
+        EXPECT_EQ(_wcsicmp(SystemDialogAnswerer::shown[0].folder.c_str(), b.dir.WPath("archives").WStr().c_str()), 0)
+            << WideToUtf8(WideText::FromWide(SystemDialogAnswerer::shown[0].folder));
+        EXPECT_EQ(SystemDialogAnswerer::shown[0].name, L"Cuirass.NIF");
+    }
+    ASSERT_TRUE(MakeLastAccessOld(b.dir.Path().wstring()));
+    SystemDialogAnswerer ok;
+    SelectRows(window->List(), {1, 2});
+    SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    ASSERT_EQ(SystemDialogAnswerer::shown.size(), 1u);
+    const auto& selected = SystemDialogAnswerer::shown[0].selectedItem;
+    ASSERT_GE(selected.size(), 2u);
+    EXPECT_EQ(selected[0], L"archives");
+    EXPECT_EQ(selected[1], b.dir.Path().filename().wstring());
+    EXPECT_EQ(ReadAll(b.dir.Path() / "archives" / "Cuirass.NIF"), entries[0].data);
+    EXPECT_EQ(ReadAll(b.dir.Path() / "archives" / "boots.nif"), entries[1].data);
 }
 
 // The folder picker opens in the archive's folder, then in the folder last exported to.

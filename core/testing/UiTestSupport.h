@@ -1,14 +1,18 @@
 // A visible top-level window to hold the controls of a UI test, and message pumping.
 #pragma once
 #ifdef _WIN32
+#include "core/files/UniqueHandle.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/UiResources.h"
 
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -185,6 +189,103 @@ private:
     HGDIOBJ old_ = nullptr;
     const std::uint32_t* pixels_ = nullptr;
     int width_ = 0;
+};
+
+// Sets a folder's last access time years back, so that the next read of it moves the time, as
+// it does for a folder that changed since it was last read. False when the time was not set.
+inline bool MakeLastAccessOld(const std::wstring& folder)
+{
+    const UniqueHandle h(CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const SYSTEMTIME old{2020, 1, 0, 1, 12, 0, 0, 0};
+    FILETIME time{};
+    return h.Valid() && SystemTimeToFileTime(&old, &time) && SetFileTime(h.Get(), nullptr, &time, nullptr);
+}
+
+// Answers the system dialog boxes (#32770) this thread shows: once a box has run the messages
+// that start it, notes what it shows and presses OK, or Cancel when told to.
+class SystemDialogAnswerer {
+public:
+    struct Shown {
+        std::wstring caption;
+        // A folder dialog's selected tree item: its text and its parents' up to the top.
+        std::vector<std::wstring> selectedItem;
+        std::wstring folder;  // a file dialog's folder
+        std::wstring name;    // a file dialog's file name
+    };
+    explicit SystemDialogAnswerer(bool pressOk = true)
+    {
+        pressOk_ = pressOk;
+        shown.clear();
+        answered_.clear();
+        hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~SystemDialogAnswerer() { UnhookWindowsHookEx(hook_); }
+    SystemDialogAnswerer(const SystemDialogAnswerer&) = delete;
+    SystemDialogAnswerer& operator=(const SystemDialogAnswerer&) = delete;
+
+    static inline std::vector<Shown> shown;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
+    {
+        if (code == HCBT_ACTIVATE) {
+            wchar_t className[16] = {};
+            GetClassNameW(reinterpret_cast<HWND>(wp), className, 16);
+            // A box is activated again when another program's window took the focus for a
+            // while (tests side by side share the display): it is answered once.
+            const auto box = reinterpret_cast<HWND>(wp);
+            if (lstrcmpW(className, L"#32770") == 0 && !dialog_ &&
+                std::find(answered_.begin(), answered_.end(), box) == answered_.end()) {
+                dialog_ = box;
+                answered_.push_back(box);
+                SetTimer(nullptr, 0, 0, Answer);  // after the messages the box posted itself
+            }
+        }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static BOOL CALLBACK FindTree(HWND child, LPARAM found)
+    {
+        wchar_t className[32] = {};
+        GetClassNameW(child, className, 32);
+        if (lstrcmpiW(className, WC_TREEVIEWW) != 0)
+            return TRUE;
+        *reinterpret_cast<HWND*>(found) = child;
+        return FALSE;
+    }
+    static void CALLBACK Answer(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        KillTimer(nullptr, timer);
+        Shown seen;
+        wchar_t text[MAX_PATH] = {};
+        GetWindowTextW(dialog_, text, MAX_PATH);
+        seen.caption = text;
+        HWND tree = nullptr;
+        EnumChildWindows(dialog_, FindTree, reinterpret_cast<LPARAM>(&tree));
+        for (auto item = tree ? TreeView_GetSelection(tree) : nullptr; item; item = TreeView_GetParent(tree, item)) {
+            TVITEMW tvi{};
+            tvi.mask = TVIF_TEXT;
+            tvi.hItem = item;
+            tvi.pszText = text;
+            tvi.cchTextMax = MAX_PATH;
+            TreeView_GetItem(tree, &tvi);
+            seen.selectedItem.push_back(text);
+        }
+        // A folder dialog takes the numbers of these messages for others of its own.
+        if (!tree && SendMessageW(dialog_, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text)) > 0)
+            seen.folder = text;
+        if (!tree && SendMessageW(dialog_, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(text)) > 0)
+            seen.name = text;
+        shown.push_back(seen);
+        PostMessageW(dialog_, WM_COMMAND, pressOk_ ? IDOK : IDCANCEL, 0);
+        dialog_ = nullptr;
+    }
+
+    static inline bool pressOk_ = true;
+    static inline HWND dialog_ = nullptr;
+    static inline std::vector<HWND> answered_;
+    HHOOK hook_;
 };
 
 } // namespace testing_support

@@ -3,6 +3,7 @@
 #include "UiHandles.h"
 #include "UiText.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
@@ -87,11 +88,109 @@ bool FileDialog::Show(HWND owner, BOOL(WINAPI* call)(LPOPENFILENAMEW))
 
 namespace {
 
-// Selects the initial folder once the dialog is up.
-int CALLBACK SelectInitialFolder(HWND dialog, UINT msg, LPARAM, LPARAM data)
+// The folder as the shell names it: whole, in its long form, with no trailing backslash
+// but at a drive's root.
+std::wstring ShellFolderPath(const std::wstring& folder)
 {
-    if (msg == BFFM_INITIALIZED && data)
-        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+    std::wstring full(32768, L'\0');
+    DWORD n = GetFullPathNameW(folder.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size())
+        return folder;
+    full.resize(n);
+    std::wstring longForm(32768, L'\0');
+    n = GetLongPathNameW(full.c_str(), longForm.data(), DWORD(longForm.size()));
+    if (n > 0 && n < longForm.size())
+        full.assign(longForm.c_str(), n);
+    while (full.size() > 3 && full.back() == L'\\')
+        full.pop_back();
+    return full;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b)
+{
+    return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+BOOL CALLBACK FindTreeControl(HWND child, LPARAM found)
+{
+    wchar_t className[32] = {};
+    GetClassNameW(child, className, 32);
+    if (lstrcmpiW(className, WC_TREEVIEWW) != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+HTREEITEM NextTreeItem(HWND tree, UINT relation, HTREEITEM item)
+{
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+}
+
+std::wstring TreeItemText(HWND tree, HTREEITEM item)
+{
+    wchar_t text[MAX_PATH] = {};
+    TVITEMW tvi{};
+    tvi.mask = TVIF_TEXT;
+    tvi.hItem = item;
+    tvi.pszText = text;
+    tvi.cchTextMax = MAX_PATH;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tvi));
+    return text;
+}
+
+// Selects the folder in the dialog's tree by the names the tree shows, level by level from
+// the desktop down. Wine's dialog finds a folder given by path by comparing each level's item
+// id with its tree's items byte for byte, and its file item ids carry the folder's last access
+// time: reading the path updates that time on a folder that changed since it was last read,
+// so the comparison loses the path there and the dialog stays at the drive.
+void SelectFolderByShownNames(HWND dialog, const std::wstring& folder)
+{
+    HWND tree = nullptr;
+    EnumChildWindows(dialog, FindTreeControl, reinterpret_cast<LPARAM>(&tree));
+    UniqueItemIdList path(ILCreateFromPathW(folder.c_str()));
+    if (!tree || !path)
+        return;
+    // The shown name of each level, from the folder up to the desktop's child.
+    std::vector<std::wstring> names;
+    for (UniqueItemIdList level(ILClone(path.Get())); level && !ILIsEmpty(level.Get()); ILRemoveLastID(level.Get())) {
+        PWSTR name = nullptr;
+        if (FAILED(SHGetNameFromIDList(level.Get(), SIGDN_NORMALDISPLAY, &name)))
+            return;
+        names.emplace_back(name);
+        CoTaskMemFree(name);
+    }
+    HTREEITEM item = NextTreeItem(tree, TVGN_ROOT, nullptr);
+    for (auto name = names.rbegin(); name != names.rend() && item; ++name) {
+        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+        HTREEITEM child = NextTreeItem(tree, TVGN_CHILD, item);
+        while (child && TreeItemText(tree, child) != *name)
+            child = NextTreeItem(tree, TVGN_NEXT, child);
+        item = child;
+    }
+    if (item) {
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    }
+}
+
+// The folder to open at and the folder the dialog last told as selected.
+struct FolderStart {
+    std::wstring folder;
+    std::wstring selected;
+};
+
+// Selects the initial folder once the dialog is up, and keeps track of the selection.
+int CALLBACK FollowFolderSelection(HWND dialog, UINT msg, LPARAM param, LPARAM data)
+{
+    auto* start = reinterpret_cast<FolderStart*>(data);
+    if (msg == BFFM_SELCHANGED) {
+        wchar_t path[MAX_PATH] = {};
+        start->selected = SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(param), path) ? path : L"";
+    } else if (msg == BFFM_INITIALIZED) {
+        SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(start->folder.c_str()));
+        if (!SamePath(start->selected, start->folder))
+            SelectFolderByShownNames(dialog, start->folder);
+    }
     return 0;
 }
 
@@ -100,16 +199,17 @@ int CALLBACK SelectInitialFolder(HWND dialog, UINT msg, LPARAM, LPARAM data)
 WideText ChooseFolder(const WideText& title, UINT extraFlags, HWND owner, const WideText& initialFolder)
 {
     std::wstring titleText = title.WStr();
-    std::wstring initial = initialFolder.WStr();
     wchar_t displayName[MAX_PATH] = {};
     BROWSEINFOW info{};
     info.hwndOwner = owner;
     info.pszDisplayName = displayName;
     info.lpszTitle = titleText.c_str();
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | extraFlags;
-    if (!initial.empty()) {
-        info.lpfn = SelectInitialFolder;
-        info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
+    FolderStart start;
+    if (!initialFolder.View().empty()) {
+        start.folder = ShellFolderPath(initialFolder.WStr());
+        info.lpfn = FollowFolderSelection;
+        info.lParam = reinterpret_cast<LPARAM>(&start);
     }
     UniqueItemIdList chosen(SHBrowseForFolderW(&info));
     if (!chosen)

@@ -5,11 +5,14 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 namespace {
 
+using testing_support::MakeLastAccessOld;
+using testing_support::SystemDialogAnswerer;
 using testing_support::TempDir;
 using testing_support::TestHostWindow;
 
@@ -110,77 +113,33 @@ TEST(ChooseFolder, CancelGivesAnEmptyText)
     EXPECT_GT(DialogAnswerer::activations, before);
 }
 
-// Presses OK in a folder dialog of this thread once its edit box shows the awaited name
-// (the dialog fills its tree while it opens), or after about five seconds.
-class FolderDialogOk {
-public:
-    explicit FolderDialogOk(std::wstring name)
-    {
-        awaited = std::move(name);
-        ticks = 0;
-        sawName = false;
-        hook_ = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
-    }
-    ~FolderDialogOk() { UnhookWindowsHookEx(hook_); }
-    FolderDialogOk(const FolderDialogOk&) = delete;
-    FolderDialogOk& operator=(const FolderDialogOk&) = delete;
-
-private:
-public:
-    static inline bool sawName = false;
-
-private:
-    static inline std::wstring awaited;
-    static inline HWND dialog = nullptr;
-    static inline int ticks = 0;
-    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
-    {
-        if (code == HCBT_ACTIVATE) {
-            wchar_t className[64] = {};
-            GetClassNameW(reinterpret_cast<HWND>(wp), className, 64);
-            if (std::wstring(className) == L"#32770" && !dialog) {
-                dialog = reinterpret_cast<HWND>(wp);
-                SetTimer(nullptr, 0, 50, Tick);
-            }
-        }
-        return CallNextHookEx(nullptr, code, wp, lp);
-    }
-    static BOOL CALLBACK FindShown(HWND child, LPARAM found)
-    {
-        wchar_t className[16] = {}, text[MAX_PATH] = {};
-        GetClassNameW(child, className, 16);
-        GetWindowTextW(child, text, MAX_PATH);
-        if (_wcsicmp(className, L"Edit") == 0 && awaited == text)
-            *reinterpret_cast<bool*>(found) = true;
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD)
-    {
-        bool found = false;
-        EnumChildWindows(dialog, FindShown, reinterpret_cast<LPARAM>(&found));
-        sawName = sawName || found;
-        if (found || ++ticks > 100) {
-            KillTimer(nullptr, timer);
-            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-            dialog = nullptr;
-        }
-    }
-    HHOOK hook_;
-};
-
+// The dialog as it comes up shows the folder selected, and OK as offered gives that folder:
+// whatever form the path has, and though the folders above it were not read since they last
+// changed.
 TEST(ChooseFolder, OpensAtTheInitialFolder)
 {
     TempDir dir;
-    const auto folder = dir.Path() / L"\u5bfc\u51fa";
+    const auto parent = dir.Path() / L"\u5bfc\u51fa exports";
+    const auto folder = parent / L"Textures folder";
     std::filesystem::create_directories(folder);
+    const std::wstring plain = folder.wstring();
+    std::wstring slashed = plain;
+    std::replace(slashed.begin(), slashed.end(), L'\\', L'/');
+    wchar_t shortForm[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(plain.c_str(), shortForm, MAX_PATH), 0u);
     TestHostWindow host;
-    FolderDialogOk ok(folder.filename().wstring());
-    WideText chosen = ChooseFolder(W(u"Select"), 0, host.Get(), WideText::FromWide(folder.wstring()));
-    // Under load wine's dialog now and then fills its tree too late to take the selection
-    // it was given; real Windows selects it at once.
-    if (!FolderDialogOk::sawName)
-        GTEST_SKIP() << "the folder dialog showed no selection within five seconds";
-    EXPECT_EQ(_wcsicmp(chosen.WStr().c_str(), folder.wstring().c_str()), 0) << testing::PrintToString(chosen);
+    for (const std::wstring& form : {plain, plain + L"\\", slashed, std::wstring(shortForm)}) {
+        ASSERT_TRUE(MakeLastAccessOld(dir.Path().wstring()));
+        ASSERT_TRUE(MakeLastAccessOld(parent.wstring()));
+        SystemDialogAnswerer answerer;
+        const WideText chosen = ChooseFolder(W(u"Select"), 0, host.Get(), WideText::FromWide(form));
+        ASSERT_EQ(SystemDialogAnswerer::shown.size(), 1u) << testing::PrintToString(form);
+        const auto& selected = SystemDialogAnswerer::shown[0].selectedItem;
+        ASSERT_GE(selected.size(), 2u) << testing::PrintToString(form);
+        EXPECT_EQ(selected[0], folder.filename().wstring()) << testing::PrintToString(form);
+        EXPECT_EQ(selected[1], parent.filename().wstring()) << testing::PrintToString(form);
+        EXPECT_EQ(_wcsicmp(chosen.WStr().c_str(), plain.c_str()), 0) << testing::PrintToString(chosen);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/text/CodePage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -74,13 +75,15 @@ ArchiveStatus Ba2Reader::ReadRecords()
             shown += (c >= 0x20 && c < 0x7F) ? c : '?';
         return ArchiveFailure(ArchiveError::UnsupportedVersion, "BA2 archive type \"" + shown + "\" is not supported");
     }
-    const auto count = std::int32_t(LoadU32(head + 12));
+    const std::uint32_t storedCount = LoadU32(head + 12);
     const auto tableOffset = std::int64_t(LoadU64(head + 16));
     const std::uint64_t headSize = IsGeneral(type_) ? 16 : 24;
-    if (count <= 0)
+    if (storedCount == 0)
         return ArchiveFailure(ArchiveError::Corrupt, "BA2 archive holds no entries");
-    if (std::uint64_t(count) * headSize > size - kHeaderSize)
-        return ArchiveFailure(ArchiveError::Truncated, "BA2 entry count exceeds the file");
+    if (storedCount > std::uint32_t(INT32_MAX) || std::uint64_t(storedCount) * headSize > size - kHeaderSize)
+        return ArchiveFailure(ArchiveError::Truncated, "BA2 entry count " + std::to_string(storedCount) +
+                                                           " is larger than the file can hold");
+    const auto count = std::int32_t(storedCount);
     if (tableOffset < std::int64_t(kHeaderSize) || std::uint64_t(tableOffset) >= size)
         return ArchiveFailure(ArchiveError::Truncated, "BA2 name table lies outside the file");
 
@@ -218,12 +221,7 @@ EntryBytes Ba2Reader::Extract(std::int32_t index) const
     // Every chunk's sizes are checked before anything is allocated: a hostile record must
     // not make the reader ask for gigabytes.
     const auto header = texture ? BuildDdsHeader(RecordHead(index)) : std::nullopt;
-    // A record that cannot describe a texture would give a DDS file no reader can use.
-    if (header) {
-        if (const auto problem = DdsRecordProblem(RecordHead(index), Chunks(index).size()))
-            return fail(ArchiveError::Corrupt, *problem);
-    }
-    std::uint64_t total = header ? header->size() : 0;
+    std::uint64_t total = 0;
     for (const Ba2Chunk& c : Chunks(index)) {
         if (c.packedSize < 0 || c.unpackedSize < 0)
             return fail(ArchiveError::Corrupt, "a chunk has a negative size");
@@ -237,6 +235,12 @@ EntryBytes Ba2Reader::Extract(std::int32_t index) const
                                                    " unpacked bytes, more than its " + std::to_string(c.packedSize) +
                                                    " packed bytes can give");
         total += std::uint64_t(c.unpackedSize);
+    }
+    // A record that cannot describe a texture would give a DDS file no reader can use.
+    if (header) {
+        if (const auto problem = DdsRecordProblem(RecordHead(index), Chunks(index).size(), total))
+            return fail(ArchiveError::Corrupt, *problem);
+        total += header->size();
     }
     if (total > kMaxEntryBytes)
         return fail(ArchiveError::Corrupt, "its stated size of " + std::to_string(total) + " bytes is beyond any game file");

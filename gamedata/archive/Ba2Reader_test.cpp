@@ -80,8 +80,9 @@ TEST(Ba2Reader, FindByNameMatchesWholeNamesAndRetriesWithoutFirstFolder)
 
 TEST(Ba2Reader, TexturesGetTheirDdsHeader)
 {
-    const std::vector<std::uint8_t> mip0(512, 0x11), mip1(128, 0x22);
-    Ba2TextureEntry dxt1{"textures\\a.dds", 1024, 512, 11, 71, {mip0, mip1}};
+    // 512 x 1024 in DXT1: the top level's 32768 blocks, then 10925 blocks of the other ten.
+    const std::vector<std::uint8_t> mip0(262144, 0x11), rest(87400, 0x22), mip1(128, 0x22);
+    Ba2TextureEntry dxt1{"textures\\a.dds", 1024, 512, 11, 71, {mip0, rest}};
     Ba2TextureEntry stored{"textures\\b.dds", 4, 4, 1, 77, {mip1}, false};
     Ba2TextureEntry notDds{"textures\\c.dds", 4, 4, 1, 71, {mip1}, true, "png"};
     Ba2Reader reader;
@@ -90,13 +91,13 @@ TEST(Ba2Reader, TexturesGetTheirDdsHeader)
 
     EntryBytes a = reader.Extract(1);
     ASSERT_TRUE(a.Ok()) << a.status.message;
-    ASSERT_EQ(a.bytes.size(), 128 + mip0.size() + mip1.size());
+    ASSERT_EQ(a.bytes.size(), 128 + mip0.size() + rest.size());
     const std::uint32_t want[] = {0x20534444, 124, 0x000A1007, 1024, 512, 128 * 256 * 8, 0, 11};
     for (std::size_t i = 0; i < std::size(want); ++i)
         EXPECT_EQ(U32At(a.bytes, i * 4), want[i]) << "word " << i;
     EXPECT_EQ(std::string(a.bytes.begin() + 84, a.bytes.begin() + 88), "DXT1");
     EXPECT_TRUE(std::equal(mip0.begin(), mip0.end(), a.bytes.begin() + 128));
-    EXPECT_TRUE(std::equal(mip1.begin(), mip1.end(), a.bytes.begin() + 128 + 512));
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), a.bytes.begin() + 128 + std::ptrdiff_t(mip0.size())));
 
     EntryBytes b = reader.Extract(2);  // a chunk stored without packing reads unchanged
     ASSERT_TRUE(b.Ok()) << b.status.message;
@@ -264,8 +265,8 @@ TEST(Ba2Reader, RefusesDamagedArchives)
         {"version", 4, 2, ArchiveError::UnsupportedVersion, "version 2"},
         {"type", 8, 0x48414C42, ArchiveError::UnsupportedVersion, "BLAH"},
         {"no entries", 12, 0, ArchiveError::Corrupt, "no entries"},
-        {"negative count", 12, 0xFFFFFFFF, ArchiveError::Corrupt, "no entries"},
-        {"huge count", 12, 0x7FFFFFFF, ArchiveError::Truncated, "count"},
+        {"all bits of the count", 12, 0xFFFFFFFF, ArchiveError::Truncated, "entry count 4294967295 is larger than the file"},
+        {"huge count", 12, 0x7FFFFFFF, ArchiveError::Truncated, "entry count 2147483647 is larger than the file"},
         {"name table past the end", 16, 0x7FFFFFF0, ArchiveError::Truncated, "name table"},
         {"name table inside the header", 16, 4, ArchiveError::Truncated, "name table"},
         {"chunk record length", 24 + 12, 0xCCCC0100, ArchiveError::Corrupt, "chunk records"},
@@ -343,6 +344,44 @@ TEST(Ba2Reader, DamagedTextureRecordsAreRefusedWithTheirReason)
     const EntryBytes good = reader.Extract(std::int32_t(entries.size()));
     ASSERT_TRUE(good.Ok()) << good.status.message;
     EXPECT_EQ(good.bytes.size(), 128 + mip.size());
+}
+
+// A texture record's chunks must hold every mipmap level it states: block formats take whole
+// 4x4 blocks, levels past 1x1 stay 1x1. One byte short is refused like a claim of gigabytes.
+TEST(Ba2Reader, TextureRecordsMustHoldTheMipmapLevelsTheyState)
+{
+    const auto bytes = [](std::size_t n) { return std::vector<std::uint8_t>(n, 0x5C); };
+    struct Case { Ba2TextureEntry entry; const char* why; };  // why: null when it fits
+    const Case cases[] = {
+        {{"t\\two levels.dds", 8, 8, 2, 71, {bytes(32), bytes(8)}}, nullptr},
+        {{"t\\one short.dds", 8, 8, 2, 71, {bytes(32), bytes(7)}}, "chunks hold 39 bytes, fewer than the 40"},
+        {{"t\\past 1x1.dds", 4, 4, 4, 71, {bytes(32)}}, nullptr},
+        {{"t\\odd sides.dds", 5, 6, 1, 77, {bytes(63)}}, "hold 63 bytes, fewer than the 64"},
+        {{"t\\rgba.dds", 3, 3, 2, 28, {bytes(40)}}, nullptr},
+        {{"t\\565.dds", 3, 3, 1, 85, {bytes(17)}}, "hold 17 bytes, fewer than the 18"},
+        {{"t\\huge.dds", 65535, 65535, 255, 71, {bytes(128)}},
+         "hold 128 bytes, fewer than the 2863313448 that its 255 mipmap level(s) of 65535*65535 in format 71 take"},
+    };
+    std::vector<Ba2TextureEntry> entries;
+    for (const Case& c : cases)
+        entries.push_back(c.entry);
+    Ba2Reader reader;
+    ASSERT_TRUE(OpenBytes(reader, WriteBa2Textures(entries).bytes).Ok());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const EntryBytes got = reader.Extract(std::int32_t(i + 1));
+        if (!c.why) {
+            ASSERT_TRUE(got.Ok()) << c.entry.name << ": " << got.status.message;
+            std::size_t data = 0;
+            for (const auto& chunk : c.entry.chunks)
+                data += chunk.size();
+            EXPECT_EQ(got.bytes.size(), 128 + data) << c.entry.name;
+            continue;
+        }
+        EXPECT_EQ(got.status.error, ArchiveError::Corrupt) << c.entry.name;
+        EXPECT_NE(got.status.message.find(c.why), std::string::npos) << got.status.message;
+        EXPECT_TRUE(got.bytes.empty());
+    }
 }
 
 // An entry stored without a name is no end of the name table: the entries after it keep

@@ -73,6 +73,35 @@ std::uint32_t PixelBits(std::uint8_t dxgi)
     return 0;
 }
 
+const ClassicForm* ClassicFormOf(std::uint8_t dxgi)
+{
+    const ClassicForm* form = std::find_if(std::begin(kClassic), std::end(kClassic),
+                                           [&](const ClassicForm& f) { return f.dxgi == dxgi; });
+    return form == std::end(kClassic) ? nullptr : form;
+}
+
+// Bits per pixel of a format that is not block-compressed; 0 when unknown.
+std::uint32_t FormatBits(std::uint8_t dxgi)
+{
+    const ClassicForm* classic = ClassicFormOf(dxgi);
+    return classic ? classic->bits : PixelBits(dxgi);
+}
+
+// The bytes that the mipmap levels a record states take: each level halves the sides, down
+// to 1, a block format takes whole 4x4 blocks and a cube map holds six faces. 0 for a format
+// of unknown size.
+std::uint64_t StatedDataBytes(std::uint32_t width, std::uint32_t height, std::uint32_t mips, std::uint8_t dxgi,
+                              bool cubemap)
+{
+    const std::uint64_t block = BlockBytes(dxgi), bits = FormatBits(dxgi);
+    std::uint64_t total = 0;
+    for (std::uint32_t level = 0; level < mips; ++level) {
+        const std::uint64_t w = std::max(1u, width >> std::min(level, 31u)), h = std::max(1u, height >> std::min(level, 31u));
+        total += block ? ((w + 3) / 4) * ((h + 3) / 4) * block : (w * bits + 7) / 8 * h;
+    }
+    return cubemap ? total * 6 : total;
+}
+
 void Put32(DdsHeader& h, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -92,10 +121,7 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
     // Bit 0 of head byte 22 marks a cube map: its data holds six faces, which the header
     // must announce or a viewer reads one face and leftover bytes.
     const bool cubemap = (head[22] & 1) != 0;
-    const ClassicForm* classic = std::find_if(std::begin(kClassic), std::end(kClassic),
-                                              [&](const ClassicForm& f) { return f.dxgi == dxgi; });
-    if (classic == std::end(kClassic))
-        classic = nullptr;
+    const ClassicForm* classic = ClassicFormOf(dxgi);
 
     DdsHeader h(classic ? 128 : 148, 0);
     std::memcpy(h.data(), "DDS ", 4);
@@ -109,7 +135,7 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
     if (const std::uint32_t block = BlockBytes(dxgi)) {
         flags |= kFlagLinearSize;  // the size of the top mip
         Put32(h, 20, std::max(1u, (width + 3) / 4) * std::max(1u, (height + 3) / 4) * block);
-    } else if (const std::uint32_t bits = classic ? classic->bits : PixelBits(dxgi)) {
+    } else if (const std::uint32_t bits = FormatBits(dxgi)) {
         flags |= kFlagPitch;  // the bytes of one row of the top mip
         Put32(h, 20, (width * bits + 7) / 8);
     }
@@ -136,22 +162,28 @@ std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> head)
     return h;
 }
 
-std::optional<std::string> DdsRecordProblem(std::span<const std::uint8_t> head, std::size_t chunkCount)
+std::optional<std::string> DdsRecordProblem(std::span<const std::uint8_t> head, std::size_t chunkCount,
+                                            std::uint64_t chunkBytes)
 {
     if (head.size() != 24)
         return std::nullopt;
     const std::uint32_t height = LoadU16(head.data() + 16);
     const std::uint32_t width = LoadU16(head.data() + 18);
+    const std::uint32_t mips = head[20];
     const std::uint8_t dxgi = head[21];
     if (chunkCount == 0)
         return "the texture record holds no data (no chunks)";
     if (height == 0 || width == 0)
         return "the texture record states a size of " + std::to_string(height) + "*" + std::to_string(width);
-    if (head[20] == 0)
+    if (mips == 0)
         return "the texture record states no mipmap level";
-    const bool classic = std::any_of(std::begin(kClassic), std::end(kClassic),
-                                     [&](const ClassicForm& f) { return f.dxgi == dxgi; });
-    if (!classic && BlockBytes(dxgi) == 0 && PixelBits(dxgi) == 0)
+    if (!ClassicFormOf(dxgi) && BlockBytes(dxgi) == 0 && PixelBits(dxgi) == 0)
         return "the texture record states format " + std::to_string(dxgi) + ", which is no known texture format";
+    const bool cubemap = (head[22] & 1) != 0;
+    if (const std::uint64_t stated = StatedDataBytes(width, height, mips, dxgi, cubemap); chunkBytes < stated)
+        return "the texture record's chunks hold " + std::to_string(chunkBytes) + " bytes, fewer than the " +
+               std::to_string(stated) + " that its " + std::to_string(mips) + " mipmap level(s) of " +
+               std::to_string(height) + "*" + std::to_string(width) + (cubemap ? " (six faces)" : "") +
+               " in format " + std::to_string(dxgi) + " take";
     return std::nullopt;
 }

@@ -17,7 +17,8 @@ using DdsHeader = std::vector<std::uint8_t>;  // 128 bytes, or 148 with the DX10
 // Empty when the head is not 24 bytes or its extension bytes are not "dds".
 [[nodiscard]] std::optional<DdsHeader> BuildDdsHeader(std::span<const std::uint8_t> recordHead);
 
-// Why a "dds" record head with that many chunks cannot give a usable DDS file: no data, a
-// side of 0, no mipmap level or a DXGI format of no known size. Nothing when it can.
+// Why a "dds" record head whose chunks hold chunkBytes in all cannot give a usable DDS file:
+// no data, a side of 0, no mipmap level, a DXGI format of no known size, or fewer bytes than
+// the mipmap levels it states take. Nothing when it can.
 [[nodiscard]] std::optional<std::string> DdsRecordProblem(std::span<const std::uint8_t> recordHead,
-                                                          std::size_t chunkCount);
+                                                          std::size_t chunkCount, std::uint64_t chunkBytes);

@@ -378,7 +378,7 @@ TEST_F(TextureTools, OurConverterEndsWithOneAndSaysWhyOnItsErrorOutput)
         std::vector<std::wstring> args;
         const char* says;
     } const cases[] = {
-        {{L"-ft", L"PNG", bc7.wstring(), L"-o", folder.wstring()}, "DX10"},
+        {{L"-ft", L"PNG", bc7.wstring(), L"-o", folder.wstring()}, "a DX10 texture in the format BC7 (DXGI 98)"},
         {{L"-ft", L"PNG", text.wstring(), L"-o", folder.wstring()}, "notes.dds"},
         {{L"-ft", L"PNG", (run.Path() / "absent.dds").wstring(), L"-o", folder.wstring()}, "cannot be read"},
         {{L"-ft", L"XYZ", bc7.wstring(), L"-o", folder.wstring()}, "XYZ"},

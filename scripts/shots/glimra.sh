@@ -1,7 +1,7 @@
 # Glimra: a generated colourful picture, and a BC1 texture of the real data (pyffi/test.dds)
 # that holds a picture, as loaded and turned by 45 degrees at zoom 0.5 (a right drag and five
-# wheel steps, sent by a driver); a generated BC5 normal map; the window without a file and
-# with a header it cannot hold.
+# wheel steps, sent by a driver); a generated BC5 normal map; the window without a file, with
+# a header it cannot hold and with a DX10 texture.
 glimra_win_path() { local p=$1; echo "Z:${p//\//\\}"; }
 convert -size 320x200 xc: -sparse-color bilinear '0,0 red 319,0 yellow 0,199 blue 319,199 lime' \
   -depth 8 "PNG24:$SHOT_SCRATCH/glimra-colours.png"
@@ -45,3 +45,7 @@ shot glimra-no-file 6 OrvaneSuite/Glimra.exe
 # A header claiming 65536 x 65536 pixels: the message and the window say why nothing shows.
 { glimra_dds_head 65536 65536 DXT1; printf '\0\xf8\0\0\0\0\0\0'; } >"$SHOT_SCRATCH/glimra-huge.dds"
 shot glimra-too-large 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-huge.dds")"
+# A BC5 texture with the DX10 header: the message and the window name its DXGI format.
+{ glimra_dds_head 4 4 DX10; printf "$(glimra_le32 83)$(glimra_le32 3)$(glimra_le32 0)$(glimra_le32 1)$(glimra_le32 0)"
+  printf '\0%.0s' $(seq 16); } >"$SHOT_SCRATCH/glimra-dx10-bc5.dds"
+shot glimra-dx10-bc5 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-dx10-bc5.dds")"
