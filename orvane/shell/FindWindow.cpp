@@ -17,6 +17,7 @@
 #include <richedit.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <string>
 
 std::array<int, 8> gFindOptions{};
@@ -244,7 +245,9 @@ int TypeTab()
 
 // The drawing of the code editors and of the list is held over a pass and let go about every
 // 100 ms: each hit changes an editor, and wine's rich edit draws itself whole at each change;
-// the list scrolls under each hit without drawing (see SelectOnly).
+// the list scrolls under each hit without drawing (see SelectOnly). When a draw is slow (a
+// busy machine) the next waits four times as long as it took, so drawing stays at most a
+// fifth of the pass instead of taking over from the hits.
 class PassDrawing {
 public:
     explicit PassDrawing(HWND list) : list_(list) { Hold(); }
@@ -254,13 +257,15 @@ public:
     // True when the editors and the list drew.
     bool Tick()
     {
-        if (GetTickCount64() - since_ < 100)
+        const ULONGLONG start = GetTickCount64();
+        if (start - since_ < wait_)
             return false;
         Release();
         for (HWND window : {gForm.BatchCodeEditor, gForm.SecondCodeBox, list_})
             if (window && IsWindow(window))
                 UpdateWindow(window);
         Hold();
+        wait_ = std::max<ULONGLONG>(kLeast, 4 * (since_ - start));
         return true;
     }
 
@@ -281,9 +286,10 @@ private:
         if (list_ && IsWindow(list_))
             RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     }
+    static constexpr ULONGLONG kLeast = 100;
     HWND list_;
     std::optional<HeldRedraw> batch_, second_, list_held_;
-    ULONGLONG since_ = 0;
+    ULONGLONG since_ = 0, wait_ = kLeast;
 };
 
 // Every hit in one pass over every row once, from the top down or the bottom up, whichever

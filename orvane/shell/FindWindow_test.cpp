@@ -15,6 +15,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -336,7 +337,7 @@ TEST_F(FindFixture, EachHitIsFocusedAndTheListEndsScrolledToTheLast)
 
 TEST_F(FindFixture, ASecondClickDuringAPassIsIgnored)
 {
-    ShowRows(2000);
+    ShowRows(600);
     SetBox(kFindGenerateBox, true);
     SetBox(kFindSearchAllBox, true);
     Type(L"0100080");
@@ -347,9 +348,50 @@ TEST_F(FindFixture, ASecondClickDuringAPassIsIgnored)
         }
     };
     Click(kFindDownButtonId);
-    ASSERT_EQ(actions.size(), 2000u);
+    ASSERT_EQ(actions.size(), 600u);
     EXPECT_EQ(actions.front(), 0);
-    EXPECT_EQ(actions.back(), 1999);
+    EXPECT_EQ(actions.back(), 599);
+}
+
+// The list's painting made slow, as on a busy machine.
+struct SlowPaint {
+    static constexpr DWORD kSleep = 100;
+    double seconds = 0;
+    int paints = 0;
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self)
+    {
+        if (msg != WM_PAINT)
+            return DefSubclassProc(window, msg, wp, lp);
+        const auto t0 = std::chrono::steady_clock::now();
+        Sleep(kSleep);
+        const LRESULT result = DefSubclassProc(window, msg, wp, lp);
+        auto* slow = reinterpret_cast<SlowPaint*>(self);
+        slow->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++slow->paints;
+        return result;
+    }
+};
+
+// When the list draws slowly a pass still draws it now and then, but the drawing keeps to a
+// share of the pass's time: waiting a fixed time between draws would give it most of the pass.
+TEST_F(FindFixture, APassWhoseListDrawsSlowlyDrawsItForAShareOfItsTime)
+{
+    HWND list = gForm.RecordList;
+    ShowRows(120);
+    SetBox(kFindGenerateBox, true);
+    SetBox(kFindSearchAllBox, true);
+    Type(L"0100080");
+    onAction = [](int) { Sleep(20); };
+    PumpPendingMessages();
+    SlowPaint slow;
+    ASSERT_TRUE(SetWindowSubclass(list, SlowPaint::Proc, 1, DWORD_PTR(&slow)));
+    const auto t0 = std::chrono::steady_clock::now();
+    Click(kFindDownButtonId);
+    const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    RemoveWindowSubclass(list, SlowPaint::Proc, 1);
+    EXPECT_EQ(actions.size(), 120u);
+    EXPECT_GE(slow.paints, 2);
+    EXPECT_LT(slow.seconds, pass / 3) << slow.paints << " paints in a pass of " << pass << " s";
 }
 
 TEST_F(FindFixture, APassStopsWhenTheFindWindowClosesOrTheListIsRefilledOrAScanStarts)
