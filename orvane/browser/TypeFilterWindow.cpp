@@ -163,36 +163,9 @@ private:
     std::vector<std::wstring> texts_;
 };
 
-// The toolbar wraps its rows as if every button were as wide as the widest one (wine does), so
-// the 138 short type buttons ran past the window: each self-sizing button gets its laid-out width.
-void BreakRows();
-
-void PinButtonWidths()
-{
-    HWND bar = gTypeFilterToolbar;
-    const int count = ToolbarButtonCount(bar);
-    std::vector<std::pair<int, WORD>> widths;
-    for (int i = 0; i < count; ++i) {
-        TBBUTTON b{};
-        if (!SendMessageW(bar, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&b)) ||
-            !(b.fsStyle & BTNS_AUTOSIZE) || (b.fsState & TBSTATE_HIDDEN))
-            continue;
-        ToolbarSetButtonInfo(bar, b.idCommand, {.width = WORD(0)});
-        widths.emplace_back(b.idCommand, 0);
-    }
-    ToolbarAutoSize(bar);
-    for (auto& [id, width] : widths) {
-        RECT r{};
-        if (SendMessageW(bar, TB_GETRECT, WPARAM(id), reinterpret_cast<LPARAM>(&r)))
-            width = WORD(std::max(0L, r.right - r.left));
-    }
-    for (const auto& [id, width] : widths)
-        ToolbarSetButtonInfo(bar, id, {.width = width});
-    BreakRows();
-}
-
 // The toolbar's own wrapping lets a row hang past its right edge by up to half the widest
-// button, so the rows are broken here: each ends with the last item that fits the width.
+// button (wine wraps as if every button were as wide as the widest), so the rows are broken
+// here, by each button's laid-out width: each ends with the last item that fits the width.
 // By place: the separators all share command id 0.
 void SetItemState(HWND bar, int index, BYTE state)
 {
@@ -300,7 +273,7 @@ void FillToolbar()
         bar.Add(TypeButtonId(i), kShow | BTNS_CHECK, TypeButtonText(row), row.category, InPieces(pieces, row.signature));
     }
     bar.Send(gTypeFilterToolbar);
-    PinButtonWidths();
+    BreakRows();
 }
 
 void Relayout(HWND window)
@@ -378,7 +351,7 @@ void OnDisplayClick(HWND window, int id)
     gTypeFilterDisplay = id - kTypeFilterShowSignature;
     for (std::size_t i = 0; i < FilterRecordTypes.size(); ++i)
         ToolbarSetButtonText(gTypeFilterToolbar, TypeButtonId(i), TypeButtonText(FilterRecordTypes[i]));
-    PinButtonWidths();
+    BreakRows();
     Relayout(window);
     FitWindowToRows(window);
 }
@@ -397,7 +370,7 @@ void OnCustomEditClick(HWND window)
             ToolbarClearStateBits(gTypeFilterToolbar, TypeButtonId(i), TBSTATE_HIDDEN);
             SetChecked(TypeButtonId(i), InPieces(pieces, FilterRecordTypes[i].signature));
         }
-        PinButtonWidths();
+        BreakRows();
         ShowWindow(gTypeFilterEdit, SW_HIDE);
     }
     // The wrapped toolbar changes height: one pixel less and back lays the window out again.
