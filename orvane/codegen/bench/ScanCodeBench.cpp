@@ -14,7 +14,9 @@
 //          last row, against comparing the same cells in memory; its Search All with Generate
 //          code over the BOOK tab with texts that about 100, 1,000 and 10,000 of its rows hold
 //          (ORV_BENCH_HITS=100,1000,10000) against one Add batch of those rows into the code
-//          file page's editor (the same kind of editor, empty as the pass's).
+//          file page's editor (the same kind of editor, empty as the pass's);
+//          ORV_BENCH_SLOW_DRAW=0,100 measures the pass again with each paint of the list and
+//          the editors made that many ms slower, as on a busy machine.
 //   scan_code_bench <scratch folder> [megabytes of the scan's plug-in, default 300] [scan|lists|codes|codeview|find ...]
 // For profiling: ORV_BENCH_FILTER=<types> scans with that filter only, ORV_BENCH_UI_ONLY=1
 // leaves out the worker's rounds, ORV_BENCH_ROUNDS=<n> repeats the clipboard batch n times.
@@ -587,6 +589,66 @@ void ShowPage(int page)
     OnDetailTabChanged();
 }
 
+// Each paint of the windows waits the given time first while this lives, and is counted.
+// Their window procedures are replaced outright: a comctl32 subclass asks wine's server for
+// the window's property at every message, which alone doubled a pass's time.
+class SlowPaints {
+public:
+    SlowPaints(std::initializer_list<HWND> windows, DWORD ms) : ms_(ms)
+    {
+        if (ms_ == 0)
+            return;
+        current_ = this;
+        for (HWND window : windows)
+            if (window)
+                previous_.emplace_back(window, reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                                                   window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc))));
+    }
+    ~SlowPaints()
+    {
+        for (const auto& [window, proc] : previous_)
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+        current_ = nullptr;
+    }
+    SlowPaints(const SlowPaints&) = delete;
+    SlowPaints& operator=(const SlowPaints&) = delete;
+    int paints = 0;
+    double seconds = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        SlowPaints* slow = current_;
+        WNDPROC previous = nullptr;
+        for (const auto& [w, proc] : slow->previous_)
+            if (w == window)
+                previous = proc;
+        if (msg != WM_PAINT)
+            return CallWindowProcW(previous, window, msg, wp, lp);
+        const auto t0 = Clock::now();
+        Sleep(slow->ms_);
+        const LRESULT result = CallWindowProcW(previous, window, msg, wp, lp);
+        slow->seconds += Seconds(t0);
+        ++slow->paints;
+        return result;
+    }
+    static inline SlowPaints* current_ = nullptr;
+    std::vector<std::pair<HWND, WNDPROC>> previous_;
+    DWORD ms_;
+};
+
+// A comma-separated list of numbers from the environment, or the fallback.
+std::vector<int> NumbersFromEnv(const char* name, const char* fallback)
+{
+    std::vector<int> numbers;
+    for (std::string spec = std::getenv(name) ? std::getenv(name) : fallback; !spec.empty();) {
+        const std::size_t comma = spec.find(',');
+        numbers.push_back(std::atoi(spec.substr(0, comma).c_str()));
+        spec = comma == std::string::npos ? "" : spec.substr(comma + 1);
+    }
+    return numbers;
+}
+
 void FindPart()
 {
     PlainOptions();
@@ -654,14 +716,9 @@ void FindPart()
             break;
         texts.emplace_back(text, std::move(rows));
     }
-    std::vector<int> sizes;
-    for (std::string spec = std::getenv("ORV_BENCH_HITS") ? std::getenv("ORV_BENCH_HITS") : "100,1000,10000";
-         !spec.empty();) {
-        const std::size_t comma = spec.find(',');
-        sizes.push_back(std::atoi(spec.substr(0, comma).c_str()));
-        spec = comma == std::string::npos ? "" : spec.substr(comma + 1);
-    }
+    std::vector<int> sizes = NumbersFromEnv("ORV_BENCH_HITS", "100,1000,10000");
     std::sort(sizes.begin(), sizes.end());
+    const std::vector<int> slowDraws = NumbersFromEnv("ORV_BENCH_SLOW_DRAW", "0");
     ShowCodeFilePage(true);
     CheckRecordAction(kMenuAdd);
     SetBox(find, kFindExactBox, false);
@@ -681,54 +738,71 @@ void FindPart()
             break;
         const auto& [findText, hits] = *nearest;
         SetDlgItemTextW(find, kFindTextId, reinterpret_cast<const wchar_t*>(findText.c_str()));
-        Timings all, batch;
-        const int defaultRounds = hits.size() > 5000 ? 1 : kRounds;
-        const int rounds = std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : defaultRounds;
-        std::u16string passText, batchText;
-        for (int round = 0; round < rounds; ++round) {
-            // Each starts from an empty editor of its own: wine's rich edit takes minutes to
-            // empty ten thousand coloured lines, so the largest size (the last) empties none.
-            RichEditSetText(gForm.BatchCodeEditor, WideText());
-            RichEditSetText(gForm.SecondCodeBox, WideText());
-            ShowPage(kPageBatchCode);
-            SelectFirstRow(list);
-            auto t0 = Clock::now();
-            OnFindDown();
-            all.Add(Seconds(t0));
-            found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
-            passText = RichEditGetText(gForm.BatchCodeEditor, true).Str();
+        for (int slowDraw : slowDraws) {
+            Timings all, batch, painting;
+            int paints = 0;
+            const int defaultRounds = hits.size() > 5000 ? 1 : kRounds;
+            const int rounds =
+                std::getenv("ORV_BENCH_ROUNDS") ? std::atoi(std::getenv("ORV_BENCH_ROUNDS")) : defaultRounds;
+            std::u16string passText, batchText;
+            for (int round = 0; round < rounds; ++round) {
+                // Each starts from an empty editor of its own: wine's rich edit takes minutes to
+                // empty ten thousand coloured lines, so the largest size (the last) empties none
+                // (unless it is measured again with slower paints).
+                RichEditSetText(gForm.BatchCodeEditor, WideText());
+                RichEditSetText(gForm.SecondCodeBox, WideText());
+                ShowPage(kPageBatchCode);
+                SelectFirstRow(list);
+                auto t0 = Clock::now();
+                {
+                    SlowPaints slow({list, gForm.BatchCodeEditor, gForm.SecondCodeBox}, DWORD(slowDraw));
+                    OnFindDown();
+                    all.Add(Seconds(t0));
+                    painting.Add(slow.seconds);
+                    paints = slow.paints;
+                }
+                found = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+                passText = RichEditGetText(gForm.BatchCodeEditor, true).Str();
 
-            // The same rows as one Add batch, into the code file page's editor.
-            ShowPage(kPageCodeFile);
-            ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-            for (int row : hits)
-                ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
-            t0 = Clock::now();
-            OnRecordActionMenu(kCmdAdd);
-            batch.Add(Seconds(t0));
-            batchText = RichEditGetText(gForm.SecondCodeBox, true).Str();
-        }
-        // The pass visits the rows top down, the batch bottom up: the same lines, in turn.
-        auto lines = [](const std::u16string& t) {
-            std::vector<std::u16string> out;
-            for (std::size_t at = 0; at < t.size();) {
-                std::size_t end = t.find(u'\r', at);
-                out.push_back(t.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at));
-                at = end == std::u16string::npos ? t.size() : end + 1;
+                // The same rows as one Add batch, into the code file page's editor.
+                ShowPage(kPageCodeFile);
+                ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+                for (int row : hits)
+                    ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+                t0 = Clock::now();
+                OnRecordActionMenu(kCmdAdd);
+                batch.Add(Seconds(t0));
+                batchText = RichEditGetText(gForm.SecondCodeBox, true).Str();
             }
-            std::sort(out.begin(), out.end());
-            return out;
-        };
-        std::printf("Search All for \"%s\" over %d BOOK rows: %zu hits, the pass ended at row %d (last hit %d); "
-                    "editor text %zu characters after the pass, %zu after the batch, the same lines: %s\n",
-                    WideToUtf8(WideText(findText)).c_str(), books, hits.size(), found, hits.empty() ? -1 : hits.back(),
-                    passText.size(), batchText.size(), lines(passText) == lines(batchText) ? "yes" : "NO");
-        const std::string what = "(b) Search All + Generate code, " + std::to_string(hits.size()) + " hits";
-        Report(what.c_str(), all, batch);
-        std::printf("  per hit: pass %.3f / %.3f ms, batch %.3f / %.3f ms (min / median)\n",
-                    all.Min() * 1000 / double(hits.size()), all.Median() * 1000 / double(hits.size()),
-                    batch.Min() * 1000 / double(hits.size()), batch.Median() * 1000 / double(hits.size()));
-        results.push_back({hits.size(), all, batch});
+            // The pass visits the rows top down, the batch bottom up: the same lines, in turn.
+            auto lines = [](const std::u16string& t) {
+                std::vector<std::u16string> out;
+                for (std::size_t at = 0; at < t.size();) {
+                    std::size_t end = t.find(u'\r', at);
+                    out.push_back(t.substr(at, end == std::u16string::npos ? std::u16string::npos : end - at));
+                    at = end == std::u16string::npos ? t.size() : end + 1;
+                }
+                std::sort(out.begin(), out.end());
+                return out;
+            };
+            std::printf("Search All for \"%s\" over %d BOOK rows: %zu hits, the pass ended at row %d (last hit %d); "
+                        "editor text %zu characters after the pass, %zu after the batch, the same lines: %s\n",
+                        WideToUtf8(WideText(findText)).c_str(), books, hits.size(), found,
+                        hits.empty() ? -1 : hits.back(), passText.size(), batchText.size(),
+                        lines(passText) == lines(batchText) ? "yes" : "NO");
+            std::string what = "(b) Search All + Generate code, " + std::to_string(hits.size()) + " hits";
+            if (slowDraw > 0)
+                what += ", paints " + std::to_string(slowDraw) + " ms slower";
+            Report(what.c_str(), all, batch);
+            std::printf("  per hit: pass %.3f / %.3f ms, batch %.3f / %.3f ms (min / median)\n",
+                        all.Min() * 1000 / double(hits.size()), all.Median() * 1000 / double(hits.size()),
+                        batch.Min() * 1000 / double(hits.size()), batch.Median() * 1000 / double(hits.size()));
+            if (slowDraw > 0)
+                std::printf("  painting: %.3f / %.3f s of the pass (min / median), %d paints in the last round\n",
+                            painting.Min(), painting.Median(), paints);
+            else
+                results.push_back({hits.size(), all, batch});
+        }
     }
     if (results.size() >= 2) {
         const PerSize& small = results.front();
