@@ -10,8 +10,11 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -286,6 +289,56 @@ private:
     static inline HWND dialog_ = nullptr;
     static inline std::vector<HWND> answered_;
     HHOOK hook_;
+};
+
+// While it lives, each paint of the windows waits ms first (as on a busy machine) and is
+// counted with its time; ms 0 leaves them alone. One at a time. The window procedures are
+// replaced outright: a comctl32 subclass asks wine's server for the window's property at each
+// message, which alone doubled the time of a find pass.
+class SlowPaints {
+public:
+    SlowPaints(std::initializer_list<HWND> windows, DWORD ms) : ms_(ms)
+    {
+        if (ms_ == 0)
+            return;
+        current_ = this;
+        for (HWND window : windows)
+            if (window)
+                previous_.emplace_back(window, reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                                                   window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc))));
+    }
+    ~SlowPaints()
+    {
+        for (const auto& [window, proc] : previous_)
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+        if (current_ == this)
+            current_ = nullptr;
+    }
+    SlowPaints(const SlowPaints&) = delete;
+    SlowPaints& operator=(const SlowPaints&) = delete;
+    int paints = 0;
+    double seconds = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        SlowPaints* slow = current_;
+        WNDPROC previous = nullptr;
+        for (const auto& [w, proc] : slow->previous_)
+            if (w == window)
+                previous = proc;
+        if (msg != WM_PAINT)
+            return CallWindowProcW(previous, window, msg, wp, lp);
+        const auto t0 = std::chrono::steady_clock::now();
+        Sleep(slow->ms_);
+        const LRESULT result = CallWindowProcW(previous, window, msg, wp, lp);
+        slow->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++slow->paints;
+        return result;
+    }
+    static inline SlowPaints* current_ = nullptr;
+    std::vector<std::pair<HWND, WNDPROC>> previous_;
+    DWORD ms_;
 };
 
 } // namespace testing_support

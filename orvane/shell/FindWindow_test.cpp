@@ -6,6 +6,7 @@
 #include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/OrvaneFixture_test.h"
 
+#include "core/testing/UiTestSupport.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/WindowCalls.h"
 
@@ -353,25 +354,6 @@ TEST_F(FindFixture, ASecondClickDuringAPassIsIgnored)
     EXPECT_EQ(actions.back(), 599);
 }
 
-// The list's painting made slow, as on a busy machine.
-struct SlowPaint {
-    static constexpr DWORD kSleep = 100;
-    double seconds = 0;
-    int paints = 0;
-    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self)
-    {
-        if (msg != WM_PAINT)
-            return DefSubclassProc(window, msg, wp, lp);
-        const auto t0 = std::chrono::steady_clock::now();
-        Sleep(kSleep);
-        const LRESULT result = DefSubclassProc(window, msg, wp, lp);
-        auto* slow = reinterpret_cast<SlowPaint*>(self);
-        slow->seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        ++slow->paints;
-        return result;
-    }
-};
-
 // When the list draws slowly a pass still draws it now and then, but the drawing keeps to a
 // share of the pass's time: waiting a fixed time between draws would give it most of the pass.
 TEST_F(FindFixture, APassWhoseListDrawsSlowlyDrawsItForAShareOfItsTime)
@@ -383,12 +365,10 @@ TEST_F(FindFixture, APassWhoseListDrawsSlowlyDrawsItForAShareOfItsTime)
     Type(L"0100080");
     onAction = [](int) { Sleep(20); };
     PumpPendingMessages();
-    SlowPaint slow;
-    ASSERT_TRUE(SetWindowSubclass(list, SlowPaint::Proc, 1, DWORD_PTR(&slow)));
+    testing_support::SlowPaints slow({list}, 100);
     const auto t0 = std::chrono::steady_clock::now();
     Click(kFindDownButtonId);
     const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    RemoveWindowSubclass(list, SlowPaint::Proc, 1);
     EXPECT_EQ(actions.size(), 120u);
     EXPECT_GE(slow.paints, 2);
     EXPECT_LT(slow.seconds, pass / 3) << slow.paints << " paints in a pass of " << pass << " s";

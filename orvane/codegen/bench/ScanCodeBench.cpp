@@ -32,6 +32,7 @@
 #include "core/files/PathResolver.h"
 #include "core/native/ProcessSupport.h"
 #include "core/testing/LoadAverage.h"
+#include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
@@ -589,54 +590,6 @@ void ShowPage(int page)
     OnDetailTabChanged();
 }
 
-// Each paint of the windows waits the given time first while this lives, and is counted.
-// Their window procedures are replaced outright: a comctl32 subclass asks wine's server for
-// the window's property at every message, which alone doubled a pass's time.
-class SlowPaints {
-public:
-    SlowPaints(std::initializer_list<HWND> windows, DWORD ms) : ms_(ms)
-    {
-        if (ms_ == 0)
-            return;
-        current_ = this;
-        for (HWND window : windows)
-            if (window)
-                previous_.emplace_back(window, reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-                                                   window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc))));
-    }
-    ~SlowPaints()
-    {
-        for (const auto& [window, proc] : previous_)
-            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
-        current_ = nullptr;
-    }
-    SlowPaints(const SlowPaints&) = delete;
-    SlowPaints& operator=(const SlowPaints&) = delete;
-    int paints = 0;
-    double seconds = 0;
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
-    {
-        SlowPaints* slow = current_;
-        WNDPROC previous = nullptr;
-        for (const auto& [w, proc] : slow->previous_)
-            if (w == window)
-                previous = proc;
-        if (msg != WM_PAINT)
-            return CallWindowProcW(previous, window, msg, wp, lp);
-        const auto t0 = Clock::now();
-        Sleep(slow->ms_);
-        const LRESULT result = CallWindowProcW(previous, window, msg, wp, lp);
-        slow->seconds += Seconds(t0);
-        ++slow->paints;
-        return result;
-    }
-    static inline SlowPaints* current_ = nullptr;
-    std::vector<std::pair<HWND, WNDPROC>> previous_;
-    DWORD ms_;
-};
-
 // A comma-separated list of numbers from the environment, or the fallback.
 std::vector<int> NumbersFromEnv(const char* name, const char* fallback)
 {
@@ -755,7 +708,7 @@ void FindPart()
                 SelectFirstRow(list);
                 auto t0 = Clock::now();
                 {
-                    SlowPaints slow({list, gForm.BatchCodeEditor, gForm.SecondCodeBox}, DWORD(slowDraw));
+                    testing_support::SlowPaints slow({list, gForm.BatchCodeEditor, gForm.SecondCodeBox}, DWORD(slowDraw));
                     OnFindDown();
                     all.Add(Seconds(t0));
                     painting.Add(slow.seconds);
