@@ -89,6 +89,8 @@ if configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
     input="build/fuzz/check-${fault%%:*}"; printf '%s' "${fault%%:*}" >"$input"
     if build/fuzz/bin/sanitizer_check "$input" >"$input.log" 2>&1 || ! grep -q "${fault#*:}" "$input.log"; then
       tail -20 "$input.log"; fail "a sanitizer report (${fault#*:}) did not fail the fuzz run"
+    else
+      echo "sanitizer check: \"${fault#*:}\" fails a fuzz run"
     fi
   done
   [ -s build/fuzz/fuzzers.txt ] || fail "no list of fuzz targets (build/fuzz/fuzzers.txt)"
