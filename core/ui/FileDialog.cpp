@@ -1,5 +1,6 @@
 #include "FileDialog.h"
 
+#include "TreeView.h"
 #include "UiHandles.h"
 #include "UiText.h"
 
@@ -121,23 +122,6 @@ BOOL CALLBACK FindTreeControl(HWND child, LPARAM found)
     return FALSE;
 }
 
-HTREEITEM NextTreeItem(HWND tree, UINT relation, HTREEITEM item)
-{
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
-}
-
-std::wstring TreeItemText(HWND tree, HTREEITEM item)
-{
-    wchar_t text[MAX_PATH] = {};
-    TVITEMW tvi{};
-    tvi.mask = TVIF_TEXT;
-    tvi.hItem = item;
-    tvi.pszText = text;
-    tvi.cchTextMax = MAX_PATH;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tvi));
-    return text;
-}
-
 // Selects the folder in the dialog's tree by the names the tree shows, level by level from
 // the desktop down. Wine's dialog finds a folder given by path by comparing each level's item
 // id with its tree's items byte for byte, and its file item ids carry the folder's last access
@@ -159,17 +143,17 @@ void SelectFolderByShownNames(HWND dialog, const std::wstring& folder)
         names.emplace_back(name);
         CoTaskMemFree(name);
     }
-    HTREEITEM item = NextTreeItem(tree, TVGN_ROOT, nullptr);
+    HTREEITEM item = TreeViewGetRoot(tree);
     for (auto name = names.rbegin(); name != names.rend() && item; ++name) {
-        SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-        HTREEITEM child = NextTreeItem(tree, TVGN_CHILD, item);
-        while (child && TreeItemText(tree, child) != *name)
-            child = NextTreeItem(tree, TVGN_NEXT, child);
+        TreeViewExpand(tree, item);
+        HTREEITEM child = TreeViewGetChild(tree, item);
+        while (child && TreeViewGetItemTextW(tree, child, true).WStr() != *name)
+            child = TreeView_GetNextSibling(tree, child);
         item = child;
     }
     if (item) {
-        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-        SendMessageW(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+        TreeViewSelectItem(tree, item);
+        TreeView_EnsureVisible(tree, item);
     }
 }
 
