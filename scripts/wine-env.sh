@@ -15,17 +15,38 @@ wine_prefix() {
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
-    # Chinese UI fonts: map the program's font names to an installed CJK font.
-    local fs='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-    for f in SimSun 宋体 simsun NSimSun 新宋体; do
-      wine reg add "$fs" /v "$f" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
-    done
     # No window manager runs on Xvfb: let wine draw captions and frames itself.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.orv-ready2"
   fi
+  wine_chinese_fonts "$WINEPREFIX" wine
   wine_symbol_font "$WINEPREFIX" /usr/share/wine/fonts
+}
+
+# The faces a Chinese Windows has and its UI asks for. Under code page 936 wine points "MS
+# Shell Dlg" (menus, message boxes, captions, dialogs) at SimSun, under 950 at PMingLiU, and
+# writes that again whenever the locale changes; none of these faces is installed here, and
+# the menus drew boxes. Wine's font replacements, which it leaves alone, make each of them a
+# name of WenQuanYi Micro Hei.
+ORV_CHINESE_FACES=(SimSun NSimSun 宋体 新宋体 PMingLiU MingLiU 新細明體 細明體 "Microsoft YaHei" "Microsoft YaHei UI"
+                   微软雅黑 "Microsoft JhengHei" "Microsoft JhengHei UI" 微軟正黑體)
+ORV_CHINESE_FONTS_MARK=.orv-chinese-fonts1  # a new name when the list changes: older prefixes take it then
+
+# Once per prefix, old ones included: prefix, then the command that runs its wine.
+wine_chinese_fonts() {
+  local prefix=$1 reg=$1/orv-chinese-fonts.reg f; shift
+  [ -f "$prefix/$ORV_CHINESE_FONTS_MARK" ] && return 0
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for f in "${ORV_CHINESE_FACES[@]}"; do printf '"%s"="WenQuanYi Micro Hei"\r\n' "$f"; done
+  } | { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$reg"
+  if "$@" reg import "Z:${reg//\//\\}" >/dev/null 2>&1; then
+    touch "$prefix/$ORV_CHINESE_FONTS_MARK"
+  else
+    echo "the Chinese font names were not set in $prefix: Chinese menus may draw as boxes"
+  fi
+  rm -f "$reg"
 }
 
 # Wine draws caption buttons, menu check marks and scroll arrows with its Marlett font. Debian

@@ -63,25 +63,23 @@ wine32_prepare() {
   wine32_prefix "$b"
 }
 
-# The build folder's win32 prefix with the settings of scripts/wine-env.sh, made once.
+# The build folder's win32 prefix with the settings of scripts/wine-env.sh, made once; the
+# Chinese font names also go into a prefix made before they were set.
 wine32_prefix() {
-  local b=$1 s fs f
+  local b=$1 s
   if [ ! -f "$b/wineprefix/.orv-ready32" ]; then
     s=$SECONDS
     rm -rf "$b/wineprefix"
     mkdir -p "$b/wineprefix"
     "$b/wine-run" wineboot -i >/dev/null 2>&1
     "$b/wine-run" --server -w
-    fs='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
-    for f in SimSun 宋体 simsun NSimSun 新宋体; do
-      "$b/wine-run" reg add "$fs" /v "$f" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
-    done
     "$b/wine-run" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     "$b/wine-run" --server -w
     [ -f "$b/wineprefix/system.reg" ] || { echo "wineboot made no prefix in $b/wineprefix"; return 1; }
     touch "$b/wineprefix/.orv-ready32"
     echo "32-bit wine prefix made in $((SECONDS - s)) s"
   fi
+  wine_chinese_fonts "$b/wineprefix" "$b/wine-run"
 }
 
 # Runs the tests with one wine kept alive; prints each skip with its reason and the closing

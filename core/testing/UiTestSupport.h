@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -134,38 +137,36 @@ private:
     UniqueWindow window_;
 };
 
-// What a control paints into a bitmap of its client area (WM_PRINTCLIENT runs the same
-// drawing, custom-draw notifications included, as a WM_PAINT).
-class ClientPicture {
+// Pixels of a 32-bit top-down bitmap selected into a memory DC.
+class Picture {
 public:
-    explicit ClientPicture(HWND control)
+    Picture(int width, int height)
+        : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1)
     {
-        RECT client{};
-        GetClientRect(control, &client);
-        width_ = client.right;
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = client.right;
-        info.bmiHeader.biHeight = -client.bottom;
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         void* bits = nullptr;
         dc_ = CreateCompatibleDC(nullptr);
         bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         old_ = SelectObject(dc_, bitmap_);
-        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT | PRF_ERASEBKGND);
-        GdiFlush();
         pixels_ = static_cast<const std::uint32_t*>(bits);
     }
-    ~ClientPicture()
+    ~Picture()
     {
         SelectObject(dc_, old_);
         DeleteObject(bitmap_);
         DeleteDC(dc_);
     }
-    ClientPicture(const ClientPicture&) = delete;
-    ClientPicture& operator=(const ClientPicture&) = delete;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
+    HDC Dc() const { return dc_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     // As a COLORREF.
     COLORREF At(int x, int y) const
     {
@@ -187,12 +188,150 @@ public:
     }
 
 private:
+    int width_;
+    int height_;
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_ = nullptr;
     const std::uint32_t* pixels_ = nullptr;
-    int width_ = 0;
 };
+
+// What a control paints into a bitmap of its client area (WM_PRINTCLIENT runs the same
+// drawing, custom-draw notifications included, as a WM_PAINT).
+class ClientPicture : public Picture {
+public:
+    explicit ClientPicture(HWND control) : Picture(ClientSize(control).cx, ClientSize(control).cy)
+    {
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(Dc()), PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+    }
+
+private:
+    static SIZE ClientSize(HWND control)
+    {
+        RECT client{};
+        GetClientRect(control, &client);
+        return {client.right, client.bottom};
+    }
+};
+
+// A whole window as it was drawn, frame, caption and menu included: its pending paint done,
+// then its window DC read back. Coordinates are the window's (0, 0 its top-left corner).
+class WindowPicture : public Picture {
+public:
+    explicit WindowPicture(HWND window) : Picture(WindowSize(window).cx, WindowSize(window).cy)
+    {
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC dc = GetWindowDC(window);
+        BitBlt(Dc(), 0, 0, Width(), Height(), dc, 0, 0, SRCCOPY);
+        ReleaseDC(window, dc);
+        GdiFlush();
+    }
+    // A rectangle in screen coordinates as the window's.
+    static RECT FromScreen(HWND window, RECT r)
+    {
+        RECT w{};
+        GetWindowRect(window, &w);
+        OffsetRect(&r, -w.left, -w.top);
+        return r;
+    }
+
+private:
+    static SIZE WindowSize(HWND window)
+    {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return {r.right - r.left, r.bottom - r.top};
+    }
+};
+
+// Whether the area of the picture shows the text as this font draws it: somewhere in it the
+// pixels nearer the area's text colour than its background are those of the text drawn alone
+// (nine in ten of them: smoothed edges may differ). The background is the area's commonest
+// colour, the text colour the one farthest from it. A character the font lacks draws as a
+// box, which does not pass for the font's own character.
+inline bool ShowsText(const Picture& picture, RECT area, std::wstring_view text, const LOGFONTW& font)
+{
+    const RECT whole{0, 0, picture.Width(), picture.Height()};
+    IntersectRect(&area, &area, &whole);
+    if (IsRectEmpty(&area) || text.empty())
+        return false;
+    auto distance = [](COLORREF a, COLORREF b) {
+        return std::abs(int(GetRValue(a)) - int(GetRValue(b))) + std::abs(int(GetGValue(a)) - int(GetGValue(b))) +
+               std::abs(int(GetBValue(a)) - int(GetBValue(b)));
+    };
+    std::map<COLORREF, int> counts;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            ++counts[picture.At(x, y)];
+    const COLORREF background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    COLORREF ink = background;
+    for (const auto& [colour, count] : counts)
+        if (distance(colour, background) > distance(ink, background))
+            ink = colour;
+    if (ink == background)
+        return false;
+    auto inked = [&](const Picture& p, int x, int y) {
+        const COLORREF c = p.At(x, y);
+        return distance(c, ink) < distance(c, background);
+    };
+
+    // The text drawn alone in the same colours, cut to its ink.
+    HFONT made = CreateFontIndirectW(&font);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, made);
+    SIZE extent{};
+    GetTextExtentPoint32W(screen, text.data(), int(text.size()), &extent);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    Picture alone(extent.cx + 4, extent.cy + 4);
+    HBRUSH fill = CreateSolidBrush(background);
+    const RECT all{0, 0, alone.Width(), alone.Height()};
+    FillRect(alone.Dc(), &all, fill);
+    DeleteObject(fill);
+    previous = SelectObject(alone.Dc(), made);
+    SetBkMode(alone.Dc(), TRANSPARENT);
+    SetTextColor(alone.Dc(), ink);
+    TextOutW(alone.Dc(), 2, 2, text.data(), int(text.size()));
+    SelectObject(alone.Dc(), previous);
+    DeleteObject(made);
+    GdiFlush();
+    RECT cut{alone.Width(), alone.Height(), 0, 0};
+    for (int y = 0; y < alone.Height(); ++y)
+        for (int x = 0; x < alone.Width(); ++x)
+            if (inked(alone, x, y))
+                cut = {std::min<LONG>(cut.left, x), std::min<LONG>(cut.top, y), std::max<LONG>(cut.right, x + 1),
+                       std::max<LONG>(cut.bottom, y + 1)};
+    const int w = cut.right - cut.left, h = cut.bottom - cut.top;
+    if (w <= 0 || h <= 0)
+        return false;
+    std::vector<char> shape;
+    for (int y = cut.top; y < cut.bottom; ++y)
+        for (int x = cut.left; x < cut.right; ++x)
+            shape.push_back(inked(alone, x, y));
+    const int areaWidth = area.right - area.left;
+    std::vector<char> seen;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            seen.push_back(inked(picture, x, y));
+
+    for (int top = 0; top + h <= area.bottom - area.top; ++top)
+        for (int left = 0; left + w <= areaWidth; ++left) {
+            int both = 0, either = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool a = shape[std::size_t(y * w + x)];
+                    const bool b = seen[std::size_t((top + y) * areaWidth + left + x)];
+                    both += a && b;
+                    either += a || b;
+                }
+            if (both * 10 >= either * 9)
+                return true;
+        }
+    return false;
+}
 
 // Sets a folder's last access time years back, so that the next read of it moves the time, as
 // it does for a folder that changed since it was last read. False when the time was not set.
