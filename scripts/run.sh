@@ -67,13 +67,15 @@ echo "No display is set: ${program^} runs on a private Xvfb display ($DISPLAY) t
 (cd "$folder" && exec setsid wine "$exe" "${args[@]}") >/dev/null 2>&1 &
 pid=$!
 trap close_program INT TERM
-# The first window: wine names X windows' class after the program.
+# The first window: wine names X windows' class after the program. Then the shot once it has
+# drawn (a Direct3D window is black until its first frame, later on a busy machine).
 for _ in $(seq 120); do
   xwininfo -root -tree 2>/dev/null | grep -qi "(\"${program}.exe\"" && break
   kill -0 "$pid" 2>/dev/null || { echo "${program^} ended"; exit 1; }
   sleep 0.5
 done
-sleep 3  # its first paint
+wait_drawn 90 || echo "${program^}'s window was still blank or changing after 90 s"
+kill -0 "$pid" 2>/dev/null || { echo "${program^} ended"; exit 1; }
 mkdir -p build/screenshots
 shot="$root/build/screenshots/${program}-start.png"
 import -window root "$shot" && echo "screenshot of its first window: $shot"

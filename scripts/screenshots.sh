@@ -3,7 +3,8 @@
 # ORV_SHOTS names the shot files to take when not all are wanted.
 # Each program's shots are in scripts/shots/<program>.sh, which call
 #   shot <name> <seconds> <program.exe under build/win64> [arguments...]
-# to start the program, wait, grab the screen and close it.
+# to start the program, wait at least the seconds and until its windows have drawn, grab the
+# screen and close it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,15 +20,36 @@ fi
 t0=$SECONDS
 stage() { echo "== $* [$((SECONDS - t0)) s since start]"; }
 stage "building the 64-bit programs (build/win64; the first build takes long, later ones only what changed)"
-# ninja's progress, one line in each tenth of the steps, and every error in full.
-cmake --build build/win64 -j"$(nproc)" 2>&1 | awk '
-  match($0, /^\[[0-9]+\/[0-9]+\]/) {
-    split(substr($0, 2, RLENGTH - 2), n, "/")
-    if (n[1] == n[2] || int(10 * n[1] / n[2]) > last) { last = int(10 * n[1] / n[2]); print "  step " n[1] " of " n[2]; fflush() }
-    next
-  }
-  /^ninja: no work to do/ { print "  up to date"; fflush(); next }
-  { print; fflush() }'
+# ninja's progress: a line in each tenth of the steps and at least one a minute (a first
+# build on a busy machine takes many minutes), and every error in full.
+build_progress() {
+  local line pending="" done=0 total="?" tenth=-1 said=$SECONDS rc
+  while :; do
+    IFS= read -r -t 5 line; rc=$?
+    if [ "$rc" -gt 128 ]; then  # no whole line in 5 s: keep what came of one
+      pending+=$line
+      if [ $((SECONDS - said)) -ge 55 ]; then
+        echo "  still building: step $done of $total ($((SECONDS - t0)) s since start)"; said=$SECONDS
+      fi
+      continue
+    fi
+    [ "$rc" -eq 0 ] || [ -n "$pending$line" ] || break
+    line=$pending$line; pending=""
+    if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+      done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+      if [ "$done" -eq "$total" ] || [ $((10 * done / total)) -gt "$tenth" ] || [ $((SECONDS - said)) -ge 55 ]; then
+        tenth=$((10 * done / total)); said=$SECONDS
+        echo "  step $done of $total ($((SECONDS - t0)) s since start)"
+      fi
+    elif [[ $line == "ninja: no work to do"* ]]; then
+      echo "  up to date"
+    else
+      echo "$line"
+    fi
+    [ "$rc" -eq 0 ] || break
+  done
+}
+cmake --build build/win64 -j"$(nproc)" 2>&1 | build_progress
 [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "the build failed"; exit 1; }
 stage "wine prefix and display"
 wine_prefix "$root/build/win64"
@@ -45,19 +67,19 @@ fi
 SHOT_SCRATCH=$(mktemp -d)
 shots=0
 
+# A click on a control of the shot's program (core/testing/WindowPoke.cpp says how).
+poke() { wine "$root/build/win64/core/testing/window_poke.exe" "$@" >/dev/null 2>&1; }
+# SHOT_THEN: a command run once the windows have drawn (a click that moves the focus, a poke
+# that opens a menu or a tool tip); the shot waits for the screen to settle again after it.
 shot() {  # name seconds exe args...
   local name=$1 seconds=$2 exe=$3; shift 3
-  case "${LANG:-}" in
-    zh*)  # wine points the menu font at SimSun for a Chinese locale, a face not installed here
-      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-        /v "MS Shell Dlg" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1 ;;
-  esac
   wine "$root/build/win64/$exe" "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep "$seconds"
-  # SHOT_CLICK="x y": a left click there first (to move the focus as a user would).
-  if [ -n "${SHOT_CLICK:-}" ]; then
-    xdotool mousemove ${SHOT_CLICK} click 1 >/dev/null 2>&1; sleep 1
+  wait_drawn 90 || echo "  $name: the screen was still blank or changing after 90 s"
+  if [ -n "${SHOT_THEN:-}" ]; then
+    eval "$SHOT_THEN"
+    wait_drawn 30 || echo "  $name: the screen was still changing 30 s after: $SHOT_THEN"
   fi
   import -window root "$out/$name.png" && echo "wrote $out/$name.png" && shots=$((shots + 1))
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null

@@ -122,3 +122,37 @@ stop_wine_env() {
     unset DISPLAY
   fi
 }
+
+# Waits until the windows on the display have drawn, at most $1 seconds: a window is black
+# until wine paints it, and a Direct3D window stays black inside its frame until its first
+# frame, so a shot taken at a fixed time on a busy machine can show a blank window that the
+# program fills later. Drawn: some window is mapped, each mapped window of some size shows
+# something other than black inside its frame, and two looks a second apart find the screen
+# the same (a few hundred pixels aside: a caret, a level meter). False when the time ran out.
+wait_drawn() {
+  local until=$((SECONDS + $1)) dir ok id x y w h brightest changed
+  dir=$(mktemp -d)
+  import -window root "$dir/before.miff" 2>/dev/null
+  while :; do
+    sleep 1
+    import -window root "$dir/now.miff" 2>/dev/null
+    ok=0
+    for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+      read -r x y w h < <(xwininfo -id "$id" 2>/dev/null | awk '
+        /Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } /Map State:/ { m = $NF }
+        END { if (m == "IsViewable") print x, y, w, h; else print 0, 0, 0, 0 }')
+      [ "${w:-0}" -ge 100 ] && [ "${h:-0}" -ge 60 ] || continue
+      brightest=$(convert "$dir/now.miff" -crop "$((w - 16))x$((h - 40))+$((x + 8))+$((y + 32))" -format '%[max]' info: 2>/dev/null)
+      if [ "$brightest" = 0 ]; then ok=0; break; fi
+      ok=1
+    done
+    if [ "$ok" = 1 ]; then
+      # The count may come as 1.2e+05.
+      changed=$(compare -metric AE "$dir/before.miff" "$dir/now.miff" null: 2>&1)
+      awk -v n="${changed%% *}" 'BEGIN { exit !(n != "" && n + 0 <= 500) }' && { rm -rf "$dir"; return 0; }
+    fi
+    [ "$SECONDS" -lt "$until" ] || { rm -rf "$dir"; return 1; }
+    mv "$dir/now.miff" "$dir/before.miff"
+  done
+}

@@ -20,4 +20,4 @@ for marlune_root in testing-plugins/Skyrim/Data/Blank.bsa archives/bsa-rs/tes4_c
   fi
 done
 wine reg add 'HKCU\Software\qelvo\Marlune' /v mode /t REG_DWORD /d 0 /f >/dev/null 2>&1
-SHOT_CLICK="611 104" shot marlune-focus-in-list 5 OrvaneSuite/Marlune.exe "Z:$SHOT_SCRATCH/Demo Meshes.bsa" 'meshes\armor\iron\cuirass.nif'
+SHOT_THEN="xdotool mousemove 611 104 click 1 >/dev/null 2>&1" shot marlune-focus-in-list 5 OrvaneSuite/Marlune.exe "Z:$SHOT_SCRATCH/Demo Meshes.bsa" 'meshes\armor\iron\cuirass.nif'

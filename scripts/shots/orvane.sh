@@ -9,14 +9,14 @@ orvane_shot() {  # name lang codepage easy poke (0 none, 1 the game support menu
   cp "$root/build/win64/OrvaneSuite/Orvane.exe" "$dir/"
   printf '[System]\r\nCodePage=%s\r\n[Options]\r\nEasyMode=%s\r\n[Window]\r\nSite=10,10,%s,600\r\n' \
     "$cp" "$easy" "$([ "$easy" = 1 ] && echo 640 || echo 1010)" > "$dir/Orvane.ini"
-  local rel
+  local rel then=""
   rel=$(realpath --relative-to="$root/build/win64" "$dir/Orvane.exe")
   if [ "$poke" = 1 ]; then
-    (sleep 3; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11001 right 40 12 >/dev/null 2>&1) &
+    then="poke ORV 11001 right 40 12"
   elif [ "$poke" = tip ]; then
-    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11001 hover 290 12 >/dev/null 2>&1) &
+    then="poke ORV 11001 hover 290 12; sleep 1"
   fi
-  LANG=$lang LC_ALL=$lang shot "$name" "$([ "$poke" = tip ] && echo 8 || echo 6)" "$rel"
+  SHOT_THEN=$then LANG=$lang LC_ALL=$lang shot "$name" 6 "$rel"
 }
 for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.UTF-8 950"; do
   set -- $l
@@ -32,19 +32,19 @@ scan_shot() {  # name lang codepage view poke [window width]
   local name=$1 lang=$2 cp=$3 view=$4 poke=$5
   local data="${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/Oblivion/Data"
   [ -d "$data" ] || return 0
-  local dir
+  local dir then=""
   dir=$(winepath -w "$SHOT_SCRATCH/$name" 2>/dev/null)
   if [ "$poke" = 1 ]; then
-    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11005 right 60 30 >/dev/null 2>&1) &
+    then="poke ORV 11005 right 60 30"
   elif [ "$poke" = tip ]; then
-    (sleep 5; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11002 hover 22 10 >/dev/null 2>&1) &
+    then="poke ORV 11002 hover 22 10; sleep 1"
   elif [ "$poke" = bulk ] || [ "$poke" = insert ]; then
     # A right click in the batch editor, then the pointer rests on "Bulk edit" (or on
     # "Insert command", the first item) to open it.
-    (sleep 7; LANG=$lang wine "$root/build/win64/core/testing/window_poke.exe" ORV 11012 right 150 60 >/dev/null 2>&1
-     sleep 1.5; xdotool mousemove_relative 40 "$([ "$poke" = bulk ] && echo 30 || echo 10)" >/dev/null 2>&1) &
+    then="poke ORV 11012 right 150 60; sleep 1.5
+          xdotool mousemove_relative 40 $([ "$poke" = bulk ] && echo 30 || echo 10) >/dev/null 2>&1; sleep 1"
   fi
-  LANG=$lang LC_ALL=$lang shot "$name" "$([ "$poke" = bulk ] || [ "$poke" = insert ] && echo 11 || echo 8)" orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
+  SHOT_THEN=$then LANG=$lang LC_ALL=$lang shot "$name" 8 orvane/codegen/orvane_scan_shot.exe "$dir" "$(winepath -w "$data")" "$cp" "$view" \
     "${6:-1010}"
 }
 for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936"; do
