@@ -71,17 +71,22 @@ int wmain(int argc, wchar_t** argv)
         fs::create_directories(target.parent_path());
         std::ofstream(target, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     });
+    // Skyrim's tab selected and its folder set: the plug-ins show under their own game.
+    const WideText gameFolder = WideText::FromWide((scratch / "Game").wstring());
+    const std::string game = WideToCodePage(gameFolder, 0) + "\\";
     if (!shot::StartOrvane(scratch,
-                           shot::SettingsHead(codePage) + "NotUseMultiThreaded=1\r\n[Window]\r\nSite=10,10,1010,700\r\n",
+                           shot::SettingsHead(codePage) +
+                               "NotUseMultiThreaded=1\r\nGames=1\r\n[Window]\r\nSite=10,10,1010,700\r\n[PathSkyrim]\r\n1=" +
+                               WideToUtf8(gameFolder) + "\\\r\n",
                            [] {
                                InstallBrowserSeams();
                                InstallCodegenSeams();
                                InstallAssetSeams();
                            }))
         return 1;
+    Pump();  // the first activation loads the selected game's lists; the rows below replace them
 
     constexpr int kSkyrim = 1;
-    const std::string game = WideToCodePage(WideText::FromWide((scratch / "Game").wstring()), 0) + "\\";
     gCurrentGame = kSkyrim;
     gCurrentGameId = "Skyrim";
     gGameFolders[kSkyrim] = game;

@@ -23,6 +23,7 @@
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/UiResources.h"
+#include "core/ui/WindowCalls.h"
 #include "gamedata/game/GamePathSet.h"
 #include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainForm.h"
@@ -58,7 +59,13 @@ int wmain(int argc, wchar_t** argv)
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(scratch / "Game" / "Data" / "Cut.esm", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
-    const std::string settings = shot::SettingsHead(codePage) + "NotUseMultiThreaded=0\r\n[Window]\r\nSite=" +
+    // Oblivion's tab selected, its folder and its plugins.txt set: the plug-ins show under
+    // their own game.
+    fs::create_directories(scratch / "Profile");
+    std::ofstream(scratch / "Profile" / "plugins.txt", std::ios::binary) << "Blank.esm\r\nBlank - Master Dependent.esm\r\n";
+    auto folder = [&](const char* name) { return WideToUtf8(WideText::FromWide((scratch / name).wstring())) + "\\"; };
+    const std::string settings = shot::SettingsHead(codePage) + "NotUseMultiThreaded=0\r\nGames=4\r\n[PathOblivion]\r\n1=" +
+                                 folder("Game") + "\r\n2=" + folder("Profile") + "\r\n[Window]\r\nSite=" +
                                  (argc > 5 ? "0,0," : "10,10,") + std::string(width.begin(), width.end()) +
                                  ",700\r\n[AutoUpdateTXT]\r\nOblivion=Armour.txt,Spells.txt,\r\n"
                                  "[CodeFunctionRemarkOblivion]\r\nArmour.txt=\xE7\x9B\x94\xE7\x94\xB2 Armour\r\n"
@@ -81,6 +88,7 @@ int wmain(int argc, wchar_t** argv)
             InstallCodegenSeams();
         }))
         return 1;
+    PumpPendingMessages();  // the first activation loads the selected game's lists; the rows below replace them
 
     gCurrentGame = 4;
     gCurrentGameId = "Oblivion";
@@ -116,9 +124,6 @@ int wmain(int argc, wchar_t** argv)
         OnRecordTypeTabChanged();
     }
     if (view == L"codefiles") {
-        // The start's own load of the first tab's game ran meanwhile: Oblivion again.
-        gCurrentGame = 4;
-        gCurrentGameId = "Oblivion";
         FillCodeFileLists();
         HWND other = gForm.CodeFileOtherList;
         for (int row = 0; row < ListViewGetItemCount(other); ++row)
