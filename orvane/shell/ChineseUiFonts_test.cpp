@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -55,6 +57,9 @@ NONCLIENTMETRICSW SystemFonts()
 
 TEST(ChineseUiFonts, MenuMessageBoxAndCaptionDrawTheirCharacters)
 {
+    if (const char* expected = std::getenv("ORV_EXPECT_ACP")) {
+        ASSERT_EQ(GetACP(), std::uint32_t(std::atoi(expected)));
+    }
     RunningOrvane orvane(GetACP() == 950 ? "[System]\r\nCodePage=950\r\n" : "[System]\r\nCodePage=936\r\n");
     const NONCLIENTMETRICSW fonts = SystemFonts();
 
