@@ -189,6 +189,8 @@ bool PressKeys(HWND focus, std::initializer_list<WORD> keys)
         }
         const bool sent = SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
         WaitAndPump(150);
+        for (int i = 0; i < 500 && HIWORD(GetQueueStatus(QS_KEY)); ++i)  // a slow (emulated) run
+            WaitAndPump(10);
         if (sent && GetForegroundWindow() == gMainWindowHandle)
             return true;
     }
