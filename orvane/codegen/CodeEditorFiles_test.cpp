@@ -158,12 +158,28 @@ void ClickRow(HWND list, int row)
     WaitAndPump(GetDoubleClickTime() + 200);
 }
 
+// Times the main window lost the front (counted by a hook on this thread's messages).
+int gMainWindowDeactivations = 0;
+
+LRESULT CALLBACK CountDeactivations(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->hwnd == gMainWindowHandle && m->message == WM_ACTIVATE && LOWORD(m->wParam) == WA_INACTIVE)
+        ++gMainWindowDeactivations;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 // Keys pressed on the keyboard (SendInput) in order and released in reverse order; they reach
-// whatever has the focus. Test programs side by side on one display take the front too: when
-// the main window lost it, it is brought back with the focus where the user left it (focus),
-// and a try in which it was lost is made again.
+// whatever has the focus. Test programs side by side on one display take the front now and
+// then (a window of theirs shows and goes), which moves the focus and ends a title's editing:
+// when the main window lost the front meanwhile, it is brought back with the focus on the
+// window given (where the user left it) and the keys are pressed again.
 bool PressKeys(HWND focus, std::initializer_list<WORD> keys)
 {
+    struct Hook {
+        HHOOK h = SetWindowsHookExW(WH_CALLWNDPROC, CountDeactivations, nullptr, GetCurrentThreadId());
+        ~Hook() { UnhookWindowsHookEx(h); }
+    } hook;
     std::vector<INPUT> inputs;
     auto add = [&inputs](WORD key, bool up) {
         INPUT in{};
@@ -177,22 +193,33 @@ bool PressKeys(HWND focus, std::initializer_list<WORD> keys)
         add(key, false);
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
         add(*key, true);
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (GetForegroundWindow() != gMainWindowHandle) {
+    auto inFront = [] { return GetForegroundWindow() == gMainWindowHandle; };
+    bool restore = !inFront();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const int deactivations = gMainWindowDeactivations;
+        if (restore) {
+            if (!IsWindow(focus))
+                return false;
             SetForegroundWindow(gMainWindowHandle);
+            Pump();
             SetFocus(focus);
             Pump();
-            if (GetForegroundWindow() != gMainWindowHandle) {
+            if (!inFront() || GetFocus() != focus || deactivations != gMainWindowDeactivations) {
                 WaitAndPump(100);
                 continue;
             }
         }
-        const bool sent = SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
-        WaitAndPump(150);
-        for (int i = 0; i < 500 && HIWORD(GetQueueStatus(QS_KEY)); ++i)  // a slow (emulated) run
-            WaitAndPump(10);
-        if (sent && GetForegroundWindow() == gMainWindowHandle)
+        if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+            continue;
+        // Until the keys are handled (a slow, emulated run takes longer) and a little after.
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 150 || (HIWORD(GetQueueStatus(QS_KEY)) && GetTickCount() - start < 5000)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
+        if (deactivations == gMainWindowDeactivations && inFront())
             return true;
+        restore = true;
     }
     return false;
 }
@@ -635,7 +662,7 @@ TEST(CodeEditorFiles, CtrlRTypedOnTheKeyboardUpdatesAFileInTheFormItWasReadIn)
         ASSERT_TRUE(PressKeys(list, {VK_F2}));
         HWND edit = ListView_GetEditControl(list);
         ASSERT_NE(edit, nullptr);
-        ASSERT_TRUE(PressKeys(edit, {VK_ESCAPE}));
+        PressKeys(edit, {VK_ESCAPE});  // false when the editing already ended with a change of front
         EXPECT_EQ(ListView_GetEditControl(list), nullptr);
     }
 }
