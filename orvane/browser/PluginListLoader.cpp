@@ -205,22 +205,6 @@ void Finish()
     gLoading = false;
 }
 
-// Whether the game's folder is this game's: its Data folder is there, and a folder holding
-// a game's program holds this game's own (a folder found beside Orvane serves every game
-// without a setting, but it is one game's).
-bool GameFolderHoldsGame(std::size_t g)
-{
-    const std::string data = g < gDataFolders.size() ? gDataFolders[g] : std::string();
-    std::error_code error;
-    if (data.empty() || !std::filesystem::is_directory(FsPathOf(data), error))
-        return false;
-    const std::string game = g < gGameFolders.size() ? gGameFolders[g] : std::string();
-    bool anyGame = false;
-    for (std::size_t i = 0; i < gGameIds.size(); ++i)
-        anyGame = anyGame || GameInstalledIn(int(i), game);
-    return !anyGame || GameInstalledIn(int(g), game);
-}
-
 // The easy view shows no log and no Options button: while the current game is not found the
 // status line says why its lists are empty and where its folder is set.
 WideText GameNotFoundStatus()
@@ -248,7 +232,7 @@ bool LoadSteps()
     // No setting, no registry entry and no game beside Orvane: the lists stay empty (no row
     // for a file that is not there, never another game's plug-ins), so say which setting
     // names the game's folder.
-    if (!GameFolderHoldsGame(g)) {
+    if (!GameFolderHoldsGame(int(g))) {
         Log("> Game : " + dataFolder + " -> Not found, set the game's folder in Orvane.ini: [Path" + gCurrentGameId +
                 "] 1=\r\n",
             kLogRed);

@@ -338,8 +338,12 @@ bool SameNoCase(std::string_view a, std::string_view b)
 CodeFileText ReadCodeFile(std::span<const std::uint8_t> bytes, std::uint32_t gameCodePage,
                           std::uint32_t programCodePage)
 {
+    // Without a mark a file is in the code page the game's files are written in; at a UTF-8 game
+    // one that is not UTF-8 is in the program's.
+    const std::uint32_t eightBit =
+        gameCodePage != 65001 && IsCodePageKnown(gameCodePage) ? gameCodePage : programCodePage;
     CodeFileText out;
-    out.encoding = {CodeFileForm::CodePage, programCodePage, false};
+    out.encoding = {CodeFileForm::CodePage, eightBit, false};
     if (bytes.size() > kCodeFileSizeCap) {
         out.complete = false;
         return out;
@@ -365,7 +369,7 @@ CodeFileText ReadCodeFile(std::span<const std::uint8_t> bytes, std::uint32_t gam
             form = CodeFileForm::Utf8;
     }
     out.encoding.form = form;
-    out.encoding.codePage = form == CodeFileForm::CodePage ? programCodePage : 0;
+    out.encoding.codePage = form == CodeFileForm::CodePage ? eightBit : 0;
     // The text ends at the first 0; a single 0 (unit) at the very end is the writers' own.
     if (IsUtf16Form(form)) {
         std::u16string units = DecodeUtf16(body, form == CodeFileForm::Utf16BeMark);
@@ -380,7 +384,7 @@ CodeFileText ReadCodeFile(std::span<const std::uint8_t> bytes, std::uint32_t gam
         out.encoding.finalZero = zero != body.end() && zero + 1 == body.end();
         Bytes text = body.first(std::size_t(zero - body.begin()));
         if (form == CodeFileForm::CodePage)
-            out.text = CodePageBytesToWide(text, programCodePage).Str();
+            out.text = CodePageBytesToWide(text, eightBit).Str();
         else
             out.text = DecodeUtf8(text);
     }
@@ -394,11 +398,6 @@ CodeFileEncoding GameEncoding(std::uint32_t gameCodePage)
     if (gameCodePage == 65001)
         return {CodeFileForm::Utf8Mark, 0, true};
     return {CodeFileForm::CodePage, gameCodePage, false};
-}
-
-CodeFileEncoding UpdateEncoding(const CodeFileEncoding& read, std::uint32_t gameCodePage)
-{
-    return gameCodePage == 65001 ? GameEncoding(gameCodePage) : read;
 }
 
 std::optional<std::vector<std::uint8_t>> EncodeCodeFile(std::u16string_view text, const CodeFileEncoding& encoding,

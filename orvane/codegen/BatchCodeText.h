@@ -33,14 +33,13 @@ struct CodeFileText {
 };
 
 // Marks FF FE, FE FF, EF BB BF; no mark: UTF-16 LE when the length is even and 0 bytes lie at
-// odd offsets only; valid UTF-8 at a UTF-8 game; else the program code page.
+// odd offsets only; at a UTF-8 game valid UTF-8, else the program code page; at another game
+// its code page (the program's when the system has no such code page).
 [[nodiscard]] CodeFileText ReadCodeFile(std::span<const std::uint8_t> bytes, std::uint32_t gameCodePage,
                                         std::uint32_t programCodePage);
 // What saves and exports write at a game: UTF-8 with the mark and a final 0 at 65001, else
 // that code page.
 [[nodiscard]] CodeFileEncoding GameEncoding(std::uint32_t gameCodePage);
-// What the load-order update writes: the game's UTF-8 form at 65001, else the form read.
-[[nodiscard]] CodeFileEncoding UpdateEncoding(const CodeFileEncoding& read, std::uint32_t gameCodePage);
 // Nothing when a character cannot be held; *badLine (1-based) then names its line.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeCodeFile(std::u16string_view text,
                                                                      const CodeFileEncoding& encoding,

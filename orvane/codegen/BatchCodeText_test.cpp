@@ -123,20 +123,21 @@ TEST(CodeFileEncoding, ChineseCodePagesKeepEveryCharacter)
     const auto gbk = Bytes("#a.esp\r\nadditem 05000001 1   ;\xCC\xFA\xBD\xA3\r\n");
     const auto big5 = Bytes("#a.esp\r\nadditem 05000001 1   ;\xC5\x4B\xBC\x43\r\n");
     for (auto [bytes, codePage] : {std::pair{gbk, 936u}, std::pair{big5, 950u}}) {
-        CodeFileText read = ReadCodeFile(bytes, codePage, codePage);
-        ASSERT_TRUE(read.complete);
-        auto rebased = RebaseCodeText(read.text, Listed({{u"a.esp", u"01"}}), {});
-        auto written = EncodeCodeFile(*rebased, UpdateEncoding(read.encoding, codePage));
-        ASSERT_TRUE(written);
         std::vector<std::uint8_t> expected = bytes;
         expected[17] = '1';  // 05 -> 01
-        EXPECT_EQ(*written, expected);
-        // At a UTF-8 game the update writes the game's form.
-        auto utf8 = EncodeCodeFile(*rebased, UpdateEncoding(read.encoding, 65001));
-        ASSERT_TRUE(utf8);
-        CodeFileText again = ReadCodeFile(*utf8, 65001, codePage);
-        EXPECT_EQ(again.encoding.form, CodeFileForm::Utf8Mark);
-        EXPECT_EQ(again.text, *rebased);
+        // The file of a game set to a Chinese code page is in that code page, whatever the
+        // program's; at a UTF-8 game a file that is not UTF-8 is in the program's.
+        for (auto [gameCodePage, programCodePage] : {std::pair{codePage, 1252u}, std::pair{65001u, codePage}}) {
+            CodeFileText read = ReadCodeFile(bytes, gameCodePage, programCodePage);
+            ASSERT_TRUE(read.complete);
+            EXPECT_EQ(read.encoding.form, CodeFileForm::CodePage);
+            EXPECT_EQ(read.encoding.codePage, codePage);
+            EXPECT_EQ(read.text.substr(read.text.size() - 4), codePage == 936 ? u"铁剑\r\n" : u"鐵劍\r\n");
+            auto rebased = RebaseCodeText(read.text, Listed({{u"a.esp", u"01"}}), {});
+            auto written = EncodeCodeFile(*rebased, read.encoding);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(*written, expected);
+        }
     }
 }
 

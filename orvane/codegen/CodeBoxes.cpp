@@ -347,6 +347,8 @@ LRESULT CodegenMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case NM_DBLCLK: OnCodeFileListDoubleClick(from); return 0;
         case NM_RCLICK: OnCodeFileListMenu(from); return 0;
         case LVN_COLUMNCLICK: OnCodeFileListHeaderClick(from, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem); return 0;
+        case LVN_BEGINLABELEDITW:
+        case LVN_BEGINLABELEDITA: return CodeFileTitleEditAllowed() ? FALSE : TRUE;
         case LVN_KEYDOWN:
             if (OnCodeFileListKey(from, reinterpret_cast<const NMLVKEYDOWN*>(lp)->wVKey))
                 return 0;

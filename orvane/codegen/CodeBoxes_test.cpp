@@ -1,5 +1,6 @@
 // The code boxes' menus on the real main window: the insert-command items in the UI language
 // and the type code box's editing switch.
+#include "orvane/codegen/CodeFiles.h"
 #include "orvane/codegen/RecordActions.h"
 
 #include "orvane/shell/OrvaneFixture_test.h"
@@ -59,6 +60,7 @@ TEST(CodeBoxMenus, InsertCommandItemsShowTheTableInTheUiLanguage)
         RichEditSetText(gForm.BatchCodeEditor, WideText());
         ASSERT_TRUE(RunMenuCommand(kMenuInsertCommand1 + c.item - 1));
         EXPECT_EQ(std::u16string(RichEditGetText(gForm.BatchCodeEditor, true).View()), c.inserted + u"\r") << name;
+        gBatchEditorModified = false;  // no game folder here to keep it in: nothing to ask at the close
     }
 }
 

@@ -24,15 +24,17 @@ std::string Z(std::string s)
     return s + '\0';
 }
 
-// Orvane over a Skyrim folder that holds SkyrimSE.exe and no TESV.exe (with A.esp active) and
-// an empty Fallout 4 folder, in the advanced view, Skyrim's tab shown.
+// Orvane over a Skyrim folder that holds the program given, SkyrimSE.exe unless told otherwise
+// (with A.esp active), and an empty Fallout 4 folder, in the advanced view, Skyrim's tab shown.
 class SkyrimSeWindow : public RunningOrvane {
 public:
     SkyrimSeWindow(std::uint32_t programCodePage, std::uint32_t skyrimCodePage,
-                   const std::vector<std::pair<std::string, std::string>>& files)
+                   const std::vector<std::pair<std::string, std::string>>& files,
+                   const std::string& program = "SkyrimSE.exe")
         : RunningOrvane(Deferred{})
     {
-        dir_.Write("se/SkyrimSE.exe", "MZ");
+        if (!program.empty())
+            dir_.Write("se/" + program, "MZ");
         dir_.Write("se/Data/A.esp", Plugin({}));
         dir_.Write("profile/plugins.txt", "*A.esp\n");
         dir_.Write("f4/Data/.keep", "");
@@ -108,15 +110,127 @@ void ListKey(HWND list, WORD key, bool ctrl = false)
     SetKeyboardState(keys);
 }
 
+int RowNamed(HWND list, const std::string& name)
+{
+    for (int i = 0; i < ListViewGetItemCount(list); ++i)
+        if (WideToUtf8(ListViewGetItemText(list, i, 1)) == name)
+            return i;
+    return -1;
+}
+
+// The load-order index the list shows for the plug-in.
+std::string IndexOf(const std::string& plugin)
+{
+    const int row = RowNamed(gLoadOrderList, plugin);
+    return row < 0 ? std::string() : Cell(gLoadOrderList, row, 2);
+}
+
 void SelectFile(HWND list, const std::string& name)
 {
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-    for (int i = 0; i < ListViewGetItemCount(list); ++i)
-        if (WideToUtf8(ListViewGetItemText(list, i, 1)) == name) {
-            ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-            return;
+    const int row = RowNamed(list, name);
+    if (row < 0)
+        ADD_FAILURE() << name << " is not listed";
+    else
+        ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void WaitAndPump(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+}
+
+// A left click on the row as the mouse gives it (the window comes to the front, the click is
+// posted to the list), and then the time in which a click on the selected row would open the
+// title's editor.
+void ClickRow(HWND list, int row)
+{
+    SetForegroundWindow(gMainWindowHandle);
+    RECT r{};
+    ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    WaitAndPump(GetDoubleClickTime() + 200);
+}
+
+// Times the main window lost the front (counted by a hook on this thread's messages).
+int gMainWindowDeactivations = 0;
+
+LRESULT CALLBACK CountDeactivations(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->hwnd == gMainWindowHandle && m->message == WM_ACTIVATE && LOWORD(m->wParam) == WA_INACTIVE)
+        ++gMainWindowDeactivations;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// Keys pressed on the keyboard (SendInput) in order and released in reverse order; they reach
+// whatever has the focus. Test programs side by side on one display take the front now and
+// then (a window of theirs shows and goes), which moves the focus and ends a title's editing:
+// when the main window lost the front meanwhile, it is brought back with the focus on the
+// window given (where the user left it) and the keys are pressed again.
+bool PressKeys(HWND focus, std::initializer_list<WORD> keys)
+{
+    struct Hook {
+        HHOOK h = SetWindowsHookExW(WH_CALLWNDPROC, CountDeactivations, nullptr, GetCurrentThreadId());
+        ~Hook() { UnhookWindowsHookEx(h); }
+    } hook;
+    std::vector<INPUT> inputs;
+    auto add = [&inputs](WORD key, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = key;
+        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+    };
+    for (WORD key : keys)
+        add(key, false);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        add(*key, true);
+    auto inFront = [] { return GetForegroundWindow() == gMainWindowHandle; };
+    bool restore = !inFront();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const int deactivations = gMainWindowDeactivations;
+        if (restore) {
+            if (!IsWindow(focus))
+                return false;
+            SetForegroundWindow(gMainWindowHandle);
+            Pump();
+            SetFocus(focus);
+            Pump();
+            if (!inFront() || GetFocus() != focus || deactivations != gMainWindowDeactivations) {
+                WaitAndPump(100);
+                continue;
+            }
         }
-    ADD_FAILURE() << name << " is not listed";
+        if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+            continue;
+        // Until the keys are handled (a slow, emulated run takes longer) and a little after.
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 150 || (HIWORD(GetQueueStatus(QS_KEY)) && GetTickCount() - start < 5000)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
+        if (deactivations == gMainWindowDeactivations && inFront())
+            return true;
+        restore = true;
+    }
+    return false;
+}
+
+// Runs out the messages a closed main window left, its quit message dropped.
+void DropQuitMessage()
+{
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message != WM_QUIT)
+            DispatchMessageW(&msg);
 }
 
 // "Read TXT files" with Enter on the file's row.
@@ -181,19 +295,106 @@ bool Holds(const std::string& text, const std::string& piece)
 // 铁剑 in GBK.
 const std::string kOrvGbk = "#A.esp\r\nadditem 01000800 1   ;\xCC\xFA\xBD\xA3\r\n";
 
+// Skyrim set to code page 936: its batch file is in that code page whatever the program's.
 TEST(CodeEditorFiles, ASpecialEditionFolderShowsItsBatchFileAndTheTabSwitchSavesItInSkyrimsForm)
 {
-    SkyrimSeWindow w(936, 936, {{"orv.txt", kOrvGbk}});
+    for (std::uint32_t programCodePage : {936u, 1252u}) {
+        SCOPED_TRACE(programCodePage);
+        SkyrimSeWindow w(programCodePage, 936, {{"orv.txt", kOrvGbk}});
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\nadditem 01000800 1   ;\xE9\x93\x81\xE5\x89\x91\n");
+        TypeAtEnd(gForm.BatchCodeEditor, L"kill   ;\x5251\r");  // 剑
+        // Fallout 4 writes UTF-8 with a mark and a final 0; the text is Skyrim's and keeps its form.
+        SkyrimSeWindow::ClickGameTab(kFallout4);
+        EXPECT_EQ(w.Read("orv.txt"), kOrvGbk + "kill   ;\xBD\xA3\r\n");
+        EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "");
+        SkyrimSeWindow::ClickGameTab(kSkyrim);
+        EXPECT_EQ(WindowText(gForm.BatchCodeEditor),
+                  "#A.esp\nadditem 01000800 1   ;\xE9\x93\x81\xE5\x89\x91\nkill   ;\xE5\x89\x91\n");
+    }
+}
+
+// A Skyrim folder whose plug-ins are listed though neither edition's program is there (renamed):
+// its batch file is read, and typed text is saved at a tab switch, at F5 and at the exit.
+TEST(CodeEditorFiles, AFolderWhosePluginsAreListedWithoutTheGamesProgramKeepsTypedText)
+{
+    SkyrimSeWindow w(1252, 1252, {{"orv.txt", "#A.esp\r\n"}, {"SkyrimSE-1.6.exe", "MZ"}}, "");
     ASSERT_NE(gMainWindowHandle, nullptr);
-    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\nadditem 01000800 1   ;\xE9\x93\x81\xE5\x89\x91\n");
-    TypeAtEnd(gForm.BatchCodeEditor, L"kill   ;\x5251\r");  // 剑
-    // Fallout 4 writes UTF-8 with a mark and a final 0; the text is Skyrim's and keeps its form.
+    ASSERT_GE(RowNamed(gLoadOrderList, "A.esp"), 0);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\n");
+    std::vector<MessageBoxSeen> seen;
+    AnswerBoxes({{IDCANCEL, {}}}, &seen);  // none is expected
+
+    TypeAtEnd(gForm.BatchCodeEditor, L"kill\r");
     SkyrimSeWindow::ClickGameTab(kFallout4);
-    EXPECT_EQ(w.Read("orv.txt"), kOrvGbk + "kill   ;\xBD\xA3\r\n");
-    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "");
+    EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\nkill\r\n");
     SkyrimSeWindow::ClickGameTab(kSkyrim);
-    EXPECT_EQ(WindowText(gForm.BatchCodeEditor),
-              "#A.esp\nadditem 01000800 1   ;\xE9\x93\x81\xE5\x89\x91\nkill   ;\xE5\x89\x91\n");
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\nkill\n");
+
+    TypeAtEnd(gForm.BatchCodeEditor, L"tcl\r");
+    ListKey(gForm.CodeFileOtherList, VK_F5);
+    EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\nkill\r\ntcl\r\n");
+
+    TypeAtEnd(gForm.BatchCodeEditor, L"tgm\r");
+    SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    Pump();
+    StopAnswering();
+    EXPECT_EQ(gMainWindowHandle, nullptr);
+    EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\nkill\r\ntcl\r\ntgm\r\n");
+    EXPECT_TRUE(seen.empty());
+    DropQuitMessage();
+}
+
+// Text typed on a folder that is not the game's (another game's program is there) cannot be
+// saved: it stays in the editor and the user is told at every fill, and the exit asks. The
+// file there is never replaced, not even once the folder becomes the game's.
+TEST(CodeEditorFiles, TextTypedOnAFolderThatIsNotTheGamesStaysAndTheExitAsks)
+{
+    SkyrimSeWindow w(1252, 1252, {{"orv.txt", "#A.esp\r\n"}}, "Fallout4.exe");
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    EXPECT_EQ(ListViewGetItemCount(gLoadOrderList), 0);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "");
+    TypeAtEnd(gForm.BatchCodeEditor, L"kill\r");
+    std::vector<MessageBoxSeen> seen;
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    SkyrimSeWindow::ClickGameTab(kFallout4);
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    SkyrimSeWindow::ClickGameTab(kSkyrim);
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    ListKey(gForm.CodeFileOtherList, VK_F5);
+    StopAnswering();
+    ASSERT_EQ(seen.size(), 3u);
+    const std::string path = PathTextOf(w.PathOf("orv.txt"));
+    for (const MessageBoxSeen& s : seen)
+        EXPECT_TRUE(Holds(Utf8(s.text), path) && Holds(Utf8(s.text), "not the game's folder") &&
+                    Holds(Utf8(s.text), "[PathSkyrim] 1="))
+            << Utf8(s.text);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "kill\n");
+
+    // The folder becomes the game's: its batch file was never shown, and is not replaced.
+    std::filesystem::remove(w.PathOf("Fallout4.exe"));
+    AnswerBoxes({{IDOK, {}}}, &seen);
+    ListKey(gForm.CodeFileOtherList, VK_F5);
+    StopAnswering();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_TRUE(Holds(Utf8(seen[3].text), "the editor never showed")) << Utf8(seen[3].text);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "kill\n");
+
+    // The exit asks: Cancel keeps Orvane open, No discards the text.
+    AnswerBoxes({{IDCANCEL, {}}}, &seen);
+    SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    Pump();
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    AnswerBoxes({{IDNO, {}}}, &seen);
+    SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    Pump();
+    StopAnswering();
+    EXPECT_EQ(gMainWindowHandle, nullptr);
+    ASSERT_EQ(seen.size(), 6u);
+    for (std::size_t i = 4; i < 6; ++i)
+        EXPECT_TRUE(Holds(Utf8(seen[i].text), "Cancel keeps Orvane open")) << Utf8(seen[i].text);
+    EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\n");
+    DropQuitMessage();
 }
 
 TEST(CodeEditorFiles, ANewBatchFileOfASpecialEditionFolderIsWrittenInTheGamesForm)
@@ -272,10 +473,7 @@ TEST(CodeEditorFiles, ClosingWithBatchTextThatCannotBeSavedAsks)
         if (!c.closed) {
             EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\nkill\n") << c.name;
         }
-        MSG msg{};
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))  // the closed window's quit message
-            if (msg.message != WM_QUIT)
-                DispatchMessageW(&msg);
+        DropQuitMessage();
     }
 }
 
@@ -340,10 +538,7 @@ TEST(CodeEditorFiles, ClosingWithSecondBoxEditsAsks)
         EXPECT_TRUE(Holds(Utf8(seen[0].text), "Save the changes to Weapons16.txt")) << Utf8(seen[0].text);
         EXPECT_EQ(gMainWindowHandle == nullptr, c.closed) << c.name;
         EXPECT_EQ(w.Read("Weapons16.txt"), c.weapons) << c.name;
-        MSG msg{};
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (msg.message != WM_QUIT)
-                DispatchMessageW(&msg);
+        DropQuitMessage();
     }
 }
 
@@ -409,10 +604,7 @@ TEST(CodeEditorFiles, UpdateCodeKeepsBlankLinesAndCtrlRRunsIt)
 {
     const std::string file = "#A.esp\r\n\r\nadditem 7F000800 1\r\n\r\n   ;note\r\nadditem 7F000801 2\r\n";
     SkyrimSeWindow w(1252, 1252, {{"codes.txt", file}, {"noheader.txt", "additem 05000800 1\r\n"}});
-    std::string index;
-    for (int i = 0; i < ListViewGetItemCount(gLoadOrderList); ++i)
-        if (Cell(gLoadOrderList, i, 1) == "A.esp")
-            index = Cell(gLoadOrderList, i, 2);
+    const std::string index = IndexOf("A.esp");
     ASSERT_EQ(index.size(), 2u);
     const std::string expected =
         "#A.esp\r\n\r\nadditem " + index + "000800 1\r\n\r\n   ;note\r\nadditem " + index + "000801 2\r\n";
@@ -434,6 +626,45 @@ TEST(CodeEditorFiles, UpdateCodeKeepsBlankLinesAndCtrlRRunsIt)
     EXPECT_EQ(seen[0].caption, L"Update fails !");
     EXPECT_TRUE(Holds(Utf8(seen[0].text), "noheader.txt has no header line")) << Utf8(seen[0].text);
     EXPECT_EQ(w.Read("noheader.txt"), "additem 05000800 1\r\n");
+}
+
+// "Update Code" by Ctrl+R typed on the keyboard, on a row clicked to select it and clicked once
+// more (a click on the selected row opened the title's editor, and the keys went there): each
+// file goes back byte for byte in the form it was read in. F2 still opens the title's editor.
+TEST(CodeEditorFiles, CtrlRTypedOnTheKeyboardUpdatesAFileInTheFormItWasReadIn)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t skyrimCodePage;
+        std::string before;  // 7F becomes A.esp's index
+    } const cases[] = {
+        {"UTF-8 without a mark at a UTF-8 game", 65001, "#A.esp\r\nadditem 7F000800 1   ;\xE9\x93\x81\r\n"},
+        {"UTF-8 with a mark and a final 0", 65001, Z("\xEF\xBB\xBF#A.esp\r\nadditem 7F000800 1   ;\xE9\x93\x81\r\n")},
+        {"the program's code page at a UTF-8 game", 65001, "#A.esp\r\nadditem 7F000800 1   ;\xE9\r\n"},
+        {"GBK at a game set to 936", 936, "#A.esp\r\nadditem 7F000800 1   ;\xCC\xFA\xBD\xA3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkyrimSeWindow w(1252, c.skyrimCodePage, {{"codes.txt", c.before}});
+        const std::string index = IndexOf("A.esp");
+        ASSERT_EQ(index.size(), 2u);
+        std::string expected = c.before;
+        expected.replace(expected.find("7F000800"), 2, index);
+        HWND list = gForm.CodeFileOtherList;
+        const int row = RowNamed(list, "codes.txt");
+        ASSERT_GE(row, 0);
+        ClickRow(list, row);
+        ClickRow(list, row);
+        ASSERT_TRUE(PressKeys(list, {VK_CONTROL, 'R'}));
+        EXPECT_EQ(w.Read("codes.txt"), expected);
+        EXPECT_EQ(ListView_GetEditControl(list), nullptr);
+
+        ASSERT_TRUE(PressKeys(list, {VK_F2}));
+        HWND edit = ListView_GetEditControl(list);
+        ASSERT_NE(edit, nullptr);
+        PressKeys(edit, {VK_ESCAPE});  // false when the editing already ended with a change of front
+        EXPECT_EQ(ListView_GetEditControl(list), nullptr);
+    }
 }
 
 TEST(CodeEditorFiles, SetNumberTakesOnlyANumber)
@@ -483,3 +714,4 @@ TEST(CodeEditorFiles, SetNumberTakesOnlyANumber)
 }
 
 } // namespace
+

@@ -131,12 +131,6 @@ std::optional<std::uint64_t> FileSize(const WideText& path)
     return (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-bool GameInstalled(int game)
-{
-    return game >= 0 && std::size_t(game) < gGameFolders.size() &&
-           GameInstalledIn(game, gGameFolders[std::size_t(game)]);
-}
-
 std::uint32_t CodePageOfGame(int game)
 {
     return game >= 0 && std::size_t(game) < gGameCodePages.size() ? gGameCodePages[std::size_t(game)]
@@ -354,22 +348,45 @@ std::u16string FailedToSave()
     return ChooseUiText16(u"Failed to save!", u"保存失败！", u"保存失敗！");
 }
 
-enum class BatchSave { Saved, Unchanged, NoFile, Failed };
+enum class BatchSave { Saved, Unchanged, Failed };
 
-// A changed BatchCodeEditor written to the file it belongs to. NoFile while its game's folder
-// does not hold the game (saved once it does); Failed with *failure naming the file and why.
+// A changed BatchCodeEditor written to the file it belongs to; Failed with *failure naming the
+// file and why, also while its game's folder is not the game's (saved once it is).
 BatchSave SaveBatchEditor(std::u16string* failure)
 {
     if (!gBatchEditorModified || !gForm.BatchCodeEditor)
         return BatchSave::Unchanged;
     if (gBatchFile.path.View().empty()) {
         const int game = gBatchFile.game;
-        if (!GameInstalled(game))
-            return BatchSave::NoFile;
-        std::optional<WideText> path =
-            JoinInsideFolder(CodePageToWide(gGameFolders[std::size_t(game)], 0), Wide(DefaultName()));
-        if (!path)
-            return BatchSave::NoFile;
+        const bool known = game >= 0 && std::size_t(game) < gGameFolders.size() && std::size_t(game) < gGameIds.size();
+        const std::u16string folder = known ? Str(CodePageToWide(gGameFolders[std::size_t(game)], 0)) : u"";
+        std::optional<WideText> path = JoinInsideFolder(Wide(folder), Wide(DefaultName()));
+        if (!GameFolderHoldsGame(game)) {
+            const std::u16string key =
+                u"[Path" + (known ? Str(CodePageToWide(gGameIds[std::size_t(game)], 0)) : u"") + u"] 1=";
+            *failure = NotSavedText(
+                folder + DefaultName(),
+                ChooseUiText16(u"this is not the game's folder (no Data folder, or another game's program); set it in "
+                               u"Orvane.ini: " + key,
+                               u"这不是游戏的文件夹（没有 Data 文件夹，或有另一个游戏的程序）；请在 Orvane.ini 中设置 " + key,
+                               u"這不是遊戲的資料夾（沒有 Data 資料夾，或有另一個遊戲的程式）；請在 Orvane.ini 中設定 " + key));
+            return BatchSave::Failed;
+        }
+        if (!path) {
+            *failure = NotSavedText(folder + DefaultName(),
+                                    ChooseUiText16(u"the batch file name of the settings leads out of the game's folder",
+                                                   u"设置中的批处理文件名指向游戏文件夹之外",
+                                                   u"設定中的批次檔名指向遊戲資料夾之外"));
+            return BatchSave::Failed;
+        }
+        // The text was typed while the folder was not the game's: a file there now was never
+        // read into the editor, and its text is not replaced.
+        if (FileSize(*path).value_or(0) > 0) {
+            *failure = NotSavedText(path->View(), ChooseUiText16(u"the file holds text that the editor never showed",
+                                                                 u"该文件含有编辑框从未显示过的文本",
+                                                                 u"該檔案含有編輯框從未顯示過的文字"));
+            return BatchSave::Failed;
+        }
         gBatchFile.path = *path;
         gBatchFile.encoding = GameEncoding(CodePageOfGame(game));
     }
@@ -518,17 +535,10 @@ UpdateResult UpdateFile(std::u16string_view name, const UpdateRun& run, std::u16
         return UpdateResult::NoHeader;
     if (rebased->empty() || *rebased == u"\r\n")
         return UpdateResult::Left;
-    int line = 0;
-    std::optional<std::vector<std::uint8_t>> bytes =
-        EncodeCodeFile(*rebased, UpdateEncoding(read.encoding, GameCodePage()), &line);
-    if (!bytes) {
-        *why = ChooseUiText16(u"line " + LineText(line) + u" cannot be held in UTF-8; not written",
-                              u"第 " + LineText(line) + u" 行无法以 UTF-8 保存，未写入",
-                              u"第 " + LineText(line) + u" 行無法以 UTF-8 保存，未寫入");
-        return UpdateResult::Failed;
-    }
-    if (ReadOnly(*path) || !WriteFileBytesAtomic(*path, *bytes)) {
-        *why = ChooseUiText16(u"cannot be written", u"无法写入", u"無法寫入");
+    // The file goes back in the form it was read in.
+    std::u16string reason;
+    if (WriteText(*rebased, *path, read.encoding, &reason) != WriteResult::Written) {
+        *why = reason + ChooseUiText16(u"; not written", u"，未写入", u"，未寫入");
         return UpdateResult::Failed;
     }
     return UpdateResult::Written;
@@ -650,7 +660,7 @@ int FillCodeFileLists()
         gBatchFile = EditorFile{WideText(), GameEncoding(GameCodePage()), false, gCurrentGame};
         std::u16string text;
         std::optional<WideText> path = PathOf(defaultName);
-        if (path && GameInstalled(gCurrentGame)) {
+        if (path && GameFolderHoldsGame(gCurrentGame)) {
             gBatchFile.path = *path;
             if (FileSize(*path).value_or(0) > 0) {
                 CodeFileText read = ReadFileAt(*path);
@@ -831,13 +841,17 @@ void DeleteCodeFileToRecycleBin()
     }
 }
 
+bool gTitleEditAsked = false;
+
 void EditTitle(HWND list)
 {
     int row = SelectedRow(list);
     if (row < 0)
         return;
     SetFocus(list);
+    gTitleEditAsked = true;
     SendMessageW(list, LVM_EDITLABELW, WPARAM(row), 0);
+    gTitleEditAsked = false;
 }
 
 void SortCodeFileList(HWND list, int column)
@@ -882,6 +896,11 @@ bool RunCodeFileCommand(CodeFileCommand command)
     default: return false;
     }
     return true;
+}
+
+bool CodeFileTitleEditAllowed()
+{
+    return gTitleEditAsked;
 }
 
 void OnCodeFileListHeaderClick(HWND list, int column)
@@ -1086,8 +1105,12 @@ void SaveTypeCodeToBatchFile()
     gBatchEditorModified = true;
     // The editor may still hold another game's text that could not be saved: the new text is
     // the current game's.
-    if (gBatchFile.game != gCurrentGame)
+    if (gBatchFile.game != gCurrentGame) {
         gBatchFile = EditorFile{WideText(), GameEncoding(GameCodePage()), false, gCurrentGame};
+        std::optional<WideText> path = PathOf(DefaultName());
+        if (path && GameFolderHoldsGame(gCurrentGame))
+            gBatchFile.path = *path;  // replaced whole, as the command says
+    }
     std::u16string failure;
     if (SaveBatchEditor(&failure) == BatchSave::Failed)
         Message(FailedToSave() + u"\r\n" + failure, MB_OK | MB_ICONERROR, u"Messages");

@@ -51,6 +51,9 @@ enum class CodeFileCommand {
 bool RunCodeFileCommand(CodeFileCommand command);
 void ShowCodeFileItem(CodeFileCommand command, bool show);
 void SetCodeFileMenuStates(HWND list);
+// A title is edited in place only when "Add Comment" asks: the lists would open the editor
+// half a second after a click on the selected row, and the lists' keys would then go to it.
+[[nodiscard]] bool CodeFileTitleEditAllowed();
 void OnCodeFileListHeaderClick(HWND list, int column);
 void OnCodeFileListSelect(HWND list);
 void OnCodeFileListDoubleClick(HWND list);

@@ -75,6 +75,7 @@ protected:
         gBatchFileStem = "orv";
         gUpdateSetPlayer = 0;
         Put("Oblivion.exe", "MZ");
+        Put("Data/Oblivion.esm", "");
         gCodeSaveDialog = [this](const WideText& title, WideText& path) {
             dialogTitles.push_back(WideToUtf8(title));
             if (dialogAnswer.empty())
@@ -120,6 +121,7 @@ protected:
         gCurrentGame = game;
         gCurrentGameId = gGameIds[std::size_t(game)];
         gGameFolders[std::size_t(game)] = w->GameFolder();
+        gDataFolders[std::size_t(game)] = w->GameFolder() + "Data\\";
         gGameCodePages[std::size_t(game)] = codePage;
         Put(gGameExeNames[std::size_t(game)], "MZ");
     }
@@ -152,8 +154,12 @@ TEST_F(CodeFiles, ListsShowTheGameFolderByTheAutoUpdateSetting)
     EXPECT_EQ(EditorText(gForm.BatchCodeEditor), "#Mod.esp\r\nadditem 05000001 1\r\n");
     EXPECT_FALSE(gBatchEditorModified);
 
-    // Without the game's executable the editor stays empty.
+    // A folder without the game's program is the game's by its Data folder, unless another
+    // game's program is there: then the editor stays empty.
     std::filesystem::remove(w->Dir().Path() / "Game" / "Oblivion.exe");
+    FillCodeFileLists();
+    EXPECT_EQ(EditorText(gForm.BatchCodeEditor), "#Mod.esp\r\nadditem 05000001 1\r\n");
+    Put("Fallout4.exe", "MZ");
     FillCodeFileLists();
     EXPECT_EQ(EditorText(gForm.BatchCodeEditor), "");
 }
@@ -345,25 +351,23 @@ TEST_F(CodeFiles, CopyTheCodeBatOfARegisteredDataFile)
 }
 
 // Every encoding a code file may have, rewritten for the load order at a 1252 game and at a
-// UTF-8 game.
+// UTF-8 game: each file goes back in the form it was read in (a code page file that is not
+// UTF-8 is read in the program's code page at a UTF-8 game).
 TEST_F(CodeFiles, UpdateKeepsEveryEncodingAndCharacter)
 {
     struct Case {
         const char* name;
         std::string bytes;
-        std::string at1252;  // empty: unchanged
-        std::string at65001;
+        std::string updated;
     } const cases[] = {
         {"utf8mark.txt", "\xEF\xBB\xBF#Mod.esp\r\nadditem 01000001 1   ;\xE9\x93\x81\r\n",
-         "\xEF\xBB\xBF#Mod.esp\r\nadditem 05000001 1   ;\xE9\x93\x81\r\n",
+         "\xEF\xBB\xBF#Mod.esp\r\nadditem 05000001 1   ;\xE9\x93\x81\r\n"},
+        {"utf8markzero.txt", Z("\xEF\xBB\xBF#Mod.esp\r\nadditem 01000001 1   ;\xE9\x93\x81\r\n"),
          Z("\xEF\xBB\xBF#Mod.esp\r\nadditem 05000001 1   ;\xE9\x93\x81\r\n")},
-        {"utf8.txt", "#Mod.esp\r\nadditem 01000001 1   ;\xC3\xA9\r\n", "#Mod.esp\r\nadditem 05000001 1   ;\xC3\xA9\r\n",
-         Z("\xEF\xBB\xBF#Mod.esp\r\nadditem 05000001 1   ;\xC3\xA9\r\n")},
-        {"ansi.txt", "#Late.esp\r\nadditem 01000001 1   ;\xE9\r\n", "#Late.esp\r\nadditem 0A000001 1   ;\xE9\r\n",
-         Z("\xEF\xBB\xBF#Late.esp\r\nadditem 0A000001 1   ;\xC3\xA9\r\n")},
+        {"utf8.txt", "#Mod.esp\r\nadditem 01000001 1   ;\xC3\xA9\r\n", "#Mod.esp\r\nadditem 05000001 1   ;\xC3\xA9\r\n"},
+        {"ansi.txt", "#Late.esp\r\nadditem 01000001 1   ;\xE9\r\n", "#Late.esp\r\nadditem 0A000001 1   ;\xE9\r\n"},
         {"utf16.txt", std::string("\xFF\xFE#\0M\0o\0d\0.\0e\0s\0p\0\r\0\n\0x\0 \0" "0\0" "1\0" "0\0" "0\0" "0\0" "0\0" "0\0" "1\0", 42),
-         std::string("\xFF\xFE#\0M\0o\0d\0.\0e\0s\0p\0\r\0\n\0x\0 \0" "0\0" "5\0" "0\0" "0\0" "0\0" "0\0" "0\0" "1\0\r\0\n\0", 46),
-         Z("\xEF\xBB\xBF#Mod.esp\r\nx 05000001\r\n")},
+         std::string("\xFF\xFE#\0M\0o\0d\0.\0e\0s\0p\0\r\0\n\0x\0 \0" "0\0" "5\0" "0\0" "0\0" "0\0" "0\0" "0\0" "1\0\r\0\n\0", 46)},
     };
     for (std::uint32_t codePage : {1252u, 65001u}) {
         std::string setting;
@@ -375,7 +379,7 @@ TEST_F(CodeFiles, UpdateKeepsEveryEncodingAndCharacter)
         WriteSetting("AutoUpdateTXT", "Oblivion", setting);
         UpdateBatchCodeFiles();
         for (const Case& c : cases)
-            EXPECT_EQ(Read(c.name), codePage == 1252 ? c.at1252 : c.at65001) << c.name << " at " << codePage;
+            EXPECT_EQ(Read(c.name), c.updated) << c.name << " at " << codePage;
     }
     EXPECT_TRUE(messages.empty());
 }

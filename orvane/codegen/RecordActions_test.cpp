@@ -1,5 +1,6 @@
 // Record actions on the real main window after a scan of generated plug-ins.
 #include "orvane/codegen/RecordActions.h"
+#include "orvane/codegen/CodeFiles.h"
 
 #include "orvane/shell/OrvaneFixture_test.h"
 #include "orvane/codegen/ConsoleCodeBuilder.h"
@@ -60,7 +61,13 @@ protected:
         SendMessageW(gOptionButtons[2], BM_SETCHECK, BST_UNCHECKED, 0);  // Append Item Name
         TabCtrl_SetCurSel(gForm.DetailTabs, 0);
     }
-    void TearDown() override { w.reset(); }
+    void TearDown() override
+    {
+        // The codes written into the batch editor belong to no game folder here: nothing to ask
+        // about at the close.
+        gBatchEditorModified = false;
+        w.reset();
+    }
 
     void SelectRows(HWND list, std::initializer_list<int> rows)
     {

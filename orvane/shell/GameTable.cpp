@@ -63,6 +63,20 @@ bool GameInstalledIn(int game, const std::string& gameFolder)
            (std::string_view(kGames[std::size_t(game)].id) == "Skyrim" && IsSkyrimSpecialEdition(gameFolder));
 }
 
+bool GameFolderHoldsGame(int game)
+{
+    const std::size_t g = std::size_t(game);
+    if (game < 0 || g >= gDataFolders.size() || g >= gGameFolders.size() || gDataFolders[g].empty())
+        return false;
+    std::error_code error;
+    if (!std::filesystem::is_directory(FsPathOf(gDataFolders[g]), error))
+        return false;
+    bool anyGame = false;
+    for (int i = 0; i < kGameCount; ++i)
+        anyGame = anyGame || GameInstalledIn(i, gGameFolders[g]);
+    return !anyGame || GameInstalledIn(game, gGameFolders[g]);
+}
+
 namespace {
 
 struct DefaultArchives {

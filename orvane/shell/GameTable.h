@@ -25,6 +25,11 @@ extern bool gAutoModMainBsa;
 // The folder (ending in "\") holds the game: its program from the table, or for Skyrim the
 // Special Edition's.
 [[nodiscard]] bool GameInstalledIn(int game, const std::string& gameFolder);
+// Whether the game's folder of the path set is this game's: its Data folder is there, and a
+// folder holding a game's program holds this game's own (a folder found beside Orvane serves
+// every game without a setting, but it is one game's). Only then are its plug-ins listed and
+// its batch code file read and written.
+[[nodiscard]] bool GameFolderHoldsGame(int game);
 
 // Copies the constant table into gGameIds and the lists above.
 void FillGameTable();

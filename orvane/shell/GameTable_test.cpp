@@ -190,4 +190,38 @@ TEST(GameInstalledIn, TakesTheTablesProgramAndForSkyrimTheSpecialEditionsToo)
     EXPECT_FALSE(GameInstalledIn(1, ""));
 }
 
+// The one rule of the plug-in lists and the batch editor: the Data folder, and no other game's
+// program (a renamed program or another edition's is no other game's).
+TEST(GameFolderHoldsGame, NeedsTheDataFolderAndNoOtherGamesProgram)
+{
+    FillGameTable();
+    TempDir dir;
+    dir.Write("le/TESV.exe", "MZ");
+    dir.Write("le/Data/x.esp", "");
+    dir.Write("renamed/SkyrimVR.exe", "MZ");
+    dir.Write("renamed/Data/x.esp", "");
+    dir.Write("f4/Fallout4.exe", "MZ");
+    dir.Write("f4/Data/x.esp", "");
+    dir.Write("nodata/TESV.exe", "MZ");
+    const struct {
+        const char* folder;
+        int game;
+        bool holds;
+    } cases[] = {{"le", 1, true},      {"renamed", 1, true}, {"renamed", 0, true}, {"f4", 1, false},
+                 {"f4", 0, true},      {"nodata", 1, false}, {"missing", 1, false}};
+    const auto savedGames = gGameFolders;
+    const auto savedData = gDataFolders;
+    gGameFolders.assign(kGameCount, "");
+    gDataFolders.assign(kGameCount, "");
+    for (const auto& c : cases) {
+        const std::string folder = WideToCodePage(dir.WPath(c.folder), 0) + "\\";
+        gGameFolders[std::size_t(c.game)] = folder;
+        gDataFolders[std::size_t(c.game)] = folder + "Data\\";
+        EXPECT_EQ(GameFolderHoldsGame(c.game), c.holds) << c.folder << " " << c.game;
+    }
+    EXPECT_FALSE(GameFolderHoldsGame(-1));
+    gGameFolders = savedGames;
+    gDataFolders = savedData;
+}
+
 } // namespace

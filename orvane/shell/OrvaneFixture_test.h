@@ -385,6 +385,7 @@ public:
         gCurrentGameId = "Oblivion";
         gameFolder_ = WideToCodePage(dir_.WPath("Game"), 0) + "\\";
         gGameFolders[4] = gameFolder_;
+        gDataFolders[4] = gameFolder_ + "Data\\";
         gGameCodePages[4] = 1252;
         gArchiveLists[4] = "";
         gPathResolver.SetRoots({gameFolder_ + "Data\\"});
