@@ -519,7 +519,9 @@ std::int32_t BsaBrowserWindow::FileNumberOfRow(int row) const
 std::vector<int> BsaBrowserWindow::SelectedListItems() const
 {
     std::vector<int> rows;
-    for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
+    // Each next row lies further on; a list that answers otherwise (none made) ends the walk.
+    for (int i = ListView_GetNextItem(list_, -1, LVNI_SELECTED); i >= 0 && (rows.empty() || i > rows.back());
+         i = ListView_GetNextItem(list_, i, LVNI_SELECTED))
         rows.push_back(i);
     return rows;
 }

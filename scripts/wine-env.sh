@@ -47,6 +47,9 @@ wine_chinese_fonts() {
     echo "the Chinese font names were not set in $prefix: Chinese menus may draw as boxes"
   fi
   rm -f "$reg"
+  # The import started wine's server without a display: a program started while it lingers
+  # would share a desktop that has none, and no window of it would open.
+  if [ "$1" = wine ]; then wineserver -w; else "$1" --server -w; fi
 }
 
 # Wine draws caption buttons, menu check marks and scroll arrows with its Marlett font. Debian
