@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes DIR/root: a Debian stable chroot with Debian's 32-bit wine (WINEARCH=win32) and qemu-i386,
 # for machines whose kernel does not run 32-bit code. Also what the tests use: the CJK font,
-# the zh_CN.UTF-8 locale, 32-bit ALSA with a null device and 32-bit Mesa (Direct3D 9 goes
+# the zh_CN.UTF-8 and zh_TW.UTF-8 locales, 32-bit ALSA with a null device and 32-bit Mesa (Direct3D 9 goes
 # through OpenGL, rendered in software on Xvfb).
 # Needs root and debootstrap; takes a few minutes and about 1.7 GB. The host's apt is not touched.
 #   wine32-chroot.sh DIR      (MIRROR and SUITE may be set; SUITE must stay a stable release)
@@ -28,7 +28,7 @@ chroot "$dir/root" /bin/sh -ec '
   fi
   # No sound card: a null ALSA device gives wine one output that plays silently.
   echo "pcm.!default { type null }" >/root/.asoundrc
-  echo "zh_CN.UTF-8 UTF-8" >/etc/locale.gen
+  printf "zh_CN.UTF-8 UTF-8\nzh_TW.UTF-8 UTF-8\n" >/etc/locale.gen
   locale-gen
   # wine32 without its media libraries (libav*, OpenCL): the tests do not use them and they
   # would double the size of the chroot.

@@ -58,6 +58,12 @@ wine32_prepare() {
       ORV_WINE32_MAKER=""
     fi
     [ -f "$b/wine32/.made" ] || { tail -20 "$b/wine32.log"; echo "chroot not made (log: $b/wine32.log)"; return 1; }
+    # A chroot made before it had the Traditional Chinese locale gets it (wine's file names
+    # under code page 950 need it).
+    if ! chroot "$b/wine32/root" locale -a 2>/dev/null | grep -qi '^zh_TW\.utf-\?8$'; then
+      chroot "$b/wine32/root" /bin/sh -ec 'printf "zh_CN.UTF-8 UTF-8\nzh_TW.UTF-8 UTF-8\n" >/etc/locale.gen; locale-gen' \
+        >>"$b/wine32.log" 2>&1 || echo "the zh_TW.UTF-8 locale was not made in the chroot (log: $b/wine32.log)"
+    fi
     ORV_WINE32_MODE=qemu-i386
   fi
   wine32_prefix "$b"

@@ -119,13 +119,14 @@ TEST_F(Tools, AFailedOrHungRunIsTold)
     EXPECT_FALSE(missing.started);
     EXPECT_FALSE(missing.reason.empty());
 
-    // At the limit the tool and the child it started are both ended.
+    // At the limit the tool and the child it started are both ended. The limit leaves the
+    // tool time to start its child on an emulated, busy machine.
     Behave(L"hang");
     ULONGLONG start = GetTickCount64();
-    ToolRun hung = RunToolHidden(WT(tool), {W(u"x")}, 1500);
+    ToolRun hung = RunToolHidden(WT(tool), {W(u"x")}, 10000);
     EXPECT_TRUE(hung.timedOut);
     EXPECT_FALSE(hung.Succeeded());
-    EXPECT_LT(GetTickCount64() - start, 15000u);
+    EXPECT_LT(GetTickCount64() - start, 40000u);
     std::vector<std::string> lines = LogLines();
     ASSERT_GE(lines.size(), 1u);
     DWORD child = 0;
