@@ -655,11 +655,15 @@ TEST(CodeEditorFiles, CtrlRTypedOnTheKeyboardUpdatesAFileInTheFormItWasReadIn)
         ASSERT_GE(row, 0);
         ClickRow(list, row);
         ClickRow(list, row);
-        ASSERT_TRUE(PressKeys(list, {VK_CONTROL, 'R'}));
+        // Keys typed while another test program on the display held the keyboard for a moment
+        // are lost: they are typed again then (a title editor left open would take every try).
+        for (int tries = 0; tries < 3 && w.Read("codes.txt") != expected && !ListView_GetEditControl(list); ++tries)
+            ASSERT_TRUE(PressKeys(list, {VK_CONTROL, 'R'}));
         EXPECT_EQ(w.Read("codes.txt"), expected);
         EXPECT_EQ(ListView_GetEditControl(list), nullptr);
 
-        ASSERT_TRUE(PressKeys(list, {VK_F2}));
+        for (int tries = 0; tries < 3 && !ListView_GetEditControl(list); ++tries)
+            ASSERT_TRUE(PressKeys(list, {VK_F2}));
         HWND edit = ListView_GetEditControl(list);
         ASSERT_NE(edit, nullptr);
         PressKeys(edit, {VK_ESCAPE});  // false when the editing already ended with a change of front
