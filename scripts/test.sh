@@ -82,12 +82,16 @@ fi
 stage "fuzz targets (${FUZZ_SECONDS:=30} s each)"
 # Every sanitizer report is a finding: UBSan stops at its first one as ASan does.
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# What a sanitizer prints when it reports; libFuzzer's own notes name LeakSanitizer too
+# ("If LeakSanitizer is enabled ..." once it stops checking each run for leaks).
+report='runtime error:|ERROR: [A-Za-z]*Sanitizer|SUMMARY: [A-Za-z]*Sanitizer'
 if configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ && cmake --build build/fuzz -j"$jobs"; then
   # First, that a report fails a run: a target with deliberate faults, on the inputs that trip them.
   for fault in "shift:runtime error: shift exponent" "read:AddressSanitizer: heap-buffer-overflow"; do
     input="build/fuzz/check-${fault%%:*}"; printf '%s' "${fault%%:*}" >"$input"
-    if build/fuzz/bin/sanitizer_check "$input" >"$input.log" 2>&1 || ! grep -q "${fault#*:}" "$input.log"; then
+    if build/fuzz/bin/sanitizer_check "$input" >"$input.log" 2>&1 || ! grep -q "${fault#*:}" "$input.log" \
+       || ! grep -qE "$report" "$input.log"; then
       tail -20 "$input.log"; fail "a sanitizer report (${fault#*:}) did not fail the fuzz run"
     else
       echo "sanitizer check: \"${fault#*:}\" fails a fuzz run"
@@ -100,7 +104,7 @@ if configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
     [ -x "build/fuzz/bin/$fz-seeds" ] && "build/fuzz/bin/$fz-seeds" "$corpus" >/dev/null
     if "build/fuzz/bin/$fz" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
          -artifact_prefix="build/fuzz/$fz-" "$corpus" >"build/fuzz/$fz.log" 2>&1 \
-       && ! grep -qE 'runtime error:|Sanitizer' "build/fuzz/$fz.log"; then
+       && ! grep -qE "$report" "build/fuzz/$fz.log"; then
       echo "fuzz $fz: no finding ($(grep -Eo 'Done [0-9]+ runs' "build/fuzz/$fz.log" | tail -1))"
       passed=$((passed + 1))
     else
