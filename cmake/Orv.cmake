@@ -1,11 +1,14 @@
 # Helpers shared by every folder's CMakeLists.
 #
-# orv_test(<name> SOURCES ... LIBS ... [LOCK resource])
+# orv_test(<name> SOURCES ... LIBS ... [LOCK resource] [ALONE gtest-filter])
 #   A GoogleTest executable. Built in every build; run by ctest on the host (sanitized),
 #   on the 64-bit Windows build (under wine, one test per process) and on the 32-bit one
 #   (under 32-bit wine, the whole program in one process). Skipped in the fuzz build. LOCK names a
 #   resource its tests share with other processes (the clipboard): ctest runs no two
-#   tests holding the same lock at once.
+#   tests holding the same lock at once. ALONE picks the tests that type real keys: keys go
+#   to whatever window is in front, and a test program beside them takes the front whenever
+#   it shows a window, so ctest runs them with no other test beside them (in the 32-bit
+#   build as a second, filtered run of the program).
 # orv_code_page_runs(<name> <test program> <gtest filter> <LANG=code page>...)
 #   Runs the filtered tests of a test program once more under each system code page that
 #   LANG gives wine (scripts/setup.sh builds the zh_CN.UTF-8 locale wine's file names need);
@@ -19,7 +22,7 @@ function(orv_test name)
   if(ORV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK;ALONE" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport gmock gtest_main)
   if(ORV_RUN_TESTS)
@@ -27,9 +30,19 @@ function(orv_test name)
     if(T_LOCK)
       set(lock RESOURCE_LOCK ${T_LOCK})
     endif()
-    if(ORV_WHOLE_PROGRAM_TESTS)
+    if(ORV_WHOLE_PROGRAM_TESTS AND T_ALONE)
+      add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${T_ALONE})
+      add_test(NAME ${name}.alone COMMAND ${name} --gtest_filter=${T_ALONE})
+      set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${lock})
+      set_tests_properties(${name}.alone PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE ${lock})
+    elseif(ORV_WHOLE_PROGRAM_TESTS)
       add_test(NAME ${name} COMMAND ${name})
       set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${lock})
+    elseif(T_ALONE)
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER -${T_ALONE}
+                           PROPERTIES TIMEOUT 300 ${lock})
+      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER ${T_ALONE}
+                           TEST_LIST ${name}_ALONE PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ${lock})
     else()
       gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                            PROPERTIES TIMEOUT 300 ${lock})

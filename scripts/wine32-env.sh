@@ -13,7 +13,9 @@ runs_32bit_code() {
   f=$(mktemp) || return 1
   printf '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00\x01\x00\x00\x00\x54\x80\x04\x08\x34\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x34\x00\x20\x00\x01\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x80\x04\x08\x00\x80\x04\x08\x60\x00\x00\x00\x60\x00\x00\x00\x05\x00\x00\x00\x00\x10\x00\x00\xb8\x01\x00\x00\x00\xbb\x2a\x00\x00\x00\xcd\x80' >"$f"
   chmod +x "$f"
-  "$f" 2>/dev/null; rc=$?
+  # In a subshell of its own, so that a crash of the probe (an expected answer) is not
+  # reported on the terminal.
+  ( "$f"; exit $? ) 2>/dev/null; rc=$?
   rm -f "$f"
   [ "$rc" -eq 42 ]
 }
@@ -88,11 +90,39 @@ wine32_prefix() {
   wine_chinese_fonts "$b/wineprefix" "$b/wine-run"
 }
 
+# The versions the 32-bit tests run on: a chroot takes the registry's current wine, Mesa and
+# qemu when it is made, so two machines may differ.
+wine32_versions() {
+  local b=$1 status=/var/lib/dpkg/status
+  [ "$ORV_WINE32_MODE" = native ] || status="$b/wine32/root/var/lib/dpkg/status"
+  awk -v RS= -v mode="$ORV_WINE32_MODE" '
+    {
+      p = ""; a = ""; v = ""; ok = 0
+      n = split($0, line, "\n")
+      for (i = 1; i <= n; i++) {
+        if (line[i] ~ /^Package: /) p = substr(line[i], 10)
+        else if (line[i] ~ /^Architecture: /) a = substr(line[i], 15)
+        else if (line[i] ~ /^Version: /) v = substr(line[i], 10)
+        else if (line[i] ~ /^Status: .* installed$/) ok = 1
+      }
+      if (!ok) next
+      if (p == "wine32" && a == "i386") wine = v
+      else if (p == "libgl1-mesa-dri" && a == "i386") mesa = v
+      else if (p == "qemu-user") qemu = v
+    }
+    END {
+      printf "32-bit stage runs on: wine %s, Mesa %s", (wine ? wine : "?"), (mesa ? mesa : "?")
+      if (mode != "native") printf ", qemu %s", (qemu ? qemu : "?")
+      printf " (%s)\n", mode
+    }' "$status"
+}
+
 # Runs the tests with one wine kept alive; prints each skip with its reason and the closing
 # count; adds to test.sh's passed/failed totals; false when a test failed or none ran.
 wine32_tests() {
   local b=$1 log=$1.ctest.log t0=$SECONDS keeper rc counts again p f s
   wine32_prepare "$b" || return 1
+  wine32_versions "$b"
   xdpyinfo >/dev/null 2>&1 || unset DISPLAY  # the display of an earlier stage is gone
   start_display
   rm -f "$b/wine-keep.fifo"; mkfifo "$b/wine-keep.fifo"
@@ -130,9 +160,28 @@ wine32_tests() {
       print P + 0, F + 0, S + 0
     }' "$log")
   sed '$d' <<<"$counts" | sort
-  again=$(awk 'match($0, /^[0-9]+: Test command:/) { n = substr($0, 1, RLENGTH - 15); if (seen[n]++) print n }' "$log" \
-    | while read -r n; do sed -nE "s/^ *[0-9]+\/[0-9]+ Test +#$n: ([^ ]+) .*/\1/p" "$log" | head -1; done)
-  [ -z "$again" ] || echo "ran a second time (a failure or wine's exit the first time): "$again
+  # A program that failed and then passed: the tests its first run failed (none when wine
+  # exited before starting it, or the program ended early) passed only on the second try.
+  again=$(awk '
+    match($0, /^[0-9]+: /) {
+      n = substr($0, 1, RLENGTH - 2); line = substr($0, RLENGTH + 1)
+      if (line ~ /^Test command:/) runs[n]++
+      else if (runs[n] == 1 && line ~ /^\[  FAILED  \] [^ ]+ \(/) {
+        t = line; sub(/^\[  FAILED  \] /, "", t); sub(/ \(.*/, "", t); first[n] = first[n] " " t
+      }
+      next
+    }
+    match($0, /Test +#[0-9]+: [^ ]+ /) {
+      s = substr($0, RSTART, RLENGTH); n = s; sub(/^Test +#/, "", n); sub(/:.*/, "", n)
+      name = s; sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name); prog[n] = name
+      passed[n] = $0 ~ / Passed +[0-9.]+ sec/
+    }
+    END {
+      for (n in runs)
+        if (runs[n] > 1 && passed[n])
+          print "  " prog[n] ":" (first[n] != "" ? first[n] : " no test failed (wine did not start it, or it ended early)")
+    }' "$log" | sort)
+  [ -z "$again" ] || { echo "passed only on the second try:"; echo "$again"; }
   read -r p f s < <(tail -1 <<<"$counts")
   grep -qE '[0-9]+% tests passed' "$log" || { tail -30 "$log"; f=$((f + 1)); }
   if [ "$rc" -ne 0 ]; then
