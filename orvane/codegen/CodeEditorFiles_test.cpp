@@ -282,6 +282,29 @@ void StopAnswering()
     PendingModalStep() = nullptr;
 }
 
+// Answers every message box of this thread with the button, whenever one shows, for as long
+// as it lives; what each said goes to seen. A box that comes back unasked is answered too, so
+// the test fails at once rather than waiting for it.
+class EveryBoxAnswered {
+public:
+    explicit EveryBoxAnswered(int button) : button_(button) { Arm(); }
+    ~EveryBoxAnswered() { StopAnswering(); }
+    EveryBoxAnswered(const EveryBoxAnswered&) = delete;
+    EveryBoxAnswered& operator=(const EveryBoxAnswered&) = delete;
+    std::vector<MessageBoxSeen> seen;
+
+private:
+    void Arm()
+    {
+        WhenModal([this] {
+            if (ThreadWindow(L"#32770"))
+                seen.push_back(AnswerMessageBox(button_));
+            Arm();
+        });
+    }
+    int button_;
+};
+
 std::string Utf8(const std::wstring& s)
 {
     return WideToUtf8(WideText::FromWide(s));
@@ -322,8 +345,7 @@ TEST(CodeEditorFiles, AFolderWhosePluginsAreListedWithoutTheGamesProgramKeepsTyp
     ASSERT_NE(gMainWindowHandle, nullptr);
     ASSERT_GE(RowNamed(gLoadOrderList, "A.esp"), 0);
     EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\n");
-    std::vector<MessageBoxSeen> seen;
-    AnswerBoxes({{IDCANCEL, {}}}, &seen);  // none is expected
+    EveryBoxAnswered boxes(IDCANCEL);  // none is expected
 
     TypeAtEnd(gForm.BatchCodeEditor, L"kill\r");
     SkyrimSeWindow::ClickGameTab(kFallout4);
@@ -338,10 +360,10 @@ TEST(CodeEditorFiles, AFolderWhosePluginsAreListedWithoutTheGamesProgramKeepsTyp
     TypeAtEnd(gForm.BatchCodeEditor, L"tgm\r");
     SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
     Pump();
-    StopAnswering();
     EXPECT_EQ(gMainWindowHandle, nullptr);
     EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\nkill\r\ntcl\r\ntgm\r\n");
-    EXPECT_TRUE(seen.empty());
+    for (const MessageBoxSeen& s : boxes.seen)
+        ADD_FAILURE() << Utf8(s.text);
     DropQuitMessage();
 }
 
