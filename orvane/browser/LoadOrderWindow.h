@@ -38,6 +38,9 @@ void RefreshPluginLists();
 void WriteRunningLog(std::string_view text);
 // True while LoadPluginList runs (a nested load is refused).
 [[nodiscard]] bool PluginListLoading();
+// The status line while the current game's folder is not the game's: why its lists (plug-ins
+// and code files) are empty and where the folder is set; false clears it when it shows.
+void ShowGameNotFound(bool notFound);
 
 // The plug-in reader's host in Orvane: files, the scan log in ScanLogBox, the game.
 class OrvanePluginHost : public PluginReaderHost {

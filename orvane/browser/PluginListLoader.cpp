@@ -214,6 +214,8 @@ WideText GameNotFoundStatus()
                                    u"未找到遊戲目錄：請在「高級模式」>「設置選項」中設置"));
 }
 
+} // namespace
+
 void ShowGameNotFound(bool notFound)
 {
     const WideText text = GameNotFoundStatus();
@@ -222,6 +224,8 @@ void ShowGameNotFound(bool notFound)
     else if (gStatusArea && gStatusArea->Text(true).View() == text.View())
         ShowStatusText({}, 0, true);
 }
+
+namespace {
 
 // The steps after the lists' preparation; false when the window closed under them.
 bool LoadSteps()

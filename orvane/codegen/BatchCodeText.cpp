@@ -245,6 +245,41 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view text)
     return lines;
 }
 
+struct Line {
+    std::u16string_view text;
+    std::u16string_view end;  // "\r\n", "\n", or nothing for a last line without a break
+};
+
+// Lines at LF or CR LF, each with its own end; a break at the very end gives no empty last line.
+std::vector<Line> SplitLinesKeepingEnds(std::u16string_view text)
+{
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t lf = text.find(u'\n', start);
+        if (lf == std::u16string_view::npos) {
+            lines.push_back({text.substr(start), {}});
+            break;
+        }
+        const std::size_t end = lf > start && text[lf - 1] == u'\r' ? lf - 1 : lf;
+        lines.push_back({text.substr(start, end - start), text.substr(end, lf + 1 - end)});
+        start = lf + 1;
+    }
+    return lines;
+}
+
+CodeFileLineEnds LineEndsOf(std::u16string_view text)
+{
+    bool crlf = false, lf = false;
+    for (std::size_t i = text.find(u'\n'); i != std::u16string_view::npos; i = text.find(u'\n', i + 1))
+        (i > 0 && text[i - 1] == u'\r' ? crlf : lf) = true;
+    CodeFileLineEnds ends;
+    ends.lf = lf && !crlf;
+    if (!text.empty())
+        ends.finalBreak = text.back() == u'\n' ? FinalBreak::Present : FinalBreak::Absent;
+    return ends;
+}
+
 // Words between single blanks; two blanks give an empty word, a blank at the very end none.
 std::vector<std::u16string> SplitWords(std::u16string_view line)
 {
@@ -343,7 +378,7 @@ CodeFileText ReadCodeFile(std::span<const std::uint8_t> bytes, std::uint32_t gam
     const std::uint32_t eightBit =
         gameCodePage != 65001 && IsCodePageKnown(gameCodePage) ? gameCodePage : programCodePage;
     CodeFileText out;
-    out.encoding = {CodeFileForm::CodePage, eightBit, false};
+    out.encoding = {CodeFileForm::CodePage, eightBit, false, {}};
     if (bytes.size() > kCodeFileSizeCap) {
         out.complete = false;
         return out;
@@ -388,6 +423,7 @@ CodeFileText ReadCodeFile(std::span<const std::uint8_t> bytes, std::uint32_t gam
         else
             out.text = DecodeUtf8(text);
     }
+    out.encoding.lineEnds = LineEndsOf(out.text);
     std::optional<std::vector<std::uint8_t>> back = EncodeWhole(out.text, out.encoding);
     out.complete = back && std::equal(back->begin(), back->end(), bytes.begin(), bytes.end());
     return out;
@@ -396,8 +432,28 @@ CodeFileText ReadCodeFile(std::span<const std::uint8_t> bytes, std::uint32_t gam
 CodeFileEncoding GameEncoding(std::uint32_t gameCodePage)
 {
     if (gameCodePage == 65001)
-        return {CodeFileForm::Utf8Mark, 0, true};
-    return {CodeFileForm::CodePage, gameCodePage, false};
+        return {CodeFileForm::Utf8Mark, 0, true, {}};
+    return {CodeFileForm::CodePage, gameCodePage, false, {}};
+}
+
+std::u16string FitLineEnds(std::u16string_view text, const CodeFileLineEnds& lineEnds)
+{
+    std::u16string out;
+    out.reserve(text.size() + 2);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(lineEnds.lf && text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n'))
+            out += text[i];
+    if (out.empty())
+        return out;
+    const bool ends = out.back() == u'\n';
+    if (lineEnds.finalBreak == FinalBreak::Present && !ends) {
+        out += lineEnds.lf ? u"\n" : u"\r\n";
+    } else if (lineEnds.finalBreak == FinalBreak::Absent && ends) {
+        out.pop_back();
+        if (!out.empty() && out.back() == u'\r')
+            out.pop_back();
+    }
+    return out;
 }
 
 std::optional<std::vector<std::uint8_t>> EncodeCodeFile(std::u16string_view text, const CodeFileEncoding& encoding,
@@ -413,7 +469,7 @@ std::optional<std::vector<std::uint8_t>> EncodeCodeFile(std::u16string_view text
     for (;;) {
         std::size_t end = text.find(u'\n', start);
         std::u16string_view line = text.substr(start, end == std::u16string_view::npos ? end : end - start);
-        if (!EncodeWhole(line, {encoding.form, encoding.codePage, false})) {
+        if (!EncodeWhole(line, {encoding.form, encoding.codePage, false, {}})) {
             *badLine = number;
             break;
         }
@@ -441,7 +497,7 @@ std::optional<std::u16string> RebaseCodeText(std::u16string_view text, const Plu
     std::u16string out;
     out.reserve(text.size() + text.size() / 16);
     std::optional<std::u16string> index;  // nothing: no header yet, or an empty name
-    for (std::u16string_view line : SplitLines(text)) {
+    for (const auto& [line, end] : SplitLinesKeepingEnds(text)) {
         if (!line.empty() && line[0] == u'#') {
             std::u16string name = Lower(Trim(line.substr(1)));
             if (name.empty()) {
@@ -451,7 +507,7 @@ std::optional<std::u16string> RebaseCodeText(std::u16string_view text, const Plu
                 index = found ? *found : u"--";
             }
             out += line;
-            out += u"\r\n";
+            out += end;
             continue;
         }
         // A line the rebase does not change stays as it was, blank lines included.
@@ -475,7 +531,7 @@ std::optional<std::u16string> RebaseCodeText(std::u16string_view text, const Plu
             out += JoinWords(words);
         else
             out += line;
-        out += u"\r\n";
+        out += end;
     }
     return out;
 }

@@ -14,11 +14,21 @@
 
 enum class CodeFileForm { CodePage, Utf8, Utf8Mark, Utf16Le, Utf16LeMark, Utf16BeMark };
 
+// Whether the text ends with a line break; AsText: whatever the text has (a new file).
+enum class FinalBreak { AsText, Present, Absent };
+
+// How a file ends its lines. The editors hand over CR LF: a save puts the file's own form back.
+struct CodeFileLineEnds {
+    bool lf = false;  // LF alone; a file with no line break, or any CR LF, keeps CR LF
+    FinalBreak finalBreak = FinalBreak::AsText;
+};
+
 // How a file is (or is to be) stored.
 struct CodeFileEncoding {
     CodeFileForm form = CodeFileForm::CodePage;
     std::uint32_t codePage = 0;  // CodePage only
     bool finalZero = false;      // one 0 byte (two for UTF-16) after the text
+    CodeFileLineEnds lineEnds;   // what the bytes hold; EncodeCodeFile writes the text's own
 };
 
 // Larger files are shown as nothing and never written back.
@@ -40,6 +50,9 @@ struct CodeFileText {
 // What saves and exports write at a game: UTF-8 with the mark and a final 0 at 65001, else
 // that code page.
 [[nodiscard]] CodeFileEncoding GameEncoding(std::uint32_t gameCodePage);
+// An editor's text (lines at CR LF) in the line ends of a file: LF alone when the file has
+// them, and the file's final line break or its lack (an empty text stays empty).
+[[nodiscard]] std::u16string FitLineEnds(std::u16string_view text, const CodeFileLineEnds& lineEnds);
 // Nothing when a character cannot be held; *badLine (1-based) then names its line.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> EncodeCodeFile(std::u16string_view text,
                                                                      const CodeFileEncoding& encoding,
@@ -55,7 +68,8 @@ struct RebaseOptions {
     bool lightGame = false;      // FE codes carry three object digits
 };
 
-// Every code line takes the index of the plug-in its nearest header names. Nothing when a
+// Every code line takes the index of the plug-in its nearest header names. Lines end at LF or
+// CR LF; each keeps its own end, and the text its final break or lack of one. Nothing when a
 // code line has no header above it (or one with an empty name).
 [[nodiscard]] std::optional<std::u16string> RebaseCodeText(std::u16string_view text, const PluginIndexLookup& indexOf,
                                                            const RebaseOptions& options);

@@ -34,7 +34,7 @@ TEST(RebaseCodeText, TakesTheIndexOfTheNearestHeader)
         bool light;
     } const cases[] = {
         {u"#Dawnguard.esm\r\nplayer.additem 05001D8B 1   ;Bow\r\n", u"#Dawnguard.esm\r\nplayer.additem 0A001D8B 1   ;Bow\r\n", false},
-        {u"#  DAWNGUARD.ESM  \r\nadditem 05001D8B 1", u"#  DAWNGUARD.ESM  \r\nadditem 0A001D8B 1\r\n", false},
+        {u"#  DAWNGUARD.ESM  \r\nadditem 05001D8B 1", u"#  DAWNGUARD.ESM  \r\nadditem 0A001D8B 1", false},
         {u"#Gone.esp\r\nadditem 05001D8B 1\r\n", u"#Gone.esp\r\nadditem --001D8B 1\r\n", false},
         {u"#Top.esp\r\nadditem --001D8B 1\r\n", u"#Top.esp\r\nadditem FF001D8B 1\r\n", false},
         // Lines it does not rebase stay as they were: empty ones, blanks at the end, other words.
@@ -54,6 +54,31 @@ TEST(RebaseCodeText, TakesTheIndexOfTheNearestHeader)
         ASSERT_TRUE(got) << std::u16string_view(c.in).size();
         EXPECT_EQ(*got, c.out);
     }
+}
+
+TEST(RebaseCodeText, KeepsEachLinesOwnEndAndTheFinalBreakOrItsLack)
+{
+    const auto lookup = Listed({{u"blank.esp", u"03"}});
+    struct Case {
+        const char16_t* in;
+        const char16_t* out;
+    } const cases[] = {
+        {u"#Blank.esp\nplayer.additem 07000ADE 1\n", u"#Blank.esp\nplayer.additem 03000ADE 1\n"},
+        {u"#Blank.esp\nplayer.additem 07000ADE 1", u"#Blank.esp\nplayer.additem 03000ADE 1"},
+        {u"#Blank.esp\r\nplayer.additem 07000ADE 1", u"#Blank.esp\r\nplayer.additem 03000ADE 1"},
+        {u"#Blank.esp\r\nadditem 07000ADE 1\nadditem 07000ADF 2\r\nkill\n",
+         u"#Blank.esp\r\nadditem 03000ADE 1\nadditem 03000ADF 2\r\nkill\n"},
+        // Blank lines stay, a rebased line loses one blank at its end, a lone CR is no line end.
+        {u"#Blank.esp\n\nadditem 07000ADE 1 \n\n", u"#Blank.esp\n\nadditem 03000ADE 1\n\n"},
+        {u"#Blank.esp\nbat orv\rkill\n", u"#Blank.esp\nbat orv\rkill\n"},
+    };
+    for (const Case& c : cases) {
+        auto got = RebaseCodeText(c.in, lookup, {});
+        ASSERT_TRUE(got) << std::u16string_view(c.in).size();
+        EXPECT_EQ(*got, c.out);
+    }
+    // A code line above every header still fails when only LF ends the lines.
+    EXPECT_FALSE(RebaseCodeText(u"additem 07000ADE 1\n#Blank.esp\n", lookup, {}));
 }
 
 TEST(RebaseCodeText, FailsOnACodeWithoutHeader)
@@ -113,6 +138,52 @@ TEST(CodeFileEncoding, ReadsEveryFormAndWritesItBackByteForByte)
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, c.bytes);
     }
+}
+
+// What a file's line ends are remembered as, and a save from an editor (which hands over CR
+// LF, with or without a break at the end) putting them back.
+TEST(CodeFileLineEnds, ASaveFromAnEditorGivesTheFileItsOwnLineEnds)
+{
+    struct Case {
+        const char* file;
+        bool lf;
+        FinalBreak finalBreak;
+        const char16_t* edited;  // the editor's text after an edit
+        const char16_t* saved;
+        bool mixed = false;  // such a file comes back with CR LF throughout
+    } const cases[] = {
+        {"#A.esp\nkill\n", true, FinalBreak::Present, u"#A.esp\r\nkill\r\ntcl", u"#A.esp\nkill\ntcl\n"},
+        {"#A.esp\nkill", true, FinalBreak::Absent, u"#A.esp\r\nkill\r\ntcl\r\n", u"#A.esp\nkill\ntcl"},
+        {"#A.esp\r\nkill", false, FinalBreak::Absent, u"#A.esp\r\nkill\r\ntcl\r\n", u"#A.esp\r\nkill\r\ntcl"},
+        {"#A.esp\r\nkill\r\n", false, FinalBreak::Present, u"#A.esp\r\ntcl", u"#A.esp\r\ntcl\r\n"},
+        // Any CR LF, or no line break at all, keeps CR LF.
+        {"#A.esp\r\nkill\n", false, FinalBreak::Present, u"#A.esp\r\nkill\r\n", u"#A.esp\r\nkill\r\n", true},
+        {"kill", false, FinalBreak::Absent, u"kill\r\ntcl", u"kill\r\ntcl"},
+        // A new (empty) file takes the text as it is; an emptied editor writes nothing.
+        {"", false, FinalBreak::AsText, u"kill\r\n", u"kill\r\n"},
+        {"", false, FinalBreak::AsText, u"kill", u"kill"},
+        {"#A.esp\nkill\n", true, FinalBreak::Present, u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const CodeFileText read = ReadCodeFile(Bytes(c.file), 1252, 1252);
+        EXPECT_EQ(read.encoding.lineEnds.lf, c.lf);
+        EXPECT_EQ(read.encoding.lineEnds.finalBreak, c.finalBreak);
+        EXPECT_EQ(FitLineEnds(c.edited, read.encoding.lineEnds), c.saved);
+        if (c.mixed)
+            continue;
+        // The file as the editor shows it goes back byte for byte.
+        std::u16string shown;
+        for (char16_t ch : read.text)
+            shown += ch == u'\n' && (shown.empty() || shown.back() != u'\r') ? u"\r\n" : std::u16string(1, ch);
+        auto back = EncodeCodeFile(FitLineEnds(shown, read.encoding.lineEnds), read.encoding);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, Bytes(c.file));
+    }
+    // UTF-16 files remember theirs too.
+    const CodeFileText utf16 = ReadCodeFile(Bytes(std::string_view("\xFF\xFEk\0\n\0", 6)), 1252, 1252);
+    EXPECT_TRUE(utf16.encoding.lineEnds.lf);
+    EXPECT_EQ(utf16.encoding.lineEnds.finalBreak, FinalBreak::Present);
 }
 
 TEST(CodeFileEncoding, ChineseCodePagesKeepEveryCharacter)

@@ -4,8 +4,11 @@
 #include "orvane/codegen/RecordActions.h"
 #include "orvane/shell/OrvaneFixture_test.h"
 
+#include "core/settings/IniDocument.h"
 #include "core/ui/RichEdit.h"
+#include "core/ui/StatusArea.h"
 #include "orvane/shell/AuxWindow.h"
+#include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/MainWindowParts.h"
 #include "orvane/shell/NumberEntryWindow.h"
@@ -70,6 +73,12 @@ public:
         return {bytes.begin(), bytes.end()};
     }
     std::filesystem::path PathOf(const std::string& name) const { return dir_.Path() / "se" / name; }
+    // A file below the scratch folder ("f4/orv.txt" is Fallout 4's batch file).
+    std::string ReadIn(const std::string& relative) const
+    {
+        auto bytes = testing_support::ReadAll(dir_.Path() / relative);
+        return {bytes.begin(), bytes.end()};
+    }
     void SetReadOnly(const std::string& name, bool on) const
     {
         SetFileAttributesW(PathOf(name).wstring().c_str(), on ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL);
@@ -224,6 +233,26 @@ bool PressKeys(HWND focus, std::initializer_list<WORD> keys)
     return false;
 }
 
+// The "Batch Code" page of the detail panel, shown as a selected record shows the panel and a
+// click on the page's tab shows the page.
+void ShowBatchCodePage()
+{
+    ShowRecordDetailPanel(true, false);
+    RECT r{};
+    ASSERT_TRUE(TabCtrl_GetItemRect(gForm.DetailTabs, 2, &r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(gForm.DetailTabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(gForm.DetailTabs, WM_LBUTTONUP, 0, at);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(gForm.BatchCodeEditor));
+}
+
+void ClickSave()
+{
+    ClickToolbarButton(gMainWindowHandle, gSaveToolbar, kSaveToolbarId, 1);
+    Pump();
+}
+
 // Runs out the messages a closed main window left, its quit message dropped.
 void DropQuitMessage()
 {
@@ -282,6 +311,29 @@ void StopAnswering()
     PendingModalStep() = nullptr;
 }
 
+// Answers every message box of this thread with the button, whenever one shows, for as long
+// as it lives; what each said goes to seen. A box that comes back unasked is answered too, so
+// the test fails at once rather than waiting for it.
+class EveryBoxAnswered {
+public:
+    explicit EveryBoxAnswered(int button) : button_(button) { Arm(); }
+    ~EveryBoxAnswered() { StopAnswering(); }
+    EveryBoxAnswered(const EveryBoxAnswered&) = delete;
+    EveryBoxAnswered& operator=(const EveryBoxAnswered&) = delete;
+    std::vector<MessageBoxSeen> seen;
+
+private:
+    void Arm()
+    {
+        WhenModal([this] {
+            if (ThreadWindow(L"#32770"))
+                seen.push_back(AnswerMessageBox(button_));
+            Arm();
+        });
+    }
+    int button_;
+};
+
 std::string Utf8(const std::wstring& s)
 {
     return WideToUtf8(WideText::FromWide(s));
@@ -322,8 +374,7 @@ TEST(CodeEditorFiles, AFolderWhosePluginsAreListedWithoutTheGamesProgramKeepsTyp
     ASSERT_NE(gMainWindowHandle, nullptr);
     ASSERT_GE(RowNamed(gLoadOrderList, "A.esp"), 0);
     EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "#A.esp\n");
-    std::vector<MessageBoxSeen> seen;
-    AnswerBoxes({{IDCANCEL, {}}}, &seen);  // none is expected
+    EveryBoxAnswered boxes(IDCANCEL);  // none is expected
 
     TypeAtEnd(gForm.BatchCodeEditor, L"kill\r");
     SkyrimSeWindow::ClickGameTab(kFallout4);
@@ -338,10 +389,10 @@ TEST(CodeEditorFiles, AFolderWhosePluginsAreListedWithoutTheGamesProgramKeepsTyp
     TypeAtEnd(gForm.BatchCodeEditor, L"tgm\r");
     SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
     Pump();
-    StopAnswering();
     EXPECT_EQ(gMainWindowHandle, nullptr);
     EXPECT_EQ(w.Read("orv.txt"), "#A.esp\r\nkill\r\ntcl\r\ntgm\r\n");
-    EXPECT_TRUE(seen.empty());
+    for (const MessageBoxSeen& s : boxes.seen)
+        ADD_FAILURE() << Utf8(s.text);
     DropQuitMessage();
 }
 
@@ -717,5 +768,258 @@ TEST(CodeEditorFiles, SetNumberTakesOnlyANumber)
     EXPECT_TRUE(gSecondBoxModified);
 }
 
-} // namespace
+// Fallout 4's batch file, which the editor never shows while it holds Skyrim's text.
+const std::string kOtherGamesOrv = "#Blank.esm\r\nOBL-ORIGINAL\r\n";
 
+// Text typed on Skyrim's tab while Skyrim's folder holds another game's program belongs to
+// Skyrim: Save on Fallout 4's tab writes no file of Fallout 4's and says the text stays; once
+// Skyrim's folder is its own, Save writes Skyrim's file.
+TEST(CodeEditorFiles, TheSaveButtonWritesHeldTextOnlyToTheFileItBelongsTo)
+{
+    SkyrimSeWindow w(1252, 1252, {}, "Fallout4.exe");
+    w.Dir().Write("f4/orv.txt", kOtherGamesOrv);
+    EveryBoxAnswered boxes(IDOK);
+    TypeAtEnd(gForm.BatchCodeEditor, L"NS3-TYPED");
+    SkyrimSeWindow::ClickGameTab(kFallout4);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "NS3-TYPED");
+
+    ShowBatchCodePage();
+    ClickSave();
+    EXPECT_EQ(w.ReadIn("f4/orv.txt"), kOtherGamesOrv);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    const std::string said = Utf8(boxes.seen[1].text);
+    EXPECT_TRUE(Holds(said, PathTextOf(w.PathOf("orv.txt"))) && Holds(said, "not the game's folder") &&
+                Holds(said, "stays in the editor"))
+        << said;
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "NS3-TYPED");
+    EXPECT_TRUE(gBatchEditorModified);
+
+    std::filesystem::remove(w.PathOf("Fallout4.exe"));
+    ClickSave();
+    EXPECT_EQ(w.Read("orv.txt"), "NS3-TYPED");
+    EXPECT_EQ(w.ReadIn("f4/orv.txt"), kOtherGamesOrv);
+    EXPECT_EQ(boxes.seen.size(), 2u);
+    EXPECT_FALSE(gBatchEditorModified);
+}
+
+// "Save to orv.txt" with Skyrim's text held on Fallout 4's tab: the held text is saved to its
+// own file when it can be, else the user is asked before it is replaced.
+TEST(CodeEditorFiles, SaveToOrvTxtAsksBeforeItReplacesHeldText)
+{
+    const std::string typeCode = "#Blank.esm\r\nplayer.additem 01000ADE 1\r\n";
+    struct Case {
+        const char* name;
+        bool skyrimsOwnFolder;  // the folder is Skyrim's again before the command
+        int button;             // the answer to the question; 0: none is asked
+        bool replaced;
+    } const cases[] = {
+        {"No keeps the held text", false, IDNO, false},
+        {"Yes replaces it", false, IDYES, true},
+        {"held text that can be saved is saved first", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkyrimSeWindow w(1252, 1252, {}, "Fallout4.exe");
+        w.Dir().Write("f4/orv.txt", kOtherGamesOrv);
+        {
+            EveryBoxAnswered boxes(IDOK);
+            TypeAtEnd(gForm.BatchCodeEditor, L"NS4-TYPED-FOR-SKYRIM");
+            SkyrimSeWindow::ClickGameTab(kFallout4);
+            ASSERT_EQ(boxes.seen.size(), 1u);
+        }
+        if (c.skyrimsOwnFolder)
+            std::filesystem::remove(w.PathOf("Fallout4.exe"));
+        RichEditSetText(gForm.TypeCodeBox, WideText(Utf8ToWide(typeCode, true)));
+        EveryBoxAnswered boxes(c.button ? c.button : IDCANCEL);
+        SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMenuTypeCodeSaveToBatch, 0), 0);  // as the menu does
+        Pump();
+        ASSERT_EQ(boxes.seen.size(), c.button ? 1u : 0u);
+        if (c.button) {
+            const std::string said = Utf8(boxes.seen[0].text);
+            EXPECT_TRUE(Holds(said, "not the game's folder") && Holds(said, "Yes replaces it")) << said;
+        }
+        EXPECT_EQ(WindowText(gForm.BatchCodeEditor),
+                  c.replaced ? "#Blank.esm\nplayer.additem 01000ADE 1\n" : "NS4-TYPED-FOR-SKYRIM");
+        EXPECT_EQ(w.ReadIn("f4/orv.txt"), c.replaced ? Z("\xEF\xBB\xBF" + typeCode) : kOtherGamesOrv);
+        EXPECT_EQ(std::filesystem::exists(w.PathOf("orv.txt")), c.skyrimsOwnFolder);
+        if (c.skyrimsOwnFolder) {
+            EXPECT_EQ(w.Read("orv.txt"), "NS4-TYPED-FOR-SKYRIM");
+        }
+        EXPECT_EQ(gBatchEditorModified, !c.replaced);
+    }
+}
+
+// The caret of a box as (start, end).
+std::pair<LONG, LONG> Caret(HWND box)
+{
+    CHARRANGE r{};
+    SendMessageW(box, EM_EXGETSEL, 0, LPARAM(&r));
+    return {r.cpMin, r.cpMax};
+}
+
+// The update rewrites a file an editor shows: the editor shows the new text (its unsaved edits
+// rebased the same way, still unsaved), and the next save keeps the new index.
+TEST(CodeEditorFiles, UpdateCodeOnAFileAnEditorShowsIsKeptByTheNextSave)
+{
+    struct Case {
+        const char* name;
+        bool txtPage;          // codes.txt on the TXT page, else orv.txt in the batch editor
+        const wchar_t* typed;  // typed under the header line before the update
+        bool autoList;         // "UpdateTXT" over the auto list, else Ctrl+R on the file's row
+    } const cases[] = {
+        {"batch editor", false, nullptr, false},
+        {"batch editor with unsaved edits", false, L"additem 7F000ADF 2\r", false},
+        {"TXT page", true, nullptr, false},
+        {"TXT page with unsaved edits", true, L"additem 7F000ADF 2\r", false},
+        {"TXT page with unsaved edits, UpdateTXT", true, L"additem 7F000ADF 2\r", true},
+    };
+    const std::string before = "#A.esp\r\nplayer.additem 7F000ADE 1\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkyrimSeWindow w(1252, 1252, {{"orv.txt", before}, {"codes.txt", before}});
+        const std::string index = IndexOf("A.esp");
+        ASSERT_EQ(index.size(), 2u);
+        const std::string name = c.txtPage ? "codes.txt" : "orv.txt";
+        HWND box = c.txtPage ? gForm.SecondCodeBox : gForm.BatchCodeEditor;
+        bool& modified = c.txtPage ? gSecondBoxModified : gBatchEditorModified;
+        if (c.txtPage)
+            ReadIntoSecondBox(name);
+        else
+            ShowBatchCodePage();
+        if (c.typed)
+            Type(box, 7, 7, c.typed);
+        SendMessageW(box, EM_SETSEL, 12, 12);
+        EveryBoxAnswered boxes(IDOK);
+        if (c.autoList) {
+            ListKey(gForm.CodeFileOtherList, VK_BACK);  // "To Auto Update List"
+            ASSERT_GE(RowNamed(gForm.CodeFileAutoList, name), 0);
+            ClickToolbarButton(gMainWindowHandle, gToolsToolbar, kToolsToolbarId, 3);
+        } else {
+            SelectFile(gForm.CodeFileOtherList, name);
+            ListKey(gForm.CodeFileOtherList, 'R', true);
+        }
+        const std::string updated = "#A.esp\r\nplayer.additem " + index + "000ADE 1\r\n";
+        EXPECT_EQ(w.Read(name), updated);
+        const std::string edit = c.typed ? "additem " + index + "000ADF 2\n" : "";
+        EXPECT_EQ(WindowText(box), "#A.esp\n" + edit + "player.additem " + index + "000ADE 1\n");
+        EXPECT_EQ(modified, c.typed != nullptr);
+        EXPECT_EQ(Caret(box), (std::pair<LONG, LONG>{12, 12}));
+
+        TypeAtEnd(box, L"x");
+        if (c.txtPage)
+            ClickSave();
+        else
+            SkyrimSeWindow::ClickGameTab(kFallout4);
+        // The file ends with a line break: so does the saved text.
+        EXPECT_EQ(w.Read(name), c.typed ? "#A.esp\r\nadditem " + index + "000ADF 2\r\nplayer.additem " + index +
+                                              "000ADE 1\r\nx\r\n"
+                                        : updated + "x\r\n");
+        EXPECT_TRUE(boxes.seen.empty());
+    }
+}
+
+// Unsaved edits of the open file that the update cannot rebase (a code line above every
+// header) stay as they are, and the user is told; the file itself is updated.
+TEST(CodeEditorFiles, EditsTheUpdateCannotRebaseStayAndAreReported)
+{
+    const std::string before = "#A.esp\r\nplayer.additem 7F000ADE 1\r\n";
+    SkyrimSeWindow w(1252, 1252, {{"codes.txt", before}});
+    const std::string index = IndexOf("A.esp");
+    ReadIntoSecondBox("codes.txt");
+    Type(gForm.SecondCodeBox, 0, 0, L"additem 7F000ADF 2\r");
+    EveryBoxAnswered boxes(IDOK);
+    ListKey(gForm.CodeFileOtherList, 'R', true);
+    EXPECT_EQ(w.Read("codes.txt"), "#A.esp\r\nplayer.additem " + index + "000ADE 1\r\n");
+    EXPECT_EQ(WindowText(gForm.SecondCodeBox), "additem 7F000ADF 2\n#A.esp\nplayer.additem 7F000ADE 1\n");
+    EXPECT_TRUE(gSecondBoxModified);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    const std::string said = Utf8(boxes.seen[0].text);
+    EXPECT_TRUE(Holds(said, "codes.txt") && Holds(said, "no header line")) << said;
+}
+
+// Skyrim's folder holds Fallout 4's program: the code file lists show only the default file's
+// row and the status line says why; Update Code, "UpdateTXT" and "Create TXT file" write
+// nothing and say why; the update at the exit passes silently.
+TEST(CodeEditorFiles, AFolderThatIsNotTheGamesHasNoCodeFilesListedOrRewritten)
+{
+    const std::string notes = "#Blank.esp\r\nplayer.additem 07000ADE 1\r\n";
+    SkyrimSeWindow w(1252, 1252, {{"notes.txt", notes}, {"auto.txt", notes}, {"orv.txt", notes}}, "Fallout4.exe");
+    WriteSetting("AutoUpdateTXT", "Skyrim", "auto.txt,");
+    int dialogs = 0;
+    const auto dialog = gCodeSaveDialog;
+    gCodeSaveDialog = [&dialogs](const WideText&, WideText&) {
+        ++dialogs;
+        return false;
+    };
+    EveryBoxAnswered boxes(IDOK);
+    ListKey(gForm.CodeFileOtherList, VK_F5);
+    EXPECT_EQ(ListViewGetItemCount(gForm.CodeFileOtherList), 1);
+    EXPECT_EQ(Cell(gForm.CodeFileOtherList, 0, 1), "orv.txt");
+    EXPECT_EQ(ListViewGetItemCount(gForm.CodeFileAutoList), 0);
+    EXPECT_EQ(Narrow(gStatusArea->Text(true).Str()), "Game folder not found: set it in Advanced > Options");
+
+    SelectFile(gForm.CodeFileOtherList, "orv.txt");
+    ListKey(gForm.CodeFileOtherList, 'R', true);
+    ClickToolbarButton(gMainWindowHandle, gToolsToolbar, kToolsToolbarId, 3);  // "UpdateTXT"
+    ListKey(gForm.CodeFileOtherList, VK_INSERT);                               // "Create TXT file"
+    gCodeSaveDialog = dialog;
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(boxes.seen.size(), 3u);
+    for (const MessageBoxSeen& seen : boxes.seen)
+        EXPECT_TRUE(Holds(Utf8(seen.text), "Nothing was written") && Holds(Utf8(seen.text), "not the game's folder") &&
+                    Holds(Utf8(seen.text), "[PathSkyrim] 1="))
+            << Utf8(seen.text);
+    for (const char* name : {"notes.txt", "auto.txt", "orv.txt"})
+        EXPECT_EQ(w.Read(name), notes) << name;
+
+    gUpdateTxtOnExit = true;
+    SendMessageW(gMainWindowHandle, WM_CLOSE, 0, 0);
+    Pump();
+    gUpdateTxtOnExit = false;
+    EXPECT_EQ(gMainWindowHandle, nullptr);
+    EXPECT_EQ(boxes.seen.size(), 3u);
+    EXPECT_EQ(w.Read("auto.txt"), notes);
+    DropQuitMessage();
+}
+
+// Lines end at LF or CR LF: Update Code rebases every code line and keeps the file's line ends
+// and its final break or lack of one, and so does a save from the TXT page after an edit.
+TEST(CodeEditorFiles, EachFileKeepsItsLineEndsThroughUpdateCodeAndASave)
+{
+    struct Case {
+        const char* name;
+        const char* end;
+        bool finalBreak;
+    } const cases[] = {
+        {"lf.txt", "\n", true},
+        {"lf-open.txt", "\n", false},
+        {"crlf-open.txt", "\r\n", false},
+        {"crlf.txt", "\r\n", true},
+    };
+    auto text = [](const Case& c, const std::string& index, char amount) {
+        const std::string end = c.end;
+        return "#A.esp" + end + "player.additem " + index + "000ADE " + amount + end + "additem " + index +
+               "000ADF 2" + (c.finalBreak ? end : "");
+    };
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const Case& c : cases)
+        files.emplace_back(c.name, text(c, "7F", '1'));
+    SkyrimSeWindow w(1252, 1252, files);
+    const std::string index = IndexOf("A.esp");
+    ASSERT_EQ(index.size(), 2u);
+    EveryBoxAnswered boxes(IDOK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadIntoSecondBox(c.name);
+        ListKey(gForm.CodeFileOtherList, 'R', true);
+        EXPECT_EQ(w.Read(c.name), text(c, index, '1'));
+        Type(gForm.SecondCodeBox, 31, 32, L"3");  // the first code's amount
+        ClickSave();
+        EXPECT_EQ(w.Read(c.name), text(c, index, '3'));
+        EXPECT_FALSE(gSecondBoxModified);
+    }
+    EXPECT_TRUE(boxes.seen.empty());
+}
+
+} // namespace

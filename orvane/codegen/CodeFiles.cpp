@@ -11,6 +11,7 @@
 #include "core/ui/RichEdit.h"
 #include "core/ui/SortCompare.h"
 #include "core/ui/StatusArea.h"
+#include "core/ui/UiState.h"
 #include "core/ui/WindowCalls.h"
 #include "gamedata/archive/ExtractTarget.h"
 #include "gamedata/game/GamePathSet.h"
@@ -340,7 +341,8 @@ bool WriteEditorFile(HWND box, const EditorFile& file, std::u16string* why)
         *why = PartialReason();
         return false;
     }
-    return WriteText(BoxText(box), file.path, file.encoding, why) == WriteResult::Written;
+    return WriteText(FitLineEnds(BoxText(box), file.encoding.lineEnds), file.path, file.encoding, why) ==
+           WriteResult::Written;
 }
 
 std::u16string FailedToSave()
@@ -348,28 +350,49 @@ std::u16string FailedToSave()
     return ChooseUiText16(u"Failed to save!", u"保存失败！", u"保存失敗！");
 }
 
+// Why nothing is written in a game's folder that is not the game's, naming the setting to fill.
+std::u16string NotTheGamesFolder(int game)
+{
+    const bool known = game >= 0 && std::size_t(game) < gGameIds.size();
+    const std::u16string key = u"[Path" + (known ? Str(CodePageToWide(gGameIds[std::size_t(game)], 0)) : u"") + u"] 1=";
+    return ChooseUiText16(
+        u"this is not the game's folder (no Data folder, or another game's program); set it in Orvane.ini: " + key,
+        u"这不是游戏的文件夹（没有 Data 文件夹，或有另一个游戏的程序）；请在 Orvane.ini 中设置 " + key,
+        u"這不是遊戲的資料夾（沒有 Data 資料夾，或有另一個遊戲的程式）；請在 Orvane.ini 中設定 " + key);
+}
+
+// Update Code, "UpdateTXT" and "Create TXT file" write nothing while the current game's folder
+// is not the game's: true after saying so (at the exit, silently).
+bool RefusedOutsideTheGame(std::u16string_view caption)
+{
+    if (GameFolderHoldsGame(gCurrentGame))
+        return false;
+    if (!gShuttingDown) {
+        const std::u16string folder = Str(GameFolder());
+        Message(ChooseUiText16(u"Nothing was written: " + folder + u" : " + NotTheGamesFolder(gCurrentGame) + u".",
+                               u"未写入任何内容：" + folder + u" ：" + NotTheGamesFolder(gCurrentGame) + u"。",
+                               u"未寫入任何內容：" + folder + u" ：" + NotTheGamesFolder(gCurrentGame) + u"。"),
+                MB_OK | MB_ICONERROR, caption);
+    }
+    return true;
+}
+
 enum class BatchSave { Saved, Unchanged, Failed };
 
-// A changed BatchCodeEditor written to the file it belongs to; Failed with *failure naming the
-// file and why, also while its game's folder is not the game's (saved once it is).
-BatchSave SaveBatchEditor(std::u16string* failure)
+// BatchCodeEditor's text written to the file it belongs to, when changed (or always, for the
+// Save button); Failed with *failure naming the file and why, also while its game's folder is
+// not the game's (saved once it is). The one way the editor's text reaches a file.
+BatchSave SaveBatchEditor(std::u16string* failure, bool evenUnchanged = false)
 {
-    if (!gBatchEditorModified || !gForm.BatchCodeEditor)
+    if ((!gBatchEditorModified && !evenUnchanged) || !gForm.BatchCodeEditor)
         return BatchSave::Unchanged;
     if (gBatchFile.path.View().empty()) {
         const int game = gBatchFile.game;
-        const bool known = game >= 0 && std::size_t(game) < gGameFolders.size() && std::size_t(game) < gGameIds.size();
+        const bool known = game >= 0 && std::size_t(game) < gGameFolders.size();
         const std::u16string folder = known ? Str(CodePageToWide(gGameFolders[std::size_t(game)], 0)) : u"";
         std::optional<WideText> path = JoinInsideFolder(Wide(folder), Wide(DefaultName()));
         if (!GameFolderHoldsGame(game)) {
-            const std::u16string key =
-                u"[Path" + (known ? Str(CodePageToWide(gGameIds[std::size_t(game)], 0)) : u"") + u"] 1=";
-            *failure = NotSavedText(
-                folder + DefaultName(),
-                ChooseUiText16(u"this is not the game's folder (no Data folder, or another game's program); set it in "
-                               u"Orvane.ini: " + key,
-                               u"这不是游戏的文件夹（没有 Data 文件夹，或有另一个游戏的程序）；请在 Orvane.ini 中设置 " + key,
-                               u"這不是遊戲的資料夾（沒有 Data 資料夾，或有另一個遊戲的程式）；請在 Orvane.ini 中設定 " + key));
+            *failure = NotSavedText(folder + DefaultName(), NotTheGamesFolder(game));
             return BatchSave::Failed;
         }
         if (!path) {
@@ -517,6 +540,58 @@ UpdateRun PrepareUpdate()
     return run;
 }
 
+// An editor's whole text replaced, its caret and first shown line kept; the change this
+// notifies is no edit of the user's: the modified flag becomes stayModified.
+void ReplaceEditorText(HWND box, std::u16string_view text, bool* modified, bool stayModified)
+{
+    CHARRANGE caret{};
+    SendMessageW(box, EM_EXGETSEL, 0, LPARAM(&caret));
+    const LRESULT firstLine = SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0);
+    RichEditSetText(box, Wide(text));
+    SendMessageW(box, EM_EXSETSEL, 0, LPARAM(&caret));
+    SendMessageW(box, EM_LINESCROLL, 0, firstLine - SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+    *modified = stayModified;
+}
+
+// The update rewrote the file at path: an editor showing it shows the written text, or, with
+// unsaved edits, its own text rebased the same way and still unsaved (a later save would
+// otherwise put the old indexes back).
+void ShowUpdatedFile(const WideText& path, std::u16string_view written, const CodeFileEncoding& encoding,
+                     const UpdateRun& run)
+{
+    if (gShuttingDown)
+        return;  // the editors' text was saved or dropped before the exit's update
+    struct Editor {
+        HWND box;
+        EditorFile* file;
+        bool* modified;
+    };
+    for (const Editor& e : {Editor{gForm.BatchCodeEditor, &gBatchFile, &gBatchEditorModified},
+                            Editor{gForm.SecondCodeBox, &gSecondFile, &gSecondBoxModified}}) {
+        if (!e.box || !IsWindow(e.box) || e.file->path.View().empty() || !SameNoCase(e.file->path.View(), path.View()))
+            continue;
+        if (!*e.modified) {
+            ReplaceEditorText(e.box, written, e.modified, false);
+            e.file->encoding = encoding;
+            e.file->partial = false;
+            continue;
+        }
+        if (std::optional<std::u16string> rebased = RebaseCodeText(BoxText(e.box), run.lookup, run.options)) {
+            ReplaceEditorText(e.box, *rebased, e.modified, true);
+            continue;
+        }
+        const std::u16string file = Str(path);
+        Message(ChooseUiText16(u"Updated " + file + u", but not the unsaved text the editor shows of it: a code line "
+                               u"there has no header line (#xxx.esp) above it. Saving that text writes its old "
+                               u"load-order indexes back.",
+                               u"已更新 " + file + u"，但编辑框中该文件未保存的文本未更新：其中有代码行上方没有"
+                               u"（#xxx.esp）索引头。保存该文本会写回旧的序号。",
+                               u"已更新 " + file + u"，但編輯框中該檔案未儲存的文字未更新：其中有代碼行上方沒有"
+                               u"（#xxx.esp）索引頭。儲存該文字會寫回舊的序號。"),
+                MB_OK | MB_ICONWARNING, u"Messages");
+    }
+}
+
 enum class UpdateResult { Written, Left, NoHeader, Failed };
 
 UpdateResult UpdateFile(std::u16string_view name, const UpdateRun& run, std::u16string* why)
@@ -533,7 +608,7 @@ UpdateResult UpdateFile(std::u16string_view name, const UpdateRun& run, std::u16
     std::optional<std::u16string> rebased = RebaseCodeText(read.text, run.lookup, run.options);
     if (!rebased)
         return UpdateResult::NoHeader;
-    if (rebased->empty() || *rebased == u"\r\n")
+    if (rebased->empty() || *rebased == u"\r\n" || *rebased == u"\n")
         return UpdateResult::Left;
     // The file goes back in the form it was read in.
     std::u16string reason;
@@ -541,6 +616,7 @@ UpdateResult UpdateFile(std::u16string_view name, const UpdateRun& run, std::u16
         *why = reason + ChooseUiText16(u"; not written", u"，未写入", u"，未寫入");
         return UpdateResult::Failed;
     }
+    ShowUpdatedFile(*path, *rebased, read.encoding, run);
     return UpdateResult::Written;
 }
 
@@ -653,14 +729,18 @@ int FillCodeFileLists()
     ListViewClear(OtherList());
     const std::u16string defaultName = DefaultName();
     AddRow(OtherList(), RowZeroTitle(), defaultName);
-    std::vector<WideText> files = HasGame() ? FindFilesInFolder(GameFolder(), W(u"*.txt")) : std::vector<WideText>();
+    // A folder that is not the game's has nothing listed, as nothing of it is loaded.
+    const bool gameFolder = HasGame() && GameFolderHoldsGame(gCurrentGame);
+    std::vector<WideText> files = gameFolder ? FindFilesInFolder(GameFolder(), W(u"*.txt")) : std::vector<WideText>();
+    if (HasGame() && !gameFolder)
+        ShowGameNotFound(true);
 
     if (!keepText) {
         // A file not there yet, or empty, is written in the game's form.
         gBatchFile = EditorFile{WideText(), GameEncoding(GameCodePage()), false, gCurrentGame};
         std::u16string text;
         std::optional<WideText> path = PathOf(defaultName);
-        if (path && GameFolderHoldsGame(gCurrentGame)) {
+        if (path && gameFolder) {
             gBatchFile.path = *path;
             if (FileSize(*path).value_or(0) > 0) {
                 CodeFileText read = ReadFileAt(*path);
@@ -795,7 +875,7 @@ void OpenTxtDirectory(HWND list)
 void CreateCodeFile()
 {
     WideText chosen;
-    if (!HasGame() || !gCodeSaveDialog(W(u"Save equip code"), chosen))
+    if (!HasGame() || RefusedOutsideTheGame(u"Messages") || !gCodeSaveDialog(W(u"Save equip code"), chosen))
         return;
     std::u16string path = Str(chosen);
     std::size_t slash = path.rfind(u'\\');
@@ -958,7 +1038,7 @@ void RequestCloseAfterUpdate()
 
 void UpdateBatchCodeFiles()
 {
-    if (gBusy || !HasGame())
+    if (gBusy || !HasGame() || RefusedOutsideTheGame(u"Update fails !"))
         return;
     gBusy = true;
     const bool tabsEnabled = gForm.GameTabs && IsWindowEnabled(gForm.GameTabs);
@@ -998,7 +1078,7 @@ void UpdateBatchCodeFiles()
 void UpdateSelectedCodeFile()
 {
     int row = SelectedRow(OtherList());
-    if (row < 0 || gBusy)
+    if (row < 0 || gBusy || RefusedOutsideTheGame(u"Update fails !"))
         return;
     std::u16string name = Cell(OtherList(), row, 1), why;
     switch (UpdateFile(name, PrepareUpdate(), &why)) {
@@ -1022,13 +1102,17 @@ void SaveCodeText(HWND box, const WideText& fileName, bool quick)
     if (gBusy || !box || !HasGame())
         return;
     std::u16string why;
+    if (quick && box == gForm.BatchCodeEditor) {
+        // Only to the file its text belongs to, which may be another game's, or none yet.
+        if (SaveBatchEditor(&why, true) == BatchSave::Failed)
+            ReportKeptText(why);
+        return;
+    }
     if (quick) {
         const std::u16string name = Str(fileName);
         EditorFile file;
         if (box == gForm.SecondCodeBox && name == Str(gSecondCodeBoxFile) && !gSecondFile.path.View().empty()) {
             file = gSecondFile;
-        } else if (box == gForm.BatchCodeEditor && name == DefaultName() && !gBatchFile.path.View().empty()) {
-            file = gBatchFile;
         } else {
             std::optional<WideText> path = PathOf(name);
             if (!path)
@@ -1039,10 +1123,7 @@ void SaveCodeText(HWND box, const WideText& fileName, bool quick)
             Message(FailedToSave() + u"\r\n" + NotSavedText(file.path.View(), why), MB_OK | MB_ICONERROR, u"Messages");
             return;
         }
-        if (box == gForm.BatchCodeEditor) {
-            gBatchEditorModified = false;
-            gSaveFailureReported = false;
-        } else if (box == gForm.SecondCodeBox && file.path.View() == gSecondFile.path.View()) {
+        if (box == gForm.SecondCodeBox && file.path.View() == gSecondFile.path.View()) {
             gSecondBoxModified = false;
         }
         return;
@@ -1101,11 +1182,25 @@ void SaveTypeCodeToBatchFile()
 {
     if (gBusy || !gForm.TypeCodeBox || !gForm.BatchCodeEditor)
         return;
+    // Typed text goes to its own file first, as at a tab switch; text that cannot be saved is
+    // replaced only when the user says so.
+    std::u16string held;
+    if (SaveBatchEditor(&held) == BatchSave::Failed) {
+        const int answer = Message(
+            held + u"\r\n" +
+                ChooseUiText16(u"Replace the text the editor holds with the code box's? Yes replaces it (the held text "
+                               u"is then gone), No keeps it.",
+                               u"是否用代码框的文本替换编辑框中保留的文本？“是”替换（保留的文本将丢失），“否”保留。",
+                               u"是否用代碼框的文字替換編輯框中保留的文字？「是」替換（保留的文字將遺失），「否」保留。"),
+            MB_YESNO | MB_ICONWARNING, u"Messages");
+        if (answer != IDYES - 1)
+            return;
+    }
     RichEditSetText(gForm.BatchCodeEditor, Wide(BoxText(gForm.TypeCodeBox)));
     gBatchEditorModified = true;
-    // The editor may still hold another game's text that could not be saved: the new text is
-    // the current game's.
-    if (gBatchFile.game != gCurrentGame) {
+    // The editor may have held text that could not be saved (another game's, or one typed for a
+    // folder that was not the game's then): the new text is the current game's default file's.
+    if (gBatchFile.game != gCurrentGame || gBatchFile.path.View().empty()) {
         gBatchFile = EditorFile{WideText(), GameEncoding(GameCodePage()), false, gCurrentGame};
         std::optional<WideText> path = PathOf(DefaultName());
         if (path && GameFolderHoldsGame(gCurrentGame))

@@ -367,7 +367,7 @@ TEST_F(CodeFiles, UpdateKeepsEveryEncodingAndCharacter)
         {"utf8.txt", "#Mod.esp\r\nadditem 01000001 1   ;\xC3\xA9\r\n", "#Mod.esp\r\nadditem 05000001 1   ;\xC3\xA9\r\n"},
         {"ansi.txt", "#Late.esp\r\nadditem 01000001 1   ;\xE9\r\n", "#Late.esp\r\nadditem 0A000001 1   ;\xE9\r\n"},
         {"utf16.txt", std::string("\xFF\xFE#\0M\0o\0d\0.\0e\0s\0p\0\r\0\n\0x\0 \0" "0\0" "1\0" "0\0" "0\0" "0\0" "0\0" "0\0" "1\0", 42),
-         std::string("\xFF\xFE#\0M\0o\0d\0.\0e\0s\0p\0\r\0\n\0x\0 \0" "0\0" "5\0" "0\0" "0\0" "0\0" "0\0" "0\0" "1\0\r\0\n\0", 46)},
+         std::string("\xFF\xFE#\0M\0o\0d\0.\0e\0s\0p\0\r\0\n\0x\0 \0" "0\0" "5\0" "0\0" "0\0" "0\0" "0\0" "0\0" "1\0", 42)},
     };
     for (std::uint32_t codePage : {1252u, 65001u}) {
         std::string setting;
