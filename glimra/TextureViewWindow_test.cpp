@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -752,24 +753,66 @@ TEST_F(GlimraWindow, AnR8G8B8A8TextureExportsToPngWithItsColours)
     }
 }
 
+// The box of what is drawn other than the background (empty: left > right).
+RECT DrawnBox(const std::vector<std::uint32_t>& px)
+{
+    RECT box{2048, 2048, -1, -1};
+    for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+            if (!Near(At(px, x, y), kBackground)) {
+                box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x);
+                box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y);
+            }
+    return box;
+}
+
 TEST_F(GlimraWindow, FileThatDoesNotLoadIsNamedInCaptionAndMessageAndNothingIsDrawn)
 {
-    WideText good = Fixture("good.dds", QuadrantDds());
-    Start({good});
-    ASSERT_TRUE(gTextureViewState.textureLoaded);
-
-    std::vector<WideText> bad{dir.WPath("missing.dds"), Fixture("garbage.dds", testing_support::Bytes("DDS nonsense"))};
+    const std::vector<std::uint8_t> garbage = testing_support::Bytes("DDS nonsense");
+    // The hint names the file: short and long paths, with and without blanks to wrap at, put
+    // its lines in different places.
+    const std::string wraps = "a folder whose long name takes the hint over more than one line of its text/";
+    const std::string overflows = "AFolderNameWithoutBlanksLongerThanALineOfTheHintCanHoldAtItsSize/";
+    std::vector<WideText> bad{dir.WPath("missing.dds"), Fixture("garbage.dds", garbage),
+                              Fixture(wraps + "garbage.dds", garbage), Fixture(overflows + "garbage.dds", garbage)};
     auto bc7 = testing_support::RealDataDir() / "archives/bsa-rs/fo4_dds_test/Fence006_1K_Roughness.dds";
     if (!testing_support::RealDataDir().empty() && std::filesystem::exists(bc7))
         bad.push_back(FromFsPath(bc7));
+    WideText good = Fixture("good.dds", QuadrantDds());
+    Start({});
     for (const WideText& path : bad) {
+        const std::string name = WideToUtf8(path);
+        // Where the hint lands: the same failure in a viewer that showed no picture before.
+        gTextureViewerSprite = {};
+        EXPECT_FALSE(OpenTextureFile(path));
+        const RECT hint = DrawnBox(Frame());
+        EXPECT_LE(hint.left, hint.right) << name << ": the hint is drawn";
+
+        ASSERT_TRUE(OpenTextureFile(good));
         prompts.messages.clear();
         EXPECT_FALSE(OpenTextureFile(path));
         EXPECT_EQ(Caption(), u"Glimra -> " + path.Str());
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_NE(prompts.messages[0].find(path.Str()), std::u16string::npos);
-        // The previous picture's size is gone with it: no blank quad.
-        ExpectProbes(Frame(), {{512, 768, kBackground}, {1024, 1024, kBackground}}, "after a failed load");
+        // The previous picture's size is gone with it: no blank quad where it was (64 x 32 spans
+        // x 0-2048, y 512-1536), looked for wherever the hint is not.
+        const auto px = Frame();
+        int probed = 0;
+        std::optional<POINT> drawn;
+        for (int y = 520; y < 1536; y += 32)
+            for (int x = 8; x < 2048; x += 32) {
+                if (x >= hint.left - 8 && x <= hint.right + 8 && y >= hint.top - 8 && y <= hint.bottom + 8)
+                    continue;
+                ++probed;
+                if (!drawn && !Near(At(px, x, y), kBackground))
+                    drawn = POINT{x, y};
+            }
+        if (drawn)
+            ADD_FAILURE() << name << ": after a failed load: at (" << drawn->x << ", " << drawn->y << ") " << std::hex
+                          << At(px, drawn->x, drawn->y) << " wanted " << kBackground;
+        // The hint's box leaves most of the picture's area to look at.
+        EXPECT_GT(probed, 1000) << name << ": hint box " << hint.left << "," << hint.top << " - " << hint.right << ","
+                                << hint.bottom;
     }
 }
 
