@@ -1,5 +1,6 @@
 #include "Direct3DBackend.h"
 
+#include "DdsSizeCheck.h"
 #include "Graphics2DDevice.h"
 #include "Graphics2DLog.h"
 #include "Graphics2DSprite.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 #include <cstring>
 
@@ -33,6 +35,21 @@ std::vector<std::uint8_t> ReadFileHead(const std::wstring& file)
     in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
     head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
     return head;
+}
+
+constexpr std::size_t kDdsHeaderBytes = 128;  // "DDS " and the 124-byte header
+constexpr std::size_t kDdsMipCountAt = 28;
+
+std::vector<std::uint8_t> ReadWholeFile(const std::wstring& file)
+{
+    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void PutLittle32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[at + i] = std::uint8_t(value >> (8 * i));
 }
 
 // The system's text for an error code, as UTF-8 without its trailing line break.
@@ -224,6 +241,9 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
         return load;
     }
     const DdsFacts dds = ReadDdsFacts(head);
+    DdsSizeCheck sized;
+    // The whole file with its level count put right, when the header's must not reach D3DX.
+    std::vector<std::uint8_t> mended;
     if (dds.isDds) {
         // Told before Direct3D tries: a header may claim sizes no device holds.
         D3DCAPS9 caps{};
@@ -233,28 +253,63 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
                                               codePage);
             return load;
         }
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(file), error);
+        sized = CheckDdsSize(dds, error || size < kDdsHeaderBytes ? 0 : size - kDdsHeaderBytes);
+        if (sized.fault == DdsFault::CutShort) {
+            load.reason = TextureCutShortText(codePage);
+            return load;
+        }
+        if (sized.fault == DdsFault::TooManyLevels) {
+            load.reason = TooManyLevelsText(dds.levels, dds.width, dds.height, sized.mostLevels, codePage);
+            return load;
+        }
+        DdsFacts levelled = dds;
+        levelled.levels = sized.levels;
         if (int blockBytes = TwoChannelBlockBytes(dds.fourCc))
-            return LoadTwoChannelBlocks(file, dds, blockBytes);
+            return LoadTwoChannelBlocks(file, levelled, blockBytes);
+        if (sized.levels != dds.levels) {
+            mended = ReadWholeFile(file);
+            if (mended.size() < kDdsHeaderBytes) {
+                load.reason = SystemErrorText(ERROR_READ_FAULT);
+                return load;
+            }
+            PutLittle32(mended, kDdsMipCountAt, sized.levels);
+        }
     }
+    // A DDS that ends before its last level fails in D3DX; that, not its format, is the reason.
+    const auto failureReason = [&](bool creating, HRESULT hr) -> std::string {
+        if (dds.isDds && sized.levelsMissing)
+            return TextureCutShortText(codePage);
+        if (dds.isDds && dds.fourCc)
+            return TextureFormatText(DdsFormatName(dds.fourCc), creating, codePage);
+        if (!creating)
+            return TextureOpenProblemText(TextureOpenProblem::NotATexture, codePage);
+        return "Direct3D could not make a texture of it" + ErrorCode(hr);
+    };
     D3DXIMAGE_INFO info{};
-    HRESULT hr = D3DXGetImageInfoFromFileW(file.c_str(), &info);
+    HRESULT hr = mended.empty() ? D3DXGetImageInfoFromFileW(file.c_str(), &info)
+                                : D3DXGetImageInfoFromFileInMemory(mended.data(), UINT(mended.size()), &info);
     if (FAILED(hr)) {
         // The code helps whoever reads the log; the user is told what the file is not.
         gGraphics2DLog.Write("D3DXGetImageInfoFromFile failed" + ErrorCode(hr));
-        load.reason = dds.isDds && dds.fourCc ? TextureFormatText(DdsFormatName(dds.fourCc), false, codePage)
-                                              : TextureOpenProblemText(TextureOpenProblem::NotATexture, codePage);
+        load.reason = failureReason(false, hr);
         return load;
     }
     // The file's own size and level count: the defaults would stretch it to powers of two.
     ComObject<IDirect3DTexture9> texture;
-    hr = D3DXCreateTextureFromFileExW(device_.Get(), file.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
-                                      D3DX_FROM_FILE, 0, loadAsArgb_ ? D3DFMT_A8R8G8B8 : D3DFMT_UNKNOWN,
-                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
-                                      0, nullptr, nullptr, texture.Out());
+    const D3DFORMAT format = loadAsArgb_ ? D3DFMT_A8R8G8B8 : D3DFMT_UNKNOWN;
+    hr = mended.empty()
+             ? D3DXCreateTextureFromFileExW(device_.Get(), file.c_str(), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
+                                            D3DX_FROM_FILE, 0, format, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                            nullptr, nullptr, texture.Out())
+             : D3DXCreateTextureFromFileInMemoryEx(device_.Get(), mended.data(), UINT(mended.size()),
+                                                   D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, 0,
+                                                   format, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                                   nullptr, texture.Out());
     if (FAILED(hr)) {
         gGraphics2DLog.Write("D3DXCreateTextureFromFileEx failed" + ErrorCode(hr));
-        load.reason = dds.isDds && dds.fourCc ? TextureFormatText(DdsFormatName(dds.fourCc), true, codePage)
-                                              : "Direct3D could not make a texture of it" + ErrorCode(hr);
+        load.reason = failureReason(true, hr);
         return load;
     }
     load.texture = std::make_unique<Direct3DTexture>(std::move(texture));

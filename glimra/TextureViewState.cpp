@@ -195,12 +195,20 @@ DdsFacts ReadDdsFacts(std::span<const std::uint8_t> head)
     d.isDds = true;
     d.height = Get32(head, 12);
     d.width = Get32(head, 16);
-    constexpr std::uint32_t kMipmapCount = 0x20000;
-    if ((Get32(head, 8) & kMipmapCount) && Get32(head, 28) > 0)
+    // D3DX reads the count whether or not the flag (0x20000) says it is there, so it is a
+    // claim either way; 0 is one level.
+    if (Get32(head, 28) > 0)
         d.levels = Get32(head, 28);
     constexpr std::uint32_t kHasFourCc = 0x4;
     if (Get32(head, 80) & kHasFourCc)
         d.fourCc = Get32(head, 84);
+    else
+        d.bitsPerPixel = Get32(head, 88);
+    constexpr std::uint32_t kCubeMap = 0x200, kVolume = 0x200000;
+    const std::uint32_t caps2 = Get32(head, 112);
+    d.plain2d = (caps2 & (kCubeMap | kVolume)) == 0;
+    if (caps2 & kVolume)
+        d.depth = std::max(Get32(head, 24), 1u);
     return d;
 }
 
@@ -316,6 +324,16 @@ std::string TextureCutShortText(std::uint32_t codePage)
 {
     return ByCodePage(codePage, "the file ends before its pixels do", "文件在像素数据结束之前就结束了",
                       "檔案在像素資料結束之前就結束了");
+}
+
+std::string TooManyLevelsText(std::uint32_t claimed, std::uint32_t width, std::uint32_t height, std::uint32_t most,
+                              std::uint32_t codePage)
+{
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    return ByCodePage(codePage, "its header claims ", "其文件头声称有 ", "其檔頭宣稱有 ") + std::to_string(claimed) +
+           ByCodePage(codePage, " mipmap levels, but a ", " 个 mipmap 级别，但 ", " 個 mipmap 層級，但 ") + size +
+           ByCodePage(codePage, " texture has at most ", " 的纹理最多只有 ", " 的紋理最多只有 ") + std::to_string(most) +
+           ByCodePage(codePage, "", " 个", " 個");
 }
 
 std::u16string ViewerHintText(std::u16string_view path, std::u16string_view failure, std::uint32_t codePage)

@@ -108,8 +108,11 @@ enum class TextureOpenProblem { Folder, NotATexture };
 struct DdsFacts {
     bool isDds = false;
     std::uint32_t width = 0, height = 0;
-    std::uint32_t levels = 1;  // the mipmap count when the header gives one, else 1
+    std::uint32_t levels = 1;  // the mipmap count, with or without its flag; 1 for a count of 0
     std::uint32_t fourCc = 0;  // 0 when the pixel format has none (uncompressed)
+    std::uint32_t bitsPerPixel = 0;  // of an uncompressed pixel format
+    std::uint32_t depth = 1;         // slices of a volume texture
+    bool plain2d = true;             // neither a cube map nor a volume texture
 };
 [[nodiscard]] DdsFacts ReadDdsFacts(std::span<const std::uint8_t> head);
 [[nodiscard]] constexpr std::uint32_t FourCc(const char (&code)[5])
@@ -134,6 +137,9 @@ struct DdsFacts {
 [[nodiscard]] std::string TextureFormatText(const std::string& formatName, bool deviceLacks, std::uint32_t codePage);
 // Pixels missing from the end of the file:
 [[nodiscard]] std::string TextureCutShortText(std::uint32_t codePage);
+// A mipmap count no texture of the header's sides can have:
+[[nodiscard]] std::string TooManyLevelsText(std::uint32_t claimed, std::uint32_t width, std::uint32_t height,
+                                            std::uint32_t most, std::uint32_t codePage);
 // What the empty window says: how to open a texture, or why the last one is not shown and how
 // to open another (failure: the reason, empty when none was tried).
 [[nodiscard]] std::u16string ViewerHintText(std::u16string_view path, std::u16string_view failure,

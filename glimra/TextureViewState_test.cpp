@@ -257,6 +257,16 @@ TEST(DdsFacts, HeaderSizeLevelsAndFormat)
     d = ReadDdsFacts(DdsHead(64, 32, 7, nullptr));
     EXPECT_EQ(d.levels, 7u);
     EXPECT_EQ(d.fourCc, 0u) << "uncompressed";
+    EXPECT_EQ(d.bitsPerPixel, 0u) << "none given";
+    EXPECT_TRUE(d.plain2d);
+    auto unflagged = DdsHead(64, 32, 7, nullptr);
+    unflagged[10] = 0;  // the flags without the mipmap count's
+    EXPECT_EQ(ReadDdsFacts(unflagged).levels, 7u) << "D3DX reads the count all the same";
+    auto volume = DdsHead(8, 8, 4, "DXT1");
+    volume[24] = 32;
+    volume[114] = 0x20;  // caps2: a volume
+    EXPECT_FALSE(ReadDdsFacts(volume).plain2d);
+    EXPECT_EQ(ReadDdsFacts(volume).depth, 32u);
     const auto head = DdsHead(4, 4, 0, "ATI2");
     EXPECT_FALSE(ReadDdsFacts(std::span(head).first(127)).isDds);
     auto png = DdsHead(4, 4, 0, "ATI2");

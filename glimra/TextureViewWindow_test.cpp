@@ -13,9 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -95,6 +98,30 @@ std::vector<std::uint8_t> BlockDds(int width, int height, const char* fourCc, co
     for (int i = 0; i < (width + 3) / 4 * ((height + 3) / 4); ++i)
         b.insert(b.end(), block.begin(), block.end());
     return b;
+}
+
+// 64 x 64 in DXT1, every block red: a chain of 7 levels (2,048 bytes of blocks at the top,
+// 8 at each of the last three). The header claims `claimed` levels (0: gives no count); the
+// data holds the first `held` of them whole.
+std::vector<std::uint8_t> Dxt1Chain(std::uint32_t claimed, int held)
+{
+    std::vector<std::uint8_t> b = DdsFile(64, 64, {}, true);
+    b.resize(128);
+    if (claimed) {
+        Put32(b, 8, 0x81007 | 0x20000);                   // with the mipmap count
+        Put32(b, 28, claimed);
+        Put32(b, 108, 0x1000 | 0x400008);                 // a texture with mipmaps
+    }
+    for (int level = 0, side = 64; level < held; ++level, side = std::max(side / 2, 1))
+        for (int i = 0; i < (side + 3) / 4 * ((side + 3) / 4); ++i)
+            b.insert(b.end(), {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0});
+    return b;
+}
+
+std::vector<std::uint8_t> CutTo(std::vector<std::uint8_t> bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
 }
 
 // An uncompressed DDS whose bytes run red, green, blue, alpha (R8G8B8A8).
@@ -707,6 +734,78 @@ TEST_F(GlimraWindow, AHeaderClaimingMorePixelsThanTheDeviceHoldsIsToldWithItsSiz
     EXPECT_NE(record.texts[0].find(u"Click here to open another texture"), std::u16string::npos);
 }
 
+// Damaged headers and data are told for what they are, and a level count no texture has never
+// reaches D3DX: 0xFFFFFFFF kept the window from answering for most of a minute.
+TEST_F(GlimraWindow, DamagedDdsFilesAreToldWhatIsWrongAndTheWindowAnswersAtOnce)
+{
+    Start({});
+    std::vector<std::uint8_t> bc5Levels = BlockDds(16, 8, "ATI2", std::vector<std::uint8_t>(16, 0xFF));
+    Put32(bc5Levels, 8, 0x81007 | 0x20000);
+    Put32(bc5Levels, 28, 0xFFFFFFFF);
+    std::vector<std::uint8_t> allLevelsWithoutFlag = Dxt1Chain(0xFFFFFFFF, 1);
+    Put32(allLevelsWithoutFlag, 8, 0x81007);
+    struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        const char16_t* says;
+    };
+    constexpr const char16_t* kCut = u"the file ends before its pixels do";
+    const Case cases[] = {
+        {"one-byte-short.dds", CutTo(Dxt1Chain(0, 1), 2175), kCut},
+        {"header-and-100.dds", CutTo(Dxt1Chain(0, 1), 228), kCut},
+        {"lower-levels-missing.dds", Dxt1Chain(7, 5), kCut},
+        {"argb-short.dds", CutTo(PlainDds(64, 64, kRed), 128 + 64 * 64 * 4 - 1), kCut},
+        {"100-levels.dds", Dxt1Chain(100, 1), u"its header claims 100 mipmap levels, but a 64 x 64 texture has at most 7"},
+        {"65536-levels.dds", Dxt1Chain(65536, 1), u"its header claims 65536 mipmap levels"},
+        {"all-levels.dds", Dxt1Chain(0xFFFFFFFF, 1), u"its header claims 4294967295 mipmap levels"},
+        {"all-levels-without-flag.dds", allLevelsWithoutFlag, u"its header claims 4294967295 mipmap levels"},
+        {"bc5-all-levels.dds", bc5Levels, u"its header claims 4294967295 mipmap levels, but a 16 x 8 texture has at most 5"},
+    };
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(OpenTextureFile(Fixture(c.file, c.bytes))) << c.file;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-28s told in %.3f s\n", c.file, seconds);
+        // Far above a load of a few kilobytes even emulated; the freeze took 45 s natively.
+        EXPECT_LT(seconds, 5.0) << c.file;
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.file;
+        EXPECT_NE(prompts.messages[0].find(c.says), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
+        EXPECT_EQ(prompts.messages[0].find(u"which Glimra cannot show"), std::u16string::npos) << c.file;
+    }
+}
+
+// A count beyond what a texture of the header's size can have, over data that holds every level
+// it can have: those levels are shown.
+TEST_F(GlimraWindow, LevelsNoTextureOfItsSizeHasAreLeftOutWhenTheFileHoldsTheRest)
+{
+    Start({});
+    // D3DX reads the count without its flag (0x20000) too.
+    std::vector<std::uint8_t> countWithoutFlag = Dxt1Chain(7, 7);
+    Put32(countWithoutFlag, 8, 0x81007);
+    struct Case {
+        const char* file;
+        std::vector<std::uint8_t> bytes;
+        UINT levels;
+    };
+    const Case cases[] = {
+        {"one-level.dds", Dxt1Chain(0, 1), 1},
+        {"seven-levels.dds", Dxt1Chain(7, 7), 7},
+        {"claims-100.dds", Dxt1Chain(100, 7), 7},
+        {"claims-all.dds", Dxt1Chain(0xFFFFFFFF, 7), 7},
+        {"count-without-its-flag.dds", countWithoutFlag, 7},
+    };
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        ASSERT_TRUE(OpenTextureFile(Fixture(c.file, c.bytes))) << c.file << ": "
+            << (prompts.messages.empty() ? "" : WideToUtf8(WideText(prompts.messages[0])));
+        EXPECT_TRUE(prompts.messages.empty()) << c.file;
+        const auto* texture = static_cast<const Direct3DTexture*>(gTextureViewerSprite.Texture());
+        EXPECT_EQ(texture->Get()->GetLevelCount(), c.levels) << c.file;
+        ExpectProbes(Frame(), {{1024, 1024, kRed}, {100, 100, kRed}}, c.file);
+    }
+}
+
 TEST_F(GlimraWindow, TheEmptyWindowTellsHowToOpenATexture)
 {
     Start({});
@@ -752,24 +851,66 @@ TEST_F(GlimraWindow, AnR8G8B8A8TextureExportsToPngWithItsColours)
     }
 }
 
+// The box of what is drawn other than the background (empty: left > right).
+RECT DrawnBox(const std::vector<std::uint32_t>& px)
+{
+    RECT box{2048, 2048, -1, -1};
+    for (int y = 0; y < 2048; ++y)
+        for (int x = 0; x < 2048; ++x)
+            if (!Near(At(px, x, y), kBackground)) {
+                box.left = std::min<LONG>(box.left, x), box.right = std::max<LONG>(box.right, x);
+                box.top = std::min<LONG>(box.top, y), box.bottom = std::max<LONG>(box.bottom, y);
+            }
+    return box;
+}
+
 TEST_F(GlimraWindow, FileThatDoesNotLoadIsNamedInCaptionAndMessageAndNothingIsDrawn)
 {
-    WideText good = Fixture("good.dds", QuadrantDds());
-    Start({good});
-    ASSERT_TRUE(gTextureViewState.textureLoaded);
-
-    std::vector<WideText> bad{dir.WPath("missing.dds"), Fixture("garbage.dds", testing_support::Bytes("DDS nonsense"))};
+    const std::vector<std::uint8_t> garbage = testing_support::Bytes("DDS nonsense");
+    // The hint names the file: short and long paths, with and without blanks to wrap at, put
+    // its lines in different places.
+    const std::string wraps = "a folder whose long name takes the hint over more than one line of its text/";
+    const std::string overflows = "AFolderNameWithoutBlanksLongerThanALineOfTheHintCanHoldAtItsSize/";
+    std::vector<WideText> bad{dir.WPath("missing.dds"), Fixture("garbage.dds", garbage),
+                              Fixture(wraps + "garbage.dds", garbage), Fixture(overflows + "garbage.dds", garbage)};
     auto bc7 = testing_support::RealDataDir() / "archives/bsa-rs/fo4_dds_test/Fence006_1K_Roughness.dds";
     if (!testing_support::RealDataDir().empty() && std::filesystem::exists(bc7))
         bad.push_back(FromFsPath(bc7));
+    WideText good = Fixture("good.dds", QuadrantDds());
+    Start({});
     for (const WideText& path : bad) {
+        const std::string name = WideToUtf8(path);
+        // Where the hint lands: the same failure in a viewer that showed no picture before.
+        gTextureViewerSprite = {};
+        EXPECT_FALSE(OpenTextureFile(path));
+        const RECT hint = DrawnBox(Frame());
+        EXPECT_LE(hint.left, hint.right) << name << ": the hint is drawn";
+
+        ASSERT_TRUE(OpenTextureFile(good));
         prompts.messages.clear();
         EXPECT_FALSE(OpenTextureFile(path));
         EXPECT_EQ(Caption(), u"Glimra -> " + path.Str());
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_NE(prompts.messages[0].find(path.Str()), std::u16string::npos);
-        // The previous picture's size is gone with it: no blank quad.
-        ExpectProbes(Frame(), {{512, 768, kBackground}, {1024, 1024, kBackground}}, "after a failed load");
+        // The previous picture's size is gone with it: no blank quad where it was (64 x 32 spans
+        // x 0-2048, y 512-1536), looked for wherever the hint is not.
+        const auto px = Frame();
+        int probed = 0;
+        std::optional<POINT> drawn;
+        for (int y = 520; y < 1536; y += 32)
+            for (int x = 8; x < 2048; x += 32) {
+                if (x >= hint.left - 8 && x <= hint.right + 8 && y >= hint.top - 8 && y <= hint.bottom + 8)
+                    continue;
+                ++probed;
+                if (!drawn && !Near(At(px, x, y), kBackground))
+                    drawn = POINT{x, y};
+            }
+        if (drawn)
+            ADD_FAILURE() << name << ": after a failed load: at (" << drawn->x << ", " << drawn->y << ") " << std::hex
+                          << At(px, drawn->x, drawn->y) << " wanted " << kBackground;
+        // The hint's box leaves most of the picture's area to look at.
+        EXPECT_GT(probed, 1000) << name << ": hint box " << hint.left << "," << hint.top << " - " << hint.right << ","
+                                << hint.bottom;
     }
 }
 

@@ -1,7 +1,8 @@
 # Glimra: a generated colourful picture, and a BC1 texture of the real data (pyffi/test.dds)
 # that holds a picture, as loaded and turned by 45 degrees at zoom 0.5 (a right drag and five
 # wheel steps, sent by a driver); a generated BC5 normal map; the window without a file, with
-# a header it cannot hold and with a DX10 texture.
+# a header it cannot hold, with a DX10 texture and with two damaged DDS files (cut short, and
+# claiming more mipmap levels than a texture of its size has).
 glimra_win_path() { local p=$1; echo "Z:${p//\//\\}"; }
 convert -size 320x200 xc: -sparse-color bilinear '0,0 red 319,0 yellow 0,199 blue 319,199 lime' \
   -depth 8 "PNG24:$SHOT_SCRATCH/glimra-colours.png"
@@ -21,11 +22,14 @@ shot glimra-colours-turned 10 glimra/GlimraShotDriver.exe "$(glimra_win_path "$r
 convert -size 64x64 xc:white -fill red -draw 'rectangle 0,0 63,3' -fill blue -draw 'rectangle 0,60 63,63' \
   -fill lime -draw 'rectangle 0,0 3,63' -fill yellow -draw 'rectangle 60,0 63,63' -depth 8 "PNG24:$SHOT_SCRATCH/glimra-edges.png"
 shot glimra-edges 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-edges.png")"
-# DDS files written here: a little-endian 32-bit value, and a header of one level with a FourCC.
+# DDS files written here: a little-endian 32-bit value, and a header with a FourCC, of one
+# level or of the mipmap count given.
 glimra_le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
-glimra_dds_head() {  # width height fourcc
-  printf 'DDS '; printf "$(glimra_le32 124)$(glimra_le32 $((0x81007)))$(glimra_le32 "$2")$(glimra_le32 "$1")"
-  printf "$(glimra_le32 0)%.0s" 1 2 3 4 5 6 7 8 9 10 11 12 13 14
+glimra_dds_head() {  # width height fourcc [mipmap count]
+  local mips=${4:-0}
+  printf 'DDS '; printf "$(glimra_le32 124)$(glimra_le32 $((0x81007 | (mips ? 0x20000 : 0))))$(glimra_le32 "$2")$(glimra_le32 "$1")"
+  printf "$(glimra_le32 0)$(glimra_le32 0)$(glimra_le32 "$mips")"
+  printf "$(glimra_le32 0)%.0s" 1 2 3 4 5 6 7 8 9 10 11
   printf "$(glimra_le32 32)$(glimra_le32 4)%s" "$3"; printf "$(glimra_le32 0)%.0s" 1 2 3 4 5
   printf "$(glimra_le32 $((0x1000)))"; printf "$(glimra_le32 0)%.0s" 1 2 3 4
 }
@@ -49,3 +53,9 @@ shot glimra-too-large 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH
 { glimra_dds_head 4 4 DX10; printf "$(glimra_le32 83)$(glimra_le32 3)$(glimra_le32 0)$(glimra_le32 1)$(glimra_le32 0)"
   printf '\0%.0s' $(seq 16); } >"$SHOT_SCRATCH/glimra-dx10-bc5.dds"
 shot glimra-dx10-bc5 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-dx10-bc5.dds")"
+# A 64 x 64 BC1 texture cut short after 100 bytes of its 2,048: the message says the file ends early.
+{ glimra_dds_head 64 64 DXT1; printf '\0\xf8\0\0\0\0\0\0%.0s' $(seq 12); printf '\0\0\0\0'; } >"$SHOT_SCRATCH/glimra-cut.dds"
+shot glimra-cut-short 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-cut.dds")"
+# The same texture whole but claiming 4294967295 mipmap levels: told at once, with the most it can have.
+{ glimra_dds_head 64 64 DXT1 4294967295; printf '\0\xf8\0\0\0\0\0\0%.0s' $(seq 256); } >"$SHOT_SCRATCH/glimra-levels.dds"
+shot glimra-too-many-levels 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-levels.dds")"

@@ -1,0 +1,113 @@
+#include "DdsSizeCheck.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t Times(std::uint64_t a, std::uint64_t b) { return b && a > kMost / b ? kMost : a * b; }
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) { return a > kMost - b ? kMost : a + b; }
+
+// How a pixel format lays its pixels out: blocks of blockWidth x blockHeight pixels, each of
+// blockBytes.
+struct Layout {
+    std::uint32_t blockWidth = 0, blockHeight = 0, blockBytes = 0;
+};
+
+std::optional<Layout> LayoutOf(const DdsFacts& dds)
+{
+    if (dds.fourCc == 0) {
+        // Colour masks: whole bytes per pixel, as D3DX reads them.
+        if (dds.bitsPerPixel == 0 || dds.bitsPerPixel % 8 != 0 || dds.bitsPerPixel > 128)
+            return std::nullopt;
+        return Layout{1, 1, dds.bitsPerPixel / 8};
+    }
+    struct Known {
+        std::uint32_t fourCc;
+        Layout layout;
+    };
+    // Block formats, the 2 x 1 packed ones, and the formats a header names by their Direct3D
+    // number in place of a FourCC.
+    static constexpr Known kKnown[] = {
+        {FourCc("DXT1"), {4, 4, 8}},  {FourCc("DXT2"), {4, 4, 16}}, {FourCc("DXT3"), {4, 4, 16}},
+        {FourCc("DXT4"), {4, 4, 16}}, {FourCc("DXT5"), {4, 4, 16}}, {FourCc("ATI1"), {4, 4, 8}},
+        {FourCc("BC4U"), {4, 4, 8}},  {FourCc("BC4S"), {4, 4, 8}},  {FourCc("ATI2"), {4, 4, 16}},
+        {FourCc("BC5U"), {4, 4, 16}}, {FourCc("BC5S"), {4, 4, 16}}, {FourCc("UYVY"), {2, 1, 4}},
+        {FourCc("YUY2"), {2, 1, 4}},  {FourCc("RGBG"), {2, 1, 4}},  {FourCc("GRGB"), {2, 1, 4}},
+        {36, {1, 1, 8}},   // A16B16G16R16
+        {110, {1, 1, 8}},  // Q16W16V16U16
+        {111, {1, 1, 2}},  // R16F
+        {112, {1, 1, 4}},  // G16R16F
+        {113, {1, 1, 8}},  // A16B16G16R16F
+        {114, {1, 1, 4}},  // R32F
+        {115, {1, 1, 8}},  // G32R32F
+        {116, {1, 1, 16}}, // A32B32G32R32F
+        {117, {1, 1, 2}},  // CxV8U8
+    };
+    for (const Known& k : kKnown)
+        if (k.fourCc == dds.fourCc)
+            return k.layout;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::uint32_t MostMipLevels(std::uint32_t width, std::uint32_t height, std::uint32_t depth)
+{
+    std::uint32_t side = std::max({width, height, depth, 1u});
+    std::uint32_t levels = 1;
+    while (side > 1) {
+        side /= 2;
+        ++levels;
+    }
+    return levels;
+}
+
+std::optional<std::uint64_t> DdsChainBytes(const DdsFacts& dds, std::uint32_t levels)
+{
+    const std::optional<Layout> layout = LayoutOf(dds);
+    if (!layout)
+        return std::nullopt;
+    std::uint64_t bytes = 0;
+    std::uint64_t w = dds.width, h = dds.height;
+    // Past the 1 x 1 level every level is 1 x 1: a count beyond MostMipLevels needs no more work.
+    for (std::uint32_t level = 0; level < std::min(levels, 33u); ++level) {
+        const std::uint64_t across = (std::max<std::uint64_t>(w, 1) + layout->blockWidth - 1) / layout->blockWidth;
+        const std::uint64_t down = (std::max<std::uint64_t>(h, 1) + layout->blockHeight - 1) / layout->blockHeight;
+        bytes = Plus(bytes, Times(Times(across, down), layout->blockBytes));
+        w /= 2;
+        h /= 2;
+    }
+    return bytes;
+}
+
+DdsSizeCheck CheckDdsSize(const DdsFacts& dds, std::uint64_t dataBytes)
+{
+    DdsSizeCheck check;
+    check.mostLevels = MostMipLevels(dds.width, dds.height, dds.depth);
+    check.levels = dds.levels;
+    // Sides of 0 are no picture, not a short one: D3DX says no to them.
+    const bool hasPixels = dds.width && dds.height;
+    const std::optional<std::uint64_t> top = DdsChainBytes(dds, 1);
+    if (hasPixels && top && dataBytes < *top) {
+        check.fault = DdsFault::CutShort;
+        return check;
+    }
+    if (dds.levels > check.mostLevels) {
+        // Every level such a texture can have is held, where any reader looks for it: the
+        // count alone is wrong. Faces and slices follow a whole chain, so a wrong count moves
+        // them: those are not mended.
+        const std::optional<std::uint64_t> chain = DdsChainBytes(dds, check.mostLevels);
+        if (dds.plain2d && chain && dataBytes >= *chain) {
+            check.levels = check.mostLevels;
+            return check;
+        }
+        check.fault = DdsFault::TooManyLevels;
+        return check;
+    }
+    const std::optional<std::uint64_t> chain = DdsChainBytes(dds, dds.levels);
+    check.levelsMissing = hasPixels && dds.plain2d && chain && dataBytes < *chain;
+    return check;
+}

@@ -1,0 +1,37 @@
+// A DDS header's claims against the file's size, before Direct3D reads the file: D3DX takes a
+// level count as it stands and works through every level it names (0xFFFFFFFF of them kept the
+// window from answering for most of a minute), and tells a file that ends early only as a
+// failure without a reason.
+#pragma once
+
+#include "TextureViewState.h"
+
+#include <cstdint>
+#include <optional>
+
+// The levels a texture of these sides has, down to 1 x 1 (1 for sides of 0).
+[[nodiscard]] std::uint32_t MostMipLevels(std::uint32_t width, std::uint32_t height, std::uint32_t depth = 1);
+
+// The bytes of the first `levels` levels of one face or slice; none when the pixel format's
+// size is not known here. Saturates rather than wraps for sides no file can hold.
+[[nodiscard]] std::optional<std::uint64_t> DdsChainBytes(const DdsFacts& dds, std::uint32_t levels);
+
+enum class DdsFault {
+    None,
+    CutShort,       // the data ends inside the top level
+    TooManyLevels,  // more levels than a texture of its sides has, and not all of those held
+};
+
+struct DdsSizeCheck {
+    DdsFault fault = DdsFault::None;
+    // The levels to load: the header's, or, when it claims more than a texture of its sides
+    // has and the data holds all of those, that many.
+    std::uint32_t levels = 0;
+    std::uint32_t mostLevels = 0;
+    // The data ends before the last level the header claims (known only for a plain 2D
+    // texture of a known pixel format).
+    bool levelsMissing = false;
+};
+
+// dataBytes: the file's bytes after the 128-byte header.
+[[nodiscard]] DdsSizeCheck CheckDdsSize(const DdsFacts& dds, std::uint64_t dataBytes);
