@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -997,6 +998,85 @@ TEST(LoadOrderInMainWindow, AFirstStartWithNoGameSaysWhyOnTheStatusLine)
                 caption.erase(caption.find_last_not_of(u' ') + 1);
                 EXPECT_NE(c.text.find(caption), std::u16string_view::npos) << command;
             }
+        }
+    }
+}
+
+namespace {
+
+// The games' ids by tab, known before Orvane's start fills its game table.
+constexpr const char* kGameIdsByTab[] = {"Fallout4", "Skyrim", "FalloutNV", "Fallout3", "Oblivion"};
+
+// Settings naming a scratch game folder and plugins.txt folder for each game given, the
+// first of them the tab shown first.
+std::function<std::string(const std::string&)> GamesIni(std::vector<int> games, const char* codePage = "1252")
+{
+    return [games, codePage](const std::string& base) {
+        std::string ini = std::string("[System]\r\nCodePage=") + codePage + "\r\n[Options]\r\nGames=" +
+                          std::to_string(games.front()) + "\r\nEasyMode=0\r\n";
+        for (int g : games) {
+            const std::string id = kGameIdsByTab[g];
+            ini += "[Path" + id + "]\r\n1=" + base + id + "\\\r\n2=" + base + id + "\\profile\\\r\n";
+        }
+        return ini;
+    };
+}
+
+void SetWriteTime(const fs::path& file, std::chrono::hours age)
+{
+    fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
+} // namespace
+
+// Oblivion, New Vegas and Fallout 3 load by file time with the same master rules as the
+// list: the log says the times disagree only when they give another order than the one shown,
+// in the UI language.
+TEST(LoadOrderInMainWindow, FileTimeGamesSayTheTimesDisagreeOnlyWhenTheyGiveAnotherOrder)
+{
+    struct Case {
+        int game;
+        const char* codePage;
+        const char* line;
+    } cases[] = {
+        {4, "1252",
+         "> The game loads plug-ins by file time (masters first): their times do not follow plugins.txt; no file time "
+         "was changed.\n"},
+        {2, "936", "> 游戏按文件时间加载插件（前置插件在先）：其时间与 plugins.txt 的顺序不符；未改动任何文件时间。\n"},
+        {3, "950", "> 遊戲按檔案時間載入插件（前置插件在先）：其時間與 plugins.txt 的順序不符；未改動任何檔案時間。\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string id = kGameIdsByTab[c.game];
+        SCOPED_TRACE(id);
+        // D.esm needs M.esm, which plugins.txt lists after it: the list moves it up.
+        GameWindow window({{id + "/Data/D.esm", Plugin({"M.esm"}, 1)},
+                           {id + "/Data/X.esm", Plugin({}, 1)},
+                           {id + "/Data/M.esm", Plugin({}, 1)},
+                           {id + "/Data/A.esp", Plugin({})},
+                           {id + "/Data/B.esp", Plugin({})},
+                           {id + "/profile/plugins.txt", TextBytes("D.esm\r\nX.esm\r\nM.esm\r\nA.esp\r\nB.esp\r\n")}},
+                          GamesIni({c.game}, c.codePage), c.game);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        const fs::path data = window.Dir().Path() / id / "Data";
+        struct Times {
+            const char* what;
+            std::vector<const char*> oldestFirst;
+            bool said;
+        } times[] = {
+            {"one hour apart in plugins.txt's order", {"D.esm", "X.esm", "M.esm", "A.esp", "B.esp"}, false},
+            {"in the order shown", {"M.esm", "D.esm", "X.esm", "A.esp", "B.esp"}, false},
+            {"two plug-ins the other way round", {"D.esm", "X.esm", "M.esm", "B.esp", "A.esp"}, true},
+            {"a master older than the one moved up", {"X.esm", "D.esm", "M.esm", "A.esp", "B.esp"}, true},
+        };
+        for (const Times& t : times) {
+            SCOPED_TRACE(t.what);
+            for (std::size_t i = 0; i < t.oldestFirst.size(); ++i)
+                SetWriteTime(data / t.oldestFirst[i], std::chrono::hours(10 - int(i)));
+            PressKey(gLoadOrderList, VK_F5);  // "Refresh MOD List"
+            EXPECT_EQ(Names(gLoadOrderList), "B.esp,A.esp,X.esm,D.esm,M.esm," + GameMasterName(id));
+            const std::string log = LogText();
+            EXPECT_EQ(Count(log, c.line), t.said ? 1u : 0u) << log;
+            EXPECT_NE(log.find("> MOD finished loading."), std::string::npos) << log;
         }
     }
 }
