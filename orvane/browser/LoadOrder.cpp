@@ -379,6 +379,7 @@ LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool skyrimSpecial
     options.lightPlugins = fallout4 || skyrimSe;
     options.mastersByExtension = fallout4 || skyrimSe;
     options.loadsByFileTime = gameId == "Oblivion" || gameId == "Fallout3" || gameId == "FalloutNV";
+    options.gameMasterImplicit = fallout4 || gameId == "Skyrim";
     if (fallout4)
         options.implicitMasters = {"DLCRobot.esm",       "DLCworkshop01.esm", "DLCCoast.esm",
                                    "DLCworkshop02.esm",  "DLCworkshop03.esm", "DLCNukaWorld.esm",
