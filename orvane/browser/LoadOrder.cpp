@@ -115,13 +115,19 @@ public:
         Say({{"> Exclude invalid : ESM/ESP -> Complete\r\n"}});
 
         std::vector<LoadOrderEntry> current = Loading(std::move(listed));
+        std::optional<std::vector<std::string>> byFileTime;
+        if (options_.loadsByFileTime)
+            byFileTime = ReadNames(Arranged(ByFileTime(current)));
         ReportCycles(current);
-        MastersFirst(current);
-        PullMastersOfMasterFiles(current);
+        current = Arranged(std::move(current));
         NameMissingMasters(current);
         ReportMastersLoadingLater(current);
-        if (options_.loadsByFileTime)
-            CheckFileTimes(current);
+        if (byFileTime && *byFileTime != ReadNames(current))
+            Say({{UiWords(u"> The game loads plug-ins by file time (masters first): their times do not follow "
+                          u"plugins.txt; no file time was changed.\r\n",
+                          u"> 游戏按文件时间加载插件（前置插件在先）：其时间与 plugins.txt 的顺序不符；未改动任何文件时间。\r\n",
+                          u"> 遊戲按檔案時間載入插件（前置插件在先）：其時間與 plugins.txt 的順序不符；未改動任何檔案時間。\r\n"),
+                  kLogOrange, false, true}});
         for (LoadOrderEntry& entry : current)
             entry.light = options_.lightPlugins && entry.kind != LoadOrderEntryKind::GameMaster &&
                           IsLightPlugin(entry.name, entry.header.flags);
@@ -313,26 +319,40 @@ private:
         return masters;
     }
 
-    // Older games load by file time, masters first: only say so when the list disagrees.
-    void CheckFileTimes(const std::vector<LoadOrderEntry>& entries)
+    // The order the game makes of a list: masters first, a master file after its masters.
+    std::vector<LoadOrderEntry> Arranged(std::vector<LoadOrderEntry> entries) const
     {
-        std::vector<const LoadOrderEntry*> read;
+        MastersFirst(entries);
+        PullMastersOfMasterFiles(entries);
+        return entries;
+    }
+
+    // The list as the older games see it: the plug-ins whose times are known put in time
+    // order (the first listed first at equal times); the others keep their places.
+    static std::vector<LoadOrderEntry> ByFileTime(std::vector<LoadOrderEntry> entries)
+    {
+        std::vector<std::size_t> slots;
+        std::vector<LoadOrderEntry> timed;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].read) {
+                slots.push_back(i);
+                timed.push_back(std::move(entries[i]));
+            }
+        std::stable_sort(timed.begin(), timed.end(),
+                         [](const LoadOrderEntry& a, const LoadOrderEntry& b) { return a.writeTime < b.writeTime; });
+        for (std::size_t k = 0; k < slots.size(); ++k)
+            entries[slots[k]] = std::move(timed[k]);
+        return entries;
+    }
+
+    // The names of the plug-ins whose files were read, in order: only their times are known.
+    static std::vector<std::string> ReadNames(const std::vector<LoadOrderEntry>& entries)
+    {
+        std::vector<std::string> names;
         for (const LoadOrderEntry& entry : entries)
             if (entry.read)
-                read.push_back(&entry);
-        std::vector<const LoadOrderEntry*> byTime = read;
-        std::stable_sort(byTime.begin(), byTime.end(), [](const LoadOrderEntry* a, const LoadOrderEntry* b) {
-            bool am = a->header.flags & kHeaderMaster, bm = b->header.flags & kHeaderMaster;
-            if (am != bm)
-                return am;
-            return a->writeTime < b->writeTime;
-        });
-        if (byTime != read)
-            Say({{UiWords(u"> The game loads plug-ins by file time (masters first): their times do not follow "
-                          u"plugins.txt; no file time was changed.\r\n",
-                          u"> 游戏按文件时间加载插件（前置插件在先）：其时间与 plugins.txt 的顺序不符；未改动任何文件时间。\r\n",
-                          u"> 遊戲按檔案時間載入插件（前置插件在先）：其時間與 plugins.txt 的順序不符；未改動任何檔案時間。\r\n"),
-                  kLogOrange, false, true}});
+                names.push_back(LowerPluginName(entry.name));
+        return names;
     }
 
     const LoadOrderOptions& options_;
@@ -359,6 +379,7 @@ LoadOrderOptions LoadOrderOptionsFor(std::string_view gameId, bool skyrimSpecial
     options.lightPlugins = fallout4 || skyrimSe;
     options.mastersByExtension = fallout4 || skyrimSe;
     options.loadsByFileTime = gameId == "Oblivion" || gameId == "Fallout3" || gameId == "FalloutNV";
+    options.gameMasterImplicit = fallout4 || gameId == "Skyrim";
     if (fallout4)
         options.implicitMasters = {"DLCRobot.esm",       "DLCworkshop01.esm", "DLCCoast.esm",
                                    "DLCworkshop02.esm",  "DLCworkshop03.esm", "DLCNukaWorld.esm",

@@ -77,6 +77,9 @@ struct LoadOrderOptions {
     bool loadsByFileTime = false;
     // Every .esm and .esl loads with the master-flagged plug-ins (Fallout 4, Skyrim SE).
     bool mastersByExtension = false;
+    // The game loads its master (and the implicit masters) whatever plugins.txt says
+    // (Skyrim, Fallout 4): the file names them only where the user did.
+    bool gameMasterImplicit = false;
     // Loaded right after the game master, in this order, when a search folder holds them,
     // whether or not plugins.txt names them.
     std::vector<std::string> implicitMasters;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 std::function<int(const WideText&, UINT, const WideText&)> gLoadOrderMessage =
     [](const WideText& text, UINT style, const WideText& caption) {
@@ -271,9 +272,10 @@ bool WritePluginsTxt()
         names.push_back(std::move(bytes));
     }
     // A line naming one of the game's own masters stays as the file had it.
-    std::string text = ComposePluginsTxt(gPluginsTxt, names, GameMasterName(gCurrentGameId), [&](const std::string& lower) {
-        return !implicit.contains(lower) && !gPathResolver.FindRootOf(lower).empty();
-    });
+    std::string text = ComposePluginsTxt(gPluginsTxt, names, GameMasterName(gCurrentGameId),
+                                         gLoadOrderOptions.gameMasterImplicit, [&](const std::string& lower) {
+                                             return !implicit.contains(lower) && !gPathResolver.FindRootOf(lower).empty();
+                                         });
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     // A read-only plugins.txt is the user's choice: replacing it through a temporary file
     // would get round it.
@@ -300,9 +302,12 @@ bool WritePluginsTxt()
         return false;
     }
     gPluginsTxtText = text;
-    bool star = gPluginsTxt.star;
-    gPluginsTxt = ParsePluginsTxt(bytes, star);
-    gPluginsTxt.star = star;
+    // An edit that leaves the file empty keeps its format and line ends for the next one.
+    PluginsTxt written = ParsePluginsTxt(bytes, gPluginsTxt.star);
+    written.star = gPluginsTxt.star;
+    written.lineEnd = gPluginsTxt.lineEnd;
+    written.finalLineEnd = gPluginsTxt.finalLineEnd;
+    gPluginsTxt = std::move(written);
     return true;
 }
 

@@ -167,8 +167,7 @@ TEST_F(LoadOrderWindowTest, SkyrimSeLightPluginsShareFeAndFullOnesCountOn)
     MovePluginDown();
     EXPECT_EQ(Column(gLoadOrderList, 1), "Blank - Plugin Dependent.esp,Blank.esp,Light.esp,Blank.esl,Blank.esm,Skyrim.esm");
     EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,FE001,FE000,01,00");
-    EXPECT_EQ(PluginsTxtNow(),
-              "*Blank.esm\r\n*Blank.esl\r\n*Light.esp\r\nInactive.esp\r\n*Blank.esp\r\n*Blank - Plugin Dependent.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), "*Blank.esm\n*Blank.esl\n*Light.esp\nInactive.esp\n*Blank.esp\n*Blank - Plugin Dependent.esp\n");
 }
 
 TEST_F(LoadOrderWindowTest, SkyrimSeAndFallout4StayStarFormatWithNoActiveLine)
@@ -185,7 +184,7 @@ TEST_F(LoadOrderWindowTest, SkyrimSeAndFallout4StayStarFormatWithNoActiveLine)
         Select(gOtherPluginList, RowOf(gOtherPluginList, "A.esp"));
         AddToLoadOrder();
         // Neither rewritten plain nor given the game master: the game would load nothing.
-        EXPECT_EQ(PluginsTxtNow(), "*A.esp\r\nB.esp\r\n");
+        EXPECT_EQ(PluginsTxtNow(), "*A.esp\nB.esp\n");
     }
     // The first edition's file (TESV.exe) is the plain format.
     UseGame("Skyrim", "A.esp\n");
@@ -208,10 +207,10 @@ TEST_F(LoadOrderWindowTest, TheGamesOwnMastersLoadFirstAndAreNeverWritten)
         {"Skyrim", "SkyrimSE.exe", "*P1.esp\n*P2.esp\n*MF.esp\n*Blank.esm\n", "ccA.esl\r\nccGone.esm\r\n",
          {"Update.esm", "Dawnguard.esm", "ccA.esl", "P1.esp", "P2.esp", "MF.esp", "Blank.esm"},
          "P2.esp,P1.esp,Blank.esm,MF.esp,ccA.esl,Dawnguard.esm,Update.esm,Skyrim.esm", "06,05,04,03,FE000,02,01,00",
-         "*MF.esp\r\n*Blank.esm\r\n*P2.esp\r\n*P1.esp\r\n"},  // written as the game loads them
+         "*MF.esp\n*Blank.esm\n*P2.esp\n*P1.esp\n"},  // written as the game loads them
         {"Fallout4", nullptr, "*A.esp\n*B.esp\n", "",
          {"DLCRobot.esm", "DLCCoast.esm", "A.esp", "B.esp"},
-         "B.esp,A.esp,DLCCoast.esm,DLCRobot.esm,Fallout4.esm", "04,03,02,01,00", "*B.esp\r\n*A.esp\r\n"},
+         "B.esp,A.esp,DLCCoast.esm,DLCRobot.esm,Fallout4.esm", "04,03,02,01,00", "*B.esp\n*A.esp\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
@@ -248,7 +247,7 @@ TEST_F(LoadOrderWindowTest, PlainSkyrimMovesTakeOutAndAddRewritePluginsTxt)
 
     Select(gLoadOrderList, 2);  // A
     MovePluginUp();
-    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\nC.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\nB.esp\nA.esp\nC.esp\n");
     EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
     EXPECT_EQ(Column(gLoadOrderList, 3), "3,2,1,0");  // "Num" is the row's place, as after a load
 
@@ -260,7 +259,7 @@ TEST_F(LoadOrderWindowTest, PlainSkyrimMovesTakeOutAndAddRewritePluginsTxt)
 
     Select(gLoadOrderList, 0);
     RemoveFromLoadOrder();
-    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\nB.esp\nA.esp\n");
     EXPECT_EQ(Cell(gOtherPluginList, 0, 1), "C.esp");
     EXPECT_EQ(Cell(gOtherPluginList, 0, 2), "--");
 
@@ -268,7 +267,7 @@ TEST_F(LoadOrderWindowTest, PlainSkyrimMovesTakeOutAndAddRewritePluginsTxt)
     AddToLoadOrder();
     EXPECT_EQ(Cell(gLoadOrderList, 0, 1), "X.esp");
     EXPECT_EQ(Cell(gLoadOrderList, 0, 2), "03");
-    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\nX.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\nB.esp\nA.esp\nX.esp\n");
     EXPECT_TRUE(messages.empty());
 
     // Before the first rewrite of the run the file was kept in PluginsBak.
@@ -369,7 +368,7 @@ TEST_F(LoadOrderWindowTest, MovesKeepAMissingMasterWithoutAnIndexAndNeverWriteIt
     EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,Gone.esm,B.esp,Oblivion.esm");
     EXPECT_EQ(Column(gLoadOrderList, 2), "02,--,01,00");
     EXPECT_EQ(Column(gLoadOrderList, 3), "3,2,1,0");
-    EXPECT_EQ(PluginsTxtNow(), "Oblivion.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), "Oblivion.esm\nB.esp\nA.esp\n");
 }
 
 TEST_F(LoadOrderWindowTest, OblivionFileTimesThatDisagreeAreOnlyReported)
@@ -496,7 +495,7 @@ TEST_F(LoadOrderWindowTest, ABackupFolderThatCannotBeWrittenIsNamedAndTriedAgain
     Select(gLoadOrderList, 1);
     MovePluginUp();
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), "B.esp\nA.esp\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(ToFsPath(BackupFolder())), fs::directory_iterator()), 1);
 }
 
@@ -622,7 +621,7 @@ TEST_F(LoadOrderWindowTest, NamesInTheSystemCodePageAreReadAndWrittenInIt)
     EXPECT_EQ(ListViewGetItemText(gLoadOrderList, 0, 1).View(), name16);
     Select(gLoadOrderList, 0);
     MovePluginDown();
-    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\n" + name8 + "\r\nA.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), name8 + "\nA.esp\n");
 
     // A name the code page cannot hold is refused (no stand-in character), the lists kept.
     ListViewInsertItem(gLoadOrderList, W(u""), 0, {.stateImage = 1});
@@ -632,7 +631,7 @@ TEST_F(LoadOrderWindowTest, NamesInTheSystemCodePageAreReadAndWrittenInIt)
     EXPECT_EQ(ListViewGetItemText(gLoadOrderList, 0, 1).View(), u"\u16A0.esp");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("code page"), std::string::npos);
-    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\r\n" + name8 + "\r\nA.esp\r\n");
+    EXPECT_EQ(PluginsTxtNow(), name8 + "\nA.esp\n");
 }
 
 TEST_F(LoadOrderWindowTest, ChecksInvertAndClearAndTheOtherListSortsByColumn)
@@ -699,6 +698,6 @@ TEST(LoadOrderInMainWindow, FirstActivationLoadsTheListsAndTheArrowButtonRewrite
     ListViewSetSelectionMark(gLoadOrderList, 1);
     SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMoveUpButtonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(gForm.MoveUpButton));
-    EXPECT_EQ(window.PluginsTxt(), "Skyrim.esm\r\nB.esp\r\nA.esp\r\n");
+    EXPECT_EQ(window.PluginsTxt(), "Skyrim.esm\nB.esp\nA.esp\n");
     EXPECT_EQ(Cell(gLoadOrderList, 0, 1), "A.esp");
 }

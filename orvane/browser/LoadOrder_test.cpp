@@ -455,17 +455,46 @@ TEST(LoadOrderIndex, FormIdsFollowTheIndexColumn)
     EXPECT_EQ(LoadOrderFormId("FEXYZ", 0x1), std::nullopt);
 }
 
-TEST(LoadOrderFileTimes, OlderGamesReportDisagreeingTimesOnce)
+// The older games load by file time, with the same master rules as the list shown: the log
+// says so only when the times give another order than the one shown.
+TEST(LoadOrderFileTimes, OlderGamesReportTimesOnlyWhenTheyGiveAnotherOrder)
 {
-    FakeSource files;
-    files.files = {{"a.esm", {"", 1, 30}}, {"b.esp", {"", 0, 10}}, {"c.esp", {"", 0, 20}}};
-    Built agree = Build("A.esm\nB.esp\nC.esp\n", files, "Oblivion");
-    EXPECT_EQ(agree.log.find("file time"), std::string::npos);
-    Built disagree = Build("A.esm\nC.esp\nB.esp\n", files, "Oblivion");
-    EXPECT_NE(disagree.log.find("file time"), std::string::npos);
-    EXPECT_EQ(disagree.Names(), "Oblivion.esm,A.esm,C.esp,B.esp");  // plugins.txt's order kept
-    Built skyrim = Build("A.esm\nC.esp\nB.esp\n", files, "Skyrim");
-    EXPECT_EQ(skyrim.log.find("file time"), std::string::npos);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::map<std::string, FakeFile> files;  // masters, flags, time
+        std::string names;                      // as shown, plugins.txt's order kept
+        bool reported;
+    } cases[] = {
+        {"times in list order", "A.esm\nB.esp\nC.esp\n", {{"a.esm", {"", 1, 10}}, {"b.esp", {"", 0, 20}}, {"c.esp", {"", 0, 30}}},
+         "A.esm,B.esp,C.esp", false},
+        {"a master loads first whatever its time", "A.esm\nB.esp\nC.esp\n",
+         {{"a.esm", {"", 1, 30}}, {"b.esp", {"", 0, 10}}, {"c.esp", {"", 0, 20}}}, "A.esm,B.esp,C.esp", false},
+        {"two plug-ins the other way round", "A.esm\nC.esp\nB.esp\n",
+         {{"a.esm", {"", 1, 30}}, {"b.esp", {"", 0, 10}}, {"c.esp", {"", 0, 20}}}, "A.esm,C.esp,B.esp", true},
+        {"a later-listed master moved up, times in list order", "D.esm\nX.esm\nM.esm\n",
+         {{"d.esm", {"M.esm", 1, 10}}, {"x.esm", {"", 1, 20}}, {"m.esm", {"", 1, 30}}}, "M.esm,D.esm,X.esm", false},
+        {"a later-listed master moved up, times in shown order", "D.esm\nM.esm\n",
+         {{"d.esm", {"M.esm", 1, 20}}, {"m.esm", {"", 1, 10}}}, "M.esm,D.esm", false},
+        {"a later-listed master moved up, another master older", "D.esm\nX.esm\nM.esm\n",
+         {{"d.esm", {"M.esm", 1, 10}}, {"x.esm", {"", 1, 5}}, {"m.esm", {"", 1, 30}}}, "M.esm,D.esm,X.esm", true},
+        {"equal times keep the list's order", "B.esp\nA.esp\n", {{"a.esp", {"", 0, 7}}, {"b.esp", {"", 0, 7}}},
+         "B.esp,A.esp", false},
+        {"a missing master has no time", "A.esp\nB.esp\n", {{"a.esp", {"Gone.esm", 0, 10}}, {"b.esp", {"", 0, 20}}},
+         "Gone.esm,A.esp,B.esp", false},
+    };
+    for (const char* game : {"Oblivion", "Fallout3", "FalloutNV", "Skyrim"}) {
+        const std::string master = GameMasterName(game);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(game) + ": " + c.what);
+            FakeSource files;
+            files.files = c.files;
+            const Built built = Build(c.text, files, game);
+            EXPECT_EQ(built.Names(), master + "," + c.names);
+            const bool reported = built.log.find("file time") != std::string::npos;
+            EXPECT_EQ(reported, c.reported && game != std::string("Skyrim")) << built.log;
+        }
+    }
 }
 
 TEST(LoadOrderOthers, FoundFilesLessTheLoadOrderInFoundOrder)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -891,7 +893,8 @@ TEST(LoadOrderInMainWindow, AMovedPluginStaysSelectedAndMovesAgain)
     PressKey(gForm.MoveUpButton, VK_SPACE);
     EXPECT_EQ(Names(gLoadOrderList), "A.esp,C.esp,B.esp,Skyrim.esm");
     EXPECT_EQ(SelectedRows(gLoadOrderList), "0");
-    EXPECT_EQ(window.Read("profile/plugins.txt"), "Skyrim.esm\r\nB.esp\r\nC.esp\r\nA.esp\r\n");
+    // The first edition's file without the game master stays so, with its line ends.
+    EXPECT_EQ(window.Read("profile/plugins.txt"), "B.esp\nC.esp\nA.esp\n");
 
     SendMessageW(gForm.MoveDownButton, BM_CLICK, 0, 0);
     SendMessageW(gForm.MoveDownButton, BM_CLICK, 0, 0);
@@ -998,5 +1001,248 @@ TEST(LoadOrderInMainWindow, AFirstStartWithNoGameSaysWhyOnTheStatusLine)
                 EXPECT_NE(c.text.find(caption), std::u16string_view::npos) << command;
             }
         }
+    }
+}
+
+namespace {
+
+// The games' ids by tab, known before Orvane's start fills its game table.
+constexpr const char* kGameIdsByTab[] = {"Fallout4", "Skyrim", "FalloutNV", "Fallout3", "Oblivion"};
+
+// Settings naming a scratch game folder and plugins.txt folder for each game given, the
+// first of them the tab shown first.
+std::function<std::string(const std::string&)> GamesIni(std::vector<int> games, const char* codePage = "1252")
+{
+    return [games, codePage](const std::string& base) {
+        std::string ini = std::string("[System]\r\nCodePage=") + codePage + "\r\n[Options]\r\nGames=" +
+                          std::to_string(games.front()) + "\r\nEasyMode=0\r\n";
+        for (int g : games) {
+            const std::string id = kGameIdsByTab[g];
+            ini += "[Path" + id + "]\r\n1=" + base + id + "\\\r\n2=" + base + id + "\\profile\\\r\n";
+        }
+        return ini;
+    };
+}
+
+// A click on an arrow button beside a row of the load-order list, as after selecting it.
+void ClickArrow(HWND button, int row)
+{
+    ListViewSetSelectionMark(gLoadOrderList, row);
+    SetListViewRowSelected(gLoadOrderList, row, true);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(button));
+    SendMessageW(button, BM_CLICK, 0, 0);
+    Pump();
+}
+
+std::size_t CarriageReturns(const std::string& text)
+{
+    return std::size_t(std::count(text.begin(), text.end(), '\r'));
+}
+
+// The lines of a text (LF ends, any CR kept), sorted.
+std::vector<std::string> SortedLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void SetWriteTime(const fs::path& file, std::chrono::hours age)
+{
+    fs::last_write_time(file, fs::file_time_type::clock::now() - age);
+}
+
+} // namespace
+
+// Oblivion, New Vegas and Fallout 3 load by file time with the same master rules as the
+// list: the log says the times disagree only when they give another order than the one shown,
+// in the UI language.
+TEST(LoadOrderInMainWindow, FileTimeGamesSayTheTimesDisagreeOnlyWhenTheyGiveAnotherOrder)
+{
+    struct Case {
+        int game;
+        const char* codePage;
+        const char* line;
+    } cases[] = {
+        {4, "1252",
+         "> The game loads plug-ins by file time (masters first): their times do not follow plugins.txt; no file time "
+         "was changed.\n"},
+        {2, "936", "> 游戏按文件时间加载插件（前置插件在先）：其时间与 plugins.txt 的顺序不符；未改动任何文件时间。\n"},
+        {3, "950", "> 遊戲按檔案時間載入插件（前置插件在先）：其時間與 plugins.txt 的順序不符；未改動任何檔案時間。\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string id = kGameIdsByTab[c.game];
+        SCOPED_TRACE(id);
+        // D.esm needs M.esm, which plugins.txt lists after it: the list moves it up.
+        GameWindow window({{id + "/Data/D.esm", Plugin({"M.esm"}, 1)},
+                           {id + "/Data/X.esm", Plugin({}, 1)},
+                           {id + "/Data/M.esm", Plugin({}, 1)},
+                           {id + "/Data/A.esp", Plugin({})},
+                           {id + "/Data/B.esp", Plugin({})},
+                           {id + "/profile/plugins.txt", TextBytes("D.esm\r\nX.esm\r\nM.esm\r\nA.esp\r\nB.esp\r\n")}},
+                          GamesIni({c.game}, c.codePage), c.game);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        const fs::path data = window.Dir().Path() / id / "Data";
+        struct Times {
+            const char* what;
+            std::vector<const char*> oldestFirst;
+            bool said;
+        } times[] = {
+            {"one hour apart in plugins.txt's order", {"D.esm", "X.esm", "M.esm", "A.esp", "B.esp"}, false},
+            {"in the order shown", {"M.esm", "D.esm", "X.esm", "A.esp", "B.esp"}, false},
+            {"two plug-ins the other way round", {"D.esm", "X.esm", "M.esm", "B.esp", "A.esp"}, true},
+            {"a master older than the one moved up", {"X.esm", "D.esm", "M.esm", "A.esp", "B.esp"}, true},
+        };
+        for (const Times& t : times) {
+            SCOPED_TRACE(t.what);
+            for (std::size_t i = 0; i < t.oldestFirst.size(); ++i)
+                SetWriteTime(data / t.oldestFirst[i], std::chrono::hours(10 - int(i)));
+            PressKey(gLoadOrderList, VK_F5);  // "Refresh MOD List"
+            EXPECT_EQ(Names(gLoadOrderList), "B.esp,A.esp,X.esm,D.esm,M.esm," + GameMasterName(id));
+            const std::string log = LogText();
+            EXPECT_EQ(Count(log, c.line), t.said ? 1u : 0u) << log;
+            EXPECT_NE(log.find("> MOD finished loading."), std::string::npos) << log;
+        }
+    }
+}
+
+// An edit rewrites plugins.txt with the line ends it had, and without a last line end when
+// it had none; the real list of 1,024 lines keeps its LF ends and its size.
+TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
+{
+    GameWindow window({{"Skyrim/SkyrimSE.exe", {}},
+                       {"Skyrim/Data/A.esp", Plugin({})},
+                       {"Skyrim/Data/B.esp", Plugin({})},
+                       {"Skyrim/Data/C.esp", Plugin({})},
+                       {"Skyrim/profile/plugins.txt", {}},
+                       {"Oblivion/Data/A.esp", Plugin({})},
+                       {"Oblivion/Data/B.esp", Plugin({})},
+                       {"Oblivion/Data/C.esp", Plugin({})},
+                       {"Oblivion/profile/plugins.txt", {}}},
+                      GamesIni({1, 4}), 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    struct Case {
+        const char* what;
+        int game;
+        std::string file, afterMove, afterRemove;
+    } cases[] = {
+        {"LF", 1, "*A.esp\n*B.esp\n*C.esp\n", "*A.esp\n*C.esp\n*B.esp\n", "*A.esp\n*C.esp\nB.esp\n"},
+        {"CR LF", 1, "*A.esp\r\n*B.esp\r\n*C.esp\r\n", "*A.esp\r\n*C.esp\r\n*B.esp\r\n", "*A.esp\r\n*C.esp\r\nB.esp\r\n"},
+        {"no last line end", 1, "*A.esp\n*B.esp\n*C.esp", "*A.esp\n*C.esp\n*B.esp", "*A.esp\n*C.esp\nB.esp"},
+        {"LF, Oblivion", 4, "Oblivion.esm\nA.esp\nB.esp\nC.esp\n", "Oblivion.esm\nA.esp\nC.esp\nB.esp\n",
+         "Oblivion.esm\nA.esp\nC.esp\n"},
+        {"none yet: the games' CR LF", 4, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.ShowGame(c.game);
+        const std::string txt = gCurrentGameId + "/profile/plugins.txt";
+        if (c.file.empty()) {
+            fs::remove(window.Dir().Path() / txt);
+            PressKey(gLoadOrderList, VK_F5);
+            PressKey(gLoadOrderList, 'S', {VK_CONTROL});  // "Show other MOD"
+            for (const char* name : {"A.esp", "B.esp"}) {
+                int row = 0;
+                while (Cell(gOtherPluginList, row, 1) != name)
+                    ++row;
+                ListViewSetSelectionMark(gOtherPluginList, row);
+                SetListViewRowSelected(gOtherPluginList, row, true);
+                Pump();
+                SendMessageW(gForm.MoveToListButton, BM_CLICK, 0, 0);
+                Pump();
+            }
+            PressKey(gOtherPluginList, 'S', {VK_CONTROL});
+            EXPECT_EQ(window.Read(txt), "Oblivion.esm\r\nA.esp\r\nB.esp\r\n");
+            continue;
+        }
+        window.Write(txt, c.file);
+        PressKey(gLoadOrderList, VK_F5);
+        ASSERT_EQ(Names(gLoadOrderList), "C.esp,B.esp,A.esp," + GameMasterName(gCurrentGameId));
+        ClickArrow(gForm.MoveUpButton, 1);  // B after C
+        EXPECT_EQ(window.Read(txt), c.afterMove);
+        ClickArrow(gForm.RemoveFromListButton, 0);  // B out
+        EXPECT_EQ(window.Read(txt), c.afterRemove);
+    }
+}
+
+TEST(LoadOrderInMainWindow, TheRealLfListKeepsItsLineEndsAndSizeThroughAMoveAndATakeOut)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
+    const std::string original(bytes.begin(), bytes.end());
+    ASSERT_EQ(original.size(), 30408u);
+    ASSERT_EQ(CarriageReturns(original), 0u);
+    GameWindow::Files files{{"game/SkyrimSE.exe", {}}, {"profile/plugins.txt", bytes}};
+    for (const std::string& line : SortedLines(original))
+        if (line.starts_with("*"))
+            files.push_back({"game/Data/" + line.substr(1), Plugin({})});
+    GameWindow window(files, SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 968);  // 967 "*" lines and the game master
+    const std::string top = Cell(gLoadOrderList, 0, 1), second = Cell(gLoadOrderList, 1, 1);
+
+    ClickArrow(gForm.MoveUpButton, 1);
+    std::string now = window.Read("profile/plugins.txt");
+    EXPECT_EQ(now.size(), 30408u);
+    EXPECT_EQ(CarriageReturns(now), 0u);
+    EXPECT_EQ(SortedLines(now), SortedLines(original));
+    EXPECT_TRUE(now.ends_with("\n*" + second + "\n")) << now.substr(now.size() - 200);
+    EXPECT_NE(now.find("\n*" + top + "\n*" + second + "\n"), std::string::npos);
+
+    ClickArrow(gForm.RemoveFromListButton, 0);  // the one moved, now unticked
+    now = window.Read("profile/plugins.txt");
+    EXPECT_EQ(now.size(), 30407u);
+    EXPECT_EQ(CarriageReturns(now), 0u);
+    EXPECT_NE(now.find("\n" + second + "\n"), std::string::npos);
+}
+
+// The first edition (TESV.exe) and the Special Edition load Skyrim.esm and Update.esm by
+// themselves: a move writes neither where the file had none, keeps those it had in place,
+// and never puts the game master after another plug-in.
+TEST(LoadOrderInMainWindow, ASkyrimMoveWritesNoLineTheFileDidNotHave)
+{
+    GameWindow window({{"game/TESV.exe", {}},
+                       {"game/Data/Skyrim.esm", Plugin({}, 1)},
+                       {"game/Data/Update.esm", Plugin({"Skyrim.esm"}, 1)},
+                       {"game/Data/A.esp", Plugin({})},
+                       {"game/Data/B.esp", Plugin({})},
+                       {"profile/plugins.txt", {}}},
+                      SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    struct Case {
+        const char* program;
+        std::string file, afterMove;
+    } cases[] = {
+        {"TESV.exe", "Update.esm\r\nA.esp\r\nB.esp\r\n", "Update.esm\r\nB.esp\r\nA.esp\r\n"},
+        {"TESV.exe", "A.esp\r\nB.esp\r\n", "B.esp\r\nA.esp\r\n"},
+        {"TESV.exe", "Skyrim.esm\r\nA.esp\r\nB.esp\r\n", "Skyrim.esm\r\nB.esp\r\nA.esp\r\n"},
+        {"TESV.exe", "Skyrim.esm\r\nUpdate.esm\r\nA.esp\r\nB.esp\r\n", "Skyrim.esm\r\nUpdate.esm\r\nB.esp\r\nA.esp\r\n"},
+        {"TESV.exe", "Update.esm\r\nSkyrim.esm\r\nA.esp\r\nB.esp\r\n", "Skyrim.esm\r\nUpdate.esm\r\nB.esp\r\nA.esp\r\n"},
+        {"TESV.exe", "A.esp\r\nUpdate.esm\r\nB.esp\r\n", "B.esp\r\nA.esp\r\nUpdate.esm\r\n"},
+        {"SkyrimSE.exe", "*Update.esm\r\n*A.esp\r\n*B.esp\r\n", "*Update.esm\r\n*B.esp\r\n*A.esp\r\n"},
+        {"SkyrimSE.exe", "*A.esp\r\n*B.esp\r\n", "*B.esp\r\n*A.esp\r\n"},
+        {"SkyrimSE.exe", "*Skyrim.esm\r\n*Update.esm\r\n*A.esp\r\n*B.esp\r\n",
+         "*Skyrim.esm\r\n*Update.esm\r\n*B.esp\r\n*A.esp\r\n"},
+        {"SkyrimSE.exe", "*Update.esm\r\n*Skyrim.esm\r\n*A.esp\r\n*B.esp\r\n",
+         "*Skyrim.esm\r\n*Update.esm\r\n*B.esp\r\n*A.esp\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.file);
+        fs::remove(window.Dir().Path() / "game" / "TESV.exe");
+        fs::remove(window.Dir().Path() / "game" / "SkyrimSE.exe");
+        window.Write(std::string("game/") + c.program, std::string_view());
+        window.Write("profile/plugins.txt", c.file);
+        PressKey(gLoadOrderList, VK_F5);
+        ASSERT_EQ(Names(gLoadOrderList), "B.esp,A.esp,Update.esm,Skyrim.esm");
+        ClickArrow(gForm.MoveUpButton, 1);
+        EXPECT_EQ(Names(gLoadOrderList), "A.esp,B.esp,Update.esm,Skyrim.esm");
+        EXPECT_EQ(window.Read("profile/plugins.txt"), c.afterMove);
     }
 }

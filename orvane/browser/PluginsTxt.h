@@ -29,6 +29,10 @@ struct PluginsTxt {
     // SE, Mod Organizer); otherwise every name is active.
     bool star = false;
     std::vector<PluginsTxtLine> lines;
+    // Written back as the file had them: the first line end it uses (CR LF, as the games
+    // write, when it has none), and whether its last line has one.
+    std::string lineEnd = "\r\n";
+    bool finalLineEnd = true;
 };
 
 // The file's bytes up to the first zero byte, split at LF with one CR before it dropped; a
@@ -38,16 +42,19 @@ struct PluginsTxt {
 // The 8-bit lower-casing names are compared with (A to Z only, so code-page bytes stay).
 [[nodiscard]] std::string LowerPluginName(std::string_view name);
 
-// One line per load-order entry (game master first), CR LF after each, no byte-order mark.
-// Star format: "*" + name, and the game master only when the file named it. Lines that do
-// not describe a plug-in of the new load order (comments, blank lines, names no folder
-// holds, inactive plug-ins) follow the line they followed in the file; a plug-in taken out
-// of the load order in star format stays as an inactive line where it was.
+// One line per load-order entry (game master first) with the file's line ends, no
+// byte-order mark. Star format: "*" + name. Lines that do not describe a plug-in of the new
+// load order (comments, blank lines, names no folder holds, inactive plug-ins) follow the
+// line they followed in the file; a plug-in taken out of the load order in star format
+// stays as an inactive line where it was.
+// The game master is written when the file named it, and otherwise only in the plain format
+// of a game that does not load it by itself (gameMasterImplicit false); it comes before
+// every other plug-in line. A game that loads it by itself gets the file's own line back.
 // loadOrder holds names only: "Must" rows (missing masters) are left out by the caller.
 // onDisk(lower-case name): whether a search folder holds the plug-in; a line naming one
 // that is not in the load order was taken out of it.
 [[nodiscard]] std::string ComposePluginsTxt(const PluginsTxt& file, std::span<const std::string> loadOrder,
-                                            std::string_view gameMaster,
+                                            std::string_view gameMaster, bool gameMasterImplicit,
                                             const std::function<bool(const std::string&)>& onDisk);
 
 // The name of a backup taken at that local time: "2016-3-5-9-7-3.txt".

@@ -27,24 +27,12 @@ std::vector<std::string> ActiveNames(const PluginsTxt& file, std::string_view ma
     return names;
 }
 
-std::string WithCrLf(const std::vector<std::uint8_t>& bytes)
-{
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        if (b == '\n' && (out.empty() || out.back() != '\r'))
-            out += '\r';
-        out += char(b);
-    }
-    if (!out.empty() && out.back() != '\n')
-        out += "\r\n";
-    return out;
-}
-
 std::string Compose(const std::string& text, std::vector<std::string> order, bool starGame = false,
-                    std::set<std::string> missing = {}, std::string_view master = "Skyrim.esm")
+                    std::set<std::string> missing = {}, std::string_view master = "Skyrim.esm",
+                    bool masterImplicit = true)
 {
     PluginsTxt file = ParsePluginsTxt(Bytes(text), starGame);
-    return ComposePluginsTxt(file, order, master, OnDiskExcept(std::move(missing)));
+    return ComposePluginsTxt(file, order, master, masterImplicit, OnDiskExcept(std::move(missing)));
 }
 
 } // namespace
@@ -59,6 +47,29 @@ TEST(PluginsTxtRead, EndsAtFirstZeroAndDropsOneCrBeforeEachLf)
     EXPECT_EQ(file.lines[3].name, "B.esm");
     EXPECT_FALSE(file.star);
     EXPECT_EQ(ParsePluginsTxt(Bytes("A.esp"), false).lines.size(), ParsePluginsTxt(Bytes("A.esp\n"), false).lines.size());
+}
+
+TEST(PluginsTxtRead, KeepsTheFirstLineEndAndWhetherTheLastLineHasOne)
+{
+    struct Case {
+        std::string text;
+        const char* lineEnd;
+        bool finalLineEnd;
+    } cases[] = {
+        {"A.esp\r\nB.esp\r\n", "\r\n", true},
+        {"A.esp\nB.esp\n", "\n", true},
+        {"A.esp\nB.esp", "\n", false},
+        {"A.esp\nB.esp\r\n", "\n", true},  // the first one decides
+        {"\nA.esp\n", "\n", true},
+        {"A.esp", "\r\n", false},  // no line end to go by: the games' own
+        {"", "\r\n", true},
+        {std::string("A.esp\n\0B.esp", 12), "\n", true},  // the file ends at its first zero
+    };
+    for (const Case& c : cases) {
+        PluginsTxt file = ParsePluginsTxt(Bytes(c.text), false);
+        EXPECT_EQ(file.lineEnd, c.lineEnd) << c.text;
+        EXPECT_EQ(file.finalLineEnd, c.finalLineEnd) << c.text;
+    }
 }
 
 TEST(PluginsTxtRead, StarFormatMakesOnlyStarLinesActive)
@@ -81,7 +92,7 @@ TEST(PluginsTxtRead, StarFormatMakesOnlyStarLinesActive)
     }
 }
 
-TEST(PluginsTxtWrite, UnchangedRealOrdersComeBackWithCrLf)
+TEST(PluginsTxtWrite, UnchangedRealOrdersComeBackByteForByte)
 {
     // Line counts made with grep on the files themselves.
     struct Case {
@@ -112,7 +123,9 @@ TEST(PluginsTxtWrite, UnchangedRealOrdersComeBackWithCrLf)
         EXPECT_EQ(comments, c.comments) << c.file;
         auto order = ActiveNames(file, c.master);
         EXPECT_EQ(order.size() - 1, c.active) << c.file;
-        EXPECT_EQ(ComposePluginsTxt(file, order, c.master, OnDiskExcept()), WithCrLf(bytes)) << c.file;
+        // LF in the Skyrim SE and Fallout 4 lists, CR LF in Mod Organizer's.
+        EXPECT_EQ(ComposePluginsTxt(file, order, c.master, true, OnDiskExcept()), std::string(bytes.begin(), bytes.end()))
+            << c.file;
     }
 }
 
@@ -123,7 +136,7 @@ TEST(PluginsTxtWrite, StarGamesWithNoActiveLineStayStarFormat)
     const std::string text = "A.esp\r\nB.esm\r\n";
     for (const char* master : {"Skyrim.esm", "Fallout4.esm"}) {
         PluginsTxt file = ParsePluginsTxt(Bytes(text), true);
-        EXPECT_EQ(ComposePluginsTxt(file, ActiveNames(file, master), master, OnDiskExcept()), text) << master;
+        EXPECT_EQ(ComposePluginsTxt(file, ActiveNames(file, master), master, true, OnDiskExcept()), text) << master;
     }
 }
 
@@ -137,15 +150,16 @@ TEST(PluginsTxtWrite, RealSkyrimSeMoveAndTakeOutKeepInactiveLinesInPlace)
     std::string out = order[1];
     order.erase(order.begin() + 1);
     std::swap(order[1], order[2]);
-    std::string text = ComposePluginsTxt(file, order, "Skyrim.esm", OnDiskExcept());
-    EXPECT_TRUE(text.starts_with(out + "\r\n*" + order[1] + "\r\n*" + order[2] + "\r\n")) << text.substr(0, 200);
+    std::string text = ComposePluginsTxt(file, order, "Skyrim.esm", true, OnDiskExcept());
+    EXPECT_TRUE(text.starts_with(out + "\n*" + order[1] + "\n*" + order[2] + "\n")) << text.substr(0, 200);
     // Every inactive line is still there, once.
     for (const PluginsTxtLine& line : file.lines) {
         if (line.kind == PluginsTxtLineKind::Inactive) {
-            EXPECT_NE(text.find("\n" + line.raw + "\r\n"), std::string::npos) << line.raw;
+            EXPECT_NE(text.find("\n" + line.raw + "\n"), std::string::npos) << line.raw;
         }
     }
-    EXPECT_EQ(text.size(), WithCrLf(bytes).size() - 1);  // one "*" fewer
+    EXPECT_EQ(text.size(), bytes.size() - 1);  // one "*" fewer, the line ends as they were
+    EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
 TEST(PluginsTxtWrite, EditsTable)
@@ -158,25 +172,46 @@ TEST(PluginsTxtWrite, EditsTable)
         std::set<std::string> missing;
         std::string expected;
     } cases[] = {
-        {"move in plain format", "Skyrim.esm\nA.esp\nB.esp\nC.esp\n", {"Skyrim.esm", "B.esp", "A.esp", "C.esp"}, false, {},
-         "Skyrim.esm\r\nB.esp\r\nA.esp\r\nC.esp\r\n"},
-        {"plain take-out drops the line", "A.esp\nB.esp\n", {"Skyrim.esm", "B.esp"}, false, {}, "Skyrim.esm\r\nB.esp\r\n"},
-        {"star take-out leaves an inactive line", "*A.esp\n*B.esp\n", {"Skyrim.esm", "B.esp"}, false, {},
-         "A.esp\r\n*B.esp\r\n"},
+        {"move in plain format", "Skyrim.esm\r\nA.esp\r\nB.esp\r\nC.esp\r\n", {"Skyrim.esm", "B.esp", "A.esp", "C.esp"},
+         false, {}, "Skyrim.esm\r\nB.esp\r\nA.esp\r\nC.esp\r\n"},
+        {"plain take-out drops the line", "A.esp\r\nB.esp\r\n", {"Skyrim.esm", "B.esp"}, false, {}, "B.esp\r\n"},
+        {"star take-out leaves an inactive line", "*A.esp\n*B.esp\n", {"Skyrim.esm", "B.esp"}, false, {}, "A.esp\n*B.esp\n"},
         {"comments and missing names follow their line", "# top\n*A.esp\n*Gone.esp\n# after B\n*B.esp\n",
-         {"Skyrim.esm", "B.esp", "A.esp"}, false, {"gone.esp"}, "# top\r\n*B.esp\r\n*A.esp\r\n*Gone.esp\r\n# after B\r\n"},
+         {"Skyrim.esm", "B.esp", "A.esp"}, false, {"gone.esp"}, "# top\n*B.esp\n*A.esp\n*Gone.esp\n# after B\n"},
         {"added plug-in takes its inactive line's place", "*A.esp\nB.esp\n", {"Skyrim.esm", "A.esp", "B.esp"}, false, {},
-         "*A.esp\r\n*B.esp\r\n"},
-        {"star game master only when named", "*Skyrim.esm\n*A.esp\n", {"Skyrim.esm", "A.esp"}, false, {},
-         "*Skyrim.esm\r\n*A.esp\r\n"},
-        {"plain always names the game master", "A.esp\n", {"Skyrim.esm", "A.esp"}, false, {}, "Skyrim.esm\r\nA.esp\r\n"},
+         "*A.esp\n*B.esp\n"},
         {"a name listed twice is written once", "A.esp\na.ESP\nB.esp\n", {"Skyrim.esm", "B.esp", "A.esp"}, false, {},
-         "Skyrim.esm\r\nB.esp\r\nA.esp\r\n"},
-        {"missing file", "", {"Skyrim.esm", "A.esp"}, false, {}, "Skyrim.esm\r\nA.esp\r\n"},
-        {"fallout 4 without stars", "A.esp\n", {"Skyrim.esm", "A.esp"}, true, {}, "*A.esp\r\n"},
+         "B.esp\nA.esp\n"},
+        {"missing file: the games' line ends", "", {"Skyrim.esm", "A.esp"}, false, {}, "A.esp\r\n"},
+        {"fallout 4 without stars", "A.esp\n", {"Skyrim.esm", "A.esp"}, true, {}, "*A.esp\n"},
+        {"no line end at the end stays so", "A.esp\nB.esp", {"Skyrim.esm", "B.esp", "A.esp", "C.esp"}, false, {},
+         "B.esp\nA.esp\nC.esp"},
+        {"one line without a line end: CR LF between", "A.esp", {"Skyrim.esm", "B.esp", "A.esp"}, false, {},
+         "B.esp\r\nA.esp"},
+        {"the game master named after another plug-in goes first", "# top\nUpdate.esm\n# c\nskyrim.esm\nA.esp\nB.esp\n",
+         {"Skyrim.esm", "B.esp", "A.esp"}, false, {"update.esm"}, "# top\nskyrim.esm\nUpdate.esm\n# c\nB.esp\nA.esp\n"},
+        {"the game's own line for its master is kept", "Skyrim.esm\n*A.esp\n*B.esp\n", {"Skyrim.esm", "B.esp", "A.esp"},
+         false, {}, "Skyrim.esm\n*B.esp\n*A.esp\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Compose(c.text, c.order, c.starGame, c.missing), c.expected) << c.what;
+}
+
+// Oblivion, Fallout 3 and New Vegas load only what plugins.txt names, their master too.
+TEST(PluginsTxtWrite, OlderGamesNameTheirMasterFirst)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"A.esp\nB.esp\n", "Oblivion.esm\nB.esp\nA.esp\n"},
+        {"# c\r\nGone.esp\r\noblivion.esm\r\nA.esp\r\nB.esp", "# c\r\nOblivion.esm\r\nGone.esp\r\nB.esp\r\nA.esp"},
+        {"", "Oblivion.esm\r\nB.esp\r\nA.esp\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Compose(c.text, {"Oblivion.esm", "B.esp", "A.esp"}, false, {"gone.esp"}, "Oblivion.esm", false),
+                  c.expected)
+            << c.text;
 }
 
 TEST(PluginsTxtBackup, NamesHaveNoLeadingZeros)
