@@ -52,8 +52,8 @@ if configure build/win64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$roo
   wine_prefix "$root/build/win64"
   start_display
   keep_wine_alive "$root/build/win64"
-  # Now and then (about one run in fifteen here) wine fails to start a test program at all:
-  # it exits at once with no output. A second try tells that apart from a failing test.
+  # A test that fails is run once more, and one that then passes is named below: a second
+  # try tells a failing test from one that another program disturbed.
   ORV_BUILD_DIR="$root/build/win64" ctest --test-dir build/win64 -j"$jobs" --output-on-failure \
     --repeat until-pass:2 2>&1 | tee build/win64.ctest.log
   [ "${PIPESTATUS[0]}" -eq 0 ] || fail "wine tests"
