@@ -1,4 +1,5 @@
 #include "DdsSizeCheck.h"
+#include "DdsHead_test.h"
 
 #include <gtest/gtest.h>
 
@@ -7,32 +8,6 @@
 #include <vector>
 
 namespace {
-
-// A 128-byte DDS header: sides, mipmap count (0: none given), FourCC (null: 32-bit colour
-// masks) and the second caps word (0x200 cube map, 0x200000 volume with `depth` slices).
-std::vector<std::uint8_t> Head(std::uint32_t width, std::uint32_t height, std::uint32_t mips, const char* fourCc,
-                               std::uint32_t caps2 = 0, std::uint32_t depth = 0)
-{
-    std::vector<std::uint8_t> h(128);
-    auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(&h[at], &v, 4); };
-    std::memcpy(h.data(), "DDS ", 4);
-    put(4, 124);
-    put(8, 0x1007 | (mips ? 0x20000u : 0u) | (depth ? 0x800000u : 0u));
-    put(12, height);
-    put(16, width);
-    put(24, depth);
-    put(28, mips);
-    put(76, 32);
-    if (fourCc) {
-        put(80, 0x4);
-        std::memcpy(&h[84], fourCc, 4);
-    } else {
-        put(80, 0x41);
-        put(88, 32);
-    }
-    put(112, caps2);
-    return h;
-}
 
 TEST(DdsSizeCheck, MostLevelsGoDownToOneByOne)
 {
@@ -59,26 +34,26 @@ TEST(DdsSizeCheck, HeaderAgainstTheBytesAfterIt)
         bool levelsMissing;
     };
     const Case cases[] = {
-        {"one level, whole", Head(64, 64, kNone, "DXT1"), 2048, fine, 1, false},
-        {"one level, a byte short", Head(64, 64, kNone, "DXT1"), 2047, cut, 0, false},
-        {"the header and 100 bytes", Head(64, 64, kNone, "DXT1"), 100, cut, 0, false},
-        {"seven levels, whole", Head(64, 64, 7, "DXT1"), 2744, fine, 7, false},
-        {"seven levels, the last a byte short", Head(64, 64, 7, "DXT1"), 2743, fine, 7, true},
-        {"100 levels over one", Head(64, 64, 100, "DXT1"), 2048, many, 0, false},
-        {"65536 levels over one", Head(64, 64, 65536, "DXT1"), 2048, many, 0, false},
-        {"0xFFFFFFFF levels over one", Head(64, 64, 0xFFFFFFFF, "DXT1"), 2048, many, 0, false},
-        {"100 levels over all seven", Head(64, 64, 100, "DXT1"), 2744, fine, 7, false},
-        {"0xFFFFFFFF levels over all seven", Head(64, 64, 0xFFFFFFFF, "DXT1"), 2744, fine, 7, false},
-        {"100 levels, the top cut short", Head(64, 64, 100, "DXT1"), 100, cut, 0, false},
-        {"a cube map claiming 100 levels", Head(64, 64, 100, "DXT1", 0xFE00), 1 << 20, many, 0, false},
-        {"a volume 4 x 4 x 64 of 7 levels", Head(4, 4, 7, "DXT1", 0x200000, 64), 1 << 20, fine, 7, false},
-        {"BC5 16 x 8 claiming all levels", Head(16, 8, 0xFFFFFFFF, "ATI2"), 128, many, 0, false},
-        {"32-bit colour, whole", Head(64, 64, kNone, nullptr), 64 * 64 * 4, fine, 1, false},
-        {"32-bit colour, a byte short", Head(64, 64, kNone, nullptr), 64 * 64 * 4 - 1, cut, 0, false},
-        {"YUY2 3 x 1 takes two pairs", Head(3, 1, kNone, "YUY2"), 7, cut, 0, false},
-        {"an unknown FourCC: no size known", Head(64, 64, kNone, "ZZZZ"), 0, fine, 1, false},
-        {"an unknown FourCC claiming 100 levels", Head(64, 64, 100, "ZZZZ"), 1 << 20, many, 0, false},
-        {"sides of 0 have no top level to miss", Head(0, 64, kNone, "DXT1"), 0, fine, 1, false},
+        {"one level, whole", DdsHead(64, 64, kNone, "DXT1"), 2048, fine, 1, false},
+        {"one level, a byte short", DdsHead(64, 64, kNone, "DXT1"), 2047, cut, 0, false},
+        {"the header and 100 bytes", DdsHead(64, 64, kNone, "DXT1"), 100, cut, 0, false},
+        {"seven levels, whole", DdsHead(64, 64, 7, "DXT1"), 2744, fine, 7, false},
+        {"seven levels, the last a byte short", DdsHead(64, 64, 7, "DXT1"), 2743, fine, 7, true},
+        {"100 levels over one", DdsHead(64, 64, 100, "DXT1"), 2048, many, 0, false},
+        {"65536 levels over one", DdsHead(64, 64, 65536, "DXT1"), 2048, many, 0, false},
+        {"0xFFFFFFFF levels over one", DdsHead(64, 64, 0xFFFFFFFF, "DXT1"), 2048, many, 0, false},
+        {"100 levels over all seven", DdsHead(64, 64, 100, "DXT1"), 2744, fine, 7, false},
+        {"0xFFFFFFFF levels over all seven", DdsHead(64, 64, 0xFFFFFFFF, "DXT1"), 2744, fine, 7, false},
+        {"100 levels, the top cut short", DdsHead(64, 64, 100, "DXT1"), 100, cut, 0, false},
+        {"a cube map claiming 100 levels", DdsHead(64, 64, 100, "DXT1", 0xFE00), 1 << 20, many, 0, false},
+        {"a volume 4 x 4 x 64 of 7 levels", DdsHead(4, 4, 7, "DXT1", 0x200000, 64), 1 << 20, fine, 7, false},
+        {"BC5 16 x 8 claiming all levels", DdsHead(16, 8, 0xFFFFFFFF, "ATI2"), 128, many, 0, false},
+        {"32-bit colour, whole", DdsHead(64, 64, kNone, nullptr), 64 * 64 * 4, fine, 1, false},
+        {"32-bit colour, a byte short", DdsHead(64, 64, kNone, nullptr), 64 * 64 * 4 - 1, cut, 0, false},
+        {"YUY2 3 x 1 takes two pairs", DdsHead(3, 1, kNone, "YUY2"), 7, cut, 0, false},
+        {"an unknown FourCC: no size known", DdsHead(64, 64, kNone, "ZZZZ"), 0, fine, 1, false},
+        {"an unknown FourCC claiming 100 levels", DdsHead(64, 64, 100, "ZZZZ"), 1 << 20, many, 0, false},
+        {"sides of 0 have no top level to miss", DdsHead(0, 64, kNone, "DXT1"), 0, fine, 1, false},
     };
     for (const Case& c : cases) {
         const DdsSizeCheck check = CheckDdsSize(ReadDdsFacts(c.head), c.data);
@@ -88,18 +63,18 @@ TEST(DdsSizeCheck, HeaderAgainstTheBytesAfterIt)
             EXPECT_EQ(check.levelsMissing, c.levelsMissing) << c.what;
         }
     }
-    EXPECT_EQ(CheckDdsSize(ReadDdsFacts(Head(64, 64, 100, "DXT1")), 2048).mostLevels, 7u);
+    EXPECT_EQ(CheckDdsSize(ReadDdsFacts(DdsHead(64, 64, 100, "DXT1")), 2048).mostLevels, 7u);
 }
 
 TEST(DdsSizeCheck, SidesNoFileHoldsSaturateInsteadOfWrapping)
 {
-    std::vector<std::uint8_t> head = Head(0xFFFFFFFF, 0xFFFFFFFF, 32, nullptr);
+    std::vector<std::uint8_t> head = DdsHead(0xFFFFFFFF, 0xFFFFFFFF, 32, nullptr);
     const std::uint32_t bits = 128;
     std::memcpy(&head[88], &bits, 4);
     const DdsFacts dds = ReadDdsFacts(head);
     EXPECT_EQ(DdsChainBytes(dds, 32), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(CheckDdsSize(dds, std::numeric_limits<std::uint64_t>::max() - 1).fault, DdsFault::CutShort);
-    EXPECT_EQ(DdsChainBytes(ReadDdsFacts(Head(0xFFFFFFFF, 1, 1, "DXT1")), 1), 0x40000000ull * 8);
+    EXPECT_EQ(DdsChainBytes(ReadDdsFacts(DdsHead(0xFFFFFFFF, 1, 1, "DXT1")), 1), 0x40000000ull * 8);
 }
 
 TEST(DdsSizeCheck, TheTextsSayTheCountAndWhatTheSidesAllow)

@@ -1,4 +1,5 @@
 #include "TextureViewState.h"
+#include "DdsHead_test.h"
 
 #include "RecordingBackend.h"
 
@@ -225,26 +226,6 @@ TEST(TextureOpenText, DX10FormatsAreNamed)
     EXPECT_EQ(Dx10FormatName(std::span(head).first(131)), "DXGI ?") << "the file ends inside the word";
 }
 
-// A 128-byte DDS header with the given size, mipmap count (0: none given) and FourCC.
-std::vector<std::uint8_t> DdsHead(std::uint32_t width, std::uint32_t height, std::uint32_t mips, const char* fourCc)
-{
-    std::vector<std::uint8_t> h(128);
-    auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(&h[at], &v, 4); };
-    std::memcpy(h.data(), "DDS ", 4);
-    put(4, 124);
-    put(8, 0x1007 | (mips ? 0x20000u : 0u));
-    put(12, height);
-    put(16, width);
-    put(28, mips);
-    put(76, 32);
-    if (fourCc) {
-        put(80, 0x4);
-        std::memcpy(&h[84], fourCc, 4);
-    } else {
-        put(80, 0x41);
-    }
-    return h;
-}
 
 TEST(DdsFacts, HeaderSizeLevelsAndFormat)
 {
@@ -254,12 +235,12 @@ TEST(DdsFacts, HeaderSizeLevelsAndFormat)
     EXPECT_EQ(d.height, 65536u);
     EXPECT_EQ(d.levels, 1u) << "no mipmap count given";
     EXPECT_EQ(d.fourCc, FourCc("DXT1"));
-    d = ReadDdsFacts(DdsHead(64, 32, 7, nullptr));
+    d = ReadDdsFacts(DdsHead(64, 32, 7, nullptr, 0, 0, 0));
     EXPECT_EQ(d.levels, 7u);
     EXPECT_EQ(d.fourCc, 0u) << "uncompressed";
     EXPECT_EQ(d.bitsPerPixel, 0u) << "none given";
     EXPECT_TRUE(d.plain2d);
-    auto unflagged = DdsHead(64, 32, 7, nullptr);
+    auto unflagged = DdsHead(64, 32, 7, nullptr, 0, 0, 0);
     unflagged[10] = 0;  // the flags without the mipmap count's
     EXPECT_EQ(ReadDdsFacts(unflagged).levels, 7u) << "D3DX reads the count all the same";
     auto volume = DdsHead(8, 8, 4, "DXT1");

@@ -32,6 +32,27 @@ inline void PumpMessages()
     }
 }
 
+// The clipboard's text. Wine's clipboard manager opens the clipboard a moment after each
+// change, so a test that reads it right after a copy waits for it (two seconds at most, then
+// "<not opened>").
+inline std::u16string ClipboardText()
+{
+    bool opened = false;
+    for (int attempt = 0; attempt < 200 && !(opened = OpenClipboard(nullptr)); ++attempt)
+        Sleep(10);
+    if (!opened)
+        return u"<not opened>";
+    std::u16string text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
 // The tip a tab control's tooltip gives for tab i: a mouse move over the tab (sent, so no
 // pointer is moved and tests running side by side on one display do not meet), then the
 // tooltip's text for the strip's one tool, asked for as it asks when it shows.

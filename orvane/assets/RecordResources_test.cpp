@@ -32,19 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr int kSkyrim = 1;
 
-std::string ClipboardText()
-{
-    std::string out;
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        out = WideToUtf8(WideText::FromWide(static_cast<const wchar_t*>(GlobalLock(h))));
-        GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return out;
-}
-
 struct Node {
     std::string text;
     COLORREF colour;
@@ -454,9 +441,9 @@ TEST_F(RecordResources, TextureTreeMenuStatesAndCopies)
         SCOPED_TRACE(c.relative);
         TreeView_SelectItem(gResourceTree, TreeItem(c.root, 0));
         RunMenuCommand(kMenuTreeCopyRelativePath);
-        EXPECT_EQ(ClipboardText(), c.relative);
+        EXPECT_EQ(ClipboardUtf8(), c.relative);
         RunMenuCommand(kMenuTreeCopyAbsolutePath);
-        EXPECT_EQ(ClipboardText(), c.absolute);
+        EXPECT_EQ(ClipboardUtf8(), c.absolute);
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -636,7 +623,7 @@ TEST_F(RecordResources, TheResourceMenuCopiesTheRowsFormIdEditorIdAndWhereItsFil
         SelectResourcePath(c.path);
         CopyUtf16ToClipboard(W(u"before"));
         PickFromResourceMenu(c.item);
-        EXPECT_EQ(ClipboardText(), c.copied);
+        EXPECT_EQ(ClipboardUtf8(), c.copied);
         if (c.item == kMenuResourceCopyFormId) {
             EXPECT_EQ(c.copied, SelectedRecordCell(1));
         }

@@ -279,20 +279,7 @@ std::string Checks(HWND list)
     return s;
 }
 
-std::u16string ClipboardText()
-{
-    std::u16string text;
-    if (!OpenClipboard(nullptr))
-        return u"(closed)";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
-            text = p;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
+using testing_support::ClipboardText;
 
 void SetClipboardToNothing()
 {
@@ -400,16 +387,23 @@ TEST(PluginListKeys, TheCaptionsShortcutsActOnTheFocusedList)
 namespace {
 
 // Watches the pop-up menus this thread shows: the items of each as it opens, then, once
-// the menu waits for input, the keys given (or none: the menu is closed).
+// the menu waits for input, the keys given (or none: the menu is closed). The keys alone
+// choose: the menus take no mouse input, as the pointer is shared with the test programs
+// beside this one (a plug-in move puts it on its arrow button). Show() opens the menu through
+// the step given, again when the menu closed before it read every key: such a program took
+// the front, which closes a menu.
 class MenuWatcher {
 public:
-    explicit MenuWatcher(std::vector<WORD> keys) : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId()))
+    explicit MenuWatcher(std::vector<WORD> keys)
+        : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId())),
+          filter_(SetWindowsHookExW(WH_MSGFILTER, Filter, nullptr, GetCurrentThreadId()))
     {
         watcher_ = this;
         keys_ = std::move(keys);
     }
     ~MenuWatcher()
     {
+        UnhookWindowsHookEx(filter_);
         UnhookWindowsHookEx(hook_);
         watcher_ = nullptr;
     }
@@ -420,6 +414,24 @@ public:
     std::vector<std::string> items;
     int shown = 0;
 
+    template <class Step>
+    void Show(const Step& open)
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (attempt > 0) {
+                SetForegroundWindow(gMainWindowHandle);
+                testing_support::PumpMessages();
+            }
+            shown = 0;
+            answered_ = false;
+            interrupted_ = false;
+            open();
+            if (!interrupted_)
+                return;
+        }
+        ADD_FAILURE() << "the menu closed before it read its keys, ten times";
+    }
+
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
     {
@@ -429,14 +441,32 @@ private:
                 watcher_->Read(reinterpret_cast<HMENU>(m->wParam));
             else if (m->message == WM_ENTERIDLE && m->wParam == MSGF_MENU && !watcher_->answered_) {
                 watcher_->answered_ = true;
+                watcher_->keyWindow_ = m->hwnd;
                 if (watcher_->keys_.empty())
                     EndMenu();
                 for (WORD key : watcher_->keys_) {
                     PostMessageW(m->hwnd, WM_KEYDOWN, key, 1);
                     PostMessageW(m->hwnd, WM_KEYUP, key, LPARAM(0xC0000001));
                 }
+            } else if (m->message == WM_EXITMENULOOP) {
+                // Closed before it waited for the keys, or with a key left unpressed (the last
+                // key's release is left by a menu that ends with that key): closed under them.
+                // None of them is the window's.
+                watcher_->interrupted_ |= !watcher_->answered_ && !watcher_->keys_.empty();
+                MSG left{};
+                while (watcher_->answered_ &&
+                       PeekMessageW(&left, watcher_->keyWindow_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD))
+                    watcher_->interrupted_ |= left.message == WM_KEYDOWN;
             }
         }
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static LRESULT CALLBACK Filter(int code, WPARAM wp, LPARAM lp)
+    {
+        const auto* m = reinterpret_cast<const MSG*>(lp);
+        if (code == MSGF_MENU && ((m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST) ||
+                                  (m->message >= WM_NCMOUSEMOVE && m->message <= WM_NCXBUTTONDBLCLK)))
+            return 1;  // the menu skips it
         return CallNextHookEx(nullptr, code, wp, lp);
     }
     void Read(HMENU menu)
@@ -457,8 +487,11 @@ private:
 
     static inline MenuWatcher* watcher_ = nullptr;
     HHOOK hook_;
+    HHOOK filter_;
     std::vector<WORD> keys_;
     bool answered_ = false;
+    bool interrupted_ = false;
+    HWND keyWindow_ = nullptr;
 };
 
 // A right click on a list at a point of its client area, as the mouse gives it. A click
@@ -501,7 +534,7 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
     GetClientRect(gLoadOrderList, &client);
     {
         MenuWatcher menu({VK_DOWN, VK_RETURN});  // the first item: "Show other MOD"
-        RightClick(gLoadOrderList, {20, client.bottom - 4});
+        menu.Show([&] { RightClick(gLoadOrderList, {20, client.bottom - 4}); });
         ASSERT_EQ(menu.shown, 1);
         EXPECT_EQ(Joined(menu.items), "Show other MOD\tCtrl + S|Refresh MOD List\tF5|Backup MOD List (Plugins.txt)|"
                                       "Recovery MOD List (Plugins.txt)");
@@ -513,8 +546,10 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
     SetClipboardToNothing();
     {
         MenuWatcher menu({VK_UP, VK_RETURN});  // the last item: "Copy MOD name"
-        SetListViewRowSelected(gLoadOrderList, 1, true);
-        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        menu.Show([] {
+            SetListViewRowSelected(gLoadOrderList, 1, true);
+            RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        });
         ASSERT_EQ(menu.shown, 1);
         EXPECT_EQ(Joined(menu.items),
                   "Search all selected MOD\tCtrl + Enter|Search equip info|Export Equip And Spell Codes ...|-|"
@@ -528,15 +563,17 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
 
     {
         MenuWatcher menu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // "Code excluded player unavailable"
-        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        menu.Show([] { RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1)); });
         EXPECT_EQ(menu.shown, 1);
     }
     EXPECT_EQ(counts.excluded, 1);
 
     {
         MenuWatcher menu({});  // closed without a choice
-        SetListViewRowSelected(gLoadOrderList, 0, true);
-        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 0));
+        menu.Show([] {
+            SetListViewRowSelected(gLoadOrderList, 0, true);
+            RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 0));
+        });
         EXPECT_EQ(menu.shown, 1);
     }
     EXPECT_EQ(ClipboardText(), u"A.esp");
@@ -835,9 +872,11 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     {
         AnswerOk ok;
         MenuWatcher menu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // "ESP <- -> ESM"
-        ListViewSetSelectionMark(gLoadOrderList, 1);
-        SetListViewRowSelected(gLoadOrderList, 1, true);
-        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        menu.Show([] {
+            ListViewSetSelectionMark(gLoadOrderList, 1);
+            SetListViewRowSelected(gLoadOrderList, 1, true);
+            RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
+        });
         ASSERT_EQ(menu.shown, 1);
         ASSERT_EQ(ok.asked.size(), 1u);
     }
@@ -851,7 +890,7 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
 
     {
         MenuWatcher menu({VK_DOWN, VK_DOWN, VK_RETURN});  // "Search equip info" of the selected row
-        RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 2));
+        menu.Show([] { RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 2)); });
         ASSERT_EQ(menu.shown, 1);
     }
     WaitForScan();

@@ -226,16 +226,7 @@ inline std::string TabText(int i)
 // The clipboard's text as UTF-8.
 inline std::string ClipboardUtf8()
 {
-    std::string out;
-    if (!OpenClipboard(nullptr))
-        return "<not opened>";
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        auto* p = static_cast<const wchar_t*>(GlobalLock(h));
-        out = WideToUtf8(WideText::FromWide(p));
-        GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return out;
+    return WideToUtf8(WideText(testing_support::ClipboardText()));
 }
 
 // Shows the type tab of a record type as a click on it would (ALL when the last scan has

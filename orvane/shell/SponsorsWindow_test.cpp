@@ -199,15 +199,7 @@ TEST(SponsorsWindow, TheThankYouBoxSpeaksTheUiLanguage)
 
 std::wstring ClipboardText()
 {
-    std::wstring out;
-    if (!OpenClipboard(nullptr))
-        return L"<not opened>";
-    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-        out = static_cast<const wchar_t*>(GlobalLock(h));
-        GlobalUnlock(h);
-    }
-    CloseClipboard();
-    return out;
+    return WideText(testing_support::ClipboardText()).WStr();
 }
 
 void PutOnClipboard(const wchar_t* text)
