@@ -176,6 +176,28 @@ TEST(ShowStatusText, RightTextIsRightAlignedAndShutdownShowsNothing)
     PumpMessages();
 }
 
+// A left text too long for the room before the right one is cut short there, not drawn over it.
+TEST(StatusArea, ALongLeftTextStopsBeforeTheRightText)
+{
+    TestHostWindow host;
+    StatusArea area;
+    ASSERT_TRUE(area.Create(host.Get(), 900, 0, 0, 240, 24));
+    SendMessageW(area.Handle(), WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+    area.SetText(true, W(u"Failed to save! Not saved: C:\\a rather long folder\\orv.txt : the file is read-only."),
+                 kRed);
+    area.SetText(false, W(u"2.1 - 2016/7/21"), kBlue);
+    const int right = area.RightTextLeft();
+    ASSERT_GT(right, 60);
+    const testing_support::ClientPicture picture(area.Handle());
+    EXPECT_TRUE(picture.Holds({4, 0, 60, 24}, kRed)) << "the left text is drawn";
+    EXPECT_TRUE(picture.Holds({right, 0, 240, 24}, kBlue)) << "the right text is drawn";
+    EXPECT_FALSE(picture.Holds({right - 4, 0, 240, 24}, kRed)) << "the left text stops before it";
+    area.SetText(false, W(u""), 0);
+    const testing_support::ClientPicture alone(area.Handle());
+    EXPECT_TRUE(alone.Holds({right, 0, 236, 24}, kRed)) << "alone, the left text has the whole width";
+}
+
 TEST(StatusArea, RightSlotShowsTheLongestChoiceThatFitsAtEachWidth)
 {
     TestHostWindow host;

@@ -99,13 +99,18 @@ void StatusArea::OnPaint(HDC dc)
 {
     SelectedObject font(dc, font_);
     SetBkMode(dc, TRANSPARENT);
-    int right = RightTextLeft();
-    const int xs[2] = {kMargin, right};
-    for (int i = 0; i < 2; ++i) {
-        std::wstring text = Text(i == 0).WStr();
-        SetTextColor(dc, slots_[i].colour);
-        TextOutW(dc, xs[i], kMargin, text.c_str(), int(text.size()));
-    }
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const int right = RightTextLeft();
+    const std::wstring texts[2] = {Text(true).WStr(), Text(false).WStr()};
+    // The left text ends before the right one starts: a long one (a failure naming a path) is
+    // cut short with "...", never drawn over the other.
+    RECT leftBox{kMargin, kMargin, texts[1].empty() ? client.right - kMargin : right - 2 * kMargin, client.bottom};
+    SetTextColor(dc, slots_[0].colour);
+    DrawTextW(dc, texts[0].c_str(), int(texts[0].size()), &leftBox,
+              DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SetTextColor(dc, slots_[1].colour);
+    TextOutW(dc, right, kMargin, texts[1].c_str(), int(texts[1].size()));
 }
 
 std::wstring StatusArea::ShownText() const
@@ -130,6 +135,9 @@ std::optional<LRESULT> StatusArea::OnMessage(UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(font_);
+    case WM_PRINTCLIENT:
+        OnPaint(reinterpret_cast<HDC>(wp));
+        return 0;
     // The area keeps no window text of its own; screen readers and tests read what it shows.
     case WM_GETTEXTLENGTH:
         return LRESULT(ShownText().size());

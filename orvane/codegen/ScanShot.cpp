@@ -5,8 +5,11 @@
 // three Books rows of each plug-in, then again on the first plug-in's, which raises amounts)
 // or "failed" (RecordList after a scan that also met a checked plug-in missing from Data),
 // "codefiles" (both code file lists filled from the game folder, titles from the settings,
-// one file open in the second code box with its caption and save toolbar) or "bulkmenu"
-// (the batch page as "batch", for the editor's menu the screenshot script opens).
+// one file open in the second code box with its caption and save toolbar), "bulkmenu"
+// (the batch page as "batch", for the editor's menu the screenshot script opens) or
+// "heldtext" (the game folder holds another game's program: the code file lists hold the
+// default file's row alone and the status line says why; text typed into the batch editor
+// cannot be saved there, and "Save to orv.txt" asks before it replaces it).
 // Arguments: scratch folder, folder of the two plug-ins, code page, view, and optionally the
 // window's width (1010 when not given).
 #include "orvane/shell/ShotStart.h"
@@ -71,10 +74,11 @@ int wmain(int argc, wchar_t** argv)
                                  "[CodeFunctionRemarkOblivion]\r\nArmour.txt=\xE7\x9B\x94\xE7\x94\xB2 Armour\r\n"
                                  "\xE6\xAD\xA6\xE5\x99\xA8.txt=\xE6\xAD\xA6\xE5\x99\xA8 Weapons\r\n"
                                  "Spells.txt=Spells\r\n";
-    if (view == L"codefiles") {
+    const bool held = view == L"heldtext";
+    if (view == L"codefiles" || held) {
         // The default file, two updated ones and two others; one of them named in Chinese.
         const fs::path game = scratch / "Game";
-        std::ofstream(game / "Oblivion.exe", std::ios::binary) << "MZ";
+        std::ofstream(game / (held ? "Fallout3.exe" : "Oblivion.exe"), std::ios::binary) << "MZ";
         std::ofstream(game / "orv.txt", std::ios::binary) << "#Blank.esm\r\nplayer.additem 01000ADE 1\r\n";
         std::ofstream(game / "Armour.txt", std::ios::binary) << "#Blank.esm\r\nplayer.additem 01000ADE 1\r\n";
         std::ofstream(game / "Spells.txt", std::ios::binary) << "#Blank.esm\r\nplayer.addspell 01000B10\r\n";
@@ -111,7 +115,7 @@ int wmain(int argc, wchar_t** argv)
         ListViewSetItemText(gLoadOrderList, row, 1, W(r.name));
         ListViewSetItemText(gLoadOrderList, row, 2, W(r.index));
     }
-    SendMessageW(gOptionButtons[0], BM_SETCHECK, view == L"code" ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(gOptionButtons[0], BM_SETCHECK, view == L"code" || held ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageW(gOptionButtons[1], BM_SETCHECK, BST_CHECKED, 0);
     StartScan(ScanRequestFromLists(true));
     MSG msg{};
@@ -131,6 +135,16 @@ int wmain(int argc, wchar_t** argv)
                 SetListViewRowSelected(other, row, true);
                 OpenCodeFileInSecondBox(ListViewGetItemText(other, row, 1));
             }
+    }
+    if (held) {
+        FillCodeFileLists();
+        TabCtrl_SetCurSel(gForm.DetailTabs, kPageBatchCode);
+        ShowRecordDetailPanel(true, false);
+        NMHDR change{gForm.DetailTabs, UINT_PTR(kDetailTabsId), UINT(TCN_SELCHANGE)};
+        SendMessageW(gMainWindowHandle, WM_NOTIFY, kDetailTabsId, LPARAM(&change));
+        SetControlTextWide(gForm.BatchCodeEditor, W(u"#Blank.esm\r\nplayer.additem 01000ADE 5   ;typed\r\n"));
+        gBatchEditorModified = true;
+        PostMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(kMenuTypeCodeSaveToBatch, 0), 0);
     }
     if (view == L"bulkmenu")
         AttachCodeBoxEvents();  // the right click reaches the editor's menu

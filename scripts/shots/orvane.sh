@@ -71,6 +71,10 @@ for l in "english C.UTF-8 1252" "simplified zh_CN.UTF-8 936" "traditional zh_TW.
   scan_shot "orvane-$1-bulk-edit-menu" "$2" "$3" bulkmenu bulk
   scan_shot "orvane-$1-insert-command-menu" "$2" "$3" bulkmenu insert
 done
+# A game folder that holds another game's program: only the default file's row, the status
+# line saying why, and the question "Save to orv.txt" asks before it replaces typed text.
+scan_shot "orvane-english-held-text" C.UTF-8 1252 heldtext 0
+scan_shot "orvane-simplified-held-text" zh_CN.UTF-8 936 heldtext 0
 # The record list and the Books tab at the screen's full width (1024), FormIDs whole, and the
 # summary of a scan where one checked plug-in is missing, laid out within its area.
 scan_shot "orvane-english-scan-all-1024" C.UTF-8 1252 failed 0 1024
