@@ -98,19 +98,38 @@ if configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
     fi
   done
   [ -s build/fuzz/fuzzers.txt ] || fail "no list of fuzz targets (build/fuzz/fuzzers.txt)"
-  while read -r fz; do
-    [ -n "$fz" ] || continue
-    corpus="build/fuzz/corpus/$fz"; mkdir -p "$corpus"
+  # The targets run side by side, as many at once as there are cores (each uses one); their
+  # results are told in the list's order.
+  fuzz_one() {
+    local fz=$1 corpus="build/fuzz/corpus/$1"
+    mkdir -p "$corpus"
     [ -x "build/fuzz/bin/$fz-seeds" ] && "build/fuzz/bin/$fz-seeds" "$corpus" >/dev/null
-    if "build/fuzz/bin/$fz" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-         -artifact_prefix="build/fuzz/$fz-" "$corpus" >"build/fuzz/$fz.log" 2>&1 \
-       && ! grep -qE "$report" "build/fuzz/$fz.log"; then
+    "build/fuzz/bin/$fz" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="build/fuzz/$fz-" "$corpus" >"build/fuzz/$fz.log" 2>&1
+    echo $? >"build/fuzz/$fz.rc"
+  }
+  mapfile -t fuzzers < <(grep -v '^$' build/fuzz/fuzzers.txt 2>/dev/null)
+  running=()
+  for fz in "${fuzzers[@]}"; do
+    rm -f "build/fuzz/$fz.rc"
+    while [ "${#running[@]}" -ge "$jobs" ]; do
+      wait -n "${running[@]}" 2>/dev/null
+      alive=()
+      for p in "${running[@]}"; do kill -0 "$p" 2>/dev/null && alive+=("$p"); done
+      running=("${alive[@]}")
+    done
+    fuzz_one "$fz" &
+    running+=($!)
+  done
+  wait "${running[@]}" 2>/dev/null
+  for fz in "${fuzzers[@]}"; do
+    if [ "$(cat "build/fuzz/$fz.rc" 2>/dev/null)" = 0 ] && ! grep -qE "$report" "build/fuzz/$fz.log"; then
       echo "fuzz $fz: no finding ($(grep -Eo 'Done [0-9]+ runs' "build/fuzz/$fz.log" | tail -1))"
       passed=$((passed + 1))
     else
       tail -40 "build/fuzz/$fz.log"; fail "fuzz $fz"; failed=$((failed + 1))
     fi
-  done < <(cat build/fuzz/fuzzers.txt 2>/dev/null)
+  done
 else
   fail "fuzz build"
 fi
