@@ -117,6 +117,40 @@ wine32_versions() {
     }' "$status"
 }
 
+# Starts the wine that the tests share, kept alive by a cmd reading a fifo (fd 8 holds it
+# open), and its background services and desktop, with their output on /dev/null: started
+# from inside ctest they would hold a test program's output pipe open until its timeout.
+# Under emulation wine's boot now and then dies before it says it is done; every later start
+# then waits five minutes for it. A start that does not end in time restarts wine.
+ORV_WINE32_KEEPER=""
+wine32_keep_alive() {
+  local b=$1 try limit=90 rc what
+  for try in 1 2 3; do
+    rm -f "$b/wine-keep.fifo"; mkfifo "$b/wine-keep.fifo"
+    "$b/wine-run" cmd <"$b/wine-keep.fifo" >/dev/null 2>&1 &
+    ORV_WINE32_KEEPER=$!
+    exec 8>"$b/wine-keep.fifo"
+    for what in "cmd /c exit" "rundll32.exe user32.dll,GetDesktopWindow"; do
+      # shellcheck disable=SC2086
+      timeout "$limit" "$b/wine-run" $what >/dev/null 2>&1 </dev/null 8>&-
+      rc=$?
+      [ "$rc" -eq 0 ] || break
+    done
+    [ "$rc" -eq 0 ] && return 0
+    if [ "$rc" -eq 124 ]; then
+      echo "32-bit wine: '$what' did not end in $limit s (wine's boot died, and every start waits for it)"
+    else
+      echo "32-bit wine: '$what' ended with exit code $rc"
+    fi
+    exec 8>&-
+    "$b/wine-run" --server -k 2>/dev/null
+    wait "$ORV_WINE32_KEEPER" 2>/dev/null
+    [ "$try" -lt 3 ] && echo "32-bit wine restarted"
+  done
+  echo "32-bit wine did not start in three tries"
+  return 1
+}
+
 # Runs the tests with one wine kept alive; prints each skip with its reason and the closing
 # count; adds to test.sh's passed/failed totals; false when a test failed or none ran.
 wine32_tests() {
@@ -125,14 +159,8 @@ wine32_tests() {
   wine32_versions "$b"
   xdpyinfo >/dev/null 2>&1 || unset DISPLAY  # the display of an earlier stage is gone
   start_display
-  rm -f "$b/wine-keep.fifo"; mkfifo "$b/wine-keep.fifo"
-  "$b/wine-run" cmd <"$b/wine-keep.fifo" >/dev/null 2>&1 &
-  keeper=$!
-  exec 8>"$b/wine-keep.fifo"
-  "$b/wine-run" cmd /c exit >/dev/null 2>&1 </dev/null 8>&-
-  # The desktop's process too: started by the first test program that makes a window, it
-  # would hold that program's output pipe open and ctest would wait for it until its timeout.
-  "$b/wine-run" rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null 8>&-
+  wine32_keep_alive "$b" || return 1
+  keeper=$ORV_WINE32_KEEPER
   ORV_BUILD_DIR="$b" ctest --test-dir "$b" -j"$jobs" -V --repeat until-pass:2 >"$log" 2>&1 8>&-
   rc=$?
   exec 8>&-
