@@ -39,15 +39,44 @@ function(orv_test name)
       add_test(NAME ${name} COMMAND ${name})
       set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${lock})
     elseif(T_ALONE)
-      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER -${T_ALONE}
-                           PROPERTIES TIMEOUT 300 ${lock})
-      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_FILTER ${T_ALONE}
-                           TEST_LIST ${name}_ALONE PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ${lock})
+      orv_discover_tests(${name} ${name} -${T_ALONE} TIMEOUT 300 ${lock})
+      orv_discover_tests(${name} ${name}.alone ${T_ALONE} TIMEOUT 300 RUN_SERIAL TRUE ${lock})
     else()
-      gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                           PROPERTIES TIMEOUT 300 ${lock})
+      orv_discover_tests(${name} ${name} "" TIMEOUT 300 ${lock})
     endif()
   endif()
+endfunction()
+
+# orv_discover_tests(<target> <label> <gtest filter or ""> <test properties>...)
+#   One ctest test per GoogleTest test, listed when ctest starts (cmake/OrvTestList.cmake): a
+#   program whose list cannot be read fails as "<label>.listing" and the others still run.
+function(orv_discover_tests target label filter)
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${label}")
+  set(tests_file "${base}_tests.cmake")
+  set(failed_file "${base}_listing_failed.cmake")
+  get_property(executor TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR)
+  string(CONCAT content
+    "if(EXISTS [==[$<TARGET_FILE:${target}>]==])\n"
+    "  if(NOT EXISTS [==[${tests_file}]==] OR\n"
+    "     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR\n"
+    "     NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
+    "    include([==[${CMAKE_SOURCE_DIR}/cmake/OrvTestList.cmake]==])\n"
+    "    set(orv_properties [==[${ARGN}]==])\n"
+    "    orv_list_tests(EXECUTABLE [==[$<TARGET_FILE:${target}>]==] LABEL [==[${label}]==]\n"
+    "      EXECUTOR [==[${executor}]==] WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
+    "      FILTER [==[${filter}]==] TIMEOUT 120 TESTS_FILE [==[${tests_file}]==]\n"
+    "      FAILED_FILE [==[${failed_file}]==] CMAKE [==[${CMAKE_COMMAND}]==] PROPERTIES_OF orv_properties)\n"
+    "  endif()\n"
+    "  if(EXISTS [==[${tests_file}]==])\n"
+    "    include([==[${tests_file}]==])\n"
+    "  elseif(EXISTS [==[${failed_file}]==])\n"
+    "    include([==[${failed_file}]==])\n"
+    "  endif()\n"
+    "else()\n"
+    "  add_test([==[${label}_NOT_BUILT]==] [==[${label}_NOT_BUILT]==])\n"
+    "endif()\n")
+  file(GENERATE OUTPUT "${base}_include.cmake" CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
 function(orv_code_page_runs name program filter)

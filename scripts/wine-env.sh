@@ -82,27 +82,34 @@ start_display() {
   fi
 }
 
+# Whether a process whose command line matches $1 runs in this prefix: other runs and other
+# programs on the machine have wine services of their own, which serve no process here.
+prefix_runs() {
+  local p
+  for p in $(pgrep -f "$1"); do
+    tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 0
+  done
+  return 1
+}
+
 ORV_KEEP_FIFO=""
 keep_wine_alive() {
   ORV_KEEP_FIFO="$1/wine-keep.fifo"
   rm -f "$ORV_KEEP_FIFO"; mkfifo "$ORV_KEEP_FIFO"
   wine cmd < "$ORV_KEEP_FIFO" >/dev/null 2>&1 &
   exec 9>"$ORV_KEEP_FIFO"
-  # Wait until wine's background services run, started here with their output on
-  # /dev/null: started from inside ctest they would hold its output pipe open.
+  # Wait until this prefix's background services and desktop run, started here with their
+  # output on /dev/null: a test program that came first would start them itself, and they
+  # would hold ctest's output pipe open until the run ends (its test then times out). A
+  # loaded machine takes its time; past the limit the run goes on and says so.
+  local t0=$SECONDS
   wine cmd /c exit >/dev/null 2>&1 </dev/null
-  for _ in $(seq 100); do
-    pgrep -f 'winedevice.exe' >/dev/null && break
-    sleep 0.2
-  done
-  # The desktop process starts a moment later; a test program that came first would start
-  # it itself, and it would hold ctest's pipe open (test discovery then times out).
-  local p
-  for _ in $(seq 150); do
-    for p in $(pgrep -f 'explorer.exe /desktop'); do
-      tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 3
-    done
-    sleep 0.2
+  until prefix_runs 'winedevice.exe' && prefix_runs 'explorer.exe /desktop'; do
+    if [ $((SECONDS - t0)) -ge 300 ]; then
+      echo "wine's services or desktop in $WINEPREFIX had not started after 300 s; the tests start anyway"
+      return 0
+    fi
+    sleep 0.5
   done
   sleep 1
 }
