@@ -50,6 +50,13 @@ close_program() {
     sleep 0.5
   done
   kill "$pid" 2>/dev/null && echo "${program^} did not close in 30 s (a question open?): stopped"
+  # The programs it started (a texture in Glimra, an archive in Marlune or Kestrin) run in
+  # the same prefix: asked to close as well, then whatever is left of the prefix is ended.
+  local other
+  for other in Orvane Glimra Marlune Kestrin TextureConverter; do
+    prefix_runs "$other.exe" && { wine taskkill /im "$other.exe" >/dev/null 2>&1 || true; }
+  done
+  timeout 15 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null || true
   stop_wine_env
   echo "stopped"
   exit 0
