@@ -849,6 +849,51 @@ TEST(CodeEditorFiles, EditsTheUpdateCannotRebaseStayAndAreReported)
     EXPECT_TRUE(Holds(said, "codes.txt") && Holds(said, "no header line")) << said;
 }
 
+// Ctrl+R typed on orv.txt's row while the batch editor holds edits the update cannot rebase
+// (a code line above every header): the box that says so takes the front from the main
+// window, which is no reason to save. The file keeps the update while the box shows and
+// after it is answered, and the editor keeps its text, unsaved.
+TEST(CodeEditorFiles, UpdateCodeTypedOnTheKeyboardOverEditsItCannotRebaseKeepsTheFileWhileItsBoxShows)
+{
+    const std::string before = "#A.esp\r\nplayer.additem 7F000ADE 1\r\n";
+    SkyrimSeWindow w(1252, 1252, {{"orv.txt", before}});
+    const std::string index = IndexOf("A.esp");
+    ASSERT_EQ(index.size(), 2u);
+    const std::string updated = "#A.esp\r\nplayer.additem " + index + "000ADE 1\r\n";
+    ShowBatchCodePage();
+    Type(gForm.BatchCodeEditor, 0, 0, L"player.additem 7F000AAA 1\r");
+    ASSERT_TRUE(gBatchEditorModified);
+    HWND list = gForm.CodeFileOtherList;
+    const int row = RowNamed(list, "orv.txt");
+    ASSERT_GE(row, 0);
+    ClickRow(list, row);
+
+    std::vector<MessageBoxSeen> seen;
+    std::vector<std::string> whileShown;  // the file as the box shows, and half a second on
+    int deactivations = 0;                // of the main window, until the box is answered
+    const int deactivationsBefore = gMainWindowDeactivations;
+    AnswerBoxes({{IDOK,
+                  [&] {
+                      whileShown.push_back(w.Read("orv.txt"));
+                      WaitAndPump(500);
+                      whileShown.push_back(w.Read("orv.txt"));
+                      deactivations = gMainWindowDeactivations - deactivationsBefore;
+                  }}},
+                &seen);
+    const bool pressed = PressKeys(list, {VK_CONTROL, 'R'}, [&] { return !seen.empty(); });
+    StopAnswering();
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string said = Utf8(seen[0].text);
+    EXPECT_TRUE(Holds(said, "orv.txt") && Holds(said, "no header line")) << said;
+    EXPECT_GE(deactivations, 1);  // the box took the front
+    EXPECT_EQ(whileShown, (std::vector<std::string>{updated, updated}));
+    WaitAndPump(300);
+    EXPECT_EQ(w.Read("orv.txt"), updated);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "player.additem 7F000AAA 1\n#A.esp\nplayer.additem 7F000ADE 1\n");
+    EXPECT_TRUE(gBatchEditorModified);
+}
+
 // Skyrim's folder holds Fallout 4's program: the code file lists show only the default file's
 // row and the status line says why; Update Code, "UpdateTXT" and "Create TXT file" write
 // nothing and say why; the update at the exit passes silently.
