@@ -70,7 +70,11 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                 OnOtherListColumnClick(list, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
                 break;
             case LVN_BEGINLABELEDITW:
-            case LVN_BEGINLABELEDITA: OnPluginLabelEditStart(list); break;
+            case LVN_BEGINLABELEDITA:
+                if (PluginListClickGaveFocus(list))
+                    return TRUE;
+                OnPluginLabelEditStart(list);
+                break;
             case LVN_ENDLABELEDITW:
                 OnPluginLabelEdited(list, *reinterpret_cast<const NMLVDISPINFOW*>(lp));
                 return reinterpret_cast<const NMLVDISPINFOW*>(lp)->item.pszText ? 1 : 0;

@@ -445,4 +445,40 @@ TEST_F(FilterWindow, ClosingTheMainWindowWithTheFilterOpenEndsCleanly)
     EXPECT_EQ(gMainWindowHandle, nullptr);
 }
 
+// Ctrl+F typed on a plug-in, the window closed with OK, a click on that plug-in (selected still,
+// in a list that lost the focus to the window) and Ctrl+Enter: the first press scans with the
+// new filter. That click opens no note editor that would take the keys; a click on the
+// selected plug-in of a list that has the focus does.
+TEST_F(FilterWindow, CtrlEnterTypedOnTheKeyboardAfterOkScansAtOnce)
+{
+    w_->Put("Mixed.esp", ArmourWeaponBookPlugin());
+    w_->List({{"Mixed.esp", "01"}});
+    gTypeFilter = "BOOK";
+    ClickRow(gLoadOrderList, 0);
+    ASSERT_TRUE(PressKeys(gLoadOrderList, {VK_CONTROL, 'F'}, [] { return gTypeFilterWindow != nullptr; }));
+    Click(TypeId("BOOK"));
+    Click(TypeId("ARMO"));
+    Click(kTypeFilterOk);
+    ASSERT_EQ(gTypeFilterWindow, nullptr);
+    ASSERT_EQ(gTypeFilter, "ARMO");
+
+    ClickRow(gLoadOrderList, 0);
+    EXPECT_EQ(ListView_GetEditControl(gLoadOrderList), nullptr);
+    EXPECT_TRUE(PressKeys(gLoadOrderList, {VK_CONTROL, VK_RETURN},
+                          [] { return LogText().find("> Filter : ") != std::string::npos; }));
+    w_->WaitForEnd();
+    EXPECT_NE(LogText().find("> Filter : ARMO\n"), std::string::npos) << LogText();
+    EXPECT_EQ(gAllRecordsView.Count(), 1);
+
+    // The scan took the focus from the list: a click brings it back, and a second click on the
+    // selected plug-in opens its note.
+    ClickRow(gLoadOrderList, 0);
+    ASSERT_EQ(GetFocus(), gLoadOrderList);
+    ClickRow(gLoadOrderList, 0);
+    HWND note = ListView_GetEditControl(gLoadOrderList);
+    EXPECT_NE(note, nullptr);
+    if (note)
+        PressKeys(note, {VK_ESCAPE});  // false once the editor ends and the focus leaves it
+}
+
 } // namespace

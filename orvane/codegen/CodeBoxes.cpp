@@ -316,7 +316,7 @@ LRESULT CodegenMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     switch (msg) {
     case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE)
-            SaveBatchEditorOnDeactivate();
+            SaveBatchEditorOnDeactivate(reinterpret_cast<HWND>(lp));
         break;
     case WM_CLOSE:
         if (CodeFilesBusy()) {

@@ -144,95 +144,6 @@ void SelectFile(HWND list, const std::string& name)
         ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
-void WaitAndPump(DWORD ms)
-{
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Pump();
-    }
-}
-
-// A left click on the row as the mouse gives it (the window comes to the front, the click is
-// posted to the list), and then the time in which a click on the selected row would open the
-// title's editor.
-void ClickRow(HWND list, int row)
-{
-    SetForegroundWindow(gMainWindowHandle);
-    RECT r{};
-    ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
-    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(list, WM_LBUTTONUP, 0, at);
-    WaitAndPump(GetDoubleClickTime() + 200);
-}
-
-// Times the main window lost the front (counted by a hook on this thread's messages).
-int gMainWindowDeactivations = 0;
-
-LRESULT CALLBACK CountDeactivations(int code, WPARAM wp, LPARAM lp)
-{
-    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
-    if (code == HC_ACTION && m->hwnd == gMainWindowHandle && m->message == WM_ACTIVATE && LOWORD(m->wParam) == WA_INACTIVE)
-        ++gMainWindowDeactivations;
-    return CallNextHookEx(nullptr, code, wp, lp);
-}
-
-// Keys pressed on the keyboard (SendInput) in order and released in reverse order; they reach
-// whatever has the focus. Test programs side by side on one display take the front now and
-// then (a window of theirs shows and goes), which moves the focus and ends a title's editing:
-// when the main window lost the front meanwhile, it is brought back with the focus on the
-// window given (where the user left it) and the keys are pressed again.
-bool PressKeys(HWND focus, std::initializer_list<WORD> keys)
-{
-    struct Hook {
-        HHOOK h = SetWindowsHookExW(WH_CALLWNDPROC, CountDeactivations, nullptr, GetCurrentThreadId());
-        ~Hook() { UnhookWindowsHookEx(h); }
-    } hook;
-    std::vector<INPUT> inputs;
-    auto add = [&inputs](WORD key, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = key;
-        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-    };
-    for (WORD key : keys)
-        add(key, false);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        add(*key, true);
-    auto inFront = [] { return GetForegroundWindow() == gMainWindowHandle; };
-    bool restore = !inFront();
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        const int deactivations = gMainWindowDeactivations;
-        if (restore) {
-            if (!IsWindow(focus))
-                return false;
-            SetForegroundWindow(gMainWindowHandle);
-            Pump();
-            SetFocus(focus);
-            Pump();
-            if (!inFront() || GetFocus() != focus || deactivations != gMainWindowDeactivations) {
-                WaitAndPump(100);
-                continue;
-            }
-        }
-        if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
-            continue;
-        // Until the keys are handled (a slow, emulated run takes longer) and a little after.
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 150 || (HIWORD(GetQueueStatus(QS_KEY)) && GetTickCount() - start < 5000)) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            Pump();
-        }
-        if (deactivations == gMainWindowDeactivations && inFront())
-            return true;
-        restore = true;
-    }
-    return false;
-}
-
 // The "Batch Code" page of the detail panel, shown as a selected record shows the panel and a
 // click on the page's tab shows the page.
 void ShowBatchCodePage()
@@ -936,6 +847,51 @@ TEST(CodeEditorFiles, EditsTheUpdateCannotRebaseStayAndAreReported)
     ASSERT_EQ(boxes.seen.size(), 1u);
     const std::string said = Utf8(boxes.seen[0].text);
     EXPECT_TRUE(Holds(said, "codes.txt") && Holds(said, "no header line")) << said;
+}
+
+// Ctrl+R typed on orv.txt's row while the batch editor holds edits the update cannot rebase
+// (a code line above every header): the box that says so takes the front from the main
+// window, which is no reason to save. The file keeps the update while the box shows and
+// after it is answered, and the editor keeps its text, unsaved.
+TEST(CodeEditorFiles, UpdateCodeTypedOnTheKeyboardOverEditsItCannotRebaseKeepsTheFileWhileItsBoxShows)
+{
+    const std::string before = "#A.esp\r\nplayer.additem 7F000ADE 1\r\n";
+    SkyrimSeWindow w(1252, 1252, {{"orv.txt", before}});
+    const std::string index = IndexOf("A.esp");
+    ASSERT_EQ(index.size(), 2u);
+    const std::string updated = "#A.esp\r\nplayer.additem " + index + "000ADE 1\r\n";
+    ShowBatchCodePage();
+    Type(gForm.BatchCodeEditor, 0, 0, L"player.additem 7F000AAA 1\r");
+    ASSERT_TRUE(gBatchEditorModified);
+    HWND list = gForm.CodeFileOtherList;
+    const int row = RowNamed(list, "orv.txt");
+    ASSERT_GE(row, 0);
+    ClickRow(list, row);
+
+    std::vector<MessageBoxSeen> seen;
+    std::vector<std::string> whileShown;  // the file as the box shows, and half a second on
+    int deactivations = 0;                // of the main window, until the box is answered
+    const int deactivationsBefore = gMainWindowDeactivations;
+    AnswerBoxes({{IDOK,
+                  [&] {
+                      whileShown.push_back(w.Read("orv.txt"));
+                      WaitAndPump(500);
+                      whileShown.push_back(w.Read("orv.txt"));
+                      deactivations = gMainWindowDeactivations - deactivationsBefore;
+                  }}},
+                &seen);
+    const bool pressed = PressKeys(list, {VK_CONTROL, 'R'}, [&] { return !seen.empty(); });
+    StopAnswering();
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(seen.size(), 1u);
+    const std::string said = Utf8(seen[0].text);
+    EXPECT_TRUE(Holds(said, "orv.txt") && Holds(said, "no header line")) << said;
+    EXPECT_GE(deactivations, 1);  // the box took the front
+    EXPECT_EQ(whileShown, (std::vector<std::string>{updated, updated}));
+    WaitAndPump(300);
+    EXPECT_EQ(w.Read("orv.txt"), updated);
+    EXPECT_EQ(WindowText(gForm.BatchCodeEditor), "player.additem 7F000AAA 1\n#A.esp\nplayer.additem 7F000ADE 1\n");
+    EXPECT_TRUE(gBatchEditorModified);
 }
 
 // Skyrim's folder holds Fallout 4's program: the code file lists show only the default file's

@@ -1146,9 +1146,15 @@ void SaveCodeText(HWND box, const WideText& fileName, bool quick)
     SelectRow(OtherList(), AddRow(OtherList(), u"New", name, 1));
 }
 
-void SaveBatchEditorOnDeactivate()
+void SaveBatchEditorOnDeactivate(HWND activated)
 {
-    if (gBusy)
+    // Orvane's own message boxes, dialogs and windows take the front while the user is still
+    // at work here: a save then would write over what such a box reports, as the update
+    // Update Code has just written.
+    DWORD process = 0;
+    const bool ownWindow = activated && GetWindowThreadProcessId(activated, &process) &&
+                           process == GetCurrentProcessId();
+    if (gBusy || ownWindow)
         return;
     std::u16string failure;
     if (SaveBatchEditor(&failure) == BatchSave::Failed)

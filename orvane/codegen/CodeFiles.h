@@ -31,7 +31,9 @@ void UpdateSelectedCodeFile();
 [[nodiscard]] bool CodeFilesBusy();
 
 void SaveCodeText(HWND box, const WideText& fileName, bool quick);
-void SaveBatchEditorOnDeactivate();
+// The main window lost the front to the window given: the batch editor's text goes to its
+// file when that window is not Orvane's own (none, or another program's).
+void SaveBatchEditorOnDeactivate(HWND activated);
 // Before the program closes: asks about unsaved text of the code editors; false when the
 // user keeps the program open.
 [[nodiscard]] bool CodeEditorsMayClose();

@@ -7,6 +7,7 @@
 
 #include "core/settings/IniDocument.h"
 #include "core/ui/RichEdit.h"
+#include "core/ui/UiHandles.h"
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/MainMenus.h"
 #include "orvane/shell/MainWindowParts.h"
@@ -504,6 +505,23 @@ TEST_F(CodeFiles, TheBatchEditorIsSavedOnDeactivationAndBeforeEveryFill)
     SetFileAttributesW(path.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
     SendMessageW(gMainWindowHandle, WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_EQ(Read("orv.txt"), "lost?\r\n");
+    EXPECT_FALSE(gBatchEditorModified);
+
+    // A window of Orvane's own taking the front (a message box, a dialog) saves nothing; one
+    // of another program does.
+    RichEditSetText(gForm.BatchCodeEditor, W(u"typed\r\n"));
+    gBatchEditorModified = true;
+    UniqueWindow own(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, gMainWindowHandle,
+                                     nullptr, nullptr, nullptr));
+    ASSERT_TRUE(own);
+    SendMessageW(gMainWindowHandle, WM_ACTIVATE, WA_INACTIVE, LPARAM(own.Get()));
+    EXPECT_EQ(Read("orv.txt"), "lost?\r\n");
+    EXPECT_TRUE(gBatchEditorModified);
+    DWORD desktopProcess = 0;
+    GetWindowThreadProcessId(GetDesktopWindow(), &desktopProcess);
+    ASSERT_NE(desktopProcess, GetCurrentProcessId());
+    SendMessageW(gMainWindowHandle, WM_ACTIVATE, WA_INACTIVE, LPARAM(GetDesktopWindow()));
+    EXPECT_EQ(Read("orv.txt"), "typed\r\n");
     EXPECT_FALSE(gBatchEditorModified);
 }
 

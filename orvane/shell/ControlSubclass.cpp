@@ -26,6 +26,9 @@ void HideHorizontalBar(HWND window)
         ShowScrollBar(window, SB_HORZ, FALSE);
 }
 
+// The plug-in list whose last left click gave it the focus; null when that click found it focused.
+HWND gListFocusedByClick = nullptr;
+
 LRESULT PluginListProc(HWND window, UINT msg, WPARAM wp, LPARAM lp, WNDPROC previous, bool restricted)
 {
     auto forward = [&] { return previous ? CallWindowProcW(previous, window, msg, wp, lp) : 0; };
@@ -33,6 +36,9 @@ LRESULT PluginListProc(HWND window, UINT msg, WPARAM wp, LPARAM lp, WNDPROC prev
         PlaceListArrowButtons(window, restricted, restricted ? ListViewGetItemCount(window) - 1 : 0);
     };
     switch (msg) {
+    case WM_LBUTTONDOWN:
+        gListFocusedByClick = GetFocus() == window ? nullptr : window;
+        return forward();
     case WM_VSCROLL:
     case WM_MOUSEWHEEL: {
         LRESULT result = forward();
@@ -54,6 +60,11 @@ LRESULT PluginListProc(HWND window, UINT msg, WPARAM wp, LPARAM lp, WNDPROC prev
 }
 
 } // namespace
+
+bool PluginListClickGaveFocus(HWND list)
+{
+    return list && list == gListFocusedByClick;
+}
 
 LRESULT CALLBACK MainWindowSubclassProcThunk(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {

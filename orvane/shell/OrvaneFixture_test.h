@@ -38,6 +38,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -132,6 +133,101 @@ inline MessageBoxSeen AnswerMessageBox(int button)
     seen.text = buffer;
     PostMessageW(box, WM_COMMAND, WPARAM(button), 0);
     return seen;
+}
+
+// Runs this thread's messages for the time given.
+inline void WaitAndPump(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+}
+
+// A left click on the row as the mouse gives it (the window comes to the front, the click is
+// posted to the list), and then the time in which a click on the selected row would open the
+// title's editor.
+inline void ClickRow(HWND list, int row)
+{
+    SetForegroundWindow(gMainWindowHandle);
+    RECT r{};
+    ListView_GetItemRect(list, row, &r, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    WaitAndPump(GetDoubleClickTime() + 200);
+}
+
+// Times the main window lost the front (counted by a hook on this thread's messages).
+inline int gMainWindowDeactivations = 0;
+
+inline LRESULT CALLBACK CountDeactivations(int code, WPARAM wp, LPARAM lp)
+{
+    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+    if (code == HC_ACTION && m->hwnd == gMainWindowHandle && m->message == WM_ACTIVATE && LOWORD(m->wParam) == WA_INACTIVE)
+        ++gMainWindowDeactivations;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// Keys pressed on the keyboard (SendInput) in order and released in reverse order; they reach
+// whatever has the focus. Test programs side by side on one display take the front now and
+// then (a window of theirs shows and goes), which moves the focus and ends a title's editing:
+// when the main window lost the front meanwhile, it is brought back with the focus on the
+// window given (where the user left it) and the keys are pressed again. done tells that the
+// keys did what they should (by default: the main window kept the front); keys that were
+// handled while the front stayed are never pressed again, so a key that does nothing fails.
+inline bool PressKeys(HWND focus, std::initializer_list<WORD> keys, const std::function<bool()>& done = nullptr)
+{
+    struct Hook {
+        HHOOK h = SetWindowsHookExW(WH_CALLWNDPROC, CountDeactivations, nullptr, GetCurrentThreadId());
+        ~Hook() { UnhookWindowsHookEx(h); }
+    } hook;
+    std::vector<INPUT> inputs;
+    auto add = [&inputs](WORD key, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = key;
+        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+    };
+    for (WORD key : keys)
+        add(key, false);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        add(*key, true);
+    auto inFront = [] { return GetForegroundWindow() == gMainWindowHandle; };
+    bool restore = !inFront();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        const int deactivations = gMainWindowDeactivations;
+        if (restore) {
+            if (!IsWindow(focus))
+                return false;
+            SetForegroundWindow(gMainWindowHandle);
+            Pump();
+            SetFocus(focus);
+            Pump();
+            if (!inFront() || GetFocus() != focus || deactivations != gMainWindowDeactivations) {
+                WaitAndPump(100);
+                continue;
+            }
+        }
+        if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+            continue;
+        // Until the keys are handled (a slow, emulated run takes longer) and a little after.
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 150 || (HIWORD(GetQueueStatus(QS_KEY)) && GetTickCount() - start < 5000)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
+        const bool kept = deactivations == gMainWindowDeactivations && inFront();
+        if (done ? done() : kept)
+            return true;
+        if (kept)
+            return false;
+        restore = true;
+    }
+    return false;
 }
 
 // A registry key in the 32-bit view, removed again at the end of the test.
