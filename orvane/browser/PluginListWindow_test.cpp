@@ -1153,7 +1153,8 @@ TEST(LoadOrderInMainWindow, FileTimeGamesSayTheTimesDisagreeOnlyWhenTheyGiveAnot
 }
 
 // An edit rewrites plugins.txt with the line ends it had, and without a last line end when
-// it had none; the real list of 1,024 lines keeps its LF ends and its size.
+// it had none, also after edits that took every plug-in out left nothing to tell them by
+// (the first edition keeps no line for a plug-in taken out).
 TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
 {
     GameWindow window({{"Skyrim/SkyrimSE.exe", {}},
@@ -1167,37 +1168,56 @@ TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
                        {"Oblivion/profile/plugins.txt", {}}},
                       GamesIni({1, 4}), 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
+    // Puts the other plug-in back into the load order, as its row and arrow button do.
+    auto putBack = [](const char* name) {
+        PressKey(gLoadOrderList, 'S', {VK_CONTROL});  // "Show other MOD"
+        int row = 0;
+        while (row < ListViewGetItemCount(gOtherPluginList) && Cell(gOtherPluginList, row, 1) != name)
+            ++row;
+        ListViewSetSelectionMark(gOtherPluginList, row);
+        SetListViewRowSelected(gOtherPluginList, row, true);
+        Pump();
+        SendMessageW(gForm.MoveToListButton, BM_CLICK, 0, 0);
+        Pump();
+        PressKey(gOtherPluginList, 'S', {VK_CONTROL});
+    };
     struct Case {
         const char* what;
         int game;
+        const char* program;  // Skyrim: the edition
         std::string file, afterMove, afterRemove;
+        std::string putBack;  // once every plug-in was taken out, A.esp put back
     } cases[] = {
-        {"LF", 1, "*A.esp\n*B.esp\n*C.esp\n", "*A.esp\n*C.esp\n*B.esp\n", "*A.esp\n*C.esp\nB.esp\n"},
-        {"CR LF", 1, "*A.esp\r\n*B.esp\r\n*C.esp\r\n", "*A.esp\r\n*C.esp\r\n*B.esp\r\n", "*A.esp\r\n*C.esp\r\nB.esp\r\n"},
-        {"no last line end", 1, "*A.esp\n*B.esp\n*C.esp", "*A.esp\n*C.esp\n*B.esp", "*A.esp\n*C.esp\nB.esp"},
-        {"LF, Oblivion", 4, "Oblivion.esm\nA.esp\nB.esp\nC.esp\n", "Oblivion.esm\nA.esp\nC.esp\nB.esp\n",
-         "Oblivion.esm\nA.esp\nC.esp\n"},
-        {"none yet: the games' CR LF", 4, "", "", ""},
+        {"LF", 1, "SkyrimSE.exe", "*A.esp\n*B.esp\n*C.esp\n", "*A.esp\n*C.esp\n*B.esp\n", "*A.esp\n*C.esp\nB.esp\n",
+         "*A.esp\nC.esp\nB.esp\n"},
+        {"CR LF", 1, "SkyrimSE.exe", "*A.esp\r\n*B.esp\r\n*C.esp\r\n", "*A.esp\r\n*C.esp\r\n*B.esp\r\n",
+         "*A.esp\r\n*C.esp\r\nB.esp\r\n", "*A.esp\r\nC.esp\r\nB.esp\r\n"},
+        {"no last line end", 1, "SkyrimSE.exe", "*A.esp\n*B.esp\n*C.esp", "*A.esp\n*C.esp\n*B.esp",
+         "*A.esp\n*C.esp\nB.esp", "*A.esp\nC.esp\nB.esp"},
+        {"LF, first edition", 1, "TESV.exe", "A.esp\nB.esp\nC.esp\n", "A.esp\nC.esp\nB.esp\n", "A.esp\nC.esp\n",
+         "A.esp\n"},
+        {"no last line end, first edition", 1, "TESV.exe", "A.esp\nB.esp\nC.esp", "A.esp\nC.esp\nB.esp",
+         "A.esp\nC.esp", "A.esp"},
+        {"LF, Oblivion", 4, nullptr, "Oblivion.esm\nA.esp\nB.esp\nC.esp\n", "Oblivion.esm\nA.esp\nC.esp\nB.esp\n",
+         "Oblivion.esm\nA.esp\nC.esp\n", "Oblivion.esm\nA.esp\n"},
+        {"no last line end, Oblivion", 4, nullptr, "Oblivion.esm\nA.esp\nB.esp\nC.esp",
+         "Oblivion.esm\nA.esp\nC.esp\nB.esp", "Oblivion.esm\nA.esp\nC.esp", "Oblivion.esm\nA.esp"},
+        {"none yet: the games' CR LF", 4, nullptr, "", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window.ShowGame(c.game);
+        if (c.program) {
+            fs::remove(window.Dir().Path() / "Skyrim" / "SkyrimSE.exe");
+            fs::remove(window.Dir().Path() / "Skyrim" / "TESV.exe");
+            window.Write(std::string("Skyrim/") + c.program, std::string_view());
+        }
         const std::string txt = gCurrentGameId + "/profile/plugins.txt";
         if (c.file.empty()) {
             fs::remove(window.Dir().Path() / txt);
             PressKey(gLoadOrderList, VK_F5);
-            PressKey(gLoadOrderList, 'S', {VK_CONTROL});  // "Show other MOD"
-            for (const char* name : {"A.esp", "B.esp"}) {
-                int row = 0;
-                while (Cell(gOtherPluginList, row, 1) != name)
-                    ++row;
-                ListViewSetSelectionMark(gOtherPluginList, row);
-                SetListViewRowSelected(gOtherPluginList, row, true);
-                Pump();
-                SendMessageW(gForm.MoveToListButton, BM_CLICK, 0, 0);
-                Pump();
-            }
-            PressKey(gOtherPluginList, 'S', {VK_CONTROL});
+            putBack("A.esp");
+            putBack("B.esp");
             EXPECT_EQ(window.Read(txt), "Oblivion.esm\r\nA.esp\r\nB.esp\r\n");
             continue;
         }
@@ -1208,6 +1228,11 @@ TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
         EXPECT_EQ(window.Read(txt), c.afterMove);
         ClickArrow(gForm.RemoveFromListButton, 0);  // B out
         EXPECT_EQ(window.Read(txt), c.afterRemove);
+        while (ListViewGetItemCount(gLoadOrderList) > 1)
+            ClickArrow(gForm.RemoveFromListButton, 0);
+        putBack("A.esp");
+        EXPECT_EQ(window.Read(txt), c.putBack);
+        EXPECT_EQ(Names(gLoadOrderList), "A.esp," + GameMasterName(gCurrentGameId));
     }
 }
 
