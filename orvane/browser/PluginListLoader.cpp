@@ -330,6 +330,7 @@ bool LoadSteps()
     if (!Pump(5))
         return false;
 
+    Log("> Exclude invalid : ESM/ESP -> Complete\r\n");
     ResolverFiles files(listing);
     std::vector<LoadOrderEntry> order = BuildLoadOrder(gPluginsTxt, options, files, LogPieceToBox);
     if (!Pump(7))

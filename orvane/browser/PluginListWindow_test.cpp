@@ -824,6 +824,41 @@ TEST(LoadOrderInMainWindow, ALateMasterIsLoggedInTheUiLanguage)
     }
 }
 
+// A game master missing from Data is logged at load as a missing master is (label in black,
+// file name in red), in the UI language; with the file there, nothing is said.
+TEST(LoadOrderInMainWindow, AGameMasterMissingFromDataIsLoggedAtLoadInTheUiLanguage)
+{
+    struct Case {
+        const char* codePage;
+        std::u16string label;
+    } cases[] = {
+        {"1252", u"> Missing game master file : "},
+        {"936", u"> 缺少游戏主文件 : "},
+        {"950", u"> 缺少遊戲主檔案 : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        auto ini = [&](const std::string& base) {
+            std::string text = SkyrimIni(base);
+            return text.replace(text.find("1252"), 4, c.codePage);
+        };
+        GameWindow window({{"game/SkyrimSE.exe", {}}, {"game/Data/A.esp", Plugin({})}, {"profile/plugins.txt", TextBytes("*A.esp\n")}},
+                          ini, 1);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        ASSERT_EQ(Names(gLoadOrderList), "A.esp,Skyrim.esm");
+        const std::string label = Narrow(c.label), log = LogText();
+        EXPECT_EQ(Count(log, label + "Skyrim.esm\n"), 1u) << log;
+        EXPECT_EQ(log.find("Skyrim.esm"), log.find(label) + label.size()) << log;
+        EXPECT_EQ(LogColourAt(std::wstring(c.label.begin(), c.label.end())), kBlack);
+        EXPECT_EQ(LogColourAt(L"Skyrim.esm"), kRed);
+        EXPECT_LT(log.find(label), log.find("> MOD finished loading.")) << log;
+
+        window.Write("game/Data/Skyrim.esm", Plugin({}, 1));
+        PressKey(gLoadOrderList, VK_F5);
+        EXPECT_EQ(LogText().find(label), std::string::npos) << LogText();
+    }
+}
+
 // 953 full plug-ins in Skyrim SE: the last 700 have no index, and one log line says so.
 TEST(LoadOrderInMainWindow, PluginsPastTheLastIndexAreLoggedOnce)
 {
