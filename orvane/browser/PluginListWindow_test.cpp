@@ -1271,18 +1271,45 @@ TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
     }
 }
 
+namespace {
+
+// The real Skyrim SE list of 1,024 lines (LF ends) and a stub plug-in in Data for each of
+// its 967 active lines, with the masters given (name -> its masters).
+std::string RealSkyrimSeList()
+{
+    auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
+    return {bytes.begin(), bytes.end()};
+}
+
+GameWindow::Files RealSkyrimSeFiles(const std::map<std::string, std::vector<std::string>>& masters = {})
+{
+    const std::string list = RealSkyrimSeList();
+    GameWindow::Files files{{"game/SkyrimSE.exe", {}}, {"profile/plugins.txt", TextBytes(list)}};
+    for (const std::string& line : SortedLines(list))
+        if (line.starts_with("*")) {
+            auto named = masters.find(line.substr(1));
+            files.push_back({"game/Data/" + line.substr(1), Plugin(named == masters.end() ? std::vector<std::string>{} : named->second)});
+        }
+    return files;
+}
+
+int RowNamed(HWND list, const std::string& name)
+{
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        if (Cell(list, r, 1) == name)
+            return r;
+    return -1;
+}
+
+} // namespace
+
 TEST(LoadOrderInMainWindow, TheRealLfListKeepsItsLineEndsAndSizeThroughAMoveAndATakeOut)
 {
     ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
-    auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
-    const std::string original(bytes.begin(), bytes.end());
+    const std::string original = RealSkyrimSeList();
     ASSERT_EQ(original.size(), 30408u);
     ASSERT_EQ(CarriageReturns(original), 0u);
-    GameWindow::Files files{{"game/SkyrimSE.exe", {}}, {"profile/plugins.txt", bytes}};
-    for (const std::string& line : SortedLines(original))
-        if (line.starts_with("*"))
-            files.push_back({"game/Data/" + line.substr(1), Plugin({})});
-    GameWindow window(files, SkyrimIni, 1);
+    GameWindow window(RealSkyrimSeFiles(), SkyrimIni, 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
     ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 968);  // 967 "*" lines and the game master
     const std::string top = Cell(gLoadOrderList, 0, 1), second = Cell(gLoadOrderList, 1, 1);
@@ -1300,6 +1327,47 @@ TEST(LoadOrderInMainWindow, TheRealLfListKeepsItsLineEndsAndSizeThroughAMoveAndA
     EXPECT_EQ(now.size(), 30407u);
     EXPECT_EQ(CarriageReturns(now), 0u);
     EXPECT_NE(now.find("\n" + second + "\n"), std::string::npos);
+}
+
+// The real list with a master link it has in the game (BSHeartland.esm needs BSAssets.esm,
+// the line before it): after each move every row and index is what a refresh shows. Up on
+// Campfire.esm, which no plug-in needs, swaps two indexes; up on BSAssets.esm changes none,
+// the game loading it before its dependant whatever the file says, and the log says so.
+TEST(LoadOrderInMainWindow, TheRealListShowsTheGamesOrderRightAfterEveryMove)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    GameWindow window(RealSkyrimSeFiles({{"BSHeartland.esm", {"BSAssets.esm"}}}), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 968);
+    auto shown = [] { return Names(gLoadOrderList) + "|" + Column(gLoadOrderList, 2); };
+    struct Case {
+        const char* moved;
+        const char* above;  // the row above it, which it passes in the file
+        bool followed;
+    } cases[] = {{"Campfire.esm", "Falskaar.esm", true}, {"BSAssets.esm", "BSHeartland.esm", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moved);
+        const int row = RowNamed(gLoadOrderList, c.moved);
+        ASSERT_EQ(Cell(gLoadOrderList, row - 1, 1), c.above);
+        const std::string before = shown(), index = Cell(gLoadOrderList, row, 2), aboveIndex = Cell(gLoadOrderList, row - 1, 2);
+        ClickArrow(gForm.MoveUpButton, row);
+        EXPECT_NE(window.Read("profile/plugins.txt").find("\n*" + std::string(c.above) + "\n*" + c.moved + "\n"),
+                  std::string::npos);
+        const int now = RowNamed(gLoadOrderList, c.moved);
+        EXPECT_EQ(now, c.followed ? row - 1 : row);
+        EXPECT_EQ(Cell(gLoadOrderList, now, 2), c.followed ? aboveIndex : index);
+        EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), now);
+        if (!c.followed) {
+            EXPECT_EQ(shown(), before);
+        }
+        EXPECT_EQ(Count(LogText(), "> Master loads before the master file that needs it, not where plugins.txt lists it : "
+                                   "BSHeartland.esm -> BSAssets.esm\n"),
+                  c.followed ? 0u : 1u)
+            << LogText();
+        const std::string moved = shown();
+        PressKey(gLoadOrderList, VK_F5);
+        EXPECT_EQ(shown(), moved);
+    }
 }
 
 // The first edition (TESV.exe) and the Special Edition load Skyrim.esm and Update.esm by
@@ -1343,5 +1411,87 @@ TEST(LoadOrderInMainWindow, ASkyrimMoveWritesNoLineTheFileDidNotHave)
         ClickArrow(gForm.MoveUpButton, 1);
         EXPECT_EQ(Names(gLoadOrderList), "A.esp,B.esp,Update.esm,Skyrim.esm");
         EXPECT_EQ(window.Read("profile/plugins.txt"), c.afterMove);
+    }
+}
+
+// A move is shown as the game loads the file it wrote, as a refresh shows it: a master moved
+// past the master file that needs it (or that one moved before its master) stays just
+// before it, and the log says so with the load's own line. The check marks and the selection
+// go with the plug-ins, and a scan right after the move gives their records the game's index.
+TEST(LoadOrderInMainWindow, AMoveTheGameDoesNotFollowShowsTheGamesOrderAtOnce)
+{
+    using namespace plugin_writer;
+    const Layout l{};
+    auto master = [&](std::vector<std::string> masters, std::uint32_t book) {
+        HeaderSpec spec;
+        spec.flags = 1;
+        spec.masters = std::move(masters);
+        return plugin_writer::Plugin(l, spec, {TopGroup(l, "BOOK", Record(l, "BOOK", book, ItemData("Book", "A book", 5)))});
+    };
+    const std::string start = "*Blank.esm\n*Blank - Different.esm\n*Blank - Master Dependent.esm\n*Blank.esp\n";
+    GameWindow window({{"game/SkyrimSE.exe", {}},
+                       {"game/Data/Skyrim.esm", Plugin({}, 1)},
+                       {"game/Data/Update.esm", Plugin({}, 1)},
+                       {"game/Data/Dawnguard.esm", Plugin({}, 1)},
+                       {"game/Data/Blank.esm", master({"Skyrim.esm"}, 0x01000CF0)},
+                       {"game/Data/Blank - Different.esm", master({"Skyrim.esm"}, 0x01000CE0)},
+                       {"game/Data/Blank - Master Dependent.esm", master({"Skyrim.esm", "Blank.esm"}, 0x02000CEA)},
+                       {"game/Data/Blank.esp", Plugin({})},
+                       {"profile/plugins.txt", TextBytes(start)}},
+                      SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    const std::string pulled = "> Master loads before the master file that needs it, not where plugins.txt lists it : "
+                               "Blank - Master Dependent.esm -> Blank.esm\n";
+    struct Case {
+        const char* what;
+        const char* moved;
+        HWND button;
+        std::string file;                // after the second press
+        std::string rows;                // top row first; "0x" reads 06 down to 00 throughout
+        std::string blankId, dependantId;  // the records' FormIDs in a scan
+    } cases[] = {
+        {"the master up past its dependant", "Blank.esm", gForm.MoveUpButton,
+         "*Blank - Different.esm\n*Blank - Master Dependent.esm\n*Blank.esm\n*Blank.esp\n",
+         "Blank.esp,Blank - Master Dependent.esm,Blank.esm,Blank - Different.esm,Dawnguard.esm,Update.esm,Skyrim.esm",
+         "04000CF0", "05000CEA"},
+        {"the dependant down past its master", "Blank - Master Dependent.esm", gForm.MoveDownButton,
+         "*Blank - Master Dependent.esm\n*Blank.esm\n*Blank - Different.esm\n*Blank.esp\n",
+         "Blank.esp,Blank - Different.esm,Blank - Master Dependent.esm,Blank.esm,Dawnguard.esm,Update.esm,Skyrim.esm",
+         "03000CF0", "04000CEA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.Write("profile/plugins.txt", start);
+        PressKey(gLoadOrderList, VK_F5);
+        ASSERT_EQ(Names(gLoadOrderList),
+                  "Blank.esp,Blank - Master Dependent.esm,Blank - Different.esm,Blank.esm,Dawnguard.esm,Update.esm,Skyrim.esm");
+        ASSERT_EQ(Column(gLoadOrderList, 2), "06,05,04,03,02,01,00");
+        SetListViewCheckState(gLoadOrderList, 1, true, 2);
+        SetListViewCheckState(gLoadOrderList, 3, true, 2);
+        int row = 0;
+        while (Cell(gLoadOrderList, row, 1) != c.moved)
+            ++row;
+        ClickArrow(c.button, row);  // followed: past Blank - Different.esm
+        for (int press = 2; press <= 3; ++press) {
+            SCOPED_TRACE(press);
+            SendMessageW(c.button, BM_CLICK, 0, 0);  // the moved plug-in is still selected
+            Pump();
+            EXPECT_EQ(window.Read("profile/plugins.txt"), c.file);
+            EXPECT_EQ(Names(gLoadOrderList), c.rows);
+            EXPECT_EQ(Column(gLoadOrderList, 2), "06,05,04,03,02,01,00");
+            ASSERT_EQ(SelectedRows(gLoadOrderList), std::to_string(ListViewGetSelectionMark(gLoadOrderList)));
+            EXPECT_EQ(Cell(gLoadOrderList, ListViewGetSelectionMark(gLoadOrderList), 1), c.moved);
+            EXPECT_EQ(Checks(gLoadOrderList), c.moved == std::string("Blank.esm") ? ".xx...." : "..xx...");
+            EXPECT_EQ(Count(LogText(), pulled), 1u) << LogText();
+        }
+        const std::string rows = Names(gLoadOrderList), index = Column(gLoadOrderList, 2);
+        PressKey(gLoadOrderList, VK_RETURN, {VK_CONTROL});  // "Search all selected MOD": the two checked
+        WaitForScan();
+        EXPECT_NE(RecordCells().find("|" + c.blankId + "|"), std::string::npos) << RecordCells();
+        EXPECT_NE(RecordCells().find("|" + c.dependantId + "|"), std::string::npos) << RecordCells();
+        PressKey(gLoadOrderList, VK_F5);  // a refresh shows the same, and logs the same line
+        EXPECT_EQ(Names(gLoadOrderList), rows);
+        EXPECT_EQ(Column(gLoadOrderList, 2), index);
+        EXPECT_EQ(Count(LogText(), pulled), 1u) << LogText();
     }
 }
