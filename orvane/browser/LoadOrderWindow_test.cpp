@@ -34,6 +34,7 @@ using testing_support::TempDir;
 using testing_support::TestHostWindow;
 using orvane_fixture::Cell;
 using orvane_fixture::Plugin;
+using orvane_fixture::RowOf;
 
 namespace {
 
@@ -116,13 +117,6 @@ protected:
         for (int r = 0; r < ListViewGetItemCount(list); ++r)
             s += (r ? "," : "") + Cell(list, r, column);
         return s;
-    }
-    int RowOf(HWND list, const std::string& name)
-    {
-        for (int r = 0; r < ListViewGetItemCount(list); ++r)
-            if (Cell(list, r, 1) == name)
-                return r;
-        return -1;
     }
     void Select(HWND list, int row)
     {

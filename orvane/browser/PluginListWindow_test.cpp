@@ -1206,9 +1206,7 @@ TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
     // Puts the other plug-in back into the load order, as its row and arrow button do.
     auto putBack = [](const char* name) {
         PressKey(gLoadOrderList, 'S', {VK_CONTROL});  // "Show other MOD"
-        int row = 0;
-        while (row < ListViewGetItemCount(gOtherPluginList) && Cell(gOtherPluginList, row, 1) != name)
-            ++row;
+        const int row = RowOf(gOtherPluginList, name);
         ListViewSetSelectionMark(gOtherPluginList, row);
         SetListViewRowSelected(gOtherPluginList, row, true);
         Pump();
@@ -1293,14 +1291,6 @@ GameWindow::Files RealSkyrimSeFiles(const std::map<std::string, std::vector<std:
     return files;
 }
 
-int RowNamed(HWND list, const std::string& name)
-{
-    for (int r = 0; r < ListViewGetItemCount(list); ++r)
-        if (Cell(list, r, 1) == name)
-            return r;
-    return -1;
-}
-
 } // namespace
 
 TEST(LoadOrderInMainWindow, TheRealLfListKeepsItsLineEndsAndSizeThroughAMoveAndATakeOut)
@@ -1347,13 +1337,13 @@ TEST(LoadOrderInMainWindow, TheRealListShowsTheGamesOrderRightAfterEveryMove)
     } cases[] = {{"Campfire.esm", "Falskaar.esm", true}, {"BSAssets.esm", "BSHeartland.esm", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moved);
-        const int row = RowNamed(gLoadOrderList, c.moved);
+        const int row = RowOf(gLoadOrderList, c.moved);
         ASSERT_EQ(Cell(gLoadOrderList, row - 1, 1), c.above);
         const std::string before = shown(), index = Cell(gLoadOrderList, row, 2), aboveIndex = Cell(gLoadOrderList, row - 1, 2);
         ClickArrow(gForm.MoveUpButton, row);
         EXPECT_NE(window.Read("profile/plugins.txt").find("\n*" + std::string(c.above) + "\n*" + c.moved + "\n"),
                   std::string::npos);
-        const int now = RowNamed(gLoadOrderList, c.moved);
+        const int now = RowOf(gLoadOrderList, c.moved);
         EXPECT_EQ(now, c.followed ? row - 1 : row);
         EXPECT_EQ(Cell(gLoadOrderList, now, 2), c.followed ? aboveIndex : index);
         EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), now);
@@ -1468,10 +1458,7 @@ TEST(LoadOrderInMainWindow, AMoveTheGameDoesNotFollowShowsTheGamesOrderAtOnce)
         ASSERT_EQ(Column(gLoadOrderList, 2), "06,05,04,03,02,01,00");
         SetListViewCheckState(gLoadOrderList, 1, true, 2);
         SetListViewCheckState(gLoadOrderList, 3, true, 2);
-        int row = 0;
-        while (Cell(gLoadOrderList, row, 1) != c.moved)
-            ++row;
-        ClickArrow(c.button, row);  // followed: past Blank - Different.esm
+        ClickArrow(c.button, RowOf(gLoadOrderList, c.moved));  // followed: past Blank - Different.esm
         for (int press = 2; press <= 3; ++press) {
             SCOPED_TRACE(press);
             SendMessageW(c.button, BM_CLICK, 0, 0);  // the moved plug-in is still selected

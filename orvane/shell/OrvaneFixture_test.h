@@ -284,6 +284,15 @@ inline std::string Cell(HWND list, int row, int column)
     return WideToCodePage(ListViewGetItemText(list, row, column), 0);
 }
 
+// The first row whose "MOD Name" is name, or -1.
+inline int RowOf(HWND list, const std::string& name)
+{
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        if (Cell(list, r, 1) == name)
+            return r;
+    return -1;
+}
+
 // The "MOD Name" column top to bottom, comma-joined.
 inline std::string Names(HWND list)
 {
