@@ -112,14 +112,21 @@ public:
         for (const PluginsTxtLine& line : file.lines)
             if (line.kind == PluginsTxtLineKind::Active && files_.Exists(line.name))
                 listed.push_back(MakeEntry(line.name, LoadOrderEntryKind::Plugin, ""));
-        Say({{"> Exclude invalid : ESM/ESP -> Complete\r\n"}});
+        // The bottom row stands for it either way; the game does not start without it.
+        if (!files_.Exists(master_))
+            Say({{UiWords(u"> Missing game master file : ", u"> 缺少游戏主文件 : ", u"> 缺少遊戲主檔案 : "), kLogBlack,
+                  false, true},
+                 {master_ + "\r\n", kLogRed}});
 
         std::vector<LoadOrderEntry> current = Loading(std::move(listed));
         std::optional<std::vector<std::string>> byFileTime;
         if (options_.loadsByFileTime)
             byFileTime = ReadNames(Arranged(ByFileTime(current)));
         ReportCycles(current);
-        current = Arranged(std::move(current));
+        MastersFirst(current);
+        const std::vector<std::pair<std::string, std::string>> listedLate = MastersListedLate(current);
+        PullMastersOfMasterFiles(current);
+        ReportMastersLoadedEarlier(listedLate, current);
         NameMissingMasters(current);
         ReportMastersLoadingLater(current);
         if (byFileTime && *byFileTime != ReadNames(current))
@@ -246,6 +253,36 @@ private:
         for (std::size_t i : order)
             arranged.push_back(std::move(entries[i]));
         entries = std::move(arranged);
+    }
+
+    // (master file, master) for each master that the list puts after a master file needing it.
+    static std::vector<std::pair<std::string, std::string>> MastersListedLate(const std::vector<LoadOrderEntry>& entries)
+    {
+        const std::map<std::string, std::size_t> at = Positions(entries);
+        std::vector<std::pair<std::string, std::string>> late;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].masterGroup)
+                for (std::size_t m : LoadedMasters(entries[i], at))
+                    if (m > i)
+                        late.emplace_back(entries[i].name, entries[m].name);
+        return late;
+    }
+
+    // Such a master loads before the master file, not where plugins.txt puts it: a move of it
+    // past that master file (or of the master file past it) is not followed by the game.
+    void ReportMastersLoadedEarlier(const std::vector<std::pair<std::string, std::string>>& listedLate,
+                                    const std::vector<LoadOrderEntry>& entries)
+    {
+        const std::map<std::string, std::size_t> at = Positions(entries);
+        for (const auto& [dependant, master] : listedLate)
+            if (at.at(LowerPluginName(master)) < at.at(LowerPluginName(dependant)))
+                Say({{UiWords(u"> Master loads before the master file that needs it, not where plugins.txt lists it : ",
+                              u"> 前置插件在需要它的主文件之前加载，而非 plugins.txt 所列的位置 : ",
+                              u"> 前置插件在需要它的主檔案之前載入，而非 plugins.txt 所列的位置 : "),
+                      kLogOrange, false, true},
+                     {dependant, kLogBlueViolet},
+                     {" -> "},
+                     {master + "\r\n", kLogRed}});
     }
 
     // A master that does not load (not in Data, or not active) is only named: a "Must" row

@@ -99,9 +99,10 @@ struct LoadOrderOptions {
 // plugins.txt's active names (comments, the game master, files no folder holds dropped),
 // after the game master and the implicit masters, each once; then masters first, as the
 // game loads them: a master file pulls its masters that load later up to just before it,
-// while the masters of other plug-ins stay where the list puts them (a master loading after
-// its dependant is logged). A missing master stays just before its first dependant. Then
-// the index columns. Entries are in load order, game master first. Each header is read once.
+// while the masters of other plug-ins stay where the list puts them (a master pulled up, and
+// one loading after its dependant, are logged). A missing master stays just before its first
+// dependant. Then the index columns. Entries are in load order, game master first. Each
+// header is read once. The log holds notices only, each line ending in CR LF.
 [[nodiscard]] std::vector<LoadOrderEntry> BuildLoadOrder(const PluginsTxt& file, const LoadOrderOptions& options,
                                                          PluginHeaderSource& files, const LogSink& log);
 

@@ -1,5 +1,6 @@
 // Editing the load order in the two plug-in lists; every edit rewrites plugins.txt at once
-// and is undone when the file cannot be written.
+// and is undone when the file cannot be written, and the lists are then made from the file
+// as a load makes them.
 #include "orvane/browser/LoadOrderWindow.h"
 
 #include "core/files/FileIo.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int kColumns = 5;
 constexpr int kIndexColumn = 2;
-constexpr int kNumColumn = 3;
 bool gShowOther = false;
 // Each game's plugins.txt copied to PluginsBak in this run, by game and path: a game whose
 // folders were changed in the run has another file to keep.
@@ -109,15 +109,25 @@ void SwapRows(HWND list, int a, int b)
     WriteRow(list, b, ra, true);
 }
 
-// The selection goes with the moved plug-in to its new row, so the next click moves it
-// again and the buttons and the summary are its own.
-void AfterMove(int from, int to, HWND button)
+int RowNamed(HWND list, const WideText& name)
 {
-    SetListViewRowSelected(gLoadOrderList, from, false);
-    ListViewSetSelectionMark(gLoadOrderList, to);
-    SetListViewRowSelected(gLoadOrderList, to, true);
-    ListView_SetItemState(gLoadOrderList, to, LVIS_FOCUSED, LVIS_FOCUSED);
-    ListViewEnsureVisible(gLoadOrderList, to);
+    for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r)
+        if (ListViewGetItemText(list, r, 1).View() == name.View())
+            return r;
+    return -1;
+}
+
+// The selection goes with the moved plug-in to the row where the game loads it, so the next
+// click moves it again and the buttons and the summary are its own.
+void AfterMove(const WideText& moved, HWND button)
+{
+    const int to = RowNamed(gLoadOrderList, moved);
+    if (to >= 0) {
+        ListViewSetSelectionMark(gLoadOrderList, to);
+        SetListViewRowSelected(gLoadOrderList, to, true);
+        ListView_SetItemState(gLoadOrderList, to, LVIS_FOCUSED, LVIS_FOCUSED);
+        ListViewEnsureVisible(gLoadOrderList, to);
+    }
     PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
     if (button) {
         RECT rc{};
@@ -222,25 +232,6 @@ void SetListViewCheckState(HWND list, int row, bool useRow, int stateImage)
     SendMessageW(list, LVM_SETITEMSTATE, useRow ? WPARAM(row) : WPARAM(-1), reinterpret_cast<LPARAM>(&item));
 }
 
-void RenumberLoadOrder()
-{
-    int n = ListViewGetItemCount(gLoadOrderList);
-    std::vector<LoadOrderEntry> entries(std::size_t(std::max(n, 0)));
-    for (int r = n - 1; r >= 0; --r) {
-        const LPARAM flags = ListViewGetItemParam(gLoadOrderList, r);
-        LoadOrderEntry& entry = entries[std::size_t(n - 1 - r)];
-        entry.light = (flags & kRowLight) != 0;
-        if (flags & kRowMissingMaster)
-            entry.kind = LoadOrderEntryKind::MissingMaster;
-    }
-    (void)NumberLoadOrder(entries, FullIndexLimit(gLoadOrderOptions));
-    for (int r = n - 1; r >= 0; --r) {
-        const LoadOrderEntry& entry = entries[std::size_t(n - 1 - r)];
-        ListViewSetItemText(gLoadOrderList, r, kIndexColumn, CodePageToWideBare(entry.indexText, 0));
-        ListViewSetItemText(gLoadOrderList, r, kNumColumn, CodePageToWideBare(entry.numText, 0));
-    }
-}
-
 bool WritePluginsTxt()
 {
     const std::string path = PluginsTxtPath();
@@ -327,13 +318,17 @@ void MovePlugin(int step, HWND button)
     if ((here | there) & kRowImplicit || (here & kRowMasterGroup) != (there & kRowMasterGroup))
         return;
     ListsSnapshot before;
+    const WideText moved = ListViewGetItemText(gLoadOrderList, s, 1);
     SwapRows(gLoadOrderList, s, s + step);
-    RenumberLoadOrder();
     if (!WritePluginsTxt()) {
         before.Restore();
         return;
     }
-    AfterMove(s, s + step, button);
+    // The game may load the file otherwise than the rows were swapped (a master file pulls
+    // up a master listed after it): the lists show what it loads.
+    const std::vector<LogLine> notices = RelistAfterEdit(WideToCodePage(moved, 0));
+    AfterMove(moved, button);
+    LogNotices(notices);
 }
 
 } // namespace
@@ -366,9 +361,11 @@ void AddToLoadOrder()
     InsertRow(gLoadOrderList, at, added);
     ListView_DeleteItem(gOtherPluginList, s);
     ListViewSetSelectionMark(gOtherPluginList, -1);
-    RenumberLoadOrder();
-    if (!WritePluginsTxt())
+    if (!WritePluginsTxt()) {
         before.Restore();
+        return;
+    }
+    LogNotices(RelistAfterEdit(WideToCodePage(added.cells[1], 0)));
 }
 
 void RemoveFromLoadOrder()
@@ -382,9 +379,11 @@ void RemoveFromLoadOrder()
     InsertRow(gOtherPluginList, 0, row);
     ListView_DeleteItem(gLoadOrderList, s);
     ListViewSetSelectionMark(gLoadOrderList, -1);
-    RenumberLoadOrder();
-    if (!WritePluginsTxt())
+    if (!WritePluginsTxt()) {
         before.Restore();
+        return;
+    }
+    LogNotices(RelistAfterEdit(WideToCodePage(row.cells[1], 0)));
 }
 
 void ToggleOtherPluginList()

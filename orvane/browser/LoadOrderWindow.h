@@ -38,6 +38,14 @@ void RefreshPluginLists();
 void WriteRunningLog(std::string_view text);
 // True while LoadPluginList runs (a nested load is refused).
 [[nodiscard]] bool PluginListLoading();
+// One line of the log, in pieces.
+using LogLine = std::vector<LogPiece>;
+// After an edit wrote plugins.txt: both lists made again from it by the load's own code, so
+// they show what the game loads (and what a refresh would show), check marks kept; the
+// other list keeps the order it shows, a plug-in new to it after the rest. The load's notices
+// that the edit brought about or that name the plug-in edited are handed back for the log.
+[[nodiscard]] std::vector<LogLine> RelistAfterEdit(const std::string& edited);
+void LogNotices(std::span<const LogLine> lines);
 // The status line while the current game's folder is not the game's: why its lists (plug-ins
 // and code files) are empty and where the folder is set; false clears it when it shows.
 void ShowGameNotFound(bool notFound);
@@ -82,7 +90,6 @@ void MovePluginUp();
 void MovePluginDown();
 void AddToLoadOrder();
 void RemoveFromLoadOrder();
-void RenumberLoadOrder();
 // Writes plugins.txt from gLoadOrderList; false (the user told why, nothing written) when it
 // cannot be written.
 bool WritePluginsTxt();

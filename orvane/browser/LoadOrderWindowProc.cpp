@@ -66,6 +66,8 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                     OnPluginListItemChanged(list);
                 break;
             }
+            case LVN_DELETEALLITEMS:
+                return TRUE;  // no LVN_DELETEITEM per row: the rows hold nothing to free
             case LVN_COLUMNCLICK:
                 OnOtherListColumnClick(list, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
                 break;

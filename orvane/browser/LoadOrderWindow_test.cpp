@@ -34,6 +34,7 @@ using testing_support::TempDir;
 using testing_support::TestHostWindow;
 using orvane_fixture::Cell;
 using orvane_fixture::Plugin;
+using orvane_fixture::RowOf;
 
 namespace {
 
@@ -116,13 +117,6 @@ protected:
         for (int r = 0; r < ListViewGetItemCount(list); ++r)
             s += (r ? "," : "") + Cell(list, r, column);
         return s;
-    }
-    int RowOf(HWND list, const std::string& name)
-    {
-        for (int r = 0; r < ListViewGetItemCount(list); ++r)
-            if (Cell(list, r, 1) == name)
-                return r;
-        return -1;
     }
     void Select(HWND list, int row)
     {
@@ -362,13 +356,47 @@ TEST_F(LoadOrderWindowTest, MovesKeepAMissingMasterWithoutAnIndexAndNeverWriteIt
     ASSERT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,Gone.esm,Oblivion.esm");
     EXPECT_EQ(Column(gLoadOrderList, 2), "02,01,--,00");
     Select(gLoadOrderList, 0);
-    MovePluginDown();
+    MovePluginDown();  // B before A: the missing master stays just before A
+    EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,Gone.esm,B.esp,Oblivion.esm");
     Select(gLoadOrderList, 1);
-    MovePluginDown();
+    MovePluginDown();  // the missing master has no line of its own to move
     EXPECT_EQ(Column(gLoadOrderList, 1), "A.esp,Gone.esm,B.esp,Oblivion.esm");
     EXPECT_EQ(Column(gLoadOrderList, 2), "02,--,01,00");
     EXPECT_EQ(Column(gLoadOrderList, 3), "3,2,1,0");
     EXPECT_EQ(PluginsTxtNow(), "Oblivion.esm\nB.esp\nA.esp\n");
+}
+
+// A master taken out while a plug-in needs it is a "Must" row at once, as a refresh shows
+// it, and the load's line says so; it stays in the other list, checked, and goes back in.
+TEST_F(LoadOrderWindowTest, ANeededMasterTakenOutIsMissingAtOnceAndCanBePutBack)
+{
+    UseGame("Skyrim", "Skyrim.esm\nM.esm\nA.esp\nB.esp\n");
+    Put("Data/Skyrim.esm", Plugin({}, 1));
+    Put("Data/M.esm", Plugin({}, 1));
+    Put("Data/A.esp", Plugin({"M.esm"}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    ASSERT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,M.esm,Skyrim.esm");
+    SetListViewCheckState(gLoadOrderList, 2, true, 2);
+    Select(gLoadOrderList, 2);
+    RemoveFromLoadOrder();
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\nA.esp\nB.esp\n");
+    EXPECT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,M.esm,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "02,01,--,00");
+    EXPECT_EQ(Column(gLoadOrderList, 4), ",,Must,[ALL]");
+    EXPECT_EQ(Column(gOtherPluginList, 1), "M.esm");
+    EXPECT_EQ(Column(gOtherPluginList, 2), "--");
+    EXPECT_EQ(ListViewGetCheckState(gOtherPluginList, 0), 2);
+    EXPECT_NE(Log().find("> Missing master file : A.esp -> M.esm\r\n"), std::string::npos) << Log();
+
+    Select(gOtherPluginList, 0);
+    AddToLoadOrder();
+    EXPECT_EQ(PluginsTxtNow(), "Skyrim.esm\nM.esm\nA.esp\nB.esp\n");
+    EXPECT_EQ(Column(gLoadOrderList, 1), "B.esp,A.esp,M.esm,Skyrim.esm");
+    EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,00");
+    EXPECT_EQ(ListViewGetCheckState(gLoadOrderList, 2), 2);
+    EXPECT_EQ(Column(gOtherPluginList, 1), "");
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(LoadOrderWindowTest, OblivionFileTimesThatDisagreeAreOnlyReported)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
 
 using testing_support::Bytes;
 
@@ -180,7 +181,8 @@ TEST(LoadOrderMasters, CircularMastersEndWithOneRedLineAndEachPluginOnce)
 
 // The game pulls a master that loads later up to just before its dependant only when the
 // dependant is a master file (the header flag, or .esm and .esl where the game counts them);
-// the masters of any other plug-in stay where the list puts them.
+// the masters of any other plug-in stay where the list puts them. Each master pulled up gets
+// a line, as each master the game loads after its dependant.
 TEST(LoadOrderMasters, OnlyAMasterFilePullsALaterMasterUpJustBeforeIt)
 {
     struct Case {
@@ -191,48 +193,62 @@ TEST(LoadOrderMasters, OnlyAMasterFilePullsALaterMasterUpJustBeforeIt)
         std::map<std::string, FakeFile> files;
         std::string names, index;
         std::vector<std::string> late;  // "dependant -> master" of each line saying a master loads later
+        std::vector<std::string> pulled;  // the same of each line saying a master was pulled up
     } cases[] = {
         {"an .esm before its later .esm master", "Skyrim", true, "*D.esm\n*P.esm\n*Q.esp\n*M.esm\n",
          {{"d.esm", {"M.esm"}}, {"p.esm", {}}, {"q.esp", {}}, {"m.esm", {}}}, "Skyrim.esm,M.esm,D.esm,P.esm,Q.esp",
-         "00,01,02,03,04", {}},
+         "00,01,02,03,04", {}, {"D.esm -> M.esm"}},
         {"an .esm before its later .esp master: out of the plain plug-ins", "Skyrim", true,
          "*D.esm\n*P.esm\n*Q.esp\n*M.esp\n", {{"d.esm", {"M.esp"}}, {"p.esm", {}}, {"q.esp", {}}, {"m.esp", {}}},
-         "Skyrim.esm,M.esp,D.esm,P.esm,Q.esp", "00,01,02,03,04", {}},
+         "Skyrim.esm,M.esp,D.esm,P.esm,Q.esp", "00,01,02,03,04", {}, {"D.esm -> M.esp"}},
         {"an .esp before its later .esm master: not moved", "Skyrim", true, "*D.esp\n*P.esm\n*M.esm\n*Q.esp\n",
          {{"d.esp", {"M.esm"}}, {"p.esm", {}}, {"m.esm", {}}, {"q.esp", {}}}, "Skyrim.esm,P.esm,M.esm,D.esp,Q.esp",
-         "00,01,02,03,04", {}},
+         "00,01,02,03,04", {}, {}},
         {"an .esp before its later .esp master: not moved, one line", "Skyrim", true, "*D.esp\n*P.esp\n*M.esp\n",
          {{"d.esp", {"M.esp"}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,D.esp,P.esp,M.esp", "00,01,02,03",
-         {"D.esp -> M.esp"}},
+         {"D.esp -> M.esp"}, {}},
         {"a chain: the pulled master pulls its own later master", "Skyrim", true,
          "*D.esm\n*P.esm\n*M1.esm\n*Q.esp\n*M2.esp\n",
          {{"d.esm", {"M1.esm"}}, {"p.esm", {}}, {"m1.esm", {"M2.esp"}}, {"q.esp", {}}, {"m2.esp", {}}},
-         "Skyrim.esm,M2.esp,M1.esm,D.esm,P.esm,Q.esp", "00,01,02,03,04,05", {}},
+         "Skyrim.esm,M2.esp,M1.esm,D.esm,P.esm,Q.esp", "00,01,02,03,04,05", {},
+         {"D.esm -> M1.esm", "M1.esm -> M2.esp"}},
         {"two later masters keep the header's order", "Skyrim", true, "*D.esm\n*P.esm\n*M2.esm\n*M1.esm\n",
          {{"d.esm", {"M1.esm|M2.esm"}}, {"p.esm", {}}, {"m1.esm", {}}, {"m2.esm", {}}},
-         "Skyrim.esm,M1.esm,M2.esm,D.esm,P.esm", "00,01,02,03,04", {}},
+         "Skyrim.esm,M1.esm,M2.esm,D.esm,P.esm", "00,01,02,03,04", {}, {"D.esm -> M1.esm", "D.esm -> M2.esm"}},
         {"a pulled plain plug-in pulls nothing", "Skyrim", true, "*D.esm\n*M.esp\n*N.esp\n",
          {{"d.esm", {"M.esp"}}, {"m.esp", {"N.esp"}}, {"n.esp", {}}}, "Skyrim.esm,M.esp,D.esm,N.esp", "00,01,02,03",
-         {"M.esp -> N.esp"}},
+         {"M.esp -> N.esp"}, {"D.esm -> M.esp"}},
         {"an .esl is a master file", "Skyrim", true, "*L.esl\n*P.esp\n*M.esp\n",
-         {{"l.esl", {"M.esp"}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,M.esp,L.esl,P.esp", "00,01,FE000,02", {}},
+         {{"l.esl", {"M.esp"}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,M.esp,L.esl,P.esp", "00,01,FE000,02", {},
+         {"L.esl -> M.esp"}},
         {"a light-flagged .esp is not", "Skyrim", true, "*F.esp\n*M.esp\n",
          {{"f.esp", {"M.esp", 0x200}}, {"m.esp", {}}},
-         "Skyrim.esm,F.esp,M.esp", "00,FE000,01", {"F.esp -> M.esp"}},
+         "Skyrim.esm,F.esp,M.esp", "00,FE000,01", {"F.esp -> M.esp"}, {}},
         {"a master-flagged .esp is", "Skyrim", true, "*D.esp\n*P.esp\n*M.esp\n",
-         {{"d.esp", {"M.esp", 1}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,M.esp,D.esp,P.esp", "00,01,02,03", {}},
+         {{"d.esp", {"M.esp", 1}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,M.esp,D.esp,P.esp", "00,01,02,03", {},
+         {"D.esp -> M.esp"}},
         {"the first edition counts no .esm without the flag", "Skyrim", false, "D.esm\nP.esp\nM.esp\n",
          {{"d.esm", {"M.esp"}}, {"p.esp", {}}, {"m.esp", {}}}, "Skyrim.esm,D.esm,P.esp,M.esp", "00,01,02,03",
-         {"D.esm -> M.esp"}},
+         {"D.esm -> M.esp"}, {}},
         {"Oblivion: a flagged .esm pulls its later .esp master", "Oblivion", false, "D.esm\nP.esp\nM.esp\n",
-         {{"d.esm", {"M.esp", 1}}, {"p.esp", {}}, {"m.esp", {}}}, "Oblivion.esm,M.esp,D.esm,P.esp", "00,01,02,03", {}},
+         {{"d.esm", {"M.esp", 1}}, {"p.esp", {}}, {"m.esp", {}}}, "Oblivion.esm,M.esp,D.esm,P.esp", "00,01,02,03", {},
+         {"D.esm -> M.esp"}},
         {"Fallout 4: an .esp before its later .esm master", "Fallout4", false, "*D.esp\n*P.esm\n*M.esm\n",
-         {{"d.esp", {"M.esm"}}, {"p.esm", {}}, {"m.esm", {}}}, "Fallout4.esm,P.esm,M.esm,D.esp", "00,01,02,03", {}},
+         {{"d.esp", {"M.esm"}}, {"p.esm", {}}, {"m.esm", {}}}, "Fallout4.esm,P.esm,M.esm,D.esp", "00,01,02,03", {}, {}},
         {"a pulled master's missing master stays just before it", "Skyrim", true, "*D.esm\n*P.esm\n*M.esm\n",
          {{"d.esm", {"M.esm"}}, {"p.esm", {}}, {"m.esm", {"X.esm"}}}, "Skyrim.esm,X.esm,M.esm,D.esm,P.esm",
-         "00,--,01,02,03", {}},
+         "00,--,01,02,03", {}, {"D.esm -> M.esm"}},
     };
-    const std::string label = "> Master loads after the plug-in that needs it : ";
+    // The lines of the log that start with the label, each "dependant -> master" of the
+    // pairs given.
+    auto lines = [](const std::string& log, const std::string& label, std::span<const std::string> pairs) {
+        std::string expected, logged;
+        for (const std::string& pair : pairs)
+            expected += label + pair + "\r\n";
+        for (std::size_t at = 0; (at = log.find(label, at)) != std::string::npos; at += label.size())
+            logged += log.substr(at, log.find("\r\n", at) + 2 - at);
+        return std::pair(logged, expected);
+    };
     for (const Case& c : cases) {
         FakeSource files;
         files.files = c.files;
@@ -240,13 +256,11 @@ TEST(LoadOrderMasters, OnlyAMasterFilePullsALaterMasterUpJustBeforeIt)
         Built b = Build(c.text, files, c.gameId, StarFormatGame(c.gameId, c.specialEdition));
         EXPECT_EQ(b.Names(), c.names) << c.what << "\n" << b.log;
         EXPECT_EQ(b.Column(&LoadOrderEntry::indexText), c.index) << c.what;
-        std::string late;
-        for (const std::string& pair : c.late)
-            late += label + pair + "\r\n";
-        std::string logged;
-        for (std::size_t at = 0; (at = b.log.find(label, at)) != std::string::npos; at += label.size())
-            logged += b.log.substr(at, b.log.find("\r\n", at) + 2 - at);
-        EXPECT_EQ(logged, late) << c.what;
+        const auto [late, lateExpected] = lines(b.log, "> Master loads after the plug-in that needs it : ", c.late);
+        EXPECT_EQ(late, lateExpected) << c.what;
+        const auto [pulled, pulledExpected] = lines(
+            b.log, "> Master loads before the master file that needs it, not where plugins.txt lists it : ", c.pulled);
+        EXPECT_EQ(pulled, pulledExpected) << c.what;
     }
 }
 
@@ -527,15 +541,19 @@ TEST(LoadOrderLog, ReasonsAreWrittenInTheUiLanguage)
 {
     struct Case {
         std::uint32_t codePage;
-        std::string cycle, unindexed, fileTime;
+        std::string cycle, unindexed, fileTime, pulled, noGameMaster;
     } const cases[] = {
         {1252, "> Circular masters : A.esp -> B.esp -> A.esp",
          "> No load-order index : 5 plug-ins, the first : P255.esp -> the game loads no plug-in past FE",
-         "> The game loads plug-ins by file time"},
+         "> The game loads plug-ins by file time",
+         "> Master loads before the master file that needs it, not where plugins.txt lists it : D.esm -> M.esm\r\n",
+         "> Missing game master file : Skyrim.esm\r\n"},
         {936, "> 前置插件循环依赖 : A.esp -> B.esp -> A.esp", "> 无加载序号 : 5 个插件，第一个 : P255.esp -> 游戏不加载 FE 之后的插件",
-         "> 游戏按文件时间加载插件"},
+         "> 游戏按文件时间加载插件", "> 前置插件在需要它的主文件之前加载，而非 plugins.txt 所列的位置 : D.esm -> M.esm\r\n",
+         "> 缺少游戏主文件 : Skyrim.esm\r\n"},
         {950, "> 前置插件循環依賴 : A.esp -> B.esp -> A.esp", "> 無載入序號 : 5 個插件，第一個 : P255.esp -> 遊戲不載入 FE 之後的插件",
-         "> 遊戲按檔案時間載入插件"},
+         "> 遊戲按檔案時間載入插件", "> 前置插件在需要它的主檔案之前載入，而非 plugins.txt 所列的位置 : D.esm -> M.esm\r\n",
+         "> 缺少遊戲主檔案 : Skyrim.esm\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
@@ -555,5 +573,12 @@ TEST(LoadOrderLog, ReasonsAreWrittenInTheUiLanguage)
         FakeSource timed;
         timed.files = {{"a.esm", {"", 1, 30}}, {"b.esp", {"", 0, 10}}, {"c.esp", {"", 0, 20}}};
         EXPECT_NE(Build("A.esm\nC.esp\nB.esp\n", timed, "Oblivion").log.find(c.fileTime), std::string::npos);
+        FakeSource pulled;
+        pulled.files = {{"d.esm", {"M.esm"}}, {"m.esm", {}}};
+        const std::string pulledLog = Build("*D.esm\n*M.esm\n", pulled).log;
+        EXPECT_NE(pulledLog.find(c.pulled), std::string::npos) << pulledLog;
+        EXPECT_NE(pulledLog.find(c.noGameMaster), std::string::npos) << pulledLog;
+        pulled.files["skyrim.esm"] = {"", 1};
+        EXPECT_EQ(Build("*D.esm\n*M.esm\n", pulled).log.find(c.noGameMaster), std::string::npos);
     }
 }

@@ -27,8 +27,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <span>
+#include <string>
+#include <vector>
 
 OrvanePluginHost gOrvanePluginHost;
 std::string gPluginsTxtText;
@@ -194,6 +198,110 @@ void AppendRow(HWND list, const std::string& name, const std::string& index, con
     ListViewSetItemText(list, row, 4, CodePageToWideBare(info, 0));
 }
 
+// The load order as the game loads gPluginsTxt from the files listed, in gLoadOrderList: a
+// load and every edit make it here.
+std::vector<LoadOrderEntry> ListLoadOrder(const RootListing& listing, const LogSink& log)
+{
+    ResolverFiles files(listing);
+    std::vector<LoadOrderEntry> order = BuildLoadOrder(gPluginsTxt, gLoadOrderOptions, files, log);
+    // A list that draws after every row makes a long load order take many seconds.
+    HeldRedraw held(gLoadOrderList);
+    ListViewClear(gLoadOrderList);
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        AppendRow(gLoadOrderList, it->name, it->indexText, it->numText, it->info, LoadOrderRowFlags(*it));
+    return order;
+}
+
+// The plug-ins found that are not in the load order, in gOtherPluginList. "Num" goes on
+// from the load order's top index in found order. Rows come in the order of first (lower-case
+// names; each takes the first row of its name not yet taken), then the rest in found order.
+// A master named in first stays too when it became a "Must" row: one just taken out of the
+// load order can be put back.
+void ListOtherPlugins(const std::vector<FoundPlugin>& found, const std::vector<LoadOrderEntry>& order,
+                      std::span<const std::string> first = {})
+{
+    std::vector<std::string> foundNames;
+    for (const FoundPlugin& f : found)
+        foundNames.push_back(f.name);
+    const std::set<std::string> shown(first.begin(), first.end());
+    std::vector<LoadOrderEntry> listed;
+    for (const LoadOrderEntry& entry : order)
+        if (entry.kind != LoadOrderEntryKind::MissingMaster || !shown.contains(LowerPluginName(entry.name))) {
+            listed.emplace_back();
+            listed.back().name = entry.name;
+        }
+    const std::vector<std::string> others = OtherPluginNames(foundNames, listed);
+    struct Other {
+        const FoundPlugin* file;
+        std::size_t num;
+    };
+    std::vector<Other> rows;
+    const std::size_t top = order.size() - 1;
+    for (const FoundPlugin& f : found)
+        if (rows.size() < others.size() && f.name == others[rows.size()])
+            rows.push_back({&f, top + rows.size() + 1});
+    std::map<std::string, std::vector<std::size_t>> byName;  // each name's rows, the last first
+    for (std::size_t k = rows.size(); k-- > 0;)
+        byName[LowerPluginName(rows[k].file->name)].push_back(k);
+    std::vector<Other> arranged;
+    std::vector<bool> taken(rows.size());
+    for (const std::string& lower : first) {
+        auto it = byName.find(lower);
+        if (it == byName.end() || it->second.empty())
+            continue;
+        taken[it->second.back()] = true;
+        arranged.push_back(rows[it->second.back()]);
+        it->second.pop_back();
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        if (!taken[k])
+            arranged.push_back(rows[k]);
+
+    HeldRedraw held(gOtherPluginList);
+    ListViewClear(gOtherPluginList);
+    for (const Other& o : arranged) {
+        std::string info;
+        LPARAM flags = 0;
+        if (std::optional<PluginFileInfo> file = ReadPluginFileInfo(o.file->path)) {
+            info = PluginInfoText(file->header);
+            if (gLoadOrderOptions.lightPlugins && IsLightPlugin(o.file->name, file->header.flags))
+                flags |= kRowLight;
+            if (IsMasterGroupFile(gLoadOrderOptions, o.file->name, file->header.flags))
+                flags |= kRowMasterGroup;
+        }
+        AppendRow(gOtherPluginList, o.file->name, "--", std::to_string(o.num), info, flags);
+    }
+}
+
+// The notices a load order's building logs, line by line.
+struct NoticeLines {
+    std::vector<LogLine> lines;
+    void Add(const LogPiece& piece)
+    {
+        if (lines.empty() || lines.back().back().text.ends_with('\n'))
+            lines.emplace_back();
+        lines.back().push_back(piece);
+    }
+    static std::string Text(const LogLine& line)
+    {
+        std::string text;
+        for (const LogPiece& piece : line)
+            text += piece.text;
+        return text;
+    }
+    std::set<std::string> Texts() const
+    {
+        std::set<std::string> texts;
+        for (const LogLine& line : lines)
+            texts.insert(Text(line));
+        return texts;
+    }
+};
+
+// The notices of the list last made, by their text: an edit logs again only those that
+// name the plug-in it edited.
+std::set<std::string> gListNotices;
+
 void Finish()
 {
     if (gForm.ScanProgressBar) {
@@ -330,48 +438,22 @@ bool LoadSteps()
     if (!Pump(5))
         return false;
 
-    ResolverFiles files(listing);
-    std::vector<LoadOrderEntry> order = BuildLoadOrder(gPluginsTxt, options, files, LogPieceToBox);
+    Log("> Exclude invalid : ESM/ESP -> Complete\r\n");
+    NoticeLines notices;
+    const std::vector<LoadOrderEntry> order = ListLoadOrder(listing, [&](const LogPiece& piece) {
+        LogPieceToBox(piece);
+        notices.Add(piece);
+    });
+    gListNotices = notices.Texts();
     if (!Pump(7))
         return false;
-
-    {
-        // A list that draws after every row makes a long load order take many seconds.
-        HeldRedraw held(gLoadOrderList);
-        ListViewClear(gLoadOrderList);
-        for (auto it = order.rbegin(); it != order.rend(); ++it)
-            AppendRow(gLoadOrderList, it->name, it->indexText, it->numText, it->info, LoadOrderRowFlags(*it));
-    }
     Log("> Plug-in list processing is Complete [" + std::to_string(order.size()) + "] \r\n");
     WriteRunningLog("\xb2\xe5\xbc\xfe\xc1\xd0\xb1\xed\xb4\xa6\xc0\xed\xcd\xea\xb3\xc9...|" + std::to_string(order.size()));
     if (!Pump(9))
         return false;
-
-    std::vector<std::string> foundNames;
-    for (const FoundPlugin& f : found)
-        foundNames.push_back(f.name);
-    std::vector<std::string> others = OtherPluginNames(foundNames, order);
+    ListOtherPlugins(found, order);
     if (!Pump(10))
         return false;
-    HeldRedraw held(gOtherPluginList);
-    ListViewClear(gOtherPluginList);
-    const std::size_t top = order.size() - 1;
-    std::size_t j = 0;
-    for (const FoundPlugin& f : found) {
-        if (j >= others.size() || f.name != others[j])
-            continue;
-        ++j;
-        std::string info;
-        LPARAM flags = 0;
-        if (std::optional<PluginFileInfo> file = ReadPluginFileInfo(f.path)) {
-            info = PluginInfoText(file->header);
-            if (options.lightPlugins && IsLightPlugin(f.name, file->header.flags))
-                flags |= kRowLight;
-            if (IsMasterGroupFile(options, f.name, file->header.flags))
-                flags |= kRowMasterGroup;
-        }
-        AppendRow(gOtherPluginList, f.name, "--", std::to_string(top + j), info, flags);
-    }
 
     Log("> Not Associated code text Processing Complete \r\n");
     if (!Pump(11))
@@ -426,6 +508,48 @@ void LoadPluginList()
     }
     Finish();
     Log("> MOD finished loading.\r\n");
+}
+
+std::vector<LogLine> RelistAfterEdit(const std::string& edited)
+{
+    auto nameAt = [](HWND list, int row) { return LowerPluginName(WideToCodePage(ListViewGetItemText(list, row, 1), 0)); };
+    std::set<std::string> checked;
+    std::vector<std::string> otherOrder;
+    for (HWND list : {gLoadOrderList, gOtherPluginList})
+        for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r)
+            if (ListViewGetCheckState(list, r) == 2)
+                checked.insert(nameAt(list, r));
+    for (int r = 0, n = ListViewGetItemCount(gOtherPluginList); r < n; ++r)
+        otherOrder.push_back(nameAt(gOtherPluginList, r));
+    const RootListing listing(gPathResolver.GetRoots());
+    NoticeLines notices;
+    const std::vector<LoadOrderEntry> order = ListLoadOrder(listing, [&](const LogPiece& piece) { notices.Add(piece); });
+    ListOtherPlugins(listing.Plugins(gLoadOrderOptions.lightPlugins), order, otherOrder);
+    for (HWND list : {gLoadOrderList, gOtherPluginList})
+        for (int r = 0, n = checked.empty() ? 0 : ListViewGetItemCount(list); r < n; ++r)
+            if (checked.contains(nameAt(list, r)))
+                SetListViewCheckState(list, r, true, 2);
+
+    const std::string lowerEdited = LowerPluginName(edited);
+    auto names = [&](const LogPiece& piece) {
+        std::string_view text = piece.text;
+        while (text.ends_with('\n') || text.ends_with('\r'))
+            text.remove_suffix(1);
+        return !piece.utf8 && LowerPluginName(text) == lowerEdited;
+    };
+    std::vector<LogLine> told;
+    for (const LogLine& line : notices.lines)
+        if (!gListNotices.contains(NoticeLines::Text(line)) || std::any_of(line.begin(), line.end(), names))
+            told.push_back(line);
+    gListNotices = notices.Texts();
+    return told;
+}
+
+void LogNotices(std::span<const LogLine> lines)
+{
+    for (const LogLine& line : lines)
+        for (const LogPiece& piece : line)
+            LogPieceToBox(piece);
 }
 
 void RefreshPluginLists()

@@ -824,6 +824,41 @@ TEST(LoadOrderInMainWindow, ALateMasterIsLoggedInTheUiLanguage)
     }
 }
 
+// A game master missing from Data is logged at load as a missing master is (label in black,
+// file name in red), in the UI language; with the file there, nothing is said.
+TEST(LoadOrderInMainWindow, AGameMasterMissingFromDataIsLoggedAtLoadInTheUiLanguage)
+{
+    struct Case {
+        const char* codePage;
+        std::u16string label;
+    } cases[] = {
+        {"1252", u"> Missing game master file : "},
+        {"936", u"> 缺少游戏主文件 : "},
+        {"950", u"> 缺少遊戲主檔案 : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        auto ini = [&](const std::string& base) {
+            std::string text = SkyrimIni(base);
+            return text.replace(text.find("1252"), 4, c.codePage);
+        };
+        GameWindow window({{"game/SkyrimSE.exe", {}}, {"game/Data/A.esp", Plugin({})}, {"profile/plugins.txt", TextBytes("*A.esp\n")}},
+                          ini, 1);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        ASSERT_EQ(Names(gLoadOrderList), "A.esp,Skyrim.esm");
+        const std::string label = Narrow(c.label), log = LogText();
+        EXPECT_EQ(Count(log, label + "Skyrim.esm\n"), 1u) << log;
+        EXPECT_EQ(log.find("Skyrim.esm"), log.find(label) + label.size()) << log;
+        EXPECT_EQ(LogColourAt(std::wstring(c.label.begin(), c.label.end())), kBlack);
+        EXPECT_EQ(LogColourAt(L"Skyrim.esm"), kRed);
+        EXPECT_LT(log.find(label), log.find("> MOD finished loading.")) << log;
+
+        window.Write("game/Data/Skyrim.esm", Plugin({}, 1));
+        PressKey(gLoadOrderList, VK_F5);
+        EXPECT_EQ(LogText().find(label), std::string::npos) << LogText();
+    }
+}
+
 // 953 full plug-ins in Skyrim SE: the last 700 have no index, and one log line says so.
 TEST(LoadOrderInMainWindow, PluginsPastTheLastIndexAreLoggedOnce)
 {
@@ -1153,7 +1188,8 @@ TEST(LoadOrderInMainWindow, FileTimeGamesSayTheTimesDisagreeOnlyWhenTheyGiveAnot
 }
 
 // An edit rewrites plugins.txt with the line ends it had, and without a last line end when
-// it had none; the real list of 1,024 lines keeps its LF ends and its size.
+// it had none, also after edits that took every plug-in out left nothing to tell them by
+// (the first edition keeps no line for a plug-in taken out).
 TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
 {
     GameWindow window({{"Skyrim/SkyrimSE.exe", {}},
@@ -1167,37 +1203,54 @@ TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
                        {"Oblivion/profile/plugins.txt", {}}},
                       GamesIni({1, 4}), 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
+    // Puts the other plug-in back into the load order, as its row and arrow button do.
+    auto putBack = [](const char* name) {
+        PressKey(gLoadOrderList, 'S', {VK_CONTROL});  // "Show other MOD"
+        const int row = RowOf(gOtherPluginList, name);
+        ListViewSetSelectionMark(gOtherPluginList, row);
+        SetListViewRowSelected(gOtherPluginList, row, true);
+        Pump();
+        SendMessageW(gForm.MoveToListButton, BM_CLICK, 0, 0);
+        Pump();
+        PressKey(gOtherPluginList, 'S', {VK_CONTROL});
+    };
     struct Case {
         const char* what;
         int game;
+        const char* program;  // Skyrim: the edition
         std::string file, afterMove, afterRemove;
+        std::string putBack;  // once every plug-in was taken out, A.esp put back
     } cases[] = {
-        {"LF", 1, "*A.esp\n*B.esp\n*C.esp\n", "*A.esp\n*C.esp\n*B.esp\n", "*A.esp\n*C.esp\nB.esp\n"},
-        {"CR LF", 1, "*A.esp\r\n*B.esp\r\n*C.esp\r\n", "*A.esp\r\n*C.esp\r\n*B.esp\r\n", "*A.esp\r\n*C.esp\r\nB.esp\r\n"},
-        {"no last line end", 1, "*A.esp\n*B.esp\n*C.esp", "*A.esp\n*C.esp\n*B.esp", "*A.esp\n*C.esp\nB.esp"},
-        {"LF, Oblivion", 4, "Oblivion.esm\nA.esp\nB.esp\nC.esp\n", "Oblivion.esm\nA.esp\nC.esp\nB.esp\n",
-         "Oblivion.esm\nA.esp\nC.esp\n"},
-        {"none yet: the games' CR LF", 4, "", "", ""},
+        {"LF", 1, "SkyrimSE.exe", "*A.esp\n*B.esp\n*C.esp\n", "*A.esp\n*C.esp\n*B.esp\n", "*A.esp\n*C.esp\nB.esp\n",
+         "*A.esp\nC.esp\nB.esp\n"},
+        {"CR LF", 1, "SkyrimSE.exe", "*A.esp\r\n*B.esp\r\n*C.esp\r\n", "*A.esp\r\n*C.esp\r\n*B.esp\r\n",
+         "*A.esp\r\n*C.esp\r\nB.esp\r\n", "*A.esp\r\nC.esp\r\nB.esp\r\n"},
+        {"no last line end", 1, "SkyrimSE.exe", "*A.esp\n*B.esp\n*C.esp", "*A.esp\n*C.esp\n*B.esp",
+         "*A.esp\n*C.esp\nB.esp", "*A.esp\nC.esp\nB.esp"},
+        {"LF, first edition", 1, "TESV.exe", "A.esp\nB.esp\nC.esp\n", "A.esp\nC.esp\nB.esp\n", "A.esp\nC.esp\n",
+         "A.esp\n"},
+        {"no last line end, first edition", 1, "TESV.exe", "A.esp\nB.esp\nC.esp", "A.esp\nC.esp\nB.esp",
+         "A.esp\nC.esp", "A.esp"},
+        {"LF, Oblivion", 4, nullptr, "Oblivion.esm\nA.esp\nB.esp\nC.esp\n", "Oblivion.esm\nA.esp\nC.esp\nB.esp\n",
+         "Oblivion.esm\nA.esp\nC.esp\n", "Oblivion.esm\nA.esp\n"},
+        {"no last line end, Oblivion", 4, nullptr, "Oblivion.esm\nA.esp\nB.esp\nC.esp",
+         "Oblivion.esm\nA.esp\nC.esp\nB.esp", "Oblivion.esm\nA.esp\nC.esp", "Oblivion.esm\nA.esp"},
+        {"none yet: the games' CR LF", 4, nullptr, "", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window.ShowGame(c.game);
+        if (c.program) {
+            fs::remove(window.Dir().Path() / "Skyrim" / "SkyrimSE.exe");
+            fs::remove(window.Dir().Path() / "Skyrim" / "TESV.exe");
+            window.Write(std::string("Skyrim/") + c.program, std::string_view());
+        }
         const std::string txt = gCurrentGameId + "/profile/plugins.txt";
         if (c.file.empty()) {
             fs::remove(window.Dir().Path() / txt);
             PressKey(gLoadOrderList, VK_F5);
-            PressKey(gLoadOrderList, 'S', {VK_CONTROL});  // "Show other MOD"
-            for (const char* name : {"A.esp", "B.esp"}) {
-                int row = 0;
-                while (Cell(gOtherPluginList, row, 1) != name)
-                    ++row;
-                ListViewSetSelectionMark(gOtherPluginList, row);
-                SetListViewRowSelected(gOtherPluginList, row, true);
-                Pump();
-                SendMessageW(gForm.MoveToListButton, BM_CLICK, 0, 0);
-                Pump();
-            }
-            PressKey(gOtherPluginList, 'S', {VK_CONTROL});
+            putBack("A.esp");
+            putBack("B.esp");
             EXPECT_EQ(window.Read(txt), "Oblivion.esm\r\nA.esp\r\nB.esp\r\n");
             continue;
         }
@@ -1208,21 +1261,45 @@ TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
         EXPECT_EQ(window.Read(txt), c.afterMove);
         ClickArrow(gForm.RemoveFromListButton, 0);  // B out
         EXPECT_EQ(window.Read(txt), c.afterRemove);
+        while (ListViewGetItemCount(gLoadOrderList) > 1)
+            ClickArrow(gForm.RemoveFromListButton, 0);
+        putBack("A.esp");
+        EXPECT_EQ(window.Read(txt), c.putBack);
+        EXPECT_EQ(Names(gLoadOrderList), "A.esp," + GameMasterName(gCurrentGameId));
     }
 }
+
+namespace {
+
+// The real Skyrim SE list of 1,024 lines (LF ends) and a stub plug-in in Data for each of
+// its 967 active lines, with the masters given (name -> its masters).
+std::string RealSkyrimSeList()
+{
+    auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
+    return {bytes.begin(), bytes.end()};
+}
+
+GameWindow::Files RealSkyrimSeFiles(const std::map<std::string, std::vector<std::string>>& masters = {})
+{
+    const std::string list = RealSkyrimSeList();
+    GameWindow::Files files{{"game/SkyrimSE.exe", {}}, {"profile/plugins.txt", TextBytes(list)}};
+    for (const std::string& line : SortedLines(list))
+        if (line.starts_with("*")) {
+            auto named = masters.find(line.substr(1));
+            files.push_back({"game/Data/" + line.substr(1), Plugin(named == masters.end() ? std::vector<std::string>{} : named->second)});
+        }
+    return files;
+}
+
+} // namespace
 
 TEST(LoadOrderInMainWindow, TheRealLfListKeepsItsLineEndsAndSizeThroughAMoveAndATakeOut)
 {
     ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
-    auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
-    const std::string original(bytes.begin(), bytes.end());
+    const std::string original = RealSkyrimSeList();
     ASSERT_EQ(original.size(), 30408u);
     ASSERT_EQ(CarriageReturns(original), 0u);
-    GameWindow::Files files{{"game/SkyrimSE.exe", {}}, {"profile/plugins.txt", bytes}};
-    for (const std::string& line : SortedLines(original))
-        if (line.starts_with("*"))
-            files.push_back({"game/Data/" + line.substr(1), Plugin({})});
-    GameWindow window(files, SkyrimIni, 1);
+    GameWindow window(RealSkyrimSeFiles(), SkyrimIni, 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
     ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 968);  // 967 "*" lines and the game master
     const std::string top = Cell(gLoadOrderList, 0, 1), second = Cell(gLoadOrderList, 1, 1);
@@ -1240,6 +1317,47 @@ TEST(LoadOrderInMainWindow, TheRealLfListKeepsItsLineEndsAndSizeThroughAMoveAndA
     EXPECT_EQ(now.size(), 30407u);
     EXPECT_EQ(CarriageReturns(now), 0u);
     EXPECT_NE(now.find("\n" + second + "\n"), std::string::npos);
+}
+
+// The real list with a master link it has in the game (BSHeartland.esm needs BSAssets.esm,
+// the line before it): after each move every row and index is what a refresh shows. Up on
+// Campfire.esm, which no plug-in needs, swaps two indexes; up on BSAssets.esm changes none,
+// the game loading it before its dependant whatever the file says, and the log says so.
+TEST(LoadOrderInMainWindow, TheRealListShowsTheGamesOrderRightAfterEveryMove)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    GameWindow window(RealSkyrimSeFiles({{"BSHeartland.esm", {"BSAssets.esm"}}}), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 968);
+    auto shown = [] { return Names(gLoadOrderList) + "|" + Column(gLoadOrderList, 2); };
+    struct Case {
+        const char* moved;
+        const char* above;  // the row above it, which it passes in the file
+        bool followed;
+    } cases[] = {{"Campfire.esm", "Falskaar.esm", true}, {"BSAssets.esm", "BSHeartland.esm", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moved);
+        const int row = RowOf(gLoadOrderList, c.moved);
+        ASSERT_EQ(Cell(gLoadOrderList, row - 1, 1), c.above);
+        const std::string before = shown(), index = Cell(gLoadOrderList, row, 2), aboveIndex = Cell(gLoadOrderList, row - 1, 2);
+        ClickArrow(gForm.MoveUpButton, row);
+        EXPECT_NE(window.Read("profile/plugins.txt").find("\n*" + std::string(c.above) + "\n*" + c.moved + "\n"),
+                  std::string::npos);
+        const int now = RowOf(gLoadOrderList, c.moved);
+        EXPECT_EQ(now, c.followed ? row - 1 : row);
+        EXPECT_EQ(Cell(gLoadOrderList, now, 2), c.followed ? aboveIndex : index);
+        EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), now);
+        if (!c.followed) {
+            EXPECT_EQ(shown(), before);
+        }
+        EXPECT_EQ(Count(LogText(), "> Master loads before the master file that needs it, not where plugins.txt lists it : "
+                                   "BSHeartland.esm -> BSAssets.esm\n"),
+                  c.followed ? 0u : 1u)
+            << LogText();
+        const std::string moved = shown();
+        PressKey(gLoadOrderList, VK_F5);
+        EXPECT_EQ(shown(), moved);
+    }
 }
 
 // The first edition (TESV.exe) and the Special Edition load Skyrim.esm and Update.esm by
@@ -1283,5 +1401,84 @@ TEST(LoadOrderInMainWindow, ASkyrimMoveWritesNoLineTheFileDidNotHave)
         ClickArrow(gForm.MoveUpButton, 1);
         EXPECT_EQ(Names(gLoadOrderList), "A.esp,B.esp,Update.esm,Skyrim.esm");
         EXPECT_EQ(window.Read("profile/plugins.txt"), c.afterMove);
+    }
+}
+
+// A move is shown as the game loads the file it wrote, as a refresh shows it: a master moved
+// past the master file that needs it (or that one moved before its master) stays just
+// before it, and the log says so with the load's own line. The check marks and the selection
+// go with the plug-ins, and a scan right after the move gives their records the game's index.
+TEST(LoadOrderInMainWindow, AMoveTheGameDoesNotFollowShowsTheGamesOrderAtOnce)
+{
+    using namespace plugin_writer;
+    const Layout l{};
+    auto master = [&](std::vector<std::string> masters, std::uint32_t book) {
+        HeaderSpec spec;
+        spec.flags = 1;
+        spec.masters = std::move(masters);
+        return plugin_writer::Plugin(l, spec, {TopGroup(l, "BOOK", Record(l, "BOOK", book, ItemData("Book", "A book", 5)))});
+    };
+    const std::string start = "*Blank.esm\n*Blank - Different.esm\n*Blank - Master Dependent.esm\n*Blank.esp\n";
+    GameWindow window({{"game/SkyrimSE.exe", {}},
+                       {"game/Data/Skyrim.esm", Plugin({}, 1)},
+                       {"game/Data/Update.esm", Plugin({}, 1)},
+                       {"game/Data/Dawnguard.esm", Plugin({}, 1)},
+                       {"game/Data/Blank.esm", master({"Skyrim.esm"}, 0x01000CF0)},
+                       {"game/Data/Blank - Different.esm", master({"Skyrim.esm"}, 0x01000CE0)},
+                       {"game/Data/Blank - Master Dependent.esm", master({"Skyrim.esm", "Blank.esm"}, 0x02000CEA)},
+                       {"game/Data/Blank.esp", Plugin({})},
+                       {"profile/plugins.txt", TextBytes(start)}},
+                      SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    const std::string pulled = "> Master loads before the master file that needs it, not where plugins.txt lists it : "
+                               "Blank - Master Dependent.esm -> Blank.esm\n";
+    struct Case {
+        const char* what;
+        const char* moved;
+        HWND button;
+        std::string file;                // after the second press
+        std::string rows;                // top row first; "0x" reads 06 down to 00 throughout
+        std::string blankId, dependantId;  // the records' FormIDs in a scan
+    } cases[] = {
+        {"the master up past its dependant", "Blank.esm", gForm.MoveUpButton,
+         "*Blank - Different.esm\n*Blank - Master Dependent.esm\n*Blank.esm\n*Blank.esp\n",
+         "Blank.esp,Blank - Master Dependent.esm,Blank.esm,Blank - Different.esm,Dawnguard.esm,Update.esm,Skyrim.esm",
+         "04000CF0", "05000CEA"},
+        {"the dependant down past its master", "Blank - Master Dependent.esm", gForm.MoveDownButton,
+         "*Blank - Master Dependent.esm\n*Blank.esm\n*Blank - Different.esm\n*Blank.esp\n",
+         "Blank.esp,Blank - Different.esm,Blank - Master Dependent.esm,Blank.esm,Dawnguard.esm,Update.esm,Skyrim.esm",
+         "03000CF0", "04000CEA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.Write("profile/plugins.txt", start);
+        PressKey(gLoadOrderList, VK_F5);
+        ASSERT_EQ(Names(gLoadOrderList),
+                  "Blank.esp,Blank - Master Dependent.esm,Blank - Different.esm,Blank.esm,Dawnguard.esm,Update.esm,Skyrim.esm");
+        ASSERT_EQ(Column(gLoadOrderList, 2), "06,05,04,03,02,01,00");
+        SetListViewCheckState(gLoadOrderList, 1, true, 2);
+        SetListViewCheckState(gLoadOrderList, 3, true, 2);
+        ClickArrow(c.button, RowOf(gLoadOrderList, c.moved));  // followed: past Blank - Different.esm
+        for (int press = 2; press <= 3; ++press) {
+            SCOPED_TRACE(press);
+            SendMessageW(c.button, BM_CLICK, 0, 0);  // the moved plug-in is still selected
+            Pump();
+            EXPECT_EQ(window.Read("profile/plugins.txt"), c.file);
+            EXPECT_EQ(Names(gLoadOrderList), c.rows);
+            EXPECT_EQ(Column(gLoadOrderList, 2), "06,05,04,03,02,01,00");
+            ASSERT_EQ(SelectedRows(gLoadOrderList), std::to_string(ListViewGetSelectionMark(gLoadOrderList)));
+            EXPECT_EQ(Cell(gLoadOrderList, ListViewGetSelectionMark(gLoadOrderList), 1), c.moved);
+            EXPECT_EQ(Checks(gLoadOrderList), c.moved == std::string("Blank.esm") ? ".xx...." : "..xx...");
+            EXPECT_EQ(Count(LogText(), pulled), 1u) << LogText();
+        }
+        const std::string rows = Names(gLoadOrderList), index = Column(gLoadOrderList, 2);
+        PressKey(gLoadOrderList, VK_RETURN, {VK_CONTROL});  // "Search all selected MOD": the two checked
+        WaitForScan();
+        EXPECT_NE(RecordCells().find("|" + c.blankId + "|"), std::string::npos) << RecordCells();
+        EXPECT_NE(RecordCells().find("|" + c.dependantId + "|"), std::string::npos) << RecordCells();
+        PressKey(gLoadOrderList, VK_F5);  // a refresh shows the same, and logs the same line
+        EXPECT_EQ(Names(gLoadOrderList), rows);
+        EXPECT_EQ(Column(gLoadOrderList, 2), index);
+        EXPECT_EQ(Count(LogText(), pulled), 1u) << LogText();
     }
 }

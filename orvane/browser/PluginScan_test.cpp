@@ -136,22 +136,6 @@ TEST_P(OblivionPair, ShortHeaderPluginTakesTheGameMastersIndexOrItsOwn)
 INSTANTIATE_TEST_SUITE_P(BothThreadModes, OblivionPair, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Worker" : "UiThread"; });
 
-// The colour of the scan log's text where `part` first starts; -1 when it is not there.
-COLORREF LogColourAt(const std::wstring& part)
-{
-    FINDTEXTEXW find{};
-    find.chrg = {0, -1};
-    find.lpstrText = part.c_str();
-    LRESULT at = SendMessageW(gForm.ScanLogBox, EM_FINDTEXTEXW, 1 /* FR_DOWN */, LPARAM(&find));
-    if (at < 0)
-        return COLORREF(-1);
-    SendMessageW(gForm.ScanLogBox, EM_SETSEL, at, at + 1);
-    CHARFORMAT2W format{};
-    format.cbSize = sizeof format;
-    SendMessageW(gForm.ScanLogBox, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
-    return format.crTextColor;
-}
-
 std::size_t Count(const std::string& text, std::string_view part)
 {
     std::size_t n = 0;

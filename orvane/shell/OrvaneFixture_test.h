@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <richedit.h>
 #include <windows.h>
 
 #include <chrono>
@@ -308,6 +309,22 @@ inline std::string LogText()
     return WindowText(gForm.ScanLogBox);
 }
 
+// The colour of the scan log's text where `part` first starts; -1 when it is not there.
+inline COLORREF LogColourAt(const std::wstring& part)
+{
+    FINDTEXTEXW find{};
+    find.chrg = {0, -1};
+    find.lpstrText = part.c_str();
+    LRESULT at = SendMessageW(gForm.ScanLogBox, EM_FINDTEXTEXW, 1 /* FR_DOWN */, LPARAM(&find));
+    if (at < 0)
+        return COLORREF(-1);
+    SendMessageW(gForm.ScanLogBox, EM_SETSEL, at, at + 1);
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof format;
+    SendMessageW(gForm.ScanLogBox, EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+    return format.crTextColor;
+}
+
 inline std::string TabText(int i)
 {
     wchar_t buffer[128]{};
@@ -361,6 +378,15 @@ inline std::vector<std::uint8_t> Plugin(const std::vector<std::string>& masters,
 inline std::string Cell(HWND list, int row, int column)
 {
     return WideToCodePage(ListViewGetItemText(list, row, column), 0);
+}
+
+// The first row whose "MOD Name" is name, or -1.
+inline int RowOf(HWND list, const std::string& name)
+{
+    for (int r = 0; r < ListViewGetItemCount(list); ++r)
+        if (Cell(list, r, 1) == name)
+            return r;
+    return -1;
 }
 
 // The "MOD Name" column top to bottom, comma-joined.

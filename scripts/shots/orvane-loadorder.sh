@@ -1,7 +1,7 @@
 # Orvane's plug-in lists under the 1252, GBK and Big5 system code pages: a fixture Skyrim
 # with non-ASCII plug-in names, a missing master ("Must"), an .esp master listed after its
-# dependant (it loads after it, and the log says so in the UI language) and the coloured
-# loader log.
+# dependant (it loads after it, and the log says so in the UI language), Skyrim.esm not in
+# Data (logged as missing, in the UI language) and the coloured loader log.
 lo_real=${ORV_REALDATA:-$root/../shared/realdata}/testing-plugins/Skyrim/Data
 if [ -d "$lo_real" ]; then
   lo_win() { local p=$1; echo "Z:${p//\//\\}"; }
