@@ -52,6 +52,14 @@ std::optional<Layout> LayoutOf(const DdsFacts& dds)
     return std::nullopt;
 }
 
+// The bytes of one level of one face or slice of these sides.
+std::uint64_t LevelBytes(const Layout& layout, std::uint64_t w, std::uint64_t h)
+{
+    const std::uint64_t across = (std::max<std::uint64_t>(w, 1) + layout.blockWidth - 1) / layout.blockWidth;
+    const std::uint64_t down = (std::max<std::uint64_t>(h, 1) + layout.blockHeight - 1) / layout.blockHeight;
+    return Times(Times(across, down), layout.blockBytes);
+}
+
 } // namespace
 
 std::uint32_t MostMipLevels(std::uint32_t width, std::uint32_t height, std::uint32_t depth)
@@ -74,11 +82,32 @@ std::optional<std::uint64_t> DdsChainBytes(const DdsFacts& dds, std::uint32_t le
     std::uint64_t w = dds.width, h = dds.height;
     // Past the 1 x 1 level every level is 1 x 1: a count beyond MostMipLevels needs no more work.
     for (std::uint32_t level = 0; level < std::min(levels, 33u); ++level) {
-        const std::uint64_t across = (std::max<std::uint64_t>(w, 1) + layout->blockWidth - 1) / layout->blockWidth;
-        const std::uint64_t down = (std::max<std::uint64_t>(h, 1) + layout->blockHeight - 1) / layout->blockHeight;
-        bytes = Plus(bytes, Times(Times(across, down), layout->blockBytes));
+        bytes = Plus(bytes, LevelBytes(*layout, w, h));
         w /= 2;
         h /= 2;
+    }
+    return bytes;
+}
+
+std::optional<std::uint64_t> DdsWholeBytes(const DdsFacts& dds, std::uint32_t levels)
+{
+    if (!dds.volume) {
+        const std::optional<std::uint64_t> chain = DdsChainBytes(dds, levels);
+        if (!chain)
+            return std::nullopt;
+        return Times(*chain, dds.faces);
+    }
+    const std::optional<Layout> layout = LayoutOf(dds);
+    if (!layout)
+        return std::nullopt;
+    // Level after level, each holding all of its slices.
+    std::uint64_t bytes = 0;
+    std::uint64_t w = dds.width, h = dds.height, d = dds.depth;
+    for (std::uint32_t level = 0; level < std::min(levels, 33u); ++level) {
+        bytes = Plus(bytes, Times(LevelBytes(*layout, w, h), std::max<std::uint64_t>(d, 1)));
+        w /= 2;
+        h /= 2;
+        d /= 2;
     }
     return bytes;
 }
@@ -88,11 +117,20 @@ DdsSizeCheck CheckDdsSize(const DdsFacts& dds, std::uint64_t dataBytes)
     DdsSizeCheck check;
     check.mostLevels = MostMipLevels(dds.width, dds.height, dds.depth);
     check.levels = dds.levels;
-    // Sides of 0 are no picture, not a short one: D3DX says no to them.
-    const bool hasPixels = dds.width && dds.height;
+    // No picture at all: D3DX says no to it only as a failure of the device or the format.
+    if (dds.width == 0 || dds.height == 0) {
+        check.fault = DdsFault::NoSide;
+        return check;
+    }
     const std::optional<std::uint64_t> top = DdsChainBytes(dds, 1);
-    if (hasPixels && top && dataBytes < *top) {
+    if (top && dataBytes < *top) {
         check.fault = DdsFault::CutShort;
+        return check;
+    }
+    // A volume's top level comes first, slice after slice: data that does not hold it for every
+    // slice cannot hold the depth the header claims.
+    if (dds.volume && top && dataBytes < Times(*top, dds.depth)) {
+        check.fault = DdsFault::TooDeep;
         return check;
     }
     if (dds.levels > check.mostLevels) {
@@ -107,7 +145,32 @@ DdsSizeCheck CheckDdsSize(const DdsFacts& dds, std::uint64_t dataBytes)
         check.fault = DdsFault::TooManyLevels;
         return check;
     }
-    const std::optional<std::uint64_t> chain = DdsChainBytes(dds, dds.levels);
-    check.levelsMissing = hasPixels && dds.plain2d && chain && dataBytes < *chain;
+    const std::optional<std::uint64_t> whole = DdsWholeBytes(dds, dds.levels);
+    check.pixelsMissing = whole && dataBytes < *whole;
     return check;
+}
+
+DdsSizeCheck CheckTextureFileSize(std::span<const std::uint8_t> head, std::uint64_t fileSize)
+{
+    if (fileSize == 0)
+        return DdsSizeCheck{DdsFault::Empty};
+    const DdsFacts dds = ReadDdsFacts(head);
+    if (!dds.isDds)
+        return {};
+    constexpr std::uint64_t kHeaderBytes = 128;
+    return CheckDdsSize(dds, fileSize < kHeaderBytes ? 0 : fileSize - kHeaderBytes);
+}
+
+std::string DdsRefusalText(const DdsSizeCheck& check, const DdsFacts& dds, std::uint32_t codePage)
+{
+    switch (check.fault) {
+    case DdsFault::None: return {};
+    case DdsFault::Empty: return TextureOpenProblemText(TextureOpenProblem::Empty, codePage);
+    case DdsFault::NoSide: return TextureNoSideText(dds.width, dds.height, codePage);
+    case DdsFault::CutShort: return TextureCutShortText(codePage);
+    case DdsFault::TooDeep: return TextureTooDeepText(dds.depth, codePage);
+    case DdsFault::TooManyLevels:
+        return TooManyLevelsText(dds.levels, dds.width, dds.height, check.mostLevels, codePage);
+    }
+    return {};
 }

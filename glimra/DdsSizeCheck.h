@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 
 // The levels a texture of these sides has, down to 1 x 1 (1 for sides of 0).
 [[nodiscard]] std::uint32_t MostMipLevels(std::uint32_t width, std::uint32_t height, std::uint32_t depth = 1);
@@ -15,10 +17,16 @@
 // The bytes of the first `levels` levels of one face or slice; none when the pixel format's
 // size is not known here. Saturates rather than wraps for sides no file can hold.
 [[nodiscard]] std::optional<std::uint64_t> DdsChainBytes(const DdsFacts& dds, std::uint32_t levels);
+// The bytes of the first `levels` levels of every face of a cube map, or of every slice of a
+// volume (whose slices halve with each level); of the one face of a plain texture.
+[[nodiscard]] std::optional<std::uint64_t> DdsWholeBytes(const DdsFacts& dds, std::uint32_t levels);
 
 enum class DdsFault {
     None,
-    CutShort,       // the data ends inside the top level
+    Empty,          // a file of no bytes at all
+    NoSide,         // a width or height of 0
+    CutShort,       // the data ends inside the top level of the first face or slice
+    TooDeep,        // a volume whose data does not hold the top level of every slice it claims
     TooManyLevels,  // more levels than a texture of its sides has, and not all of those held
 };
 
@@ -28,10 +36,16 @@ struct DdsSizeCheck {
     // has and the data holds all of those, that many.
     std::uint32_t levels = 0;
     std::uint32_t mostLevels = 0;
-    // The data ends before the last level the header claims (known only for a plain 2D
-    // texture of a known pixel format).
-    bool levelsMissing = false;
+    // The data ends before the last face, slice or level the header claims (known only for a
+    // known pixel format). Left for D3DX to judge; its failure is then told as this.
+    bool pixelsMissing = false;
 };
 
 // dataBytes: the file's bytes after the 128-byte header.
 [[nodiscard]] DdsSizeCheck CheckDdsSize(const DdsFacts& dds, std::uint64_t dataBytes);
+// A whole file, from its first bytes (the header, when it is a DDS) and its size: an empty file,
+// and a DDS header against the bytes after it.
+[[nodiscard]] DdsSizeCheck CheckTextureFileSize(std::span<const std::uint8_t> head, std::uint64_t fileSize);
+// Why a file the check refuses is not shown, in the language of the code page (UTF-8); empty
+// when the check refuses nothing.
+[[nodiscard]] std::string DdsRefusalText(const DdsSizeCheck& check, const DdsFacts& dds, std::uint32_t codePage);

@@ -1,5 +1,6 @@
 // Any bytes as a DDS file: what its header claims is checked against its size without reading
-// past the bytes, and no level count above what a texture can have gets through to D3DX.
+// past the bytes, no level count above what a texture can have gets through to D3DX, and each
+// refusal names a fault the bytes have.
 #include "DdsSizeCheck.h"
 
 #include <cstddef>
@@ -12,15 +13,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DdsFacts dds = ReadDdsFacts(bytes);
     (void)IsDx10Dds(bytes);
     (void)Dx10FormatName(bytes);
+    const DdsSizeCheck file = CheckTextureFileSize(bytes, size);
+    if ((file.fault == DdsFault::Empty) != (size == 0))
+        std::abort();
+    if ((file.fault == DdsFault::None) != DdsRefusalText(file, dds, 1252).empty())
+        std::abort();
+    (void)DdsRefusalText(file, dds, 936);
     if (!dds.isDds)
         return 0;
     const std::uint64_t dataBytes = size - 128;
     const DdsSizeCheck check = CheckDdsSize(dds, dataBytes);
+    if (check.fault != file.fault || check.levels != file.levels)
+        std::abort();
     if (check.mostLevels < 1 || check.mostLevels > 32)
         std::abort();
     if (check.fault == DdsFault::None && (check.levels < 1 || check.levels > check.mostLevels))
         std::abort();
+    if ((check.fault == DdsFault::NoSide) != (dds.width == 0 || dds.height == 0))
+        std::abort();
     if (check.fault == DdsFault::CutShort && !(DdsChainBytes(dds, 1) > dataBytes))
+        std::abort();
+    if (check.fault == DdsFault::TooDeep && !(dds.volume && DdsWholeBytes(dds, 1) > dataBytes))
+        std::abort();
+    if (check.pixelsMissing && !(DdsWholeBytes(dds, check.levels) > dataBytes))
         std::abort();
     (void)WholeBlockLevels(dds, 16, dataBytes);
     return 0;

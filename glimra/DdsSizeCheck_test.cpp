@@ -5,7 +5,16 @@
 
 #include <cstring>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
+
+// Failures name the fault.
+void PrintTo(DdsFault fault, std::ostream* out)
+{
+    static constexpr const char* kNames[] = {"None", "Empty", "NoSide", "CutShort", "TooDeep", "TooManyLevels"};
+    *out << kNames[int(fault)];
+}
 
 namespace {
 
@@ -24,14 +33,15 @@ TEST(DdsSizeCheck, MostLevelsGoDownToOneByOne)
 TEST(DdsSizeCheck, HeaderAgainstTheBytesAfterIt)
 {
     constexpr std::uint32_t kNone = 0;
-    const auto cut = DdsFault::CutShort, many = DdsFault::TooManyLevels, fine = DdsFault::None;
+    const auto cut = DdsFault::CutShort, many = DdsFault::TooManyLevels, fine = DdsFault::None,
+               noSide = DdsFault::NoSide, deep = DdsFault::TooDeep;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> head;
         std::uint64_t data;
         DdsFault fault;
         std::uint32_t levels;  // to load, when fine
-        bool levelsMissing;
+        bool pixelsMissing;
     };
     const Case cases[] = {
         {"one level, whole", DdsHead(64, 64, kNone, "DXT1"), 2048, fine, 1, false},
@@ -39,6 +49,9 @@ TEST(DdsSizeCheck, HeaderAgainstTheBytesAfterIt)
         {"the header and 100 bytes", DdsHead(64, 64, kNone, "DXT1"), 100, cut, 0, false},
         {"seven levels, whole", DdsHead(64, 64, 7, "DXT1"), 2744, fine, 7, false},
         {"seven levels, the last a byte short", DdsHead(64, 64, 7, "DXT1"), 2743, fine, 7, true},
+        {"8 levels over one", DdsHead(64, 64, 8, "DXT1"), 2048, many, 0, false},
+        {"8 levels over all seven", DdsHead(64, 64, 8, "DXT1"), 2744, fine, 7, false},
+        {"8 levels over six", DdsHead(64, 64, 8, "DXT1"), 2736, many, 0, false},
         {"100 levels over one", DdsHead(64, 64, 100, "DXT1"), 2048, many, 0, false},
         {"65536 levels over one", DdsHead(64, 64, 65536, "DXT1"), 2048, many, 0, false},
         {"0xFFFFFFFF levels over one", DdsHead(64, 64, 0xFFFFFFFF, "DXT1"), 2048, many, 0, false},
@@ -47,23 +60,89 @@ TEST(DdsSizeCheck, HeaderAgainstTheBytesAfterIt)
         {"100 levels, the top cut short", DdsHead(64, 64, 100, "DXT1"), 100, cut, 0, false},
         {"a cube map claiming 100 levels", DdsHead(64, 64, 100, "DXT1", 0xFE00), 1 << 20, many, 0, false},
         {"a volume 4 x 4 x 64 of 7 levels", DdsHead(4, 4, 7, "DXT1", 0x200000, 64), 1 << 20, fine, 7, false},
+        // 4 x 4 x 64: 64 slices of 8 bytes at the top, then 32, 16, 8, 4, 2, 1 slices below.
+        {"a volume of 7 levels, whole", DdsHead(4, 4, 7, "DXT1", 0x200000, 64), 8 * 127, fine, 7, false},
+        {"a volume of 7 levels, its last slice short", DdsHead(4, 4, 7, "DXT1", 0x200000, 64), 8 * 127 - 1, fine, 7, true},
+        {"a volume without its top level's last slice", DdsHead(4, 4, 7, "DXT1", 0x200000, 64), 8 * 63, deep, 0, false},
+        {"a volume claiming a depth of 0xFFFFFFFF", DdsHead(4, 4, 1, "DXT1", 0x200000, 0xFFFFFFFF), 1 << 20, deep, 0, false},
+        {"a volume of one slice, cut in it", DdsHead(4, 4, 1, "DXT1", 0x200000, 1), 7, cut, 0, false},
+        // Cube maps: a chain for each face the header names.
+        {"a cube map of six faces, whole", DdsHead(64, 64, 7, "DXT1", 0xFE00), 6 * 2744, fine, 7, false},
+        {"a cube map of six faces, a byte short", DdsHead(64, 64, 7, "DXT1", 0xFE00), 6 * 2744 - 1, fine, 7, true},
+        {"a cube map naming two faces, whole", DdsHead(64, 64, 7, "DXT1", 0x0600 | 0x0800), 2 * 2744, fine, 7, false},
         {"BC5 16 x 8 claiming all levels", DdsHead(16, 8, 0xFFFFFFFF, "ATI2"), 128, many, 0, false},
         {"32-bit colour, whole", DdsHead(64, 64, kNone, nullptr), 64 * 64 * 4, fine, 1, false},
         {"32-bit colour, a byte short", DdsHead(64, 64, kNone, nullptr), 64 * 64 * 4 - 1, cut, 0, false},
         {"YUY2 3 x 1 takes two pairs", DdsHead(3, 1, kNone, "YUY2"), 7, cut, 0, false},
         {"an unknown FourCC: no size known", DdsHead(64, 64, kNone, "ZZZZ"), 0, fine, 1, false},
         {"an unknown FourCC claiming 100 levels", DdsHead(64, 64, 100, "ZZZZ"), 1 << 20, many, 0, false},
-        {"sides of 0 have no top level to miss", DdsHead(0, 64, kNone, "DXT1"), 0, fine, 1, false},
+        {"a width of 0", DdsHead(0, 64, kNone, "DXT1"), 2048, noSide, 0, false},
+        {"a height of 0 over no data", DdsHead(64, 0, kNone, nullptr), 0, noSide, 0, false},
     };
     for (const Case& c : cases) {
         const DdsSizeCheck check = CheckDdsSize(ReadDdsFacts(c.head), c.data);
         EXPECT_EQ(check.fault, c.fault) << c.what;
         if (c.fault == fine) {
             EXPECT_EQ(check.levels, c.levels) << c.what;
-            EXPECT_EQ(check.levelsMissing, c.levelsMissing) << c.what;
+            EXPECT_EQ(check.pixelsMissing, c.pixelsMissing) << c.what;
         }
     }
     EXPECT_EQ(CheckDdsSize(ReadDdsFacts(DdsHead(64, 64, 100, "DXT1")), 2048).mostLevels, 7u);
+}
+
+// Damaged files, each told for what is wrong with it rather than for its format or a device
+// failure. A file whose pixels run short past the top level of its first face is left for D3DX
+// to judge (it may take what is there); its failure is told as the file ending early.
+TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
+{
+    const auto file = [](std::vector<std::uint8_t> head, std::size_t data) {
+        head.resize(head.size() + data, 0x5A);
+        return head;
+    };
+    constexpr std::uint32_t kCube = 0xFE00, kVolume = 0x200000;
+    constexpr const char* kArgb = nullptr;
+    constexpr std::size_t kDxt1Face = 256 * 256 / 2, kArgbFace = 256 * 256 * 4;
+    const std::string cutShort = "the file ends before its pixels do";
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        DdsFault fault;
+        bool pixelsMissing;
+        std::string says;  // the refusal; when pixels are missing, what a failure of D3DX is told as
+    };
+    const Case cases[] = {
+        {"an empty file", {}, DdsFault::Empty, false, "the file is empty"},
+        {"a DXT1 256 x 256 with a width of 0", file(DdsHead(0, 256, 0, "DXT1"), kDxt1Face), DdsFault::NoSide, false,
+         "its header claims 0 x 256 pixels, and a texture has no side of 0"},
+        {"an A8R8G8B8 256 x 256 with a width of 0", file(DdsHead(0, 256, 0, kArgb), kArgbFace), DdsFault::NoSide, false,
+         "its header claims 0 x 256 pixels, and a texture has no side of 0"},
+        {"a DXT1 cube map of 3 faces of 6", file(DdsHead(256, 256, 0, "DXT1", kCube), 3 * kDxt1Face),
+         DdsFault::None, true, cutShort},
+        {"a DXT1 cube map a byte short", file(DdsHead(256, 256, 0, "DXT1", kCube), 6 * kDxt1Face - 1),
+         DdsFault::None, true, cutShort},
+        {"an A8R8G8B8 cube map of 3 faces of 6", file(DdsHead(256, 256, 0, kArgb, kCube), 3 * kArgbFace),
+         DdsFault::None, true, cutShort},
+        {"an A8R8G8B8 cube map a byte short", file(DdsHead(256, 256, 0, kArgb, kCube), 6 * kArgbFace - 1),
+         DdsFault::None, true, cutShort},
+        {"a DXT1 volume claiming a depth of 0xFFFFFFFF", file(DdsHead(256, 256, 0, "DXT1", kVolume, 0xFFFFFFFF), 4 * kDxt1Face),
+         DdsFault::TooDeep, false, "its header claims a depth of 4294967295 slices, more than the file holds"},
+        {"an A8R8G8B8 volume claiming a depth of 0xFFFFFFFF",
+         file(DdsHead(256, 256, 0, kArgb, kVolume, 0xFFFFFFFF), 4 * kArgbFace), DdsFault::TooDeep, false,
+         "its header claims a depth of 4294967295 slices, more than the file holds"},
+        {"a whole DXT1 cube map", file(DdsHead(256, 256, 0, "DXT1", kCube), 6 * kDxt1Face), DdsFault::None, false, ""},
+        {"a whole A8R8G8B8 volume of 4 slices", file(DdsHead(256, 256, 0, kArgb, kVolume, 4), 4 * kArgbFace),
+         DdsFault::None, false, ""},
+    };
+    for (const Case& c : cases) {
+        const DdsSizeCheck check = CheckTextureFileSize(c.bytes, c.bytes.size());
+        EXPECT_EQ(check.fault, c.fault) << c.what;
+        EXPECT_EQ(check.pixelsMissing, c.pixelsMissing) << c.what;
+        const std::string says = check.pixelsMissing ? TextureCutShortText(1252)
+                                                     : DdsRefusalText(check, ReadDdsFacts(c.bytes), 1252);
+        EXPECT_EQ(says, c.says) << c.what;
+    }
+    const std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_EQ(CheckTextureFileSize(png, png.size()).fault, DdsFault::None) << "not a DDS: left to D3DX";
 }
 
 TEST(DdsSizeCheck, SidesNoFileHoldsSaturateInsteadOfWrapping)
@@ -85,6 +164,12 @@ TEST(DdsSizeCheck, TheTextsSayTheCountAndWhatTheSidesAllow)
               "其文件头声称有 4294967295 个 mipmap 级别，但 16 x 8 的纹理最多只有 5 个");
     EXPECT_EQ(TooManyLevelsText(100, 64, 64, 7, 950), "其檔頭宣稱有 100 個 mipmap 層級，但 64 x 64 的紋理最多只有 7 個");
     EXPECT_EQ(TextureCutShortText(936), "文件在像素数据结束之前就结束了");
+    EXPECT_EQ(TextureNoSideText(0, 256, 936), "其文件头声称 0 x 256 像素，但纹理的边长不能为 0");
+    EXPECT_EQ(TextureNoSideText(256, 0, 950), "其檔頭宣稱 256 x 0 像素，但紋理的邊長不能為 0");
+    EXPECT_EQ(TextureTooDeepText(4294967295u, 936), "其文件头声称深度为 4294967295 层，超过文件所含的数据");
+    EXPECT_EQ(TextureTooDeepText(64, 950), "其檔頭宣稱深度為 64 層，超過檔案所含的資料");
+    EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::Empty, 936), "文件是空的");
+    EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::Empty, 950), "檔案是空的");
 }
 
 } // namespace

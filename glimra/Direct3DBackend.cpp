@@ -241,29 +241,27 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
         return load;
     }
     const DdsFacts dds = ReadDdsFacts(head);
-    DdsSizeCheck sized;
+    // Told before Direct3D tries: a header may claim sizes no device holds.
+    D3DCAPS9 caps{};
+    if (dds.isDds && SUCCEEDED(device_->GetDeviceCaps(&caps)) &&
+        (dds.width > caps.MaxTextureWidth || dds.height > caps.MaxTextureHeight)) {
+        load.reason = TextureTooLargeText(dds.width, dds.height, caps.MaxTextureWidth, caps.MaxTextureHeight, codePage);
+        return load;
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(file), error);
+    if (error) {
+        load.reason = error.message();
+        return load;
+    }
+    const DdsSizeCheck sized = CheckTextureFileSize(head, size);
+    if (sized.fault != DdsFault::None) {
+        load.reason = DdsRefusalText(sized, dds, codePage);
+        return load;
+    }
     // The whole file with its level count put right, when the header's must not reach D3DX.
     std::vector<std::uint8_t> mended;
     if (dds.isDds) {
-        // Told before Direct3D tries: a header may claim sizes no device holds.
-        D3DCAPS9 caps{};
-        if (SUCCEEDED(device_->GetDeviceCaps(&caps)) &&
-            (dds.width > caps.MaxTextureWidth || dds.height > caps.MaxTextureHeight)) {
-            load.reason = TextureTooLargeText(dds.width, dds.height, caps.MaxTextureWidth, caps.MaxTextureHeight,
-                                              codePage);
-            return load;
-        }
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(file), error);
-        sized = CheckDdsSize(dds, error || size < kDdsHeaderBytes ? 0 : size - kDdsHeaderBytes);
-        if (sized.fault == DdsFault::CutShort) {
-            load.reason = TextureCutShortText(codePage);
-            return load;
-        }
-        if (sized.fault == DdsFault::TooManyLevels) {
-            load.reason = TooManyLevelsText(dds.levels, dds.width, dds.height, sized.mostLevels, codePage);
-            return load;
-        }
         DdsFacts levelled = dds;
         levelled.levels = sized.levels;
         if (int blockBytes = TwoChannelBlockBytes(dds.fourCc))
@@ -277,9 +275,10 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
             PutLittle32(mended, kDdsMipCountAt, sized.levels);
         }
     }
-    // A DDS that ends before its last level fails in D3DX; that, not its format, is the reason.
+    // A DDS that ends before its last face, slice or level fails in D3DX; that, not its format,
+    // is the reason.
     const auto failureReason = [&](bool creating, HRESULT hr) -> std::string {
-        if (dds.isDds && sized.levelsMissing)
+        if (dds.isDds && sized.pixelsMissing)
             return TextureCutShortText(codePage);
         if (dds.isDds && dds.fourCc)
             return TextureFormatText(DdsFormatName(dds.fourCc), creating, codePage);

@@ -1,6 +1,7 @@
 #include "TextureViewState.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,7 @@ std::string TextureOpenProblemText(TextureOpenProblem problem, std::uint32_t cod
     static constexpr Row kRows[] = {
         {"it is a folder, not a texture", "这是一个文件夹，不是纹理", "這是一個資料夾，不是紋理"},
         {"it is not a texture Glimra can show", "这不是 Glimra 能显示的纹理", "這不是 Glimra 能顯示的紋理"},
+        {"the file is empty", "文件是空的", "檔案是空的"},
     };
     const Row& row = kRows[int(problem)];
     return codePage == 936 ? row.simplified : codePage == 950 ? row.traditional : row.english;
@@ -204,11 +206,14 @@ DdsFacts ReadDdsFacts(std::span<const std::uint8_t> head)
         d.fourCc = Get32(head, 84);
     else
         d.bitsPerPixel = Get32(head, 88);
-    constexpr std::uint32_t kCubeMap = 0x200, kVolume = 0x200000;
+    constexpr std::uint32_t kCubeMap = 0x200, kCubeFaces = 0xFC00, kVolume = 0x200000;
     const std::uint32_t caps2 = Get32(head, 112);
     d.plain2d = (caps2 & (kCubeMap | kVolume)) == 0;
-    if (caps2 & kVolume)
+    d.volume = (caps2 & kVolume) != 0;
+    if (d.volume)
         d.depth = std::max(Get32(head, 24), 1u);
+    else if (caps2 & kCubeMap)
+        d.faces = std::max(std::uint32_t(std::popcount(caps2 & kCubeFaces)), 1u);
     return d;
 }
 
@@ -324,6 +329,22 @@ std::string TextureCutShortText(std::uint32_t codePage)
 {
     return ByCodePage(codePage, "the file ends before its pixels do", "文件在像素数据结束之前就结束了",
                       "檔案在像素資料結束之前就結束了");
+}
+
+std::string TextureNoSideText(std::uint32_t width, std::uint32_t height, std::uint32_t codePage)
+{
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    return ByCodePage(codePage, "its header claims ", "其文件头声称 ", "其檔頭宣稱 ") + size +
+           ByCodePage(codePage, " pixels, and a texture has no side of 0", " 像素，但纹理的边长不能为 0",
+                      " 像素，但紋理的邊長不能為 0");
+}
+
+std::string TextureTooDeepText(std::uint32_t depth, std::uint32_t codePage)
+{
+    return ByCodePage(codePage, "its header claims a depth of ", "其文件头声称深度为 ", "其檔頭宣稱深度為 ") +
+           std::to_string(depth) +
+           ByCodePage(codePage, " slices, more than the file holds", " 层，超过文件所含的数据",
+                      " 層，超過檔案所含的資料");
 }
 
 std::string TooManyLevelsText(std::uint32_t claimed, std::uint32_t width, std::uint32_t height, std::uint32_t most,

@@ -91,7 +91,7 @@ inline constexpr std::array<int, 9> kExportMenuOrder{4, 0, 1, 2, 3, 5, 6, 7, 8};
 
 // Why a file is not shown; the text in the language of the code page (936 Simplified,
 // 950 Traditional Chinese, English otherwise), as UTF-8.
-enum class TextureOpenProblem { Folder, NotATexture };
+enum class TextureOpenProblem { Folder, NotATexture, Empty };
 [[nodiscard]] std::string TextureOpenProblemText(TextureOpenProblem problem, std::uint32_t codePage);
 // "Cannot open "<path>": <reason>." in the language of the code page.
 [[nodiscard]] std::u16string CannotOpenTextureText(std::u16string_view path, std::u16string_view reason,
@@ -112,6 +112,8 @@ struct DdsFacts {
     std::uint32_t fourCc = 0;  // 0 when the pixel format has none (uncompressed)
     std::uint32_t bitsPerPixel = 0;  // of an uncompressed pixel format
     std::uint32_t depth = 1;         // slices of a volume texture
+    std::uint32_t faces = 1;         // of a cube map: the faces its header names (at least 1)
+    bool volume = false;
     bool plain2d = true;             // neither a cube map nor a volume texture
 };
 [[nodiscard]] DdsFacts ReadDdsFacts(std::span<const std::uint8_t> head);
@@ -137,6 +139,10 @@ struct DdsFacts {
 [[nodiscard]] std::string TextureFormatText(const std::string& formatName, bool deviceLacks, std::uint32_t codePage);
 // Pixels missing from the end of the file:
 [[nodiscard]] std::string TextureCutShortText(std::uint32_t codePage);
+// A header with a side of 0:
+[[nodiscard]] std::string TextureNoSideText(std::uint32_t width, std::uint32_t height, std::uint32_t codePage);
+// A volume texture's depth that the file's bytes cannot hold:
+[[nodiscard]] std::string TextureTooDeepText(std::uint32_t depth, std::uint32_t codePage);
 // A mipmap count no texture of the header's sides can have:
 [[nodiscard]] std::string TooManyLevelsText(std::uint32_t claimed, std::uint32_t width, std::uint32_t height,
                                             std::uint32_t most, std::uint32_t codePage);

@@ -14,11 +14,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -734,6 +738,43 @@ TEST_F(GlimraWindow, AHeaderClaimingMorePixelsThanTheDeviceHoldsIsToldWithItsSiz
     EXPECT_NE(record.texts[0].find(u"Click here to open another texture"), std::u16string::npos);
 }
 
+// Runs call on this thread. Should it not return within the bound, the test program ends there
+// as failed, naming what: a call that keeps the window from answering fails the test while it
+// still does, not whenever it returns.
+template <class Call>
+void WithinOrEndAsFailed(std::chrono::milliseconds bound, const std::string& what, Call&& call)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::mutex m;
+    std::condition_variable returned;
+    bool done = false;
+    std::thread watch([&] {
+        std::unique_lock lock(m);
+        if (!returned.wait_for(lock, bound, [&] { return done; })) {
+            std::printf("%s:%d: Failure\n%s was not told within %lld ms: the window has not answered since.\n"
+                        "[  FAILED  ] %s (the test program ends here)\n",
+                        __FILE__, __LINE__, what.c_str(), static_cast<long long>(bound.count()), name.c_str());
+            std::fflush(stdout);
+            TerminateProcess(GetCurrentProcess(), 1);
+        }
+    });
+    call();
+    {
+        std::lock_guard lock(m);
+        done = true;
+    }
+    returned.notify_one();
+    watch.join();
+}
+
+// A DDS of one level of the given size: DXT1 blocks (every one red) or A8R8G8B8 pixels (every
+// one red), the header then altered by the caller.
+std::vector<std::uint8_t> RedDds(int width, int height, bool dxt1)
+{
+    return dxt1 ? DdsFile(width, height, {}, true) : PlainDds(width, height, kRed);
+}
+
 // Damaged headers and data are told for what they are, and a level count no texture has never
 // reaches D3DX: 0xFFFFFFFF kept the window from answering for most of a minute.
 TEST_F(GlimraWindow, DamagedDdsFilesAreToldWhatIsWrongAndTheWindowAnswersAtOnce)
@@ -744,35 +785,95 @@ TEST_F(GlimraWindow, DamagedDdsFilesAreToldWhatIsWrongAndTheWindowAnswersAtOnce)
     Put32(bc5Levels, 28, 0xFFFFFFFF);
     std::vector<std::uint8_t> allLevelsWithoutFlag = Dxt1Chain(0xFFFFFFFF, 1);
     Put32(allLevelsWithoutFlag, 8, 0x81007);
+    // 256 x 256 with its width set to 0.
+    const auto noWidth = [](bool dxt1) {
+        std::vector<std::uint8_t> b = RedDds(256, 256, dxt1);
+        Put32(b, 16, 0);
+        return b;
+    };
+    // 256 x 256 cube maps of six faces (caps2 0xFE00) holding the first `faces` whole, less `short_` bytes.
+    const auto cube = [](bool dxt1, int faces, std::size_t short_) {
+        std::vector<std::uint8_t> b = RedDds(256, 256, dxt1);
+        Put32(b, 108, 0x1000 | 0x8);  // a texture with more than one surface
+        Put32(b, 112, 0xFE00);
+        const std::vector<std::uint8_t> face(b.begin() + 128, b.end());
+        for (int i = 1; i < faces; ++i)
+            b.insert(b.end(), face.begin(), face.end());
+        b.resize(b.size() - short_);
+        return b;
+    };
+    // A volume (caps2 0x200000) of four 256 x 256 slices whose header claims the given depth.
+    const auto volume = [](bool dxt1, std::uint32_t depth) {
+        std::vector<std::uint8_t> b = RedDds(256, 256, dxt1);
+        Put32(b, 8, 0x81007 | 0x800000);  // with the depth
+        Put32(b, 24, depth);
+        Put32(b, 108, 0x1000 | 0x8);
+        Put32(b, 112, 0x200000);
+        const std::vector<std::uint8_t> slice(b.begin() + 128, b.end());
+        for (int i = 1; i < 4; ++i)
+            b.insert(b.end(), slice.begin(), slice.end());
+        return b;
+    };
     struct Case {
         const char* file;
         std::vector<std::uint8_t> bytes;
         const char16_t* says;
     };
     constexpr const char16_t* kCut = u"the file ends before its pixels do";
+    constexpr const char16_t* kNoSide = u"its header claims 0 x 256 pixels, and a texture has no side of 0";
+    constexpr const char16_t* kDeep = u"its header claims a depth of 4294967295 slices, more than the file holds";
     const Case cases[] = {
         {"one-byte-short.dds", CutTo(Dxt1Chain(0, 1), 2175), kCut},
         {"header-and-100.dds", CutTo(Dxt1Chain(0, 1), 228), kCut},
         {"lower-levels-missing.dds", Dxt1Chain(7, 5), kCut},
         {"argb-short.dds", CutTo(PlainDds(64, 64, kRed), 128 + 64 * 64 * 4 - 1), kCut},
+        {"8-levels.dds", Dxt1Chain(8, 1), u"its header claims 8 mipmap levels, but a 64 x 64 texture has at most 7"},
         {"100-levels.dds", Dxt1Chain(100, 1), u"its header claims 100 mipmap levels, but a 64 x 64 texture has at most 7"},
         {"65536-levels.dds", Dxt1Chain(65536, 1), u"its header claims 65536 mipmap levels"},
         {"all-levels.dds", Dxt1Chain(0xFFFFFFFF, 1), u"its header claims 4294967295 mipmap levels"},
         {"all-levels-without-flag.dds", allLevelsWithoutFlag, u"its header claims 4294967295 mipmap levels"},
         {"bc5-all-levels.dds", bc5Levels, u"its header claims 4294967295 mipmap levels, but a 16 x 8 texture has at most 5"},
+        {"dxt1-no-width.dds", noWidth(true), kNoSide},
+        {"argb-no-width.dds", noWidth(false), kNoSide},
+        {"dxt1-cube-3-faces.dds", cube(true, 3, 0), kCut},
+        {"dxt1-cube-last-byte.dds", cube(true, 6, 1), kCut},
+        {"argb-cube-3-faces.dds", cube(false, 3, 0), kCut},
+        {"argb-cube-last-byte.dds", cube(false, 6, 1), kCut},
+        {"dxt1-depth-0xFFFFFFFF.dds", volume(true, 0xFFFFFFFF), kDeep},
+        {"argb-depth-0xFFFFFFFF.dds", volume(false, 0xFFFFFFFF), kDeep},
+        {"empty.dds", {}, u"the file is empty"},
     };
     for (const Case& c : cases) {
         prompts.messages.clear();
+        const WideText path = Fixture(c.file, c.bytes);
+        bool shown = true;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(OpenTextureFile(Fixture(c.file, c.bytes))) << c.file;
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%-28s told in %.3f s\n", c.file, seconds);
         // Far above a load of a few kilobytes even emulated; the freeze took 45 s natively.
-        EXPECT_LT(seconds, 5.0) << c.file;
+        WithinOrEndAsFailed(std::chrono::seconds(5), c.file, [&] { shown = OpenTextureFile(path); });
+        std::printf("%-28s told in %.3f s\n", c.file,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_FALSE(shown) << c.file;
         ASSERT_EQ(prompts.messages.size(), 1u) << c.file;
-        EXPECT_NE(prompts.messages[0].find(c.says), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
-        EXPECT_EQ(prompts.messages[0].find(u"which Glimra cannot show"), std::u16string::npos) << c.file;
+        const std::u16string& said = prompts.messages[0];
+        EXPECT_NE(said.find(c.says), std::u16string::npos) << WideToUtf8(WideText(said));
+        // Not the format's fault, nor the device's, nor a bare error code.
+        for (const char16_t* other : {u"which Glimra cannot show", u"not a texture Glimra can show", u"cannot show", u"0x8"})
+            EXPECT_EQ(said.find(other), std::u16string::npos) << c.file << ": " << WideToUtf8(WideText(said));
     }
+    // Whole ones of those kinds are shown as before.
+    for (bool dxt1 : {true, false}) {
+        prompts.messages.clear();
+        EXPECT_TRUE(OpenTextureFile(Fixture("cube.dds", cube(dxt1, 6, 0)))) << dxt1;
+        EXPECT_TRUE(OpenTextureFile(Fixture("volume.dds", volume(dxt1, 4)))) << dxt1;
+        EXPECT_TRUE(prompts.messages.empty()) << WideToUtf8(WideText(prompts.messages.front()));
+    }
+    // The window tells the last damaged one, and how to go on.
+    EXPECT_FALSE(OpenTextureFile(Fixture("empty.dds", {})));
+    RecordingBackend::Record record;
+    gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
+    RenderTextureFrame();
+    ASSERT_EQ(record.texts.size(), 1u);
+    EXPECT_NE(record.texts[0].find(u"the file is empty"), std::u16string::npos) << WideToUtf8(WideText(record.texts[0]));
 }
 
 // A count beyond what a texture of the header's size can have, over data that holds every level
@@ -791,6 +892,7 @@ TEST_F(GlimraWindow, LevelsNoTextureOfItsSizeHasAreLeftOutWhenTheFileHoldsTheRes
     const Case cases[] = {
         {"one-level.dds", Dxt1Chain(0, 1), 1},
         {"seven-levels.dds", Dxt1Chain(7, 7), 7},
+        {"claims-8.dds", Dxt1Chain(8, 7), 7},
         {"claims-100.dds", Dxt1Chain(100, 7), 7},
         {"claims-all.dds", Dxt1Chain(0xFFFFFFFF, 7), 7},
         {"count-without-its-flag.dds", countWithoutFlag, 7},

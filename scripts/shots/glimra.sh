@@ -1,8 +1,9 @@
 # Glimra: a generated colourful picture, and a BC1 texture of the real data (pyffi/test.dds)
 # that holds a picture, as loaded and turned by 45 degrees at zoom 0.5 (a right drag and five
 # wheel steps, sent by a driver); a generated BC5 normal map; the window without a file, with
-# a header it cannot hold, with a DX10 texture and with two damaged DDS files (cut short, and
-# claiming more mipmap levels than a texture of its size has).
+# a header it cannot hold, with a DX10 texture and with three damaged DDS files (cut short,
+# claiming more mipmap levels than a texture of its size has, and a volume claiming a depth
+# its file cannot hold).
 glimra_win_path() { local p=$1; echo "Z:${p//\//\\}"; }
 convert -size 320x200 xc: -sparse-color bilinear '0,0 red 319,0 yellow 0,199 blue 319,199 lime' \
   -depth 8 "PNG24:$SHOT_SCRATCH/glimra-colours.png"
@@ -25,13 +26,15 @@ shot glimra-edges 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/gli
 # DDS files written here: a little-endian 32-bit value, and a header with a FourCC, of one
 # level or of the mipmap count given.
 glimra_le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
-glimra_dds_head() {  # width height fourcc [mipmap count]
-  local mips=${4:-0}
-  printf 'DDS '; printf "$(glimra_le32 124)$(glimra_le32 $((0x81007 | (mips ? 0x20000 : 0))))$(glimra_le32 "$2")$(glimra_le32 "$1")"
-  printf "$(glimra_le32 0)$(glimra_le32 0)$(glimra_le32 "$mips")"
+glimra_dds_head() {  # width height fourcc [mipmap count] [depth of a volume texture]
+  local mips=${4:-0} depth=${5:-0}
+  printf 'DDS '
+  printf "$(glimra_le32 124)$(glimra_le32 $((0x81007 | (mips ? 0x20000 : 0) | (depth ? 0x800000 : 0))))"
+  printf "$(glimra_le32 "$2")$(glimra_le32 "$1")$(glimra_le32 0)$(glimra_le32 "$depth")$(glimra_le32 "$mips")"
   printf "$(glimra_le32 0)%.0s" 1 2 3 4 5 6 7 8 9 10 11
   printf "$(glimra_le32 32)$(glimra_le32 4)%s" "$3"; printf "$(glimra_le32 0)%.0s" 1 2 3 4 5
-  printf "$(glimra_le32 $((0x1000)))"; printf "$(glimra_le32 0)%.0s" 1 2 3 4
+  printf "$(glimra_le32 $((0x1000 | (depth ? 0x8 : 0))))$(glimra_le32 $((depth ? 0x200000 : 0)))"
+  printf "$(glimra_le32 0)%.0s" 1 2 3
 }
 # A BC5 (ATI2) normal map of 256 x 256: the first channel rises to the right, the second downwards.
 glimra_blocks=
@@ -59,3 +62,7 @@ shot glimra-cut-short 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH
 # The same texture whole but claiming 4294967295 mipmap levels: told at once, with the most it can have.
 { glimra_dds_head 64 64 DXT1 4294967295; printf '\0\xf8\0\0\0\0\0\0%.0s' $(seq 256); } >"$SHOT_SCRATCH/glimra-levels.dds"
 shot glimra-too-many-levels 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-levels.dds")"
+# A volume texture of four 64 x 64 BC1 slices whose header claims a depth of 4294967295: the
+# message names the depth the file cannot hold.
+{ glimra_dds_head 64 64 DXT1 0 4294967295; printf '\0\xf8\0\0\0\0\0\0%.0s' $(seq 1024); } >"$SHOT_SCRATCH/glimra-deep.dds"
+shot glimra-too-deep 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-deep.dds")"

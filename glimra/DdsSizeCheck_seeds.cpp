@@ -1,0 +1,38 @@
+// Writes the DDS check's fuzz seeds: headers of every kind the check tells apart (a plain
+// texture whole and cut, levels claimed past the most, cube maps and volumes whole and cut, a
+// side of 0), each followed by the data the case needs.
+#include "DdsHead_test.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    struct Seed {
+        std::vector<std::uint8_t> head;
+        std::size_t data;
+    };
+    const Seed seeds[] = {
+        {DdsHead(64, 64, 7, "DXT1"), 2744},
+        {DdsHead(64, 64, 7, "DXT1"), 2743},
+        {DdsHead(64, 64, 0xFFFFFFFF, "DXT1"), 2744},
+        {DdsHead(16, 8, 0, "ATI2"), 127},
+        {DdsHead(8, 8, 0, nullptr), 256},
+        {DdsHead(16, 16, 0, "DXT1", 0xFE00), 6 * 128},
+        {DdsHead(16, 16, 0, "DXT1", 0xFE00), 3 * 128},
+        {DdsHead(8, 8, 0, nullptr, 0x200000, 0xFFFFFFFF), 4 * 256},
+        {DdsHead(8, 8, 4, "DXT1", 0x200000, 4), 4 * 32 + 2 * 8 + 8 + 8},
+        {DdsHead(0, 256, 0, "DXT1"), 256 * 256 / 2},
+    };
+    int n = 0;
+    for (const Seed& s : seeds) {
+        std::vector<std::uint8_t> bytes = s.head;
+        bytes.resize(bytes.size() + s.data, 0x5A);
+        std::ofstream out(std::filesystem::path(argv[1]) / ("seed-dds-" + std::to_string(n++)), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    return 0;
+}
