@@ -214,25 +214,61 @@ RECT RemoteListViewItemRect(HWND list, int row)
     return r;
 }
 
+namespace {
+
+// Holds the thread of a window of another thread while a click's messages are posted, so that
+// they reach it together: a program that takes the front between the press and the release
+// takes the capture from the pressed control, which then ignores the release (seen when test
+// programs ran side by side).
+class HeldThread {
+public:
+    explicit HeldThread(HWND window)
+    {
+        const DWORD id = GetWindowThreadProcessId(window, nullptr);
+        if (id && id != GetCurrentThreadId())
+            thread_ = UniqueHandle(OpenThread(THREAD_SUSPEND_RESUME, FALSE, id));
+        held_ = thread_.Valid() && SuspendThread(thread_.Get()) != DWORD(-1);
+    }
+    ~HeldThread()
+    {
+        if (held_)
+            ResumeThread(thread_.Get());
+    }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+
+private:
+    UniqueHandle thread_;
+    bool held_ = false;
+};
+
+void PostClick(HWND window, UINT down, UINT up, WPARAM button, int x, int y, bool twice)
+{
+    HeldThread held(window);
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PostMessageW(window, down, button, MAKELPARAM(x, y));
+    PostMessageW(window, up, 0, MAKELPARAM(x, y));
+    if (twice) {
+        PostMessageW(window, WM_LBUTTONDBLCLK, button, MAKELPARAM(x, y));
+        PostMessageW(window, up, 0, MAKELPARAM(x, y));
+    }
+}
+
+} // namespace
+
 void PostLeftClick(HWND window, int x, int y)
 {
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PostClick(window, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, x, y, false);
 }
 
 void PostRightClick(HWND window, int x, int y)
 {
-    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    PostMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    PostClick(window, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, x, y, false);
 }
 
 void PostDoubleClick(HWND window, int x, int y)
 {
-    PostLeftClick(window, x, y);
-    PostMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
-    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    PostClick(window, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, x, y, true);
 }
 
 ProgramWatch::~ProgramWatch()

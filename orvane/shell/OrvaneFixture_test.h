@@ -257,7 +257,7 @@ inline void ClickToolbarButton(HWND parent, HWND bar, int barId, int command)
     SendMessageW(parent, WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
 }
 
-// A mouse click on the middle of a control, as a user makes it: only when the control is
+// A mouse click on the middle of a button, as a user makes it: only when the button is
 // shown, has a size, and is the topmost child of its parent there (no sibling covers it).
 // False (and no click) otherwise.
 inline bool ClickWhereSeen(HWND control)
@@ -274,9 +274,12 @@ inline bool ClickWhereSeen(HWND control)
     if (!PtInRect(&parentClient, inParent) ||
         ChildWindowFromPointEx(parent, inParent, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT) != control)
         return false;
-    PostMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
-    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
-    PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
+    // Pressed and released in one go: another program taking the front between the two takes
+    // the capture from the button, which then ignores the release (seen with test programs side
+    // by side). A button's press does not wait for the release, as a list view's does.
+    SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(middle.x, middle.y));
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(middle.x, middle.y));
+    SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(middle.x, middle.y));
     for (int i = 0; i < 3; ++i)
         Pump();
     return true;
