@@ -1,6 +1,7 @@
 #include "DdsSizeCheck.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -154,6 +155,16 @@ DdsSizeCheck CheckTextureFileSize(std::span<const std::uint8_t> head, std::uint6
 {
     if (fileSize == 0)
         return DdsSizeCheck{DdsFault::Empty};
+    // Every byte there is matches a DDS's start, up to its 4-byte magic.
+    constexpr char kMagic[] = "DDS ";
+    const std::size_t known = std::min<std::size_t>(head.size(), 4);
+    const std::uint32_t headerBytes = IsDx10Dds(head) ? 148 : 128;
+    if (known > 0 && std::memcmp(head.data(), kMagic, known) == 0 && fileSize < headerBytes) {
+        DdsSizeCheck check{DdsFault::EndsInHeader};
+        check.fileBytes = std::uint32_t(fileSize);
+        check.headerBytes = headerBytes;
+        return check;
+    }
     const DdsFacts dds = ReadDdsFacts(head);
     if (!dds.isDds)
         return {};
@@ -166,6 +177,7 @@ std::string DdsRefusalText(const DdsSizeCheck& check, const DdsFacts& dds, std::
     switch (check.fault) {
     case DdsFault::None: return {};
     case DdsFault::Empty: return TextureOpenProblemText(TextureOpenProblem::Empty, codePage);
+    case DdsFault::EndsInHeader: return TextureEndsInHeaderText(check.fileBytes, check.headerBytes, codePage);
     case DdsFault::NoSide: return TextureNoSideText(dds.width, dds.height, codePage);
     case DdsFault::CutShort: return TextureCutShortText(codePage);
     case DdsFault::TooDeep: return TextureTooDeepText(dds.depth, codePage);

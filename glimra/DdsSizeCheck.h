@@ -24,6 +24,7 @@
 enum class DdsFault {
     None,
     Empty,          // a file of no bytes at all
+    EndsInHeader,   // a file whose bytes begin as a DDS's do and stop before its header does
     NoSide,         // a width or height of 0
     CutShort,       // the data ends inside the top level of the first face or slice
     TooDeep,        // a volume whose data does not hold the top level of every slice it claims
@@ -39,12 +40,14 @@ struct DdsSizeCheck {
     // The data ends before the last face, slice or level the header claims (known only for a
     // known pixel format). Left for D3DX to judge; its failure is then told as this.
     bool pixelsMissing = false;
+    // Of a file that ends in its header: its bytes, and the header's (148 with the DX10 header).
+    std::uint32_t fileBytes = 0, headerBytes = 0;
 };
 
 // dataBytes: the file's bytes after the 128-byte header.
 [[nodiscard]] DdsSizeCheck CheckDdsSize(const DdsFacts& dds, std::uint64_t dataBytes);
 // A whole file, from its first bytes (the header, when it is a DDS) and its size: an empty file,
-// and a DDS header against the bytes after it.
+// one that ends inside a DDS header, and a DDS header against the bytes after it.
 [[nodiscard]] DdsSizeCheck CheckTextureFileSize(std::span<const std::uint8_t> head, std::uint64_t fileSize);
 // Why a file the check refuses is not shown, in the language of the code page (UTF-8); empty
 // when the check refuses nothing.

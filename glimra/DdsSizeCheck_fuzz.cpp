@@ -19,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((file.fault == DdsFault::None) != DdsRefusalText(file, dds, 1252).empty())
         std::abort();
     (void)DdsRefusalText(file, dds, 936);
+    if (file.fault == DdsFault::EndsInHeader) {
+        if (size == 0 || size >= file.headerBytes || file.fileBytes != size || bytes[0] != 'D')
+            std::abort();
+        return 0;
+    }
     if (!dds.isDds)
         return 0;
     const std::uint64_t dataBytes = size - 128;

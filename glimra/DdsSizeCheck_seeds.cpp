@@ -1,8 +1,11 @@
 // Writes the DDS check's fuzz seeds: headers of every kind the check tells apart (a plain
 // texture whole and cut, levels claimed past the most, cube maps and volumes whole and cut, a
-// side of 0), each followed by the data the case needs.
+// side of 0), each followed by the data the case needs, and headers cut short (the plain one
+// and the DX10 one).
 #include "DdsHead_test.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,7 +17,12 @@ int main(int argc, char** argv)
     struct Seed {
         std::vector<std::uint8_t> head;
         std::size_t data;
+        std::size_t cutTo = SIZE_MAX;  // the file's size, when less than the head's and the data's
     };
+    std::vector<std::uint8_t> dx10 = DdsHead(4, 4, 0, "DX10");
+    dx10.resize(148);
+    dx10[128] = 98;  // BC7
+    dx10[132] = 3;   // a 2D texture
     const Seed seeds[] = {
         {DdsHead(64, 64, 7, "DXT1"), 2744},
         {DdsHead(64, 64, 7, "DXT1"), 2743},
@@ -26,11 +34,13 @@ int main(int argc, char** argv)
         {DdsHead(8, 8, 0, nullptr, 0x200000, 0xFFFFFFFF), 4 * 256},
         {DdsHead(8, 8, 4, "DXT1", 0x200000, 4), 4 * 32 + 2 * 8 + 8 + 8},
         {DdsHead(0, 256, 0, "DXT1"), 256 * 256 / 2},
+        {DdsHead(64, 64, 0, "DXT1"), 2048, 100},
+        {dx10, 16, 140},
     };
     int n = 0;
     for (const Seed& s : seeds) {
         std::vector<std::uint8_t> bytes = s.head;
-        bytes.resize(bytes.size() + s.data, 0x5A);
+        bytes.resize(std::min(bytes.size() + s.data, s.cutTo), 0x5A);
         std::ofstream out(std::filesystem::path(argv[1]) / ("seed-dds-" + std::to_string(n++)), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }

@@ -12,7 +12,8 @@
 // Failures name the fault.
 void PrintTo(DdsFault fault, std::ostream* out)
 {
-    static constexpr const char* kNames[] = {"None", "Empty", "NoSide", "CutShort", "TooDeep", "TooManyLevels"};
+    static constexpr const char* kNames[] = {"None",     "Empty",   "EndsInHeader", "NoSide",
+                                             "CutShort", "TooDeep", "TooManyLevels"};
     *out << kNames[int(fault)];
 }
 
@@ -99,10 +100,20 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
         head.resize(head.size() + data, 0x5A);
         return head;
     };
+    const auto cut = [](std::vector<std::uint8_t> bytes, std::size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
     constexpr std::uint32_t kCube = 0xFE00, kVolume = 0x200000;
     constexpr const char* kArgb = nullptr;
     constexpr std::size_t kDxt1Face = 256 * 256 / 2, kArgbFace = 256 * 256 * 4;
     const std::string cutShort = "the file ends before its pixels do";
+    const std::vector<std::uint8_t> dxt1 = file(DdsHead(256, 256, 0, "DXT1"), kDxt1Face);
+    // 4 x 4 BC7 behind the DX10 header (format 98, a 2D texture of one).
+    std::vector<std::uint8_t> dx10 = DdsHead(4, 4, 0, "DX10");
+    for (std::uint32_t word : {98u, 3u, 0u, 1u, 0u})
+        dx10.insert(dx10.end(), {std::uint8_t(word), 0, 0, 0});
+    dx10.resize(dx10.size() + 16, 0x5A);
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -112,6 +123,16 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
     };
     const Case cases[] = {
         {"an empty file", {}, DdsFault::Empty, false, "the file is empty"},
+        {"3 bytes of a DDS", cut(dxt1, 3), DdsFault::EndsInHeader, false,
+         "the file ends inside its header, after 3 of its 128 bytes"},
+        {"4 bytes of a DDS", cut(dxt1, 4), DdsFault::EndsInHeader, false,
+         "the file ends inside its header, after 4 of its 128 bytes"},
+        {"100 bytes of a DDS", cut(dxt1, 100), DdsFault::EndsInHeader, false,
+         "the file ends inside its header, after 100 of its 128 bytes"},
+        {"127 bytes of a DDS", cut(dxt1, 127), DdsFault::EndsInHeader, false,
+         "the file ends inside its header, after 127 of its 128 bytes"},
+        {"140 bytes of a DDS with the DX10 header", cut(dx10, 140), DdsFault::EndsInHeader, false,
+         "the file ends inside its header, after 140 of its 148 bytes"},
         {"a DXT1 256 x 256 with a width of 0", file(DdsHead(0, 256, 0, "DXT1"), kDxt1Face), DdsFault::NoSide, false,
          "its header claims 0 x 256 pixels, and a texture has no side of 0"},
         {"an A8R8G8B8 256 x 256 with a width of 0", file(DdsHead(0, 256, 0, kArgb), kArgbFace), DdsFault::NoSide, false,
@@ -132,17 +153,24 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
         {"a whole DXT1 cube map", file(DdsHead(256, 256, 0, "DXT1", kCube), 6 * kDxt1Face), DdsFault::None, false, ""},
         {"a whole A8R8G8B8 volume of 4 slices", file(DdsHead(256, 256, 0, kArgb, kVolume, 4), 4 * kArgbFace),
          DdsFault::None, false, ""},
+        {"a whole DDS with the DX10 header", dx10, DdsFault::None, false, ""},
     };
     for (const Case& c : cases) {
         const DdsSizeCheck check = CheckTextureFileSize(c.bytes, c.bytes.size());
         EXPECT_EQ(check.fault, c.fault) << c.what;
         EXPECT_EQ(check.pixelsMissing, c.pixelsMissing) << c.what;
-        const std::string says = check.pixelsMissing ? TextureCutShortText(1252)
-                                                     : DdsRefusalText(check, ReadDdsFacts(c.bytes), 1252);
-        EXPECT_EQ(says, c.says) << c.what;
+        const DdsFacts dds = ReadDdsFacts(c.bytes);
+        if (check.fault != DdsFault::None) {
+            EXPECT_EQ(DdsRefusalText(check, dds, 1252), c.says) << c.what;
+        } else if (check.pixelsMissing) {
+            EXPECT_EQ(TextureCutShortText(1252), c.says) << c.what;
+        }
     }
+    // Files that only begin as a DDS does are left to D3DX, or are not a DDS at all.
     const std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     EXPECT_EQ(CheckTextureFileSize(png, png.size()).fault, DdsFault::None) << "not a DDS: left to D3DX";
+    const std::vector<std::uint8_t> text{'D', 'D', 'T', ' ', 'x'};
+    EXPECT_EQ(CheckTextureFileSize(text, text.size()).fault, DdsFault::None) << "a near miss of the magic";
 }
 
 TEST(DdsSizeCheck, SidesNoFileHoldsSaturateInsteadOfWrapping)
@@ -170,6 +198,8 @@ TEST(DdsSizeCheck, TheTextsSayTheCountAndWhatTheSidesAllow)
     EXPECT_EQ(TextureTooDeepText(64, 950), "其檔頭宣稱深度為 64 層，超過檔案所含的資料");
     EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::Empty, 936), "文件是空的");
     EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::Empty, 950), "檔案是空的");
+    EXPECT_EQ(TextureEndsInHeaderText(100, 128, 936), "文件在文件头之内就结束了（只有 128 字节中的 100 字节）");
+    EXPECT_EQ(TextureEndsInHeaderText(3, 148, 950), "檔案在檔頭之內就結束了（只有 148 位元組中的 3 位元組）");
 }
 
 } // namespace

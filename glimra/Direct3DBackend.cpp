@@ -236,6 +236,18 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
         return load;
     }
     const std::vector<std::uint8_t> head = ReadFileHead(file);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(file), error);
+    if (error) {
+        load.reason = error.message();
+        return load;
+    }
+    const DdsSizeCheck sized = CheckTextureFileSize(head, size);
+    // Without its whole header a file tells nothing true about its format or its sides.
+    if (sized.fault == DdsFault::EndsInHeader) {
+        load.reason = DdsRefusalText(sized, {}, codePage);
+        return load;
+    }
     if (IsDx10Dds(head)) {
         load.reason = Dx10TextureText(Dx10FormatName(head), codePage);
         return load;
@@ -248,13 +260,6 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
         load.reason = TextureTooLargeText(dds.width, dds.height, caps.MaxTextureWidth, caps.MaxTextureHeight, codePage);
         return load;
     }
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(file), error);
-    if (error) {
-        load.reason = error.message();
-        return load;
-    }
-    const DdsSizeCheck sized = CheckTextureFileSize(head, size);
     if (sized.fault != DdsFault::None) {
         load.reason = DdsRefusalText(sized, dds, codePage);
         return load;

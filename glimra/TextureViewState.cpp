@@ -325,6 +325,16 @@ std::string Dx10TextureText(const std::string& formatName, std::uint32_t codePag
                       " 的 DX10 紋理，無法用 Direct3D 9 顯示");
 }
 
+std::string TextureEndsInHeaderText(std::uint32_t fileBytes, std::uint32_t headerBytes, std::uint32_t codePage)
+{
+    const std::string file = std::to_string(fileBytes), header = std::to_string(headerBytes);
+    if (codePage == 936)
+        return "文件在文件头之内就结束了（只有 " + header + " 字节中的 " + file + " 字节）";
+    if (codePage == 950)
+        return "檔案在檔頭之內就結束了（只有 " + header + " 位元組中的 " + file + " 位元組）";
+    return "the file ends inside its header, after " + file + " of its " + header + " bytes";
+}
+
 std::string TextureCutShortText(std::uint32_t codePage)
 {
     return ByCodePage(codePage, "the file ends before its pixels do", "文件在像素数据结束之前就结束了",

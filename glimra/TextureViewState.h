@@ -139,6 +139,9 @@ struct DdsFacts {
 [[nodiscard]] std::string TextureFormatText(const std::string& formatName, bool deviceLacks, std::uint32_t codePage);
 // Pixels missing from the end of the file:
 [[nodiscard]] std::string TextureCutShortText(std::uint32_t codePage);
+// A file that ends after fileBytes of its headerBytes-byte header:
+[[nodiscard]] std::string TextureEndsInHeaderText(std::uint32_t fileBytes, std::uint32_t headerBytes,
+                                                  std::uint32_t codePage);
 // A header with a side of 0:
 [[nodiscard]] std::string TextureNoSideText(std::uint32_t width, std::uint32_t height, std::uint32_t codePage);
 // A volume texture's depth that the file's bytes cannot hold:

@@ -842,6 +842,12 @@ TEST_F(GlimraWindow, DamagedDdsFilesAreToldWhatIsWrongAndTheWindowAnswersAtOnce)
         {"dxt1-depth-0xFFFFFFFF.dds", volume(true, 0xFFFFFFFF), kDeep},
         {"argb-depth-0xFFFFFFFF.dds", volume(false, 0xFFFFFFFF), kDeep},
         {"empty.dds", {}, u"the file is empty"},
+        {"header-3.dds", CutTo(Dxt1Chain(0, 1), 3), u"the file ends inside its header, after 3 of its 128 bytes"},
+        {"header-4.dds", CutTo(Dxt1Chain(0, 1), 4), u"the file ends inside its header, after 4 of its 128 bytes"},
+        {"header-100.dds", CutTo(Dxt1Chain(0, 1), 100), u"the file ends inside its header, after 100 of its 128 bytes"},
+        {"header-127.dds", CutTo(Dxt1Chain(0, 1), 127), u"the file ends inside its header, after 127 of its 128 bytes"},
+        {"dx10-header-140.dds", CutTo(BlockDds(4, 4, "DX10", std::vector<std::uint8_t>(40, 0)), 140),
+         u"the file ends inside its header, after 140 of its 148 bytes"},
     };
     for (const Case& c : cases) {
         prompts.messages.clear();
