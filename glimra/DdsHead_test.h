@@ -1,6 +1,7 @@
 // DDS headers built by hand for the tests of what Glimra reads from them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,4 +32,18 @@ inline std::vector<std::uint8_t> DdsHead(std::uint32_t width, std::uint32_t heig
     }
     put(112, caps2);
     return h;
+}
+
+// Gives a header uncompressed pixels of this layout: the pixel format's flags (RGB 0x40, alpha
+// pixels 0x1, luminance 0x20000 ...), bits per pixel and the red, green, blue and alpha masks.
+inline std::vector<std::uint8_t> WithLayout(std::vector<std::uint8_t> head, std::uint32_t flags, std::uint32_t bits,
+                                            std::array<std::uint32_t, 4> masks)
+{
+    auto put = [&](std::size_t at, std::uint32_t v) { std::memcpy(&head[at], &v, 4); };
+    put(80, flags);
+    put(84, 0);
+    put(88, bits);
+    for (std::size_t i = 0; i < masks.size(); ++i)
+        put(92 + 4 * i, masks[i]);
+    return head;
 }

@@ -186,3 +186,13 @@ std::string DdsRefusalText(const DdsSizeCheck& check, const DdsFacts& dds, std::
     }
     return {};
 }
+
+std::string DdsLoadFailureText(const DdsSizeCheck& check, const DdsFacts& dds, bool creating, std::uint32_t codePage)
+{
+    if (check.pixelsMissing)
+        return TextureCutShortText(codePage);
+    const std::string name = DdsPixelFormatName(dds, codePage);
+    if (name.empty())
+        return TextureNoLayoutText(codePage);
+    return TextureFormatText(name, creating, codePage);
+}

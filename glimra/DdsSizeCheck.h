@@ -52,3 +52,7 @@ struct DdsSizeCheck {
 // Why a file the check refuses is not shown, in the language of the code page (UTF-8); empty
 // when the check refuses nothing.
 [[nodiscard]] std::string DdsRefusalText(const DdsSizeCheck& check, const DdsFacts& dds, std::uint32_t codePage);
+// Why D3DX did not read a DDS file the check let through, or (creating) read it and made no
+// texture of it: the pixels it lacks, else its pixel format, in the language of the code page.
+[[nodiscard]] std::string DdsLoadFailureText(const DdsSizeCheck& check, const DdsFacts& dds, bool creating,
+                                             std::uint32_t codePage);

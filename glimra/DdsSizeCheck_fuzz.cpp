@@ -1,6 +1,6 @@
 // Any bytes as a DDS file: what its header claims is checked against its size without reading
-// past the bytes, no level count above what a texture can have gets through to D3DX, and each
-// refusal names a fault the bytes have.
+// past the bytes, no level count above what a texture can have gets through to D3DX, each
+// refusal names a fault the bytes have, and a DDS D3DX fails on is always told something.
 #include "DdsSizeCheck.h"
 
 #include <cstddef>
@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!dds.isDds)
         return 0;
+    for (std::uint32_t codePage : {1252u, 936u, 950u})
+        for (bool creating : {false, true})
+            if (DdsLoadFailureText(file, dds, creating, codePage).empty())
+                std::abort();
     const std::uint64_t dataBytes = size - 128;
     const DdsSizeCheck check = CheckDdsSize(dds, dataBytes);
     if (check.fault != file.fault || check.levels != file.levels)

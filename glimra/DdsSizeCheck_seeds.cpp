@@ -1,7 +1,7 @@
 // Writes the DDS check's fuzz seeds: headers of every kind the check tells apart (a plain
 // texture whole and cut, levels claimed past the most, cube maps and volumes whole and cut, a
-// side of 0), each followed by the data the case needs, and headers cut short (the plain one
-// and the DX10 one).
+// side of 0, colour masks D3DX does not read, no pixel-format flags), each followed by the
+// data the case needs, and headers cut short (the plain one and the DX10 one).
 #include "DdsHead_test.h"
 
 #include <algorithm>
@@ -34,6 +34,9 @@ int main(int argc, char** argv)
         {DdsHead(8, 8, 0, nullptr, 0x200000, 0xFFFFFFFF), 4 * 256},
         {DdsHead(8, 8, 4, "DXT1", 0x200000, 4), 4 * 32 + 2 * 8 + 8 + 8},
         {DdsHead(0, 256, 0, "DXT1"), 256 * 256 / 2},
+        {WithLayout(DdsHead(8, 8, 0, nullptr), 0x40, 24, {0x0000F0, 0x00FF0F, 0xFF0000, 0}), 8 * 8 * 3},
+        {WithLayout(DdsHead(8, 8, 0, nullptr), 0x20001, 16, {0x00FF, 0, 0, 0xFF00}), 8 * 8 * 2},
+        {WithLayout(DdsHead(8, 8, 0, nullptr), 0, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}), 8 * 8 * 4},
         {DdsHead(64, 64, 0, "DXT1"), 2048, 100},
         {dx10, 16, 140},
     };

@@ -93,7 +93,8 @@ TEST(DdsSizeCheck, HeaderAgainstTheBytesAfterIt)
 
 // Damaged files, each told for what is wrong with it rather than for its format or a device
 // failure. A file whose pixels run short past the top level of its first face is left for D3DX
-// to judge (it may take what is there); its failure is told as the file ending early.
+// to judge (it may take what is there); its failure is told as the file ending early. A layout
+// of colour masks D3DX does not read is told by its bit count and masks.
 TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
 {
     const auto file = [](std::vector<std::uint8_t> head, std::size_t data) {
@@ -114,12 +115,18 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
     for (std::uint32_t word : {98u, 3u, 0u, 1u, 0u})
         dx10.insert(dx10.end(), {std::uint8_t(word), 0, 0, 0});
     dx10.resize(dx10.size() + 16, 0x5A);
+    // 256 x 256 in colour masks of this layout (pixel-format flags, bits per pixel, masks).
+    const auto layout = [&](std::uint32_t flags, std::uint32_t bits, std::array<std::uint32_t, 4> masks) {
+        return file(WithLayout(DdsHead(256, 256, 0, kArgb), flags, bits, masks), 256 * 256 * bits / 8);
+    };
+    constexpr std::uint32_t kRgb = 0x40, kAlphaPixels = 0x1, kLuminance = 0x20000;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
         DdsFault fault;
         bool pixelsMissing;
-        std::string says;  // the refusal; when pixels are missing, what a failure of D3DX is told as
+        // The refusal, or what a failure of D3DX on the file is told as; empty for files D3DX shows.
+        std::string says;
     };
     const Case cases[] = {
         {"an empty file", {}, DdsFault::Empty, false, "the file is empty"},
@@ -133,6 +140,22 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
          "the file ends inside its header, after 127 of its 128 bytes"},
         {"140 bytes of a DDS with the DX10 header", cut(dx10, 140), DdsFault::EndsInHeader, false,
          "the file ends inside its header, after 140 of its 148 bytes"},
+        {"24-bit RGB, masks no format has",
+         layout(kRgb, 24, {0x0000F0, 0x00FF0F, 0xFF0000, 0}), DdsFault::None, false,
+         "it is a DDS texture in the format 24-bit RGB (masks R 0x0000F0, G 0x00FF0F, B 0xFF0000), which Glimra "
+         "cannot show"},
+        {"16-bit RGB, masks that overlap", layout(kRgb, 16, {0xF000, 0x0FF0, 0x001F, 0}), DdsFault::None, false,
+         "it is a DDS texture in the format 16-bit RGB (masks R 0xF000, G 0x0FF0, B 0x001F), which Glimra cannot show"},
+        {"32-bit RGB with alpha, an alpha mask of 4 bits",
+         layout(kRgb | kAlphaPixels, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x0F000000}), DdsFault::None, false,
+         "it is a DDS texture in the format 32-bit RGB (masks R 0x00FF0000, G 0x0000FF00, B 0x000000FF, "
+         "A 0x0F000000), which Glimra cannot show"},
+        {"8-bit luminance of 4 bits", layout(kLuminance, 8, {0x0F, 0, 0, 0}), DdsFault::None, false,
+         "it is a DDS texture in the format 8-bit luminance (mask L 0x0F), which Glimra cannot show"},
+        {"no pixel-format flags", layout(0, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}), DdsFault::None,
+         false,
+         "its header's pixel format has none of the flags that say how its pixels are laid out (FourCC, RGB, "
+         "luminance, alpha)"},
         {"a DXT1 256 x 256 with a width of 0", file(DdsHead(0, 256, 0, "DXT1"), kDxt1Face), DdsFault::NoSide, false,
          "its header claims 0 x 256 pixels, and a texture has no side of 0"},
         {"an A8R8G8B8 256 x 256 with a width of 0", file(DdsHead(0, 256, 0, kArgb), kArgbFace), DdsFault::NoSide, false,
@@ -162,8 +185,8 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
         const DdsFacts dds = ReadDdsFacts(c.bytes);
         if (check.fault != DdsFault::None) {
             EXPECT_EQ(DdsRefusalText(check, dds, 1252), c.says) << c.what;
-        } else if (check.pixelsMissing) {
-            EXPECT_EQ(TextureCutShortText(1252), c.says) << c.what;
+        } else if (!c.says.empty()) {
+            EXPECT_EQ(DdsLoadFailureText(check, dds, false, 1252), c.says) << c.what;
         }
     }
     // Files that only begin as a DDS does are left to D3DX, or are not a DDS at all.
@@ -200,6 +223,12 @@ TEST(DdsSizeCheck, TheTextsSayTheCountAndWhatTheSidesAllow)
     EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::Empty, 950), "檔案是空的");
     EXPECT_EQ(TextureEndsInHeaderText(100, 128, 936), "文件在文件头之内就结束了（只有 128 字节中的 100 字节）");
     EXPECT_EQ(TextureEndsInHeaderText(3, 148, 950), "檔案在檔頭之內就結束了（只有 148 位元組中的 3 位元組）");
+    const DdsFacts rgb = ReadDdsFacts(WithLayout(DdsHead(4, 4, 0, nullptr), 0x40, 16, {0xF000, 0x0FF0, 0x001F, 0}));
+    EXPECT_EQ(DdsLoadFailureText({}, rgb, false, 936),
+              "这是格式为 16 位 RGB（掩码 R 0xF000、G 0x0FF0、B 0x001F） 的 DDS 纹理，Glimra 无法显示");
+    EXPECT_EQ(DdsLoadFailureText({}, rgb, true, 950),
+              "這是 16 位元 RGB（遮罩 R 0xF000、G 0x0FF0、B 0x001F） 紋理，此顯示卡無法顯示");
+    EXPECT_EQ(TextureNoLayoutText(936), "其文件头的像素格式没有任何说明像素布局的标志（FourCC、RGB、亮度、Alpha）");
 }
 
 } // namespace

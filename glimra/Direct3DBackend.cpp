@@ -281,12 +281,10 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
         }
     }
     // A DDS that ends before its last face, slice or level fails in D3DX; that, not its format,
-    // is the reason.
+    // is the reason. Else its pixel format is named, as far as the header tells it.
     const auto failureReason = [&](bool creating, HRESULT hr) -> std::string {
-        if (dds.isDds && sized.pixelsMissing)
-            return TextureCutShortText(codePage);
-        if (dds.isDds && dds.fourCc)
-            return TextureFormatText(DdsFormatName(dds.fourCc), creating, codePage);
+        if (dds.isDds)
+            return DdsLoadFailureText(sized, dds, creating, codePage);
         if (!creating)
             return TextureOpenProblemText(TextureOpenProblem::NotATexture, codePage);
         return "Direct3D could not make a texture of it" + ErrorCode(hr);

@@ -202,10 +202,14 @@ DdsFacts ReadDdsFacts(std::span<const std::uint8_t> head)
     if (Get32(head, 28) > 0)
         d.levels = Get32(head, 28);
     constexpr std::uint32_t kHasFourCc = 0x4;
-    if (Get32(head, 80) & kHasFourCc)
+    d.pixelFlags = Get32(head, 80);
+    if (d.pixelFlags & kHasFourCc) {
         d.fourCc = Get32(head, 84);
-    else
+    } else {
         d.bitsPerPixel = Get32(head, 88);
+        for (std::size_t i = 0; i < d.masks.size(); ++i)
+            d.masks[i] = Get32(head, 92 + 4 * i);
+    }
     constexpr std::uint32_t kCubeMap = 0x200, kCubeFaces = 0xFC00, kVolume = 0x200000;
     const std::uint32_t caps2 = Get32(head, 112);
     d.plain2d = (caps2 & (kCubeMap | kVolume)) == 0;
@@ -250,6 +254,54 @@ std::string DdsFormatName(std::uint32_t fourCc)
         text += c;
     }
     return text;
+}
+
+std::string DdsPixelFormatName(const DdsFacts& dds, std::uint32_t codePage)
+{
+    constexpr std::uint32_t kFourCcFlag = 0x4, kAlphaPixels = 0x1, kAlphaOnly = 0x2;
+    if (dds.pixelFlags & kFourCcFlag)
+        return DdsFormatName(dds.fourCc);
+    struct Kind {
+        std::uint32_t flag;
+        const char* english;
+        const char* simplified;
+        const char* traditional;
+        const char* letters;  // of the red, green, blue and alpha masks as this kind uses them ('-': unused)
+    };
+    // In the order D3DX looks at the flags.
+    static constexpr Kind kKinds[] = {
+        {0x20, "palette", "调色板", "調色盤", "----"},
+        {0x40, "RGB", "RGB", "RGB", "RGBA"},
+        {0x20000, "luminance", "亮度", "亮度", "L--A"},
+        {kAlphaOnly, "alpha", "Alpha", "Alpha", "---A"},
+        {0x80000, "bump map", "凹凸贴图", "凹凸貼圖", "UVWA"},
+    };
+    const Kind* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
+                                    [&](const Kind& k) { return (dds.pixelFlags & k.flag) != 0; });
+    if (kind == std::end(kKinds))
+        return {};
+    // As many hex digits as the pixel has, so that a mask shows where its bits sit.
+    const std::uint32_t bits = dds.bitsPerPixel;
+    const int digits = bits >= 8 && bits <= 32 && bits % 4 == 0 ? int(bits / 4) : 8;
+    std::string masks;
+    int shown = 0;
+    for (std::size_t i = 0; i < dds.masks.size(); ++i) {
+        const char letter = kind->letters[i];
+        // The alpha mask counts only where a flag says the pixels have alpha.
+        if (letter == '-' || (i == 3 && !(dds.pixelFlags & (kAlphaPixels | kAlphaOnly))))
+            continue;
+        char mask[32]{};
+        std::snprintf(mask, sizeof mask, "%c 0x%0*X", letter, digits, unsigned(dds.masks[i]));
+        if (shown++ > 0)
+            masks += ByCodePage(codePage, ", ", "、", "、");
+        masks += mask;
+    }
+    std::string name = std::to_string(bits) + ByCodePage(codePage, "-bit ", " 位 ", " 位元 ") +
+                       ByCodePage(codePage, kind->english, kind->simplified, kind->traditional);
+    if (shown > 0)
+        name += ByCodePage(codePage, shown == 1 ? " (mask " : " (masks ", "（掩码 ", "（遮罩 ") + masks +
+                ByCodePage(codePage, ")", "）", "）");
+    return name;
 }
 
 std::uint32_t WholeBlockLevels(const DdsFacts& dds, int blockBytes, std::uint64_t dataBytes)
@@ -323,6 +375,15 @@ std::string Dx10TextureText(const std::string& formatName, std::uint32_t codePag
     return ByCodePage(codePage, "it is a DX10 texture in the format ", "这是格式为 ", "這是格式為 ") + formatName +
            ByCodePage(codePage, ", which cannot be shown with Direct3D 9", " 的 DX10 纹理，无法用 Direct3D 9 显示",
                       " 的 DX10 紋理，無法用 Direct3D 9 顯示");
+}
+
+std::string TextureNoLayoutText(std::uint32_t codePage)
+{
+    return ByCodePage(codePage,
+                      "its header's pixel format has none of the flags that say how its pixels are laid out "
+                      "(FourCC, RGB, luminance, alpha)",
+                      "其文件头的像素格式没有任何说明像素布局的标志（FourCC、RGB、亮度、Alpha）",
+                      "其檔頭的像素格式沒有任何說明像素配置的旗標（FourCC、RGB、亮度、Alpha）");
 }
 
 std::string TextureEndsInHeaderText(std::uint32_t fileBytes, std::uint32_t headerBytes, std::uint32_t codePage)

@@ -111,6 +111,8 @@ struct DdsFacts {
     std::uint32_t levels = 1;  // the mipmap count, with or without its flag; 1 for a count of 0
     std::uint32_t fourCc = 0;  // 0 when the pixel format has none (uncompressed)
     std::uint32_t bitsPerPixel = 0;  // of an uncompressed pixel format
+    std::uint32_t pixelFlags = 0;    // the pixel format's flags (FourCC 0x4, RGB 0x40, ...)
+    std::array<std::uint32_t, 4> masks{};  // of an uncompressed pixel format: red, green, blue, alpha
     std::uint32_t depth = 1;         // slices of a volume texture
     std::uint32_t faces = 1;         // of a cube map: the faces its header names (at least 1)
     bool volume = false;
@@ -127,6 +129,10 @@ struct DdsFacts {
 [[nodiscard]] int TwoChannelBlockBytes(std::uint32_t fourCc);
 // A user's name of a FourCC: "BC4 (ATI1)", "BC5 (ATI2)", "DXT1" ...; one that is not text as hex.
 [[nodiscard]] std::string DdsFormatName(std::uint32_t fourCc);
+// A user's name of a DDS pixel format in the language of the code page: its FourCC's, or its
+// bit count, kind and masks ("24-bit RGB (masks R 0x0000F0, G 0x00FF0F, B 0xFF0000)"); empty
+// when none of its flags says how its pixels are laid out.
+[[nodiscard]] std::string DdsPixelFormatName(const DdsFacts& dds, std::uint32_t codePage);
 // How many of the levels, from the top, the data after the header holds whole (0: not even
 // the top one), for blocks of blockBytes per 4 x 4 pixels.
 [[nodiscard]] std::uint32_t WholeBlockLevels(const DdsFacts& dds, int blockBytes, std::uint64_t dataBytes);
@@ -137,6 +143,8 @@ struct DdsFacts {
                                               std::uint32_t maxHeight, std::uint32_t codePage);
 // A format the device does not take (deviceLacks) or that Glimra cannot read at all:
 [[nodiscard]] std::string TextureFormatText(const std::string& formatName, bool deviceLacks, std::uint32_t codePage);
+// A DDS pixel format whose flags name no layout:
+[[nodiscard]] std::string TextureNoLayoutText(std::uint32_t codePage);
 // Pixels missing from the end of the file:
 [[nodiscard]] std::string TextureCutShortText(std::uint32_t codePage);
 // A file that ends after fileBytes of its headerBytes-byte header:

@@ -2,6 +2,7 @@
 // load from fixtures, mouse messages drive the view, and the back buffer is read back.
 #include "TextureViewWindow.h"
 
+#include "DdsHead_test.h"
 #include "Direct3DBackend.h"
 #include "RecordingBackend.h"
 #include "core/files/FileIo.h"
@@ -659,13 +660,20 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
         {Fixture("bc5.dds", dx10(83)), u"it is a DX10 texture in the format BC5 (DXGI 83), which cannot be shown with Direct3D 9"},
         {Fixture("bc7.dds", dx10(98)), u"it is a DX10 texture in the format BC7 (DXGI 98), which cannot be shown with Direct3D 9"},
         {Fixture("float.dds", dx10(2)), u"it is a DX10 texture in the format DXGI 2, which cannot be shown with Direct3D 9"},
+        // Colour masks D3DX reads no format from: named by their bits and masks, or their missing flags.
+        {Fixture("rgb24.dds", WithLayout(PlainDds(16, 16, kRed), 0x40, 24, {0x0000F0, 0x00FF0F, 0xFF0000, 0})),
+         u"it is a DDS texture in the format 24-bit RGB (masks R 0x0000F0, G 0x00FF0F, B 0xFF0000), which Glimra cannot show"},
+        {Fixture("rgb16.dds", WithLayout(PlainDds(16, 16, kRed), 0x40, 16, {0xF000, 0x0FF0, 0x001F, 0})),
+         u"it is a DDS texture in the format 16-bit RGB (masks R 0xF000, G 0x0FF0, B 0x001F), which Glimra cannot show"},
+        {Fixture("no-flags.dds", WithLayout(PlainDds(16, 16, kRed), 0, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000})),
+         u"its header's pixel format has none of the flags that say how its pixels are laid out (FourCC, RGB, luminance, alpha)"},
     };
     for (const Case& c : cases) {
         prompts.messages.clear();
         EXPECT_FALSE(OpenTextureFile(c.path));
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_NE(prompts.messages[0].find(c.says), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
-        EXPECT_EQ(prompts.messages[0].find(u"0x"), std::u16string::npos) << "the error code belongs in the log";
+        EXPECT_EQ(prompts.messages[0].find(u"error 0x"), std::u16string::npos) << "the error code belongs in the log";
     }
 }
 
