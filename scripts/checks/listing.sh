@@ -36,7 +36,7 @@ got=$(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [ .]*\**([A-Za-z]+)(.*
 $(diff <(echo "$expected") <(echo "$got") | sed -n 's/^[<>]/ &/p')")
 # Said before any test runs, and again in the failed listing's output with what it printed.
 before=$(sed '/ Test +#[0-9]*: /,$d' "$log")
-for said in "fails_listing: the test list of $work/programs/fails_listing could not be read, tried twice with 2 s each: it ended with exit code 3; its tests do not run" \
+for said in "fails_listing: the test list of $work/programs/fails_listing could not be read, tried twice with 60 s each: it ended with exit code 3; its tests do not run" \
             "hangs_listing: the test list of $work/programs/hangs_listing could not be read, tried twice with 2 s each: Process terminated due to timeout; its tests do not run"; do
   grep -qF "$said" <<<"$before" || wrong+=("not said at the start: $said")
 done

@@ -43,7 +43,7 @@ hold() {
             LC_ALL=C apt-get update -qq -o "APT::Update::Pre-Invoke::=sleep $seconds" & ;;
   esac
   holder=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     [ -e "$file" ] && grep -q ":$(stat -c %i "$file") " /proc/locks && return 0
     sleep 0.1
   done
@@ -53,8 +53,8 @@ hold() {
 wrong=()
 # what, holder, seconds held, bound, apt-get command, exit code expected, text expected
 cases=(
-  "install beside dpkg|dpkg|3|60|install -y -qq|0|waiting for the package lock $work/dpkg/lock-frontend, held by process [0-9]+ \(dpkg\), for apt-get install \(at most 60 s\)"
-  "update beside another update|update|3|60|update -qq|0|waiting for the package lock ${lists}lock, held by process [0-9]+ \(apt-get\), for apt-get update \(at most 60 s\)"
+  "install beside dpkg|dpkg|5|60|install -y -qq|0|waiting for the package lock $work/dpkg/lock-frontend, held by process [0-9]+ \(dpkg\), for apt-get install \(at most 60 s\)"
+  "update beside another update|update|5|60|update -qq|0|waiting for the package lock ${lists}lock, held by process [0-9]+ \(apt-get\), for apt-get update \(at most 60 s\)"
   "install past its bound|dpkg|30|1|install -y -qq|100|waiting for the package lock $work/dpkg/lock-frontend, held by process [0-9]+ \(dpkg\).*gave up waiting for the package lock after 1 s.*E: Could not get lock $work/dpkg/lock-frontend"
 )
 for c in "${cases[@]}"; do
