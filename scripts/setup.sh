@@ -4,7 +4,8 @@
 
 # apt-get as root. Where another install holds one of apt's or dpkg's locks (the package
 # lists, the downloads, dpkg's database), apt-get fails at once; this waits and tries again,
-# at most ORV_PACKAGE_LOCK_WAIT seconds (default 1800), saying which lock and who holds it.
+# at most ORV_PACKAGE_LOCK_WAIT seconds (default 1800), saying on stderr (the set-up drops
+# apt-get's output) which lock and who holds it.
 # A refused lock leaves nothing done, so the same command can run again.
 apt_get_waiting() {
   local limit=${ORV_PACKAGE_LOCK_WAIT:-1800} t0=$SECONDS sudo="" errors rc held said=""
@@ -18,7 +19,7 @@ apt_get_waiting() {
                   -e 's/^E: Could not get lock \([^ ]*\).*/\1/p' "$errors" | head -1)
     if [ "$rc" -eq 0 ] || [ -z "$held" ]; then break; fi
     if [ "$held" != "$said" ]; then
-      echo "waiting for the package lock $held, for apt-get $1 (at most $limit s)"
+      echo "waiting for the package lock $held, for apt-get $1 (at most $limit s)" >&2
       said=$held
     fi
     if [ $((SECONDS - t0)) -ge "$limit" ]; then

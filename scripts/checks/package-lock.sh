@@ -61,8 +61,9 @@ for c in "${cases[@]}"; do
   IFS='|' read -r what by seconds bound args want said <<<"$c"
   hold "$by" "$seconds"
   t0=$SECONDS
+  # What the set-up shows: it drops apt-get's output.
   # shellcheck disable=SC2086
-  out=$(ORV_PACKAGE_LOCK_WAIT=$bound apt_get_waiting $args 2>&1)
+  out=$(ORV_PACKAGE_LOCK_WAIT=$bound apt_get_waiting $args 2>&1 >/dev/null)
   rc=$? took=$((SECONDS - t0))
   holding=0; kill -0 "$holder" 2>/dev/null && holding=1
   [ "$rc" -eq "$want" ] || wrong+=("$what: apt-get ended with $rc, not $want")
