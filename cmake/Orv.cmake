@@ -8,7 +8,8 @@
 #   tests holding the same lock at once. ALONE picks the tests that type real keys: keys go
 #   to whatever window is in front, and a test program beside them takes the front whenever
 #   it shows a window, so ctest runs them with no other test beside them (in the 32-bit
-#   build as a second, filtered run of the program).
+#   build as a second, filtered run of the program). Every run fails when its output holds
+#   gtest's failure line, whatever the program's exit code.
 # orv_code_page_runs(<name> <test program> <gtest filter> <LANG=code page>...)
 #   Runs the filtered tests of a test program once more under each system code page that
 #   LANG gives wine (scripts/setup.sh builds the zh_CN.UTF-8 locale wine's file names need);
@@ -17,6 +18,11 @@
 #   A libFuzzer target, built only in the clang fuzz build (ORV_FUZZ).
 
 set(ORV_REALDATA_DIR "${CMAKE_SOURCE_DIR}/../shared/realdata" CACHE PATH "Real game data for tests (optional)")
+include(${CMAKE_CURRENT_LIST_DIR}/OrvTestList.cmake)
+# Seconds a test program has to list its tests, each of the two tries.
+if(NOT DEFINED ORV_LISTING_TIMEOUT)
+  set(ORV_LISTING_TIMEOUT 120)
+endif()
 
 function(orv_test name)
   if(ORV_FUZZ)
@@ -31,13 +37,10 @@ function(orv_test name)
       set(lock RESOURCE_LOCK ${T_LOCK})
     endif()
     if(ORV_WHOLE_PROGRAM_TESTS AND T_ALONE)
-      add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${T_ALONE})
-      add_test(NAME ${name}.alone COMMAND ${name} --gtest_filter=${T_ALONE})
-      set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${lock})
-      set_tests_properties(${name}.alone PROPERTIES TIMEOUT 1200 RUN_SERIAL TRUE ${lock})
+      orv_whole_program_test(${name} ${name} -${T_ALONE} TIMEOUT 1200 ${lock})
+      orv_whole_program_test(${name}.alone ${name} ${T_ALONE} TIMEOUT 1200 RUN_SERIAL TRUE ${lock})
     elseif(ORV_WHOLE_PROGRAM_TESTS)
-      add_test(NAME ${name} COMMAND ${name})
-      set_tests_properties(${name} PROPERTIES TIMEOUT 1200 ${lock})
+      orv_whole_program_test(${name} ${name} "" TIMEOUT 1200 ${lock})
     elseif(T_ALONE)
       orv_discover_tests(${name} ${name} -${T_ALONE} TIMEOUT 300 ${lock})
       orv_discover_tests(${name} ${name}.alone ${T_ALONE} TIMEOUT 300 RUN_SERIAL TRUE ${lock})
@@ -59,12 +62,13 @@ function(orv_discover_tests target label filter)
     "if(EXISTS [==[$<TARGET_FILE:${target}>]==])\n"
     "  if(NOT EXISTS [==[${tests_file}]==] OR\n"
     "     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[$<TARGET_FILE:${target}>]==] OR\n"
-    "     NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")\n"
-    "    include([==[${CMAKE_SOURCE_DIR}/cmake/OrvTestList.cmake]==])\n"
+    "     NOT [==[${tests_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR\n"
+    "     NOT [==[${tests_file}]==] IS_NEWER_THAN [==[${ORV_TEST_LIST_SCRIPT}]==])\n"
+    "    include([==[${ORV_TEST_LIST_SCRIPT}]==])\n"
     "    set(orv_properties [==[${ARGN}]==])\n"
     "    orv_list_tests(EXECUTABLE [==[$<TARGET_FILE:${target}>]==] LABEL [==[${label}]==]\n"
     "      EXECUTOR [==[${executor}]==] WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==]\n"
-    "      FILTER [==[${filter}]==] TIMEOUT 120 TESTS_FILE [==[${tests_file}]==]\n"
+    "      FILTER [==[${filter}]==] TIMEOUT ${ORV_LISTING_TIMEOUT} TESTS_FILE [==[${tests_file}]==]\n"
     "      FAILED_FILE [==[${failed_file}]==] CMAKE [==[${CMAKE_COMMAND}]==] PROPERTIES_OF orv_properties)\n"
     "  endif()\n"
     "  if(EXISTS [==[${tests_file}]==])\n"
@@ -79,6 +83,18 @@ function(orv_discover_tests target label filter)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
 endfunction()
 
+# orv_whole_program_test(<test name> <target> <gtest filter or ""> <test properties>...)
+#   One ctest test that runs a GoogleTest program (filtered) in one process, failed when its
+#   output holds gtest's failure line whatever its exit code, as the listed tests are.
+function(orv_whole_program_test name target filter)
+  set(args)
+  if(NOT filter STREQUAL "")
+    set(args --gtest_filter=${filter})
+  endif()
+  add_test(NAME ${name} COMMAND ${target} ${args})
+  set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${ORV_GTEST_FAILED_LINE}" ${ARGN})
+endfunction()
+
 function(orv_code_page_runs name program filter)
   if(NOT WIN32 OR NOT ORV_RUN_TESTS OR NOT TARGET ${program})
     return()
@@ -87,9 +103,8 @@ function(orv_code_page_runs name program filter)
     string(REPLACE "=" ";" parts ${locale})
     list(GET parts 0 lang)
     list(GET parts 1 acp)
-    add_test(NAME ${name}.${lang} COMMAND ${program} --gtest_filter=${filter})
-    set_tests_properties(${name}.${lang} PROPERTIES
-                         ENVIRONMENT "LANG=${lang};LC_ALL=${lang};ORV_EXPECT_ACP=${acp}" TIMEOUT 1200)
+    orv_whole_program_test(${name}.${lang} ${program} ${filter} TIMEOUT 1200)
+    set_tests_properties(${name}.${lang} PROPERTIES ENVIRONMENT "LANG=${lang};LC_ALL=${lang};ORV_EXPECT_ACP=${acp}")
   endforeach()
 endfunction()
 

@@ -8,10 +8,18 @@
 #   wine starts during the listing (its services, its desktop) and that keeps the handles it
 #   was given cannot hold the listing open.
 #
-# Included from the file orv_test writes per program (cmake/Orv.cmake), or run with -P as the
-# failing test of a listing that could not be read (LISTING_LOG, LISTING_WHAT).
+# Each test fails when its output holds gtest's failure line, whatever its exit code.
+# scripts/checks/listing.sh checks all this with stand-in programs.
+#
+# Included from the file orv_test writes per program (cmake/Orv.cmake) and by Orv.cmake itself
+# (for ORV_GTEST_FAILED_LINE), or run with -P as the failing test of a listing that could not
+# be read (LISTING_LOG, LISTING_WHAT).
 
 set(ORV_TEST_LIST_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
+# gtest's line for a failed test ("[  FAILED  ] Suite.Name (5 ms)", and its summary's): a
+# program that ends itself with 0, or whose exit code wine loses, cannot pass a failed test.
+# Test names and text that merely says FAILED never hold it.
+set(ORV_GTEST_FAILED_LINE [==[\[  FAILED  \]]==])
 
 # PROPERTIES_OF names a variable holding the tests' properties (they have keywords of their own).
 function(orv_list_tests)
@@ -79,7 +87,8 @@ function(orv_list_tests)
       string(APPEND script
              "add_test([==[${name}]==]${args})\n"
              "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${L_WORKING_DIR}]==]"
-             " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]${props})\n")
+             " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]"
+             " FAIL_REGULAR_EXPRESSION [==[${ORV_GTEST_FAILED_LINE}]==]${props})\n")
     endif()
   endforeach()
   file(WRITE "${L_TESTS_FILE}" "${script}")
