@@ -9,6 +9,7 @@
 #include "core/files/SystemServices.h"
 #include "core/text/CodePage.h"
 #include "core/ui/FileDialog.h"
+#include "core/ui/ModalWindow.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/UiResources.h"
 #include "core/ui/WindowCalls.h"
@@ -262,8 +263,7 @@ void BatchEditWindow(int mode)
     OnBatchEditWindowCreated(window);
 
     // Modal: the main window waits, disabled, until this one closes.
-    if (owner)
-        EnableWindow(owner, FALSE);
+    MakeModalOver(window, owner);
     ShowWindow(window, SW_SHOW);
     SetFocus(GetDlgItem(window, kBatchEditValueBox));
     if (gBatchEditShownHook)
@@ -282,10 +282,6 @@ void BatchEditWindow(int mode)
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-    }
-    if (owner && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        SetWindowZOrder(owner, nullptr, false, false);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ImageList.h"
+#include "core/ui/ModalWindow.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/Toolbar.h"
 #include "core/ui/WindowCalls.h"
@@ -22,7 +23,6 @@
 #include <string>
 #include <vector>
 
-HWND gTypeFilterOwner = nullptr;
 HWND gTypeFilterWindow = nullptr;
 HWND gTypeFilterToolbar = nullptr;
 HWND gTypeFilterEdit = nullptr;
@@ -400,8 +400,6 @@ void OnCustomTypesMenu()
 
 HWND ShowTypeFilterWindow(HWND owner)
 {
-    gTypeFilterOwner = owner;
-    EnableWindow(owner, FALSE);
     MakeCategoryIcons();
     const WindowBounds o = GetNativeWindowBounds(owner);
     UniqueWindow window = CreateTopLevelWindow({
@@ -415,11 +413,9 @@ HWND ShowTypeFilterWindow(HWND owner)
         .parent = owner,
         .windowProc = TypeFilterWindowProc,
     });
-    if (!window) {
-        EnableWindow(owner, TRUE);
-        gTypeFilterOwner = nullptr;
+    if (!window)
         return nullptr;
-    }
+    MakeModalOver(window.Get(), owner);
     gTypeFilterWindow = window.Release();
     ToolbarOptions options;
     options.commonStyle = CCS_TOP | CCS_ADJUSTABLE;
@@ -463,15 +459,9 @@ LRESULT CALLBACK TypeFilterWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM l
         }
         break;
     }
-    case WM_DESTROY: {
-        HWND owner = gTypeFilterOwner;
-        gTypeFilterWindow = gTypeFilterToolbar = gTypeFilterEdit = gTypeFilterOwner = nullptr;
-        if (owner) {
-            EnableWindow(owner, TRUE);
-            SetWindowZOrder(owner, nullptr, false, false);
-        }
+    case WM_DESTROY:
+        gTypeFilterWindow = gTypeFilterToolbar = gTypeFilterEdit = nullptr;
         return 0;
-    }
     default: break;
     }
     return DefWindowProcW(window, msg, wp, lp);

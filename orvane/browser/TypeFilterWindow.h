@@ -20,7 +20,6 @@ enum TypeFilterButtonId : int {
 inline constexpr int kTypeFilterToolbarId = 10001;
 inline constexpr int kTypeFilterEditId = 10002;
 
-extern HWND gTypeFilterOwner;
 extern HWND gTypeFilterWindow;  // null while the window is closed
 extern HWND gTypeFilterToolbar;
 extern HWND gTypeFilterEdit;
@@ -32,8 +31,8 @@ extern int gTypeFilterDisplay;
 // main window. Nothing opens while a scan runs (the scan reads the filter) or while the
 // window is open already.
 void OnCustomTypesMenu();
-// Builds and shows the window; the owner stays disabled while it is open. Null when the
-// window could not be made (the owner is enabled again).
+// Builds and shows the window; the owner stays disabled while it is open and takes the front
+// back when it closes (MakeModalOver). Null when the window could not be made.
 HWND ShowTypeFilterWindow(HWND owner);
 LRESULT CALLBACK TypeFilterWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp);
 void OnTypeFilterToolbarClick(HWND window, HWND toolbar, int commandId);

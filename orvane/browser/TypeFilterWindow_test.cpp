@@ -445,10 +445,10 @@ TEST_F(FilterWindow, ClosingTheMainWindowWithTheFilterOpenEndsCleanly)
     EXPECT_EQ(gMainWindowHandle, nullptr);
 }
 
-// Ctrl+F typed on a plug-in, the window closed with OK, a click on that plug-in (selected still,
-// in a list that lost the focus to the window) and Ctrl+Enter: the first press scans with the
-// new filter. That click opens no note editor that would take the keys; a click on the
-// selected plug-in of a list that has the focus does.
+// Ctrl+F typed on a plug-in, the window closed with OK (the keys are back in the list), a click
+// on that plug-in (selected still) and Ctrl+Enter: the first press scans with the new filter.
+// That click opens no note editor that would take the keys, as the list got the focus back
+// without a click; a click on the selected plug-in of a list the user clicked into does.
 TEST_F(FilterWindow, CtrlEnterTypedOnTheKeyboardAfterOkScansAtOnce)
 {
     w_->Put("Mixed.esp", ArmourWeaponBookPlugin());
@@ -461,6 +461,7 @@ TEST_F(FilterWindow, CtrlEnterTypedOnTheKeyboardAfterOkScansAtOnce)
     Click(kTypeFilterOk);
     ASSERT_EQ(gTypeFilterWindow, nullptr);
     ASSERT_EQ(gTypeFilter, "ARMO");
+    EXPECT_EQ(GetFocus(), gLoadOrderList);
 
     ClickRow(gLoadOrderList, 0);
     EXPECT_EQ(ListView_GetEditControl(gLoadOrderList), nullptr);

@@ -1,6 +1,7 @@
 #include "AuxWindow.h"
 
 #include "core/text/CodePage.h"
+#include "core/ui/ModalWindow.h"
 #include "core/ui/MonitorPlacement.h"
 #include "core/ui/UiHandles.h"
 #include "core/ui/UiResources.h"
@@ -65,9 +66,7 @@ void RunModalWindow(HWND window, HWND owner)
 {
     if (!window || !IsWindow(window))
         return;
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (owner)
-        EnableWindow(owner, FALSE);
+    MakeModalOver(window, owner);
     gModalWindows.push_back(window);
     ShowWindow(window, SW_SHOW);
     MSG msg{};
@@ -85,10 +84,8 @@ void RunModalWindow(HWND window, HWND owner)
         }
     }
     gModalWindows.erase(std::remove(gModalWindows.begin(), gModalWindows.end(), window), gModalWindows.end());
-    if (owner && ownerWasEnabled && IsWindow(owner)) {
-        EnableWindow(owner, TRUE);
-        SetActiveWindow(owner);
-    }
+    if (IsWindow(window))
+        ReleaseModalOwner(window);  // the program is ending: its own loop must reach the owner
 }
 
 HWND CurrentModalWindow()

@@ -118,9 +118,9 @@ void OpenWithShell(std::string_view target);
 // started. The tests put a recorder in its place.
 extern bool (*gStartDetachedProcess)(const std::wstring& program, const std::wstring& commandLine);
 
-// Runs a modal loop for window: the owner is disabled until the window is gone. A WM_QUIT
-// met meanwhile ends the loop and is posted again for the outer loop. Returns at once when
-// the window is not there.
+// Runs a modal loop for window: the owner is disabled until the window goes, and then takes
+// the front back (MakeModalOver). A WM_QUIT met meanwhile ends the loop, enables the owner
+// and is posted again for the outer loop. Returns at once when the window is not there.
 void RunModalWindow(HWND window, HWND owner);
 // The modal auxiliary window now open (the innermost one), or null.
 [[nodiscard]] HWND CurrentModalWindow();

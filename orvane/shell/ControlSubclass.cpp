@@ -28,6 +28,11 @@ void HideHorizontalBar(HWND window)
 
 // The plug-in list whose last left click gave it the focus; null when that click found it focused.
 HWND gListFocusedByClick = nullptr;
+// The plug-in list that got the focus back with the front (a window of Orvane's closed, the user
+// came back from another program) and has had no click since: the user gave it no focus, so the
+// next click is the one that does.
+HWND gListFocusBack = nullptr;
+bool gListClickRuns = false;
 
 LRESULT PluginListProc(HWND window, UINT msg, WPARAM wp, LPARAM lp, WNDPROC previous, bool restricted)
 {
@@ -36,9 +41,18 @@ LRESULT PluginListProc(HWND window, UINT msg, WPARAM wp, LPARAM lp, WNDPROC prev
         PlaceListArrowButtons(window, restricted, restricted ? ListViewGetItemCount(window) - 1 : 0);
     };
     switch (msg) {
-    case WM_LBUTTONDOWN:
-        gListFocusedByClick = GetFocus() == window ? nullptr : window;
+    case WM_SETFOCUS:
+        if (!gListClickRuns)
+            gListFocusBack = IsChild(GetAncestor(window, GA_ROOT), reinterpret_cast<HWND>(wp)) ? nullptr : window;
         return forward();
+    case WM_LBUTTONDOWN: {
+        gListFocusedByClick = GetFocus() == window && gListFocusBack != window ? nullptr : window;
+        gListFocusBack = nullptr;
+        gListClickRuns = true;
+        const LRESULT result = forward();
+        gListClickRuns = false;
+        return result;
+    }
     case WM_VSCROLL:
     case WM_MOUSEWHEEL: {
         LRESULT result = forward();

@@ -321,9 +321,10 @@ void LayoutMainWindow();
 // Places the four arrow buttons beside the selected row of a plug-in list; restricted:
 // none beside excludedRow.
 void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow);
-// True when the last left click on the plug-in list found the focus elsewhere: such a click
-// only brings the user back to the list and opens no note editor, even on the selected row
-// (the editor would open half a second later and take the keys the user types next).
+// True when the last left click on the plug-in list found the focus elsewhere, or found it
+// given back with the front and not clicked since: such a click only brings the user back to
+// the list and opens no note editor, even on the selected row (the editor would open half a
+// second later and take the keys the user types next).
 [[nodiscard]] bool PluginListClickGaveFocus(HWND list);
 void OnGameTabChanged();
 void SetViewMode(int advanced);

@@ -9,6 +9,7 @@
 #include "MainMenus.h"
 #include "MainWindowParts.h"
 #include "Seams.h"
+#include "core/ui/ModalWindow.h"
 #include "core/ui/StatusArea.h"
 #include "core/ui/WindowCalls.h"
 #include "gamedata/game/GamePathSet.h"
@@ -37,6 +38,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CREATE:
         gFirstActivationDone = false;
         OnMainWindowCreated(hwnd);
+        // A window of Orvane's own that closes, or another program left, gives the keys back to
+        // the control that had them.
+        KeepFocusAcrossActivation(hwnd);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE)
