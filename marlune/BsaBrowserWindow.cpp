@@ -832,7 +832,11 @@ std::optional<LRESULT> BsaBrowserWindow::OnNotify(const NMHDR& header)
     switch (header.code) {
     case NM_CUSTOMDRAW: return ListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(mutableHeader));
     case LVN_GETDISPINFOW: FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(mutableHeader).item); return 0;
-    case LVN_ITEMCHANGED: ShowSelectedEntryPath(); return 0;
+    case LVN_ITEMCHANGED:
+        // The box names the row just selected, which the list makes its mark only afterwards.
+        ListViewMarkNewSelection(list_, reinterpret_cast<const NMLISTVIEW&>(header));
+        ShowSelectedEntryPath();
+        return 0;
     case NM_DBLCLK: OnListDoubleClick(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
     case NM_RCLICK: ShowListMenu(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
     default: return std::nullopt;

@@ -136,20 +136,40 @@ void SelectRows(HWND list, std::initializer_list<int> rows)
         ListView_SetSelectionMark(list, *rows.begin());
 }
 
-// A real double click at the middle of the row's label.
-void DoubleClickRow(HWND list, int row)
+// A real click or double click (press: WM_LBUTTONDOWN or WM_LBUTTONDBLCLK) at the middle of
+// the row's label.
+void PressRow(HWND list, int row, UINT press)
 {
     ListViewEnsureVisible(list, row, false);
     RECT rect{};
     rect.left = LVIR_LABEL;
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&rect)));
     const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(list, press, MK_LBUTTON, at);
     PostMessageW(list, WM_LBUTTONUP, 0, at);
     for (int i = 0; i < 5; ++i) {
         PumpMessages();
         Sleep(20);
     }
+}
+
+void DoubleClickRow(HWND list, int row)
+{
+    PressRow(list, row, WM_LBUTTONDBLCLK);
+}
+
+void ClickRow(HWND list, int row)
+{
+    PressRow(list, row, WM_LBUTTONDOWN);
+}
+
+// A key pressed on the list.
+void PressKey(HWND list, WORD key)
+{
+    SetFocus(list);
+    PostMessageW(list, WM_KEYDOWN, key, 1);
+    PostMessageW(list, WM_KEYUP, key, LPARAM(0xC0000001));
+    PumpMessages();
 }
 
 void SelectTreePath(HWND tree, std::wstring_view path)
@@ -867,6 +887,22 @@ TEST(BsaBrowserWindow, ThePathBoxFollowsTheTreeSelection)
     EXPECT_EQ(EditText(*window), L"a.bsa -> Meshes");
     TreeViewSelectItem(window->Tree(), TreeViewGetRoot(window->Tree()));
     EXPECT_EQ(EditText(*window), L"a.bsa -> ");
+}
+
+// Clicks on one file and another, and the End key: the box names the file just selected,
+// though the list moves its selection mark only after telling of the new selection.
+TEST(BsaBrowserWindow, ThePathBoxNamesTheFileJustClicked)
+{
+    Browser b;
+    auto window = Open(b.Options({FromFsPath(b.Archive("a.bsa", WriteBsa(NestedEntries()).bytes))}));
+    SelectTreePath(window->Tree(), L"sound\\fx");
+    ASSERT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"..", L"hit.wav", L"notes.txt"}));
+    ClickRow(window->List(), 2);
+    EXPECT_EQ(EditText(*window), L"a.bsa -> sound\\fx\\notes.txt");
+    ClickRow(window->List(), 1);
+    EXPECT_EQ(EditText(*window), L"a.bsa -> sound\\fx\\hit.wav");
+    PressKey(window->List(), VK_END);
+    EXPECT_EQ(EditText(*window), L"a.bsa -> sound\\fx\\notes.txt");
 }
 
 // The second argument with either separator and any case, a folder, or nothing of the archive.

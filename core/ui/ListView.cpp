@@ -55,6 +55,16 @@ int ListViewGetSelectionMark(HWND list) { return int(SendMessageW(list, LVM_GETS
 
 int ListViewSetSelectionMark(HWND list, int row) { return int(SendMessageW(list, LVM_SETSELECTIONMARK, 0, row)); }
 
+bool ListViewMarkNewSelection(HWND list, const NMLISTVIEW& change)
+{
+    // A range picked with Shift keeps its first row as the mark.
+    if (!(change.uChanged & LVIF_STATE) || !(change.uNewState & ~change.uOldState & LVIS_SELECTED) ||
+        change.iItem < 0 || SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1)
+        return false;
+    ListViewSetSelectionMark(list, change.iItem);
+    return true;
+}
+
 int ListViewGetItemCount(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 void ListViewClear(HWND list)

@@ -32,6 +32,10 @@ struct ListViewColumnOptions {
 [[nodiscard]] WideText ListViewGetItemText(HWND list, std::optional<int> row, int column);
 [[nodiscard]] int ListViewGetSelectionMark(HWND list);
 int ListViewSetSelectionMark(HWND list, int row);
+// On LVN_ITEMCHANGED: when the row it names has just become the one selected row, makes it the
+// selection mark and returns true. A click or a key moves the mark only once the notification
+// has returned (wine does so), so a handler that reads the mark would see the row before.
+bool ListViewMarkNewSelection(HWND list, const NMLISTVIEW& change);
 [[nodiscard]] int ListViewGetItemCount(HWND list);
 void ListViewClear(HWND list);
 // index absent or -1 appends. Image -1 and indent and lParam 0 when not given.

@@ -59,11 +59,14 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             case LVN_ITEMCHANGED: {
                 const auto* change = reinterpret_cast<const NMLISTVIEW*>(lp);
                 // Only a change of selection re-places the buttons and redoes the summary;
-                // check marks and the loader's own inserts do not.
+                // check marks and the loader's own inserts do not. They go beside the row
+                // named here: the list moves its mark to it only afterwards.
                 if ((change->uChanged & LVIF_STATE) &&
                     ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) && (change->uNewState & LVIS_SELECTED) &&
-                    !PluginListLoading())
+                    !PluginListLoading()) {
+                    ListViewMarkNewSelection(list, *change);
                     OnPluginListItemChanged(list);
+                }
                 break;
             }
             case LVN_DELETEALLITEMS:

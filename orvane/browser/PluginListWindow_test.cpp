@@ -1482,3 +1482,109 @@ TEST(LoadOrderInMainWindow, AMoveTheGameDoesNotFollowShowsTheGamesOrderAtOnce)
         EXPECT_EQ(Count(LogText(), pulled), 1u) << LogText();
     }
 }
+
+namespace {
+
+// The load-order row beside the middle of each arrow button as the user sees them: up,
+// take-out, down; "-" for a hidden button.
+std::string ArrowRows()
+{
+    auto rowOf = [](HWND button) -> std::string {
+        if (!IsWindowVisible(button))
+            return "-";
+        RECT b{};
+        GetWindowRect(button, &b);
+        POINT middle{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        ScreenToClient(gLoadOrderList, &middle);
+        for (int r = 0, n = ListViewGetItemCount(gLoadOrderList); r < n; ++r) {
+            RECT row{};
+            ListView_GetItemRect(gLoadOrderList, r, &row, LVIR_BOUNDS);
+            if (middle.y >= row.top && middle.y < row.bottom)
+                return std::to_string(r);
+        }
+        return "?";
+    };
+    return rowOf(gForm.MoveUpButton) + "," + rowOf(gForm.RemoveFromListButton) + "," + rowOf(gForm.MoveDownButton);
+}
+
+// Whether each shown arrow button shows on the screen the face it draws, where its frame does
+// not cut it off: a moved window keeps the pixels of its old place until it draws again.
+bool ArrowsShowTheirOwnFaces()
+{
+    for (HWND button : {gForm.MoveUpButton, gForm.RemoveFromListButton, gForm.MoveDownButton}) {
+        if (!IsWindowVisible(button))
+            continue;
+        UpdateWindow(button);
+        const testing_support::ClientPicture own(button);
+        testing_support::Picture seen(own.Width(), own.Height());
+        HDC screen = GetDC(button);
+        BitBlt(seen.Dc(), 0, 0, own.Width(), own.Height(), screen, 0, 0, SRCCOPY);
+        ReleaseDC(button, screen);
+        GdiFlush();
+        RECT shown{0, 0, own.Width(), own.Height()}, frame{};
+        GetClientRect(GetParent(button), &frame);
+        MapWindowPoints(GetParent(button), button, reinterpret_cast<POINT*>(&frame), 2);
+        IntersectRect(&shown, &shown, &frame);
+        for (int y = shown.top; y < shown.bottom; ++y)
+            for (int x = shown.left; x < shown.right; ++x)
+                if (own.At(x, y) != seen.At(x, y))
+                    return false;
+    }
+    return true;
+}
+
+// Where the buttons should stand beside row r: up on the row above, take-out on it, down below.
+std::string ArrowRowsBeside(int r)
+{
+    return std::to_string(r - 1) + "," + std::to_string(r) + "," + std::to_string(r + 1);
+}
+
+// A Skyrim SE game of n plug-ins P00.esp .. whose authors are their names, all active.
+GameWindow::Files NumberedPlugins(int n)
+{
+    GameWindow::Files files{{"game/SkyrimSE.exe", {}}};
+    std::string list;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = (i < 10 ? "P0" : "P") + std::to_string(i) + ".esp";
+        plugin_writer::HeaderSpec spec;
+        spec.author = name;
+        files.push_back({"game/Data/" + name, plugin_writer::Plugin(plugin_writer::Layout{}, spec, {})});
+        list += "*" + name + "\n";
+    }
+    files.push_back({"profile/plugins.txt", TextBytes(list)});
+    return files;
+}
+
+} // namespace
+
+// The arrow buttons and the summary follow every change of selection, made by a click on a
+// row or by the Down key, also where the key scrolls the list: the list tells of the new
+// selection before it moves its mark there. Each button shows its own arrow where it stands.
+TEST(LoadOrderInMainWindow, TheArrowButtonsAndTheSummaryFollowEachClickAndKey)
+{
+    GameWindow window(NumberedPlugins(60), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 61);
+    auto shows = [](int row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), row);
+        EXPECT_EQ(ArrowRows(), ArrowRowsBeside(row));
+        EXPECT_TRUE(ArrowsShowTheirOwnFaces());
+        EXPECT_NE(LogText().find("> Created By : " + Cell(gLoadOrderList, row, 1)), std::string::npos) << LogText();
+    };
+    for (int row : {5, 2, 6, 4}) {
+        ClickRow(gLoadOrderList, row);
+        shows(row);
+    }
+    for (int row : {5, 6}) {
+        PressKey(gLoadOrderList, VK_DOWN);
+        shows(row);
+    }
+    // The last whole row in view: Down scrolls the list by a row.
+    const int last = ListView_GetTopIndex(gLoadOrderList) + ListView_GetCountPerPage(gLoadOrderList) - 1;
+    ClickRow(gLoadOrderList, last);
+    shows(last);
+    PressKey(gLoadOrderList, VK_DOWN);
+    EXPECT_GT(ListView_GetTopIndex(gLoadOrderList), 0);
+    shows(last + 1);
+}

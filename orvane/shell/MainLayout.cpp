@@ -330,9 +330,13 @@ void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow)
     Place(f.MoveToListButton, x, Bottom(f.MoveUpButton));
     Place(f.MoveDownButton, x, Bottom(f.RemoveFromListButton));
     ShowWindow(f.MoveDownButton, SW_SHOW);
-    // The buttons sit above the list in the frame.
-    for (HWND b : buttons)
+    // The buttons sit above the list in the frame. A moved button keeps the pixels of its old
+    // place, where another one may stand now (an up arrow drawn on the down button): each draws
+    // its own face again.
+    for (HWND b : buttons) {
         SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        InvalidateRect(b, nullptr, TRUE);
+    }
     if (sel == top) {
         ShowWindow(f.MoveUpButton, SW_HIDE);
         ShowWindow(f.RemoveFromListButton, SW_SHOW);
