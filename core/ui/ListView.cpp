@@ -1,5 +1,6 @@
 #include "ListView.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -142,6 +143,19 @@ bool SetListViewRowSelected(HWND list, std::optional<int> row, bool select)
 bool ListViewEnsureVisible(HWND list, int row, bool partialOk)
 {
     return SendMessageW(list, LVM_ENSUREVISIBLE, WPARAM(row), partialOk ? TRUE : FALSE) != 0;
+}
+
+void ListViewShowRowAt(HWND list, int row, int slot)
+{
+    const int rows = ListViewGetItemCount(list);
+    const int perPage = int(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0));
+    const int top = std::clamp(row - slot, 0, std::max(0, rows - perPage));
+    const int now = int(SendMessageW(list, LVM_GETTOPINDEX, 0, 0));
+    const int pitch = ListViewRowTop(list, 1) - ListViewRowTop(list, 0);
+    // A report view scrolls by whole rows; the pixels are rounded to them.
+    if (top != now && pitch > 0)
+        SendMessageW(list, LVM_SCROLL, 0, LPARAM((top - now) * pitch));
+    ListViewEnsureVisible(list, row, false);
 }
 
 int ListViewInsertColumn(HWND list, const WideText& title, const ListViewColumnOptions& options)

@@ -50,6 +50,8 @@ bool ListViewSetItemParam(HWND list, int row, LPARAM value);
 // No row: every row.
 bool SetListViewRowSelected(HWND list, std::optional<int> row = std::nullopt, bool select = true);
 bool ListViewEnsureVisible(HWND list, int row, bool partialOk = true);
+// Scrolls so that row is the slot-th row in view (0: the first), or as near as the list scrolls.
+void ListViewShowRowAt(HWND list, int row, int slot);
 int ListViewInsertColumn(HWND list, const WideText& title, const ListViewColumnOptions& options = {});
 bool ListViewSetColumnOrder(HWND list, int column, int position);
 [[nodiscard]] int ListViewColumnCount(HWND list);

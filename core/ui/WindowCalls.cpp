@@ -46,10 +46,11 @@ bool IsShownControl(HWND window)
     return window && (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-bool PumpPendingMessages()
+bool PumpPendingMessages(bool input)
 {
+    const UINT which = input ? 0 : PM_QS_PAINT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
     MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | which)) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(int(msg.wParam));
             return false;

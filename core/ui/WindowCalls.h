@@ -26,8 +26,10 @@ bool EnableNativeWindow(HWND window, bool enable);
 // layouts and commands ask this of the main window's controls, shown or not.
 [[nodiscard]] bool IsShownControl(HWND window);
 // Runs the thread's pending messages. A WM_QUIT met is posted again and ends the pumping
-// (false), so the message loop that owns it still ends the program.
-bool PumpPendingMessages();
+// (false), so the message loop that owns it still ends the program. Without input, mouse and
+// keyboard messages wait for the message loop: a handler that only lets the window repaint
+// runs no click inside itself.
+bool PumpPendingMessages(bool input = true);
 bool DestroyNativeWindow(HWND window);
 // Missing coordinates come from the current window rectangle.
 bool MoveNativeWindow(HWND window, std::optional<int> x, std::optional<int> y, std::optional<int> width,

@@ -118,15 +118,17 @@ int RowNamed(HWND list, const WideText& name)
 }
 
 // The selection goes with the moved plug-in to the row where the game loads it, so the next
-// click moves it again and the buttons and the summary are its own.
-void AfterMove(const WideText& moved, HWND button)
+// click moves it again and the buttons and the summary are its own. The row keeps its place in
+// the view (slot: its row in view before) where the list can scroll so: the buttons stay under
+// the pointer, and a click made there meanwhile moves it again instead of reaching another one.
+void AfterMove(const WideText& moved, HWND button, int slot)
 {
     const int to = RowNamed(gLoadOrderList, moved);
     if (to >= 0) {
+        ListViewShowRowAt(gLoadOrderList, to, slot);
         ListViewSetSelectionMark(gLoadOrderList, to);
         SetListViewRowSelected(gLoadOrderList, to, true);
         ListView_SetItemState(gLoadOrderList, to, LVIS_FOCUSED, LVIS_FOCUSED);
-        ListViewEnsureVisible(gLoadOrderList, to);
     }
     PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
     if (button) {
@@ -319,6 +321,7 @@ void MovePlugin(int step, HWND button)
         return;
     ListsSnapshot before;
     const WideText moved = ListViewGetItemText(gLoadOrderList, s, 1);
+    const int slot = s - int(SendMessageW(gLoadOrderList, LVM_GETTOPINDEX, 0, 0));
     SwapRows(gLoadOrderList, s, s + step);
     if (!WritePluginsTxt()) {
         before.Restore();
@@ -327,7 +330,7 @@ void MovePlugin(int step, HWND button)
     // The game may load the file otherwise than the rows were swapped (a master file pulls
     // up a master listed after it): the lists show what it loads.
     const std::vector<LogLine> notices = RelistAfterEdit(WideToCodePage(moved, 0));
-    AfterMove(moved, button);
+    AfterMove(moved, button, slot);
     LogNotices(notices);
 }
 

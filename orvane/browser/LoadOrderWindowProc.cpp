@@ -102,16 +102,21 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         struct Button {
             int id;
             void (*run)();
+            bool moves = false;
         } static const buttons[] = {
-            {kMoveUpButtonId, MovePluginUp},
-            {kMoveDownButtonId, MovePluginDown},
+            {kMoveUpButtonId, MovePluginUp, true},
+            {kMoveDownButtonId, MovePluginDown, true},
             {kRemoveFromListButtonId, RemoveFromLoadOrder},
             {kMoveToListButtonId, AddToLoadOrder},
             {kPageButtonId, ToggleOtherPluginList},
         };
         for (const Button& b : buttons)
             if (LOWORD(wp) == b.id) {
+                if (b.moves)
+                    ArrowMoveBegins(reinterpret_cast<HWND>(lp));
                 b.run();
+                if (b.moves)
+                    ArrowMoveEnded();
                 return 0;
             }
     }

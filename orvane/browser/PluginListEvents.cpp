@@ -84,9 +84,11 @@ std::string RowName(HWND list, int row)
     return WideToCodePage(ListViewGetItemText(list, row, 1), 0);
 }
 
+// Lets the window repaint; clicks and keys wait for the message loop, so that a click made
+// while an edit of the lists runs acts once the edit is done, on the lists it left.
 void PumpPending()
 {
-    (void)PumpPendingMessages();
+    (void)PumpPendingMessages(false);
 }
 
 // The plug-in's header as the summary shows it; the size (0 when it cannot be read).

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -1587,4 +1588,131 @@ TEST(LoadOrderInMainWindow, TheArrowButtonsAndTheSummaryFollowEachClickAndKey)
     PressKey(gLoadOrderList, VK_DOWN);
     EXPECT_GT(ListView_GetTopIndex(gLoadOrderList), 0);
     shows(last + 1);
+}
+
+namespace {
+
+// Left clicks as the mouse makes them at a point of the screen, gapMs apart, by a thread of
+// their own while this one runs its messages, as a user clicks on while the program works;
+// then this thread's messages run until every click was handled and a double-click time
+// more. False when the point was not on the window given (another window in front of it).
+bool MouseClicksAt(HWND window, POINT at, int clicks, int gapMs)
+{
+    SetForegroundWindow(gMainWindowHandle);
+    WaitAndPump(100);
+    if (WindowFromPoint(at) != window)
+        return false;
+    std::atomic<bool> done = false;
+    std::thread clicker([&] {
+        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        INPUT click[3]{};
+        for (INPUT& in : click) {
+            in.type = INPUT_MOUSE;
+            in.mi.dx = (at.x * 65536 + width - 1) / width;
+            in.mi.dy = (at.y * 65536 + height - 1) / height;
+        }
+        click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        for (int i = 0; i < clicks; ++i) {
+            if (i)
+                Sleep(DWORD(gapMs));
+            SendInput(3, click, sizeof(INPUT));
+        }
+        done = true;
+    });
+    while (!done) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    clicker.join();
+    do
+        WaitAndPump(GetDoubleClickTime() + 200);
+    while (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)));
+    return true;
+}
+
+POINT MiddleOf(HWND control)
+{
+    RECT r{};
+    GetWindowRect(control, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The load-order list without one plug-in, comma-joined.
+std::string NamesWithout(const std::string& name)
+{
+    std::string s;
+    for (int r = 0; r < ListViewGetItemCount(gLoadOrderList); ++r)
+        if (Cell(gLoadOrderList, r, 1) != name)
+            s += Cell(gLoadOrderList, r, 1) + ",";
+    return s;
+}
+
+} // namespace
+
+// The real list of 1,024 lines, FISS.esp low in it: clicks on the up arrow, quick ones made
+// while the moves before them still run, and slow ones, all at the same spot, move it up once
+// each. The list scrolls to keep the moved row where it was, so the buttons stay under the
+// pointer; never does a click take the plug-in out or reach another button.
+TEST(LoadOrderRealMouse, ClicksOnTheUpArrowAtOneSpotMoveThePluginOnceEach)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    GameWindow window(RealSkyrimSeFiles(), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    const std::string fiss = "FISS.esp";
+    int row = RowOf(gLoadOrderList, fiss);
+    ASSERT_GT(row, 900);
+    ListViewEnsureVisible(gLoadOrderList, row + 5, false);
+    ClickRow(gLoadOrderList, row);
+    ASSERT_EQ(ArrowRows(), ArrowRowsBeside(row));
+    const POINT spot = MiddleOf(gForm.MoveUpButton);
+    struct Case {
+        int clicks, gapMs;
+    } cases[] = {{3, 150}, {4, 300}, {5, 600}, {3, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.clicks) + " clicks " + std::to_string(c.gapMs) + " ms apart");
+        const std::string others = NamesWithout(fiss);
+        const std::string above = Cell(gLoadOrderList, row - c.clicks, 1);
+        ASSERT_TRUE(MouseClicksAt(gForm.MoveUpButton, spot, c.clicks, c.gapMs)) << "the up arrow is not in front";
+        EXPECT_EQ(RowOf(gOtherPluginList, fiss), -1);
+        EXPECT_NE(window.Read("profile/plugins.txt").find("\n*" + above + "\n*" + fiss + "\n"), std::string::npos);
+        EXPECT_EQ(RowOf(gLoadOrderList, fiss), row - c.clicks);
+        EXPECT_EQ(NamesWithout(fiss), others);
+        row = RowOf(gLoadOrderList, fiss);
+        EXPECT_EQ(SelectedRows(gLoadOrderList), std::to_string(row));
+        EXPECT_EQ(ArrowRows(), ArrowRowsBeside(row));
+        EXPECT_EQ(WindowFromPoint(spot), gForm.MoveUpButton);
+    }
+}
+
+// Where the list cannot scroll to keep the moved row in place (a list that fits, the top of a
+// long one), the buttons move with the row: quick clicks at the up arrow's spot never take
+// the plug-in out, select another row or act as another button; each moves it up once or is
+// dropped, and once it is the top row nothing moves.
+TEST(LoadOrderRealMouse, QuickClicksWhereTheButtonsMoveNeverTakeThePluginOut)
+{
+    struct Case {
+        const char* what;
+        int plugins;
+        int row;
+    } cases[] = {{"ten rows", 9, 5}, {"the top of a long list", 120, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameWindow window(NumberedPlugins(c.plugins), SkyrimIni, 1);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        ListViewEnsureVisible(gLoadOrderList, 0, false);
+        ClickRow(gLoadOrderList, c.row);
+        const std::string moved = Cell(gLoadOrderList, c.row, 1), others = NamesWithout(moved);
+        ASSERT_EQ(ArrowRows(), ArrowRowsBeside(c.row));
+        ASSERT_TRUE(MouseClicksAt(gForm.MoveUpButton, MiddleOf(gForm.MoveUpButton), 5, 150));
+        const int row = RowOf(gLoadOrderList, moved);
+        EXPECT_EQ(RowOf(gOtherPluginList, moved), -1);
+        EXPECT_NE(window.Read("profile/plugins.txt").find("*" + moved + "\n"), std::string::npos);
+        EXPECT_GE(row, 0);
+        EXPECT_LT(row, c.row);
+        EXPECT_EQ(NamesWithout(moved), others);
+        EXPECT_EQ(SelectedRows(gLoadOrderList), std::to_string(row));
+        EXPECT_FALSE(ScanActive());
+    }
 }
