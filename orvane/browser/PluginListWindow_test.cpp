@@ -1651,11 +1651,11 @@ std::string NamesWithout(const std::string& name)
 
 } // namespace
 
-// The real list of 1,024 lines, FISS.esp low in it: clicks on the up arrow, quick ones made
-// while the moves before them still run, and slow ones, all at the same spot, move it up once
-// each. The list scrolls to keep the moved row where it was, so the buttons stay under the
-// pointer; never does a click take the plug-in out or reach another button.
-TEST(LoadOrderRealMouse, ClicksOnTheUpArrowAtOneSpotMoveThePluginOnceEach)
+// The real list of 1,024 lines, FISS.esp low in it: clicks on an arrow, quick ones made while
+// the moves before them still run, and slow ones, all at one spot, move it once each. The list
+// scrolls to keep the moved row where it was, so the buttons stay under the pointer; never does
+// a click take the plug-in out or reach another button.
+TEST(LoadOrderRealMouse, ClicksOnAnArrowAtOneSpotMoveThePluginOnceEach)
 {
     ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
     GameWindow window(RealSkyrimSeFiles(), SkyrimIni, 1);
@@ -1666,23 +1666,33 @@ TEST(LoadOrderRealMouse, ClicksOnTheUpArrowAtOneSpotMoveThePluginOnceEach)
     ListViewEnsureVisible(gLoadOrderList, row + 5, false);
     ClickRow(gLoadOrderList, row);
     ASSERT_EQ(ArrowRows(), ArrowRowsBeside(row));
-    const POINT spot = MiddleOf(gForm.MoveUpButton);
     struct Case {
+        HWND button;
+        int step;  // -1 up, +1 down
         int clicks, gapMs;
-    } cases[] = {{3, 150}, {4, 300}, {5, 600}, {3, 1500}};
+    } cases[] = {{gForm.MoveUpButton, -1, 3, 150},
+                 {gForm.MoveUpButton, -1, 4, 300},
+                 {gForm.MoveUpButton, -1, 5, 600},
+                 {gForm.MoveUpButton, -1, 3, 1500},
+                 {gForm.MoveDownButton, +1, 3, 150}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.clicks) + " clicks " + std::to_string(c.gapMs) + " ms apart");
+        SCOPED_TRACE(std::to_string(c.clicks) + " clicks " + std::to_string(c.gapMs) + " ms apart, step " +
+                     std::to_string(c.step));
+        const POINT spot = MiddleOf(c.button);
         const std::string others = NamesWithout(fiss);
-        const std::string above = Cell(gLoadOrderList, row - c.clicks, 1);
-        ASSERT_TRUE(MouseClicksAt(gForm.MoveUpButton, spot, c.clicks, c.gapMs)) << "the up arrow is not in front";
+        const int to = row + c.step * c.clicks;
+        // The plug-in that loads just before it once it moved, in plugins.txt.
+        const std::string before = Cell(gLoadOrderList, c.step < 0 ? to : to + 1, 1);
+        ASSERT_TRUE(MouseClicksAt(c.button, spot, c.clicks, c.gapMs)) << "the arrow is not in front";
         EXPECT_EQ(RowOf(gOtherPluginList, fiss), -1);
-        EXPECT_NE(window.Read("profile/plugins.txt").find("\n*" + above + "\n*" + fiss + "\n"), std::string::npos);
-        EXPECT_EQ(RowOf(gLoadOrderList, fiss), row - c.clicks);
+        EXPECT_NE(window.Read("profile/plugins.txt").find("\n*" + before + "\n*" + fiss + "\n"), std::string::npos)
+            << before;
+        EXPECT_EQ(RowOf(gLoadOrderList, fiss), to);
         EXPECT_EQ(NamesWithout(fiss), others);
         row = RowOf(gLoadOrderList, fiss);
         EXPECT_EQ(SelectedRows(gLoadOrderList), std::to_string(row));
         EXPECT_EQ(ArrowRows(), ArrowRowsBeside(row));
-        EXPECT_EQ(WindowFromPoint(spot), gForm.MoveUpButton);
+        EXPECT_EQ(WindowFromPoint(spot), c.button);
     }
 }
 
