@@ -488,10 +488,6 @@ void OnMainWindowCreated(HWND hwnd)
     CreateFormControls(hwnd);
     CreateToolbars(hwnd);                                      // 4
     CreateTrees(hwnd);                                         // 5
-    gFileTypeIcons.Release();                                  // 6
-    gFileTypeIcons.Create(16, 16);
-    for (const char* ext : {".txt", ".esp", ".esm", ".nif", ".dds"})
-        gFileTypeIcons.AddFileTypeIcon(ext, 0);
     CreatePluginLists();                                       // 7
     SizeSideButtons();                                         // 8
     gMainWindowPrevProc = reinterpret_cast<WNDPROC>(           // 9
