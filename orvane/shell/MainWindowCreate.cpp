@@ -385,10 +385,9 @@ void CreateTrees(HWND main)
 
 void FillGameTabs()
 {
-    gGameTabIcons.Release();
-    gGameTabIcons.Create(16, 16);
-    for (int g = 0; g < kGameCount; ++g)
-        gGameTabIcons.AddIcon(GameTabIconPicture(g));
+    // The toolbar's first pictures are the games' (GameTabIconPicture): copied at once, not
+    // drawn again.
+    gGameTabIcons = gToolbarIcons.Duplicate();
     SendMessageW(gForm.GameTabs, TCM_SETIMAGELIST, 0, LPARAM(gGameTabIcons.Handle()));
     SendMessageW(gForm.GameTabs, TCM_DELETEALLITEMS, 0, 0);
     for (int g = 0; g < kGameCount; ++g)
