@@ -481,8 +481,7 @@ void OnMainWindowCreated(HWND hwnd)
     PrepareMainWindowData();                                   // 2
     gToolbarIcons.Release();                                   // 3
     gToolbarIcons.Create(16, 16);
-    for (int i = 0; i < 15; ++i)
-        gToolbarIcons.AddIcon(ToolbarIconPicture(i));
+    AddToolbarPictures(gToolbarIcons);
     SetMenuCommand(kMenuRecordFind, OpenFindContentWindow);
     CreateFormControls(hwnd);
     CreateToolbars(hwnd);                                      // 4
