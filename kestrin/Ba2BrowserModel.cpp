@@ -252,11 +252,6 @@ void FoldInto(std::string_view part, std::string& out)
 EntryTreeLevels::EntryTreeLevels(std::int32_t count, std::function<std::string_view(std::int32_t)> storedName)
     : count_(count), storedName_(std::move(storedName))
 {
-    for (std::int32_t k = 1; k <= count_; ++k) {
-        const std::string_view name = storedName_(k);
-        if (!IsAscii(name) && !IsValidUtf8(name))
-            converted_.emplace(k, WideToUtf8(WideText(DecodeEntryName(name))));
-    }
 }
 
 std::string_view EntryTreeLevels::Utf8Name(std::int32_t k) const
@@ -278,10 +273,20 @@ std::vector<EntryTreeItem> EntryTreeLevels::Items(std::int32_t folder)
     constexpr std::size_t kFewFolders = 16;
     std::unordered_map<std::string, std::size_t> made;
     std::vector<std::string> keys;
+    // Each folder's part as last met: names mostly repeat a folder's spelling, and bytes
+    // compared as they are cost less than folded ones.
+    std::vector<std::string_view> spelled;
     std::string key;
     std::size_t last = 0;
-    const auto place = [&](std::int32_t k, std::size_t prefix) {
-        const std::string_view name = Utf8Name(k);
+    const auto sameFolder = [&](std::string_view part, std::size_t n) {
+        if (part == spelled[n])
+            return true;
+        if (!FoldedEquals(part, keys[n]))
+            return false;
+        spelled[n] = part;
+        return true;
+    };
+    const auto place = [&](std::int32_t k, std::string_view name, std::size_t prefix) {
         if (name.size() <= prefix)
             return;  // only an empty name at the top level
         const std::string_view rest = name.substr(prefix);
@@ -293,10 +298,10 @@ std::vector<EntryTreeItem> EntryTreeLevels::Items(std::int32_t folder)
             return;
         }
         const std::string_view part = rest.substr(0, cut);
-        if (keys.empty() || !FoldedEquals(part, keys[last])) {
+        if (keys.empty() || !sameFolder(part, last)) {
             std::size_t found = keys.size();
             if (keys.size() <= kFewFolders) {
-                for (found = 0; found < keys.size() && !FoldedEquals(part, keys[found]); ++found) {
+                for (found = 0; found < keys.size() && !sameFolder(part, found); ++found) {
                 }
             } else {
                 FoldInto(part, key);
@@ -306,6 +311,7 @@ std::vector<EntryTreeItem> EntryTreeLevels::Items(std::int32_t folder)
             if (found == keys.size()) {
                 FoldInto(part, key);
                 keys.push_back(key);
+                spelled.push_back(part);
                 made.emplace(key, found);
                 folders_.push_back({prefix + cut + 1, {}});
                 folderItems.push_back({TextOfUtf8(part), 0, std::int32_t(folders_.size())});
@@ -315,14 +321,20 @@ std::vector<EntryTreeItem> EntryTreeLevels::Items(std::int32_t folder)
         folders_[std::size_t(folderItems[last].folder - 1)].entries.push_back(k);
     };
     if (folder == kTopLevel) {
-        for (std::int32_t k = 1; k <= count_; ++k)
-            place(k, 0);
+        // Every name passes here first: those that are not UTF-8 as stored are converted once,
+        // for this level and the ones below.
+        for (std::int32_t k = 1; k <= count_; ++k) {
+            std::string_view name = storedName_(k);
+            if (!IsAscii(name) && !IsValidUtf8(name))
+                name = converted_.try_emplace(k, WideToUtf8(WideText(DecodeEntryName(name)))).first->second;
+            place(k, name, 0);
+        }
     } else {
         // Taken out first: placing entries adds folders, which may move this one.
         const std::vector<std::int32_t> entries = std::move(folders_[std::size_t(folder - 1)].entries);
         const std::size_t prefix = folders_[std::size_t(folder - 1)].prefix;
         for (std::int32_t k : entries)
-            place(k, prefix);
+            place(k, Utf8Name(k), prefix);
     }
     folderItems.insert(folderItems.end(), std::make_move_iterator(fileItems.begin()),
                        std::make_move_iterator(fileItems.end()));

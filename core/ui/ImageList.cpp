@@ -10,7 +10,6 @@
 
 ImageList gRecordTypeIcons;
 ImageList gToolbarIcons;
-ImageList gFileTypeIcons;
 ImageList gSponsorIcons;
 
 namespace {

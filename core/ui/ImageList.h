@@ -95,6 +95,5 @@ private:
 // The program's shared lists, empty until their windows fill them.
 extern ImageList gRecordTypeIcons;
 extern ImageList gToolbarIcons;
-extern ImageList gFileTypeIcons;
 extern ImageList gSponsorIcons;
 #endif

@@ -113,7 +113,7 @@ TEST(ImageList, FileTypeLookupIgnoresCaseShellLookupDoesNot)
 
 TEST(ImageList, SharedListsStartEmpty)
 {
-    for (const ImageList* list : {&gRecordTypeIcons, &gToolbarIcons, &gFileTypeIcons, &gSponsorIcons})
+    for (const ImageList* list : {&gRecordTypeIcons, &gToolbarIcons, &gSponsorIcons})
         EXPECT_EQ(list->Handle(), nullptr);
 }
 

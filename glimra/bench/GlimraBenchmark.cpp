@@ -6,6 +6,7 @@
 //       frames drawn, their rate and the longest gap between two of them.
 #include "glimra/Graphics2DBackend.h"
 #include "glimra/TextureViewWindow.h"
+#include "core/testing/LoadAverage.h"
 
 #include <windows.h>
 
@@ -269,6 +270,7 @@ int wmain(int argc, wchar_t** argv)
     std::printf("    frames in the 2 s before: %zu\n", s.idleFramesStart);
     std::printf("(b) drag %.2f s, %d moves: %zu frames, %.1f frames/s, longest gap %.1f ms\n", dragSeconds,
                 s.moves, dragFrames, double(dragFrames) / dragSeconds, longestGap * 1000);
+    std::printf("%s\n", bench_support::LoadAverageText().c_str());
     DestroyWindow(window);
     DestroyAllTextureViewerGlobals();
     std::filesystem::remove(texture);

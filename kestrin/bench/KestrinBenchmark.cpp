@@ -165,11 +165,22 @@ int wmain(int argc, wchar_t** argv)
     browser->OnToolbarCommand(kCommandListView);
     UniqueWindow host = CreateTopLevelWindow({.text = W(u"limit"), .width = treeRect.right + 40, .height = treeRect.bottom + 60});
     HWND limitTree = CreateTreeView(host.Get(), 1, {.width = treeRect.right, .height = treeRect.bottom});
-    double treeLimit = 1e9, treeOurs = 1e9;
+    double treeLimit = 1e9, treeOurs = 1e9, treeItems = 1e9;
+    const std::int32_t treeNames = reader.FileCount();
     for (int run = 0; run < 7; ++run) {
+        // What the limit is given: the items shown, made from the archive's names as the
+        // window makes them (the top level, then the first folder's items).
+        auto start = std::chrono::steady_clock::now();
+        {
+            EntryTreeLevels levels(reader.FileCount(), [&](std::int32_t k) { return reader.Name(k); });
+            const auto top = levels.Items(EntryTreeLevels::kTopLevel);
+            if (!top.empty() && top.front().entry == 0)
+                (void)levels.Items(top.front().folder);
+        }
+        treeItems = std::min(treeItems, Seconds(start));
         TreeViewDeleteItem(limitTree, TVI_ROOT);
         Pump();
-        auto start = std::chrono::steady_clock::now();
+        start = std::chrono::steady_clock::now();
         SendMessageW(limitTree, WM_SETREDRAW, FALSE, 0);
         std::vector<HTREEITEM> items(nodes.size());
         for (std::size_t n : shown)
@@ -220,8 +231,9 @@ int wmain(int argc, wchar_t** argv)
                 "(target 1.5; best of 7)\n",
                 openOurs * 1e3, paintOnly * 1e3, openLimit * 1e3, openOurs / openLimit);
     std::printf("(b) tree view: %.1f ms; limit: inserting the %zu items it shows (top level, first folder opened) and "
-                "painting: %.1f ms; ratio %.2f (target 1.5; best of 7)\n",
-                treeOurs * 1e3, shown.size(), treeLimit * 1e3, treeOurs / treeLimit);
+                "painting: %.1f ms; ratio %.2f (target 1.5; best of 7); making those items from the %d names, which "
+                "the limit is given: %.1f ms\n",
+                treeOurs * 1e3, shown.size(), treeLimit * 1e3, treeOurs / treeLimit, treeNames, treeItems * 1e3);
     std::printf("(c) export all: %.2f s; Extract + write: %.2f s; speed %.2f of the limit (target 0.8)\n", exportOurs,
                 exportLimit, exportLimit / exportOurs);
     std::error_code ec;

@@ -8,6 +8,7 @@
 #include "marlune/BsaBrowserWindow.h"
 #include "core/files/FileIo.h"
 #include "core/files/SystemServices.h"
+#include "core/testing/LoadAverage.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
@@ -59,22 +60,14 @@ std::string FolderName(int f) { return f == 0 ? "meshes\\big" : "meshes\\f" + st
 
 void Row(const char* what, double ours, double limit, bool speed)
 {
-    std::printf("%-44s ours %8.3f s  limit %8.3f s  %s %.2f\n", what, ours, limit, speed ? "speed ratio" : "ratio",
-                speed ? limit / ours : ours / limit);
+    std::printf("%-44s ours %8.3f s  limit %8.3f s  %s %.2f, %s\n", what, ours, limit, speed ? "speed ratio" : "ratio",
+                speed ? limit / ours : ours / limit, bench_support::LoadAverageText().c_str());
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The three measures and their limits; the readers and the window keep the archive open
+// until this returns.
+void Measure(const fs::path& scratch)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: marlune_benchmark <scratch folder>\n");
-        return 2;
-    }
-    InitUiResources();
-    const fs::path scratch = fs::absolute(argv[1]);
-    fs::remove_all(scratch);
-    fs::create_directories(scratch / "temp");
     std::vector<BsaFixtureEntry> entries;
     entries.reserve(kEntries);
     for (int i = 0; i < kBigFolderFiles; ++i)
@@ -194,7 +187,25 @@ int main(int argc, char** argv)
     Row("(b) show the big folder", showOurs, showLimit, false);
     Row("(c) export the big folder", exportOurs, exportLimit, true);
     DestroyWindow(window.Handle());
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\qelvo\\MarluneBenchmark");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: marlune_benchmark <scratch folder>\n");
+        return 2;
+    }
+    InitUiResources();
+    const fs::path scratch = fs::absolute(argv[1]);
     fs::remove_all(scratch);
+    fs::create_directories(scratch / "temp");
+    Measure(scratch);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\qelvo\\MarluneBenchmark");
+    std::error_code error;
+    fs::remove_all(scratch, error);
+    if (error)
+        std::printf("the scratch folder %s stays: %s\n", scratch.string().c_str(), error.message().c_str());
     return 0;
 }

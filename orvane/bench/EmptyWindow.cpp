@@ -1,6 +1,19 @@
 // The benchmark's yardstick: a program that shows one empty Win32 window and runs its
-// message loop.
+// message loop. Built a second time with ORV_ORVANES_LIBRARIES, it also loads the system
+// libraries Orvane's window needs, so that their share of Orvane's start can be told apart.
 #include <windows.h>
+
+#ifdef ORV_ORVANES_LIBRARIES
+#include <commctrl.h>
+#include <commdlg.h>
+#include <mmsystem.h>
+#include <mmreg.h>
+#include <msacm.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+#include <uxtheme.h>
+#endif
 
 namespace {
 
@@ -17,6 +30,14 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
 {
+#ifdef ORV_ORVANES_LIBRARIES
+    // One function of each library taken at run time, so that each is imported and loaded.
+    void* volatile used[] = {reinterpret_cast<void*>(&InitCommonControlsEx), reinterpret_cast<void*>(&GetOpenFileNameW),
+                             reinterpret_cast<void*>(&acmGetVersion),        reinterpret_cast<void*>(&CoTaskMemFree),
+                             reinterpret_cast<void*>(&DragAcceptFiles),      reinterpret_cast<void*>(&PathFileExistsW),
+                             reinterpret_cast<void*>(&IsThemeActive),        reinterpret_cast<void*>(&waveOutGetNumDevs)};
+    (void)used;
+#endif
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = Proc;

@@ -385,10 +385,9 @@ void CreateTrees(HWND main)
 
 void FillGameTabs()
 {
-    gGameTabIcons.Release();
-    gGameTabIcons.Create(16, 16);
-    for (int g = 0; g < kGameCount; ++g)
-        gGameTabIcons.AddIcon(GameTabIconPicture(g));
+    // The toolbar's first pictures are the games' (GameTabIconPicture): copied at once, not
+    // drawn again.
+    gGameTabIcons = gToolbarIcons.Duplicate();
     SendMessageW(gForm.GameTabs, TCM_SETIMAGELIST, 0, LPARAM(gGameTabIcons.Handle()));
     SendMessageW(gForm.GameTabs, TCM_DELETEALLITEMS, 0, 0);
     for (int g = 0; g < kGameCount; ++g)
@@ -482,16 +481,11 @@ void OnMainWindowCreated(HWND hwnd)
     PrepareMainWindowData();                                   // 2
     gToolbarIcons.Release();                                   // 3
     gToolbarIcons.Create(16, 16);
-    for (int i = 0; i < 15; ++i)
-        gToolbarIcons.AddIcon(ToolbarIconPicture(i));
+    AddToolbarPictures(gToolbarIcons);
     SetMenuCommand(kMenuRecordFind, OpenFindContentWindow);
     CreateFormControls(hwnd);
     CreateToolbars(hwnd);                                      // 4
     CreateTrees(hwnd);                                         // 5
-    gFileTypeIcons.Release();                                  // 6
-    gFileTypeIcons.Create(16, 16);
-    for (const char* ext : {".txt", ".esp", ".esm", ".nif", ".dds"})
-        gFileTypeIcons.AddFileTypeIcon(ext, 0);
     CreatePluginLists();                                       // 7
     SizeSideButtons();                                         // 8
     gMainWindowPrevProc = reinterpret_cast<WNDPROC>(           // 9

@@ -19,14 +19,18 @@ constexpr Tile kToolbarTiles[15] = {
     {RGB(120, 120, 120), L"·"}, {RGB(40, 90, 170), L"S"},  {RGB(40, 90, 170), L"S+"},
 };
 
-} // namespace
+constexpr int kSize = 16;
 
-UniqueIcon MakeTileIcon(COLORREF tile, const wchar_t* mark)
+using UniqueRegion = UniqueUiHandle<HRGN, GdiObjectTraits>;
+
+// The tiles side by side in one 32-bit bitmap with alpha, each drawn inside its own 16 x 16
+// cell as it would be alone; null when the system refuses the bitmap.
+UniqueBitmap DrawTiles(std::span<const Tile> tiles)
 {
-    constexpr int kSize = 16;
+    const int width = kSize * int(tiles.size());
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
-    header.bV5Width = kSize;
+    header.bV5Width = width;
     header.bV5Height = -kSize;
     header.bV5Planes = 1;
     header.bV5BitCount = 32;
@@ -45,28 +49,45 @@ UniqueIcon MakeTileIcon(COLORREF tile, const wchar_t* mark)
     {
         HDC dc = CreateCompatibleDC(nullptr);
         SelectedObject selected(dc, colour.Get());
-        UniqueBrush brush(CreateSolidBrush(tile));
         SelectedObject pen(dc, GetStockObject(NULL_PEN));
-        SelectedObject fill(dc, brush.Get());
-        RoundRect(dc, 0, 0, kSize + 1, kSize + 1, 5, 5);
         // One font for every tile: making a font is the slow part of drawing one.
         static UniqueFont font(CreateFontW(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
                                            ANTIALIASED_QUALITY, 0, L"Tahoma"));
         SelectedObject usedFont(dc, font.Get());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, RGB(255, 255, 255));
-        RECT r{0, 0, kSize, kSize};
-        DrawTextW(dc, mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            const int x = kSize * int(i);
+            UniqueRegion cell(CreateRectRgn(x, 0, x + kSize, kSize));
+            SelectClipRgn(dc, cell.Get());
+            UniqueBrush brush(CreateSolidBrush(tiles[i].colour));
+            SelectedObject fill(dc, brush.Get());
+            RoundRect(dc, x, 0, x + kSize + 1, kSize + 1, 5, 5);
+            RECT r{x, 0, x + kSize, kSize};
+            DrawTextW(dc, tiles[i].mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        SelectClipRgn(dc, nullptr);
         GdiFlush();
         DeleteDC(dc);
     }
-    // GDI leaves alpha 0; the rounded corners stay clear, the tile becomes opaque.
+    // GDI leaves alpha 0; each tile's rounded corners stay clear, the rest becomes opaque.
     auto* px = static_cast<std::uint32_t*>(bits);
-    for (int i = 0; i < kSize * kSize; ++i) {
-        int x = i % kSize, y = i / kSize;
+    for (int i = 0; i < width * kSize; ++i) {
+        int x = i % width % kSize, y = i / width;
         bool corner = (x < 1 || x > kSize - 2) && (y < 1 || y > kSize - 2);
         px[i] = corner ? 0 : (px[i] | 0xFF000000u);
     }
+    return colour;
+}
+
+} // namespace
+
+UniqueIcon MakeTileIcon(COLORREF tile, const wchar_t* mark)
+{
+    const Tile one[] = {{tile, mark}};
+    UniqueBitmap colour = DrawTiles(one);
+    if (!colour)
+        return {};
     static const std::uint8_t kOpaqueMask[2 * kSize] = {};  // 1-bit rows of two bytes
     UniqueBitmap mask(CreateBitmap(kSize, kSize, 1, 1, kOpaqueMask));
     ICONINFO info{};
@@ -81,6 +102,12 @@ UniqueIcon ToolbarIconPicture(int index)
     if (index < 0 || index >= 15)
         return {};
     return MakeTileIcon(kToolbarTiles[index].colour, kToolbarTiles[index].mark);
+}
+
+bool AddToolbarPictures(ImageList& list)
+{
+    const UniqueBitmap strip = DrawTiles(kToolbarTiles);
+    return strip && list.AddBitmap(strip.Get()) >= 0;
 }
 
 UniqueIcon GameTabIconPicture(int game) { return ToolbarIconPicture(game); }

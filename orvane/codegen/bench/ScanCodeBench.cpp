@@ -25,6 +25,7 @@
 #include "orvane/browser/PluginScan.h"
 #include "orvane/browser/RecordLists.h"
 #include "orvane/browser/RecordTypeTable.h"
+#include "orvane/codegen/CodeFiles.h"
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 #include "orvane/codegen/RecordActions.h"
 
@@ -767,6 +768,12 @@ void FindPart()
                     large.hits, small.hits, perHitLarge / perHitSmall, large.hits, large.pass.Min() / large.batch.Min(),
                     bench_support::LoadAverageText().c_str());
     }
+    // The codes are the benchmark's own and the window's game folder holds no game to save
+    // them in: dropped, as No to the question at the exit would, so the run ends unattended.
+    RichEditSetText(gForm.BatchCodeEditor, WideText());
+    RichEditSetText(gForm.SecondCodeBox, WideText());
+    gBatchEditorModified = false;
+    gSecondBoxModified = false;
     if (FindContentWindowHandle())
         SendMessageW(FindContentWindowHandle(), WM_CLOSE, 0, 0);
     Pump();
