@@ -198,6 +198,36 @@ void RemoveFolderTree(const WideText& folder)
 }
 
 #ifdef _WIN32
+namespace {
+
+// Each entry of the query's folder but "." and "..", in the order the file system gives them.
+template <class Found> void EachEntry(const std::string& query, Found found)
+{
+    WIN32_FIND_DATAW data{};
+    HANDLE find = FindFirstFileW(CodePageToWide(query, 0).WStr().c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::wstring_view name = data.cFileName;
+        if (name != L"." && name != L"..")
+            found(WideToCodePage(WideText::FromWide(name, true), 0), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+} // namespace
+
+FolderEntries ListFilesAndFolders(std::string_view folder)
+{
+    FolderEntries entries;
+    if (folder.empty())
+        return entries;
+    EachEntry(std::string(folder) + "\\*", [&](std::string name, bool isFolder) {
+        (isFolder ? entries.folders : entries.files).push_back(std::string(folder) + "\\" + name);
+    });
+    return entries;
+}
+
 std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern, int, std::vector<std::string>& out)
 {
     if (folder.empty())
@@ -215,23 +245,11 @@ std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern
         patterns.push_back(std::move(lower));
         rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
     }
-    for (const std::string& p : patterns) {
-        WideText query = CodePageToWide(std::string(folder) + "\\" + p, 0);
-        WIN32_FIND_DATAW data{};
-        HANDLE find = FindFirstFileW(query.WStr().c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            std::wstring_view name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            if (isFolder != pattern.empty())
-                continue;
-            out.push_back(std::string(folder) + "\\" + WideToCodePage(WideText::FromWide(name, true), 0));
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
+    for (const std::string& p : patterns)
+        EachEntry(std::string(folder) + "\\" + p, [&](const std::string& name, bool isFolder) {
+            if (isFolder == pattern.empty())
+                out.push_back(std::string(folder) + "\\" + name);
+        });
     return std::int32_t(out.size() - before);
 }
 #endif

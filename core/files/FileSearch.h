@@ -32,6 +32,14 @@
 // Texts in the system code page. Returns the count added.
 std::int32_t ListFolderEntries(std::string_view folder, std::string_view pattern, int ignored,
                                std::vector<std::string>& out);
+// The files and the sub-folders of a folder, folder + "\" + name each, in one pass (under
+// wine a listing asks the file system about every entry: a folder of a thousand plug-ins
+// listed twice cost as much as reading their headers). As ListFolderEntries otherwise.
+struct FolderEntries {
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+[[nodiscard]] FolderEntries ListFilesAndFolders(std::string_view folder);
 #endif
 
 // Deletes the folder and everything in it. A link or junction inside (or the folder itself

@@ -64,11 +64,18 @@ std::optional<std::u16string> ContainedRelativePath(std::u16string_view path)
 
 std::size_t PathResolver::SetRoots(std::vector<std::string> roots)
 {
+    std::vector<std::string> subFolders;
+    for (const auto& root : roots)
+        ListSubFolders(root, subFolders, true, true);
+    return SetRoots(std::move(roots), std::move(subFolders));
+}
+
+std::size_t PathResolver::SetRoots(std::vector<std::string> roots, std::vector<std::string> subFolders)
+{
     roots_ = std::move(roots);
-    subFolders_.clear();
+    subFolders_ = std::move(subFolders);
     parents_.clear();
     for (const auto& root : roots_) {
-        ListSubFolders(root, subFolders_, true, true);
         // The last "\" before the root's own trailing one ends its parent.
         auto slash = root.size() < 2 ? std::string::npos : root.rfind('\\', root.size() - 2);
         if (slash != std::string::npos)

@@ -13,6 +13,8 @@ public:
     // Replaces the roots (each a folder ending in "\") and rebuilds the sub-folder and
     // parent lists from them; returns the number of roots.
     std::size_t SetRoots(std::vector<std::string> roots);
+    // The same with the roots' sub-folders listed already (root + name + "\", root by root).
+    std::size_t SetRoots(std::vector<std::string> roots, std::vector<std::string> subFolders);
     [[nodiscard]] std::size_t RootCount() const { return roots_.size(); }
     [[nodiscard]] const std::vector<std::string>& GetRoots() const { return roots_; }
     // Appends a root; the sub-folder and parent lists are left as they are.

@@ -113,6 +113,17 @@ WideText RichEditGetText(HWND edit, bool keepCr)
     return WideText::FromUnits(std::vector<char16_t>(buffer.begin(), buffer.end()));
 }
 
+WideText RichEditTail(HWND edit, int count)
+{
+    GETTEXTLENGTHEX length{GTL_PRECISE | GTL_NUMCHARS, kUtf16CodePage};
+    const auto end = LONG(std::max<LRESULT>(0, SendMessageW(edit, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0)));
+    const LONG start = std::max<LONG>(0, end - count);
+    std::vector<wchar_t> buffer(std::size_t(end - start) + 1);
+    TEXTRANGEW range{{start, end}, buffer.data()};
+    const auto n = std::size_t(std::max<LRESULT>(0, SendMessageW(edit, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&range))));
+    return WideText::FromWide(std::wstring_view(buffer.data(), std::min(n, buffer.size() - 1)));
+}
+
 void RichEditAppendColoured(HWND edit, const WideText& text, COLORREF colour, DWORD effects)
 {
     // Past the last character; the control puts the caret at the end.

@@ -29,6 +29,8 @@ void RichEditSetText(HWND edit, const WideText& text);
 void RichEditReplaceSelection(HWND edit, const WideText& text);
 // The whole text, terminated; line ends CR LF unless keepCr (then CR alone).
 [[nodiscard]] WideText RichEditGetText(HWND edit, bool keepCr = false);
+// The last count characters of the text (all of a shorter one); a line break reads CR.
+[[nodiscard]] WideText RichEditTail(HWND edit, int count);
 // Writes at the end / just after the selection in the colour and effects, with the face and
 // size of gUiFont; what was there keeps its format.
 void RichEditAppendColoured(HWND edit, const WideText& text, COLORREF colour, DWORD effects = 0);

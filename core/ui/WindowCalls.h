@@ -92,13 +92,14 @@ private:
     void* p_;
 };
 // Holds a window's drawing off while many changes are made to it (WM_SETREDRAW); the
-// window draws once, whole, when the object goes.
+// window draws once, whole, when the object goes. Inside another hold of the same window it
+// does nothing: the outer one lasts.
 class HeldRedraw {
 public:
     explicit HeldRedraw(HWND window) : window_(window)
     {
         // A hidden window draws nothing, and letting its drawing go again would show it.
-        if (window_ && !(GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE))
+        if (window_ && (!(GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE) || Holds(window_)))
             window_ = nullptr;
         if (!window_)
             return;
