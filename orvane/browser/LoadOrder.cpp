@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -90,6 +91,8 @@ void WalkMasters(std::size_t count, const MasterWalk& walk)
     }
 }
 
+// Entries are kept once, by id (their place in the list as loaded); each step arranges ids,
+// so that a master's place is a lookup, not a search by name.
 class Resolver {
 public:
     Resolver(const LoadOrderOptions& options, PluginHeaderSource& files, const LogSink& log)
@@ -118,26 +121,38 @@ public:
                   false, true},
                  {master_ + "\r\n", kLogRed}});
 
-        std::vector<LoadOrderEntry> current = Loading(std::move(listed));
+        Load(std::move(listed));
+        std::vector<std::size_t> order(all_.size());
+        for (std::size_t id = 0; id < order.size(); ++id)
+            order[id] = id;
+        std::vector<bool> group(all_.size());
         std::optional<std::vector<std::string>> byFileTime;
-        if (options_.loadsByFileTime)
-            byFileTime = ReadNames(Arranged(ByFileTime(current)));
-        ReportCycles(current);
-        MastersFirst(current);
-        const std::vector<std::pair<std::string, std::string>> listedLate = MastersListedLate(current);
-        PullMastersOfMasterFiles(current);
-        ReportMastersLoadedEarlier(listedLate, current);
-        NameMissingMasters(current);
-        ReportMastersLoadingLater(current);
-        if (byFileTime && *byFileTime != ReadNames(current))
+        if (options_.loadsByFileTime) {
+            std::vector<bool> timedGroup = group;
+            byFileTime = ReadNames(Arranged(ByFileTime(order), timedGroup));
+        }
+        ReportCycles(order);
+        MastersFirst(order, group);
+        const std::vector<std::pair<std::size_t, std::size_t>> listedLate = MastersListedLate(order, group);
+        PullMastersOfMasterFiles(order, group);
+        ReportMastersLoadedEarlier(listedLate, order);
+        NameMissingMasters(order, group);
+        ReportMastersLoadingLater(order);
+        if (byFileTime && *byFileTime != ReadNames(order))
             Say({{UiWords(u"> The game loads plug-ins by file time (masters first): their times do not follow "
                           u"plugins.txt; no file time was changed.\r\n",
                           u"> 游戏按文件时间加载插件（前置插件在先）：其时间与 plugins.txt 的顺序不符；未改动任何文件时间。\r\n",
                           u"> 遊戲按檔案時間載入插件（前置插件在先）：其時間與 plugins.txt 的順序不符；未改動任何檔案時間。\r\n"),
                   kLogOrange, false, true}});
-        for (LoadOrderEntry& entry : current)
+        std::vector<LoadOrderEntry> current;
+        current.reserve(order.size());
+        for (std::size_t id : order) {
+            LoadOrderEntry& entry = all_[id];
+            entry.masterGroup = group[id];
             entry.light = options_.lightPlugins && entry.kind != LoadOrderEntryKind::GameMaster &&
                           IsLightPlugin(entry.name, entry.header.flags);
+            current.push_back(std::move(entry));
+        }
         const std::uint32_t limit = FullIndexLimit(options_);
         // One line however many: a line per plug-in made a long list take most of a minute.
         const std::vector<std::string> unindexed = NumberLoadOrder(current, limit);
@@ -167,228 +182,228 @@ private:
     }
 
     // The game master, then each listed plug-in once (the first line naming it wins), its
-    // header read.
-    std::vector<LoadOrderEntry> Loading(std::vector<LoadOrderEntry> listed)
+    // header read; then what the steps look up: lower-case names, masters, groups.
+    void Load(std::vector<LoadOrderEntry> listed)
     {
-        std::vector<LoadOrderEntry> loading;
-        loading.push_back(MakeEntry(master_, LoadOrderEntryKind::GameMaster, "[ALL]"));
-        std::set<std::string> taken{lowerMaster_};
+        all_.push_back(MakeEntry(master_, LoadOrderEntryKind::GameMaster, "[ALL]"));
+        ids_.emplace(lowerMaster_, 0);
+        lower_.push_back(lowerMaster_);
         for (LoadOrderEntry& entry : listed) {
-            if (!taken.insert(LowerPluginName(entry.name)).second)
+            std::string lower = LowerPluginName(entry.name);
+            if (!ids_.emplace(lower, all_.size()).second)
                 continue;
             if (std::optional<PluginFileInfo> info = files_.Read(entry.name)) {
-                entry.header = info->header;
+                entry.header = std::move(info->header);
                 entry.writeTime = info->writeTime;
                 entry.read = true;
                 entry.info = PluginInfoText(entry.header);
             }
-            loading.push_back(std::move(entry));
+            all_.push_back(std::move(entry));
+            lower_.push_back(std::move(lower));
         }
-        return loading;
+        masterNames_.resize(all_.size());
+        masters_.resize(all_.size());
+        rank_.resize(all_.size());
+        for (std::size_t id = 0; id < all_.size(); ++id) {
+            const LoadOrderEntry& e = all_[id];
+            for (std::string& name : MasterNames(e.header)) {
+                std::string lowerM = LowerPluginName(name);
+                auto it = ids_.find(lowerM);
+                if (it != ids_.end() && it->second != id)
+                    masters_[id].push_back(it->second);
+                masterNames_[id].emplace_back(std::move(name), std::move(lowerM));
+            }
+            rank_[id] = e.kind == LoadOrderEntryKind::GameMaster ? 0
+                        : e.implicit                              ? 1
+                        : IsMasterGroupFile(options_, e.name, e.read ? e.header.flags : 0) ? 2
+                                                                                             : 3;
+        }
+    }
+
+    // Each id's position in the order.
+    std::vector<std::size_t> Positions(const std::vector<std::size_t>& order) const
+    {
+        std::vector<std::size_t> at(all_.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            at[order[i]] = i;
+        return at;
+    }
+
+    // The positions of the masters of the entry at position i that load, in its header's
+    // order, itself left out.
+    std::vector<std::size_t> LoadedMasters(const std::vector<std::size_t>& order, const std::vector<std::size_t>& at,
+                                           std::size_t i) const
+    {
+        std::vector<std::size_t> masters;
+        for (std::size_t m : masters_[order[i]])
+            masters.push_back(at[m]);
+        return masters;
     }
 
     // Master chains that lead round to their own start, one red line each, whatever the
     // plug-ins' kinds: no order can load every master before its dependant.
-    void ReportCycles(const std::vector<LoadOrderEntry>& entries)
+    void ReportCycles(const std::vector<std::size_t>& order)
     {
-        const std::map<std::string, std::size_t> at = Positions(entries);
-        WalkMasters(entries.size(), {.masters = [&](std::size_t i) { return LoadedMasters(entries[i], at); },
-                                     .finished = {},
-                                     .cycle = [&](std::span<const std::size_t> path) {
-                                         std::string text;
-                                         for (std::size_t i : path)
-                                             text += entries[i].name + " -> ";
-                                         Say({{UiWords(u"> Circular masters : ", u"> 前置插件循环依赖 : ",
-                                                       u"> 前置插件循環依賴 : "),
-                                               kLogRed, false, true},
-                                              {text + entries[path.front()].name, kLogBlueViolet},
-                                              {"\r\n", kLogRed}});
-                                     }});
+        const std::vector<std::size_t> at = Positions(order);
+        WalkMasters(order.size(), {.masters = [&](std::size_t i) { return LoadedMasters(order, at, i); },
+                                   .finished = {},
+                                   .cycle = [&](std::span<const std::size_t> path) {
+                                       std::string text;
+                                       for (std::size_t i : path)
+                                           text += all_[order[i]].name + " -> ";
+                                       Say({{UiWords(u"> Circular masters : ", u"> 前置插件循环依赖 : ",
+                                                     u"> 前置插件循環依賴 : "),
+                                             kLogRed, false, true},
+                                            {text + all_[order[path.front()]].name, kLogBlueViolet},
+                                            {"\r\n", kLogRed}});
+                                   }});
     }
 
     // The game loads its own masters, then every master file, then the rest, each group in
     // list order.
-    void MastersFirst(std::vector<LoadOrderEntry>& entries) const
+    void MastersFirst(std::vector<std::size_t>& order, std::vector<bool>& group) const
     {
-        auto groupOf = [&](const LoadOrderEntry& e) {
-            if (e.kind == LoadOrderEntryKind::GameMaster)
-                return 0;
-            if (e.implicit)
-                return 1;
-            return IsMasterGroupFile(options_, e.name, e.read ? e.header.flags : 0) ? 2 : 3;
-        };
-        std::stable_sort(entries.begin(), entries.end(),
-                         [&](const LoadOrderEntry& a, const LoadOrderEntry& b) { return groupOf(a) < groupOf(b); });
-        for (LoadOrderEntry& entry : entries)
-            entry.masterGroup = groupOf(entry) <= 2;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank_[a] < rank_[b]; });
+        for (std::size_t id : order)
+            group[id] = rank_[id] <= 2;
     }
 
     // A master file loads after its masters: one that loads later is pulled up to just
     // before it, and that one's own masters before it in turn when it is a master file too.
     // The masters of any other plug-in stay where the list puts them, as in the game. A
     // master on a cycle's path stays where it is (the cycle is reported already).
-    void PullMastersOfMasterFiles(std::vector<LoadOrderEntry>& entries) const
+    void PullMastersOfMasterFiles(std::vector<std::size_t>& order, std::vector<bool>& group) const
     {
-        const std::map<std::string, std::size_t> at = Positions(entries);
-        std::vector<bool> masterFile(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            masterFile[i] = entries[i].masterGroup;
-        std::vector<std::size_t> order;
-        order.reserve(entries.size());
-        WalkMasters(entries.size(),
+        const std::vector<std::size_t> at = Positions(order);
+        std::vector<std::size_t> arranged;
+        arranged.reserve(order.size());
+        WalkMasters(order.size(),
                     {.masters =
                          [&](std::size_t i) {
-                             return masterFile[i] ? LoadedMasters(entries[i], at) : std::vector<std::size_t>{};
+                             return group[order[i]] ? LoadedMasters(order, at, i) : std::vector<std::size_t>{};
                          },
                      .finished =
                          [&](std::size_t i, bool pulled) {
-                             order.push_back(i);
+                             arranged.push_back(order[i]);
                              // Pulled up by a master file, a plain plug-in loads with the masters.
                              if (pulled)
-                                 entries[i].masterGroup = true;
+                                 group[order[i]] = true;
                          },
                      .cycle = {}});
-        std::vector<LoadOrderEntry> arranged;
-        arranged.reserve(entries.size());
-        for (std::size_t i : order)
-            arranged.push_back(std::move(entries[i]));
-        entries = std::move(arranged);
+        order = std::move(arranged);
     }
 
     // (master file, master) for each master that the list puts after a master file needing it.
-    static std::vector<std::pair<std::string, std::string>> MastersListedLate(const std::vector<LoadOrderEntry>& entries)
+    std::vector<std::pair<std::size_t, std::size_t>> MastersListedLate(const std::vector<std::size_t>& order,
+                                                                       const std::vector<bool>& group) const
     {
-        const std::map<std::string, std::size_t> at = Positions(entries);
-        std::vector<std::pair<std::string, std::string>> late;
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].masterGroup)
-                for (std::size_t m : LoadedMasters(entries[i], at))
-                    if (m > i)
-                        late.emplace_back(entries[i].name, entries[m].name);
+        const std::vector<std::size_t> at = Positions(order);
+        std::vector<std::pair<std::size_t, std::size_t>> late;
+        for (std::size_t id : order)
+            if (group[id])
+                for (std::size_t m : masters_[id])
+                    if (at[m] > at[id])
+                        late.emplace_back(id, m);
         return late;
     }
 
     // Such a master loads before the master file, not where plugins.txt puts it: a move of it
     // past that master file (or of the master file past it) is not followed by the game.
-    void ReportMastersLoadedEarlier(const std::vector<std::pair<std::string, std::string>>& listedLate,
-                                    const std::vector<LoadOrderEntry>& entries)
+    void ReportMastersLoadedEarlier(const std::vector<std::pair<std::size_t, std::size_t>>& listedLate,
+                                    const std::vector<std::size_t>& order)
     {
-        const std::map<std::string, std::size_t> at = Positions(entries);
+        const std::vector<std::size_t> at = Positions(order);
         for (const auto& [dependant, master] : listedLate)
-            if (at.at(LowerPluginName(master)) < at.at(LowerPluginName(dependant)))
+            if (at[master] < at[dependant])
                 Say({{UiWords(u"> Master loads before the master file that needs it, not where plugins.txt lists it : ",
                               u"> 前置插件在需要它的主文件之前加载，而非 plugins.txt 所列的位置 : ",
                               u"> 前置插件在需要它的主檔案之前載入，而非 plugins.txt 所列的位置 : "),
                       kLogOrange, false, true},
-                     {dependant, kLogBlueViolet},
+                     {all_[dependant].name, kLogBlueViolet},
                      {" -> "},
-                     {master + "\r\n", kLogRed}});
+                     {all_[master].name + "\r\n", kLogRed}});
     }
 
     // A master that does not load (not in Data, or not active) is only named: a "Must" row
-    // just before the first plug-in that needs it; its file is not read.
-    void NameMissingMasters(std::vector<LoadOrderEntry>& entries)
+    // just before the first plug-in that needs it, and a line for each plug-in needing it;
+    // its file is not read.
+    void NameMissingMasters(std::vector<std::size_t>& order, std::vector<bool>& group)
     {
-        std::set<std::string> named;
-        for (const LoadOrderEntry& entry : entries)
-            named.insert(LowerPluginName(entry.name));
-        std::vector<LoadOrderEntry> out;
-        out.reserve(entries.size());
-        for (LoadOrderEntry& entry : entries) {
-            const std::string lower = LowerPluginName(entry.name);
-            for (const std::string& master : MasterNames(entry.header)) {
-                const std::string lowerM = LowerPluginName(master);
-                if (lowerM == lower) {
+        std::set<std::string> missing;
+        std::vector<std::size_t> out;
+        out.reserve(order.size());
+        for (std::size_t id : order) {
+            for (std::size_t k = 0; k < masterNames_[id].size(); ++k) {
+                const auto& [master, lowerM] = masterNames_[id][k];
+                if (lowerM == lower_[id]) {
                     Say({{"> Plugin = Master file !!! : ", kLogOrange},
-                         {entry.name, kLogBlueViolet},
+                         {all_[id].name, kLogBlueViolet},
                          {" -> "},
                          {master + "\r\n", kLogRed}});
                     continue;
                 }
-                if (master.empty() || !named.insert(lowerM).second)
+                if (master.empty() || ids_.contains(lowerM))
                     continue;
-                Say({{"> Missing master file : "}, {entry.name, kLogBlueViolet}, {" -> "}, {master + "\r\n", kLogRed}});
-                out.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
-                out.back().masterGroup = entry.masterGroup;
+                Say({{"> Missing master file : "}, {all_[id].name, kLogBlueViolet}, {" -> "}, {master + "\r\n", kLogRed}});
+                if (!missing.insert(lowerM).second)
+                    continue;
+                out.push_back(all_.size());
+                all_.push_back(MakeEntry(master, LoadOrderEntryKind::MissingMaster, "Must"));
+                masters_.emplace_back();
+                group.push_back(group[id]);
             }
-            out.push_back(std::move(entry));
+            out.push_back(id);
         }
-        entries = std::move(out);
+        order = std::move(out);
     }
 
     // A plug-in that loads before one of its masters lacks it in the game.
-    void ReportMastersLoadingLater(const std::vector<LoadOrderEntry>& entries)
+    void ReportMastersLoadingLater(const std::vector<std::size_t>& order)
     {
-        const std::map<std::string, std::size_t> at = Positions(entries);
+        const std::vector<std::size_t> at = Positions(order);
         const std::string label = UiWords(u"> Master loads after the plug-in that needs it : ",
                                           u"> 前置插件在需要它的插件之后加载 : ", u"> 前置插件在需要它的插件之後載入 : ");
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            for (std::size_t m : LoadedMasters(entries[i], at))
-                if (m > i)
+        for (std::size_t i = 0; i < order.size(); ++i)
+            for (std::size_t m : masters_[order[i]])
+                if (at[m] > i)
                     Say({{label, kLogOrange, false, true},
-                         {entries[i].name, kLogBlueViolet},
+                         {all_[order[i]].name, kLogBlueViolet},
                          {" -> "},
-                         {entries[m].name + "\r\n", kLogRed}});
-    }
-
-    // Lower-case name -> position; a missing master's row names no loaded plug-in.
-    static std::map<std::string, std::size_t> Positions(const std::vector<LoadOrderEntry>& entries)
-    {
-        std::map<std::string, std::size_t> at;
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].kind != LoadOrderEntryKind::MissingMaster)
-                at.emplace(LowerPluginName(entries[i].name), i);
-        return at;
-    }
-
-    // The positions of the entry's masters that load, in its header's order, itself left out.
-    static std::vector<std::size_t> LoadedMasters(const LoadOrderEntry& entry,
-                                                  const std::map<std::string, std::size_t>& at)
-    {
-        std::vector<std::size_t> masters;
-        const std::string lower = LowerPluginName(entry.name);
-        for (const std::string& master : MasterNames(entry.header)) {
-            const std::string lowerM = LowerPluginName(master);
-            auto it = at.find(lowerM);
-            if (it != at.end() && lowerM != lower)
-                masters.push_back(it->second);
-        }
-        return masters;
+                         {all_[m].name + "\r\n", kLogRed}});
     }
 
     // The order the game makes of a list: masters first, a master file after its masters.
-    std::vector<LoadOrderEntry> Arranged(std::vector<LoadOrderEntry> entries) const
+    std::vector<std::size_t> Arranged(std::vector<std::size_t> order, std::vector<bool>& group) const
     {
-        MastersFirst(entries);
-        PullMastersOfMasterFiles(entries);
-        return entries;
+        MastersFirst(order, group);
+        PullMastersOfMasterFiles(order, group);
+        return order;
     }
 
     // The list as the older games see it: the plug-ins whose times are known put in time
     // order (the first listed first at equal times); the others keep their places.
-    static std::vector<LoadOrderEntry> ByFileTime(std::vector<LoadOrderEntry> entries)
+    std::vector<std::size_t> ByFileTime(std::vector<std::size_t> order) const
     {
-        std::vector<std::size_t> slots;
-        std::vector<LoadOrderEntry> timed;
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].read) {
+        std::vector<std::size_t> slots, timed;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (all_[order[i]].read) {
                 slots.push_back(i);
-                timed.push_back(std::move(entries[i]));
+                timed.push_back(order[i]);
             }
         std::stable_sort(timed.begin(), timed.end(),
-                         [](const LoadOrderEntry& a, const LoadOrderEntry& b) { return a.writeTime < b.writeTime; });
+                         [&](std::size_t a, std::size_t b) { return all_[a].writeTime < all_[b].writeTime; });
         for (std::size_t k = 0; k < slots.size(); ++k)
-            entries[slots[k]] = std::move(timed[k]);
-        return entries;
+            order[slots[k]] = timed[k];
+        return order;
     }
 
     // The names of the plug-ins whose files were read, in order: only their times are known.
-    static std::vector<std::string> ReadNames(const std::vector<LoadOrderEntry>& entries)
+    std::vector<std::string> ReadNames(const std::vector<std::size_t>& order) const
     {
         std::vector<std::string> names;
-        for (const LoadOrderEntry& entry : entries)
-            if (entry.read)
-                names.push_back(LowerPluginName(entry.name));
+        for (std::size_t id : order)
+            if (all_[id].read)
+                names.push_back(lower_[id]);
         return names;
     }
 
@@ -397,6 +412,14 @@ private:
     const LogSink& log_;
     std::string master_;
     std::string lowerMaster_;
+    // By id: the entry, its lower-case name, its header's master names (as written and lower
+    // case), the ids of those that load (itself left out), its rank among the masters.
+    std::vector<LoadOrderEntry> all_;
+    std::vector<std::string> lower_;
+    std::vector<std::vector<std::pair<std::string, std::string>>> masterNames_;
+    std::vector<std::vector<std::size_t>> masters_;
+    std::vector<int> rank_;
+    std::unordered_map<std::string, std::size_t> ids_;  // lower-case name of each loaded entry
 };
 
 } // namespace
@@ -544,7 +567,8 @@ std::vector<std::string> OtherPluginNames(std::span<const std::string> found, st
 {
     std::set<std::string> taken;
     for (const LoadOrderEntry& entry : loadOrder)
-        taken.insert(LowerPluginName(entry.name));
+        if (entry.kind != LoadOrderEntryKind::MissingMaster)
+            taken.insert(LowerPluginName(entry.name));
     std::vector<std::string> others;
     for (const std::string& name : found)
         if (!taken.contains(LowerPluginName(name)))

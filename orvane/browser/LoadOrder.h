@@ -126,8 +126,9 @@ std::vector<std::string> NumberLoadOrder(std::vector<LoadOrderEntry>& entries, s
 // 0x0Axxxxxx, "FE001" 0xFE001xxx. Nothing for any other column text.
 [[nodiscard]] std::optional<std::uint32_t> LoadOrderFormId(std::string_view indexText, std::uint32_t formId);
 
-// The names found on disk (one per search folder holding it) less those of the load order,
-// in found order.
+// The names found on disk (one per search folder holding it) that the game does not load,
+// in found order: those of the load order left out, but a master it needs and does not load
+// (a "Must" entry) kept, so that it can be put back.
 [[nodiscard]] std::vector<std::string> OtherPluginNames(std::span<const std::string> found,
                                                         std::span<const LoadOrderEntry> loadOrder);
 

@@ -121,6 +121,9 @@ TEST(LoadOrderMasters, MastersLoadOrAreNamedMissingBeforeTheirDependants)
          {{"a.esp", {"B.esm"}}, {"b.esm", {}}}, "Skyrim.esm,B.esm,A.esp", "00,--,01", "[ALL],Must,", 1},
         {"missing master is inserted with Must and no index", "A.esp\nC.esp\n", {{"a.esp", {"X.esm"}}, {"c.esp", {}}},
          "Skyrim.esm,X.esm,A.esp,C.esp", "00,--,01,02", "[ALL],Must,,", 1},
+        {"a missing master two plug-ins need: one row, a line naming each", "A.esp\nB.esp\nC.esp\n",
+         {{"a.esp", {"X.esm"}}, {"b.esp", {}}, {"c.esp", {"Skyrim.esm|X.esm"}}}, "Skyrim.esm,X.esm,A.esp,B.esp,C.esp",
+         "00,--,01,02,03", "[ALL],Must,,,", 2},
         {"a name twice is listed once, case-blind", "A.esp\na.ESP\n", {{"a.esp", {}}}, "Skyrim.esm,A.esp", "00,01",
          "[ALL],", 0},
         {"the game master is the bottom row once", "A.esp\nSkyrim.esm\n", {{"a.esp", {"Skyrim.esm"}}, {"skyrim.esm", {}}},
@@ -513,9 +516,10 @@ TEST(LoadOrderFileTimes, OlderGamesReportTimesOnlyWhenTheyGiveAnotherOrder)
 
 TEST(LoadOrderOthers, FoundFilesLessTheLoadOrderInFoundOrder)
 {
-    std::vector<LoadOrderEntry> order{Named("Skyrim.esm"), Named("A.esp")};
-    std::vector<std::string> found{"a.ESP", "B.esp", "Skyrim.esm", "B.esp"};
-    EXPECT_EQ(OtherPluginNames(found, order), (std::vector<std::string>{"B.esp", "B.esp"}));
+    std::vector<LoadOrderEntry> order{Named("Skyrim.esm"), Named("M.esm"), Named("A.esp")};
+    order[1].kind = LoadOrderEntryKind::MissingMaster;  // on disk, not loaded: it can be put back
+    std::vector<std::string> found{"a.ESP", "B.esp", "Skyrim.esm", "m.esm", "B.esp"};
+    EXPECT_EQ(OtherPluginNames(found, order), (std::vector<std::string>{"B.esp", "m.esm", "B.esp"}));
 }
 
 TEST(PluginSummaryText, MastersStandUnderOneAnother)
