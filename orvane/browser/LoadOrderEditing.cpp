@@ -29,85 +29,11 @@ std::function<int(const WideText&, UINT, const WideText&)> gLoadOrderMessage =
 
 namespace {
 
-constexpr int kColumns = 5;
 constexpr int kIndexColumn = 2;
 bool gShowOther = false;
 // Each game's plugins.txt copied to PluginsBak in this run, by game and path: a game whose
 // folders were changed in the run has another file to keep.
 std::set<std::string> gBackedUpFiles;
-
-struct Row {
-    WideText cells[kColumns];
-    LPARAM flags = 0;
-    int check = 1;
-};
-
-Row ReadRow(HWND list, int row)
-{
-    Row r;
-    for (int c = 0; c < kColumns; ++c)
-        r.cells[c] = ListViewGetItemText(list, row, c);
-    r.flags = ListViewGetItemParam(list, row);
-    r.check = ListViewGetCheckState(list, row) == 2 ? 2 : 1;
-    return r;
-}
-
-void WriteRow(HWND list, int row, const Row& r, bool keepIndex)
-{
-    for (int c = 0; c < kColumns; ++c)
-        if (!(keepIndex && c == kIndexColumn))
-            ListViewSetItemText(list, row, c, r.cells[c]);
-    ListViewSetItemParam(list, row, r.flags);
-    SetListViewCheckState(list, row, true, r.check);
-}
-
-int InsertRow(HWND list, int at, const Row& r)
-{
-    int row = ListViewInsertItem(list, r.cells[0], at, {.stateImage = r.check, .lParam = r.flags});
-    WriteRow(list, row, r, false);
-    return row;
-}
-
-// Both lists as they were before an edit, put back when plugins.txt refuses the edit.
-struct ListsSnapshot {
-    std::vector<Row> loadOrder, others;
-    int loadOrderMark = -1, othersMark = -1;
-
-    static std::vector<Row> Take(HWND list)
-    {
-        std::vector<Row> rows;
-        for (int i = 0, n = ListViewGetItemCount(list); i < n; ++i)
-            rows.push_back(ReadRow(list, i));
-        return rows;
-    }
-    static void Put(HWND list, const std::vector<Row>& rows)
-    {
-        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-        ListViewClear(list);
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            InsertRow(list, int(i), rows[i]);
-        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    }
-    ListsSnapshot()
-        : loadOrder(Take(gLoadOrderList)), others(Take(gOtherPluginList)),
-          loadOrderMark(ListViewGetSelectionMark(gLoadOrderList)), othersMark(ListViewGetSelectionMark(gOtherPluginList))
-    {
-    }
-    void Restore() const
-    {
-        Put(gLoadOrderList, loadOrder);
-        Put(gOtherPluginList, others);
-        ListViewSetSelectionMark(gLoadOrderList, loadOrderMark);
-        ListViewSetSelectionMark(gOtherPluginList, othersMark);
-    }
-};
-
-void SwapRows(HWND list, int a, int b)
-{
-    Row ra = ReadRow(list, a), rb = ReadRow(list, b);
-    WriteRow(list, a, rb, true);
-    WriteRow(list, b, ra, true);
-}
 
 int RowNamed(HWND list, const WideText& name)
 {
@@ -234,7 +160,7 @@ void SetListViewCheckState(HWND list, int row, bool useRow, int stateImage)
     SendMessageW(list, LVM_SETITEMSTATE, useRow ? WPARAM(row) : WPARAM(-1), reinterpret_cast<LPARAM>(&item));
 }
 
-bool WritePluginsTxt()
+PluginsTxtWrite WritePluginsTxt(std::span<const LoadOrderEntry* const> order)
 {
     const std::string path = PluginsTxtPath();
     const WideText widePath = CodePageToWideBare(path, 0);
@@ -242,34 +168,35 @@ bool WritePluginsTxt()
         Tell(WideConcat(LoadOrderText("plugins.txt could not be read, so it is not overwritten:\r\n",
                                       u"无法读取 plugins.txt，因此不覆盖它：\r\n"),
                         widePath));
-        return false;
+        return PluginsTxtWrite::Refused;
     }
     std::vector<std::string> names;
     std::set<std::string> implicit;
-    for (int r = ListViewGetItemCount(gLoadOrderList) - 1; r >= 0; --r) {
-        const LPARAM flags = ListViewGetItemParam(gLoadOrderList, r);
-        if (flags & kRowImplicit)
-            implicit.insert(LowerPluginName(WideToCodePage(ListViewGetItemText(gLoadOrderList, r, 1), 0)));
-        if (flags & (kRowMissingMaster | kRowImplicit))
+    for (const LoadOrderEntry* entry : order) {
+        if (entry->implicit)
+            implicit.insert(LowerPluginName(entry->name));
+        if (entry->implicit || entry->kind == LoadOrderEntryKind::MissingMaster)
             continue;
-        WideText name = ListViewGetItemText(gLoadOrderList, r, 1);
-        bool lost = false;
-        std::string bytes = WideToCodePage(name, 0, "?", &lost);
-        if (lost) {
+        // No file name holds "?": the folder listing put it for a character the system code
+        // page cannot hold, and the game would find no such file.
+        if (entry->name.find('?') != std::string::npos) {
             Tell(WideConcat(LoadOrderText("The system code page cannot hold this plug-in name; plugins.txt was not "
                                           "changed:\r\n",
                                           u"系统代码页无法表示此插件名称，plugins.txt 未更改：\r\n"),
-                            name));
-            return false;
+                            CodePageToWideBare(entry->name, 0)));
+            return PluginsTxtWrite::Refused;
         }
-        names.push_back(std::move(bytes));
+        names.push_back(entry->name);
     }
     // A line naming one of the game's own masters stays as the file had it.
     std::string text = ComposePluginsTxt(gPluginsTxt, names, GameMasterName(gCurrentGameId),
                                          gLoadOrderOptions.gameMasterImplicit, [&](const std::string& lower) {
-                                             return !implicit.contains(lower) && !gPathResolver.FindRootOf(lower).empty();
+                                             return !implicit.contains(lower) && PluginOnDisk(lower);
                                          });
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    // The same bytes again would change nothing the game reads.
+    if (gPluginsTxt.exists && ReadFileBytesWide(widePath) == std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+        return PluginsTxtWrite::Unchanged;
     // A read-only plugins.txt is the user's choice: replacing it through a temporary file
     // would get round it.
     DWORD attributes = GetFileAttributesW(widePath.WStr().c_str());
@@ -279,20 +206,20 @@ bool WritePluginsTxt()
         Tell(WideConcat(LoadOrderText("plugins.txt is read-only; the change was undone:\r\n",
                                       u"plugins.txt 是只读文件，更改已撤销：\r\n"),
                         widePath));
-        return false;
+        return PluginsTxtWrite::Refused;
     }
     if (!BackUpBeforeFirstRewrite(path)) {
         Tell(WideConcat(LoadOrderText("plugins.txt is backed up before its first change, but the backup folder "
                                       "cannot be written; the change was undone:\r\n",
                                       u"修改 plugins.txt 前需先备份，但备份文件夹无法写入，更改已撤销：\r\n"),
                         BackupFolder()));
-        return false;
+        return PluginsTxtWrite::Refused;
     }
     if (!WriteFileBytesAtomic(widePath, bytes)) {
         Tell(WideConcat(LoadOrderText("plugins.txt could not be written; the change was undone:\r\n",
                                       u"无法写入 plugins.txt，更改已撤销：\r\n"),
                         widePath));
-        return false;
+        return PluginsTxtWrite::Refused;
     }
     gPluginsTxtText = text;
     // An edit that leaves the file empty keeps its format and line ends for the next one.
@@ -300,37 +227,142 @@ bool WritePluginsTxt()
     written.star = gPluginsTxt.star;
     written.lineEnd = gPluginsTxt.lineEnd;
     written.finalLineEnd = gPluginsTxt.finalLineEnd;
+    written.exists = true;
     gPluginsTxt = std::move(written);
-    return true;
+    return PluginsTxtWrite::Written;
 }
 
 namespace {
 
-// One place later (up, -1) or earlier (down, +1) in the list; the game master at the bottom
-// never moves and nothing moves below it.
+// Why an arrow click leaves the load order as it is, for the log in the UI language: %1 the
+// plug-in clicked (or the one loading later of two), %2 the one it would pass (or the one
+// loading earlier).
+enum class Unchanged { GamesOwn, NoLine, LoadsLast, LoadsFirst, MasterPastOther, OtherPastMaster, Needs, Pulled };
+struct UnchangedText {
+    Unchanged why;
+    std::u16string_view english, simplified, traditional;
+};
+constexpr UnchangedText kUnchangedTexts[] = {
+    {Unchanged::GamesOwn, u"%1 is one of the game's own masters, which it loads first in its own order",
+     u"%1 是游戏自带的主文件，游戏总是按自己的顺序最先加载它们", u"%1 是遊戲自帶的主檔案，遊戲總是按自己的順序最先載入它們"},
+    {Unchanged::NoLine,
+     u"%1 has no line in plugins.txt: the row stands for a master that does not load, before the first plug-in "
+     u"needing it",
+     u"%1 在 plugins.txt 中没有对应的行：此行表示未加载的前置插件，位于第一个需要它的插件之前",
+     u"%1 在 plugins.txt 中沒有對應的行：此行表示未載入的前置插件，位於第一個需要它的插件之前"},
+    {Unchanged::LoadsLast, u"%1 loads last already", u"%1 已是最后加载的插件", u"%1 已是最後載入的插件"},
+    {Unchanged::LoadsFirst, u"%1 loads first after the game's own masters already", u"%1 已紧随游戏自带的主文件之后加载",
+     u"%1 已緊隨遊戲自帶的主檔案之後載入"},
+    {Unchanged::MasterPastOther, u"%1 is a master file and %2 is not: master files load before every other plug-in",
+     u"%1 是主文件而 %2 不是：主文件总在其他插件之前加载", u"%1 是主檔案而 %2 不是：主檔案總在其他插件之前載入"},
+    {Unchanged::OtherPastMaster, u"%1 is not a master file and %2 is: master files load before every other plug-in",
+     u"%1 不是主文件而 %2 是：主文件总在其他插件之前加载", u"%1 不是主檔案而 %2 是：主檔案總在其他插件之前載入"},
+    {Unchanged::Needs, u"%1 needs %2, so the game loads %2 before it, whatever plugins.txt lists",
+     u"%1 需要 %2，因此无论 plugins.txt 如何排列，游戏都在它之前加载 %2",
+     u"%1 需要 %2，因此無論 plugins.txt 如何排列，遊戲都在它之前載入 %2"},
+    {Unchanged::Pulled, u"the game loads %2 before %1 as the master of a master file, whatever plugins.txt lists",
+     u"%2 是某个主文件的前置插件，因此无论 plugins.txt 如何排列，游戏都在 %1 之前加载它",
+     u"%2 是某個主檔案的前置插件，因此無論 plugins.txt 如何排列，遊戲都在 %1 之前載入它"},
+};
+
+// The log line: the label, then the reason with the plug-in names in violet.
+void SayUnchanged(Unchanged why, const std::string& first, const std::string& second = {})
+{
+    const UnchangedText* text = std::find_if(std::begin(kUnchangedTexts), std::end(kUnchangedTexts),
+                                             [&](const UnchangedText& t) { return t.why == why; });
+    auto utf8 = [](std::u16string_view words) { return WideToUtf8(WideText(words)); };
+    LogLine line{{utf8(ChooseUiText16(u"> Load order unchanged : ", u"> 加载顺序未改变 : ", u"> 載入順序未改變 : ")),
+                  kLogOrange, false, true}};
+    const std::u16string words = ChooseUiText16(text->english, text->simplified, text->traditional);
+    const std::u16string_view rest(words);
+    std::size_t at = 0;
+    for (std::size_t mark = rest.find(u'%'); mark != std::u16string_view::npos; mark = rest.find(u'%', at)) {
+        line.push_back({utf8(rest.substr(at, mark - at)), kLogBlack, false, true});
+        line.push_back({rest[mark + 1] == u'1' ? first : second, kLogBlueViolet});
+        at = mark + 2;
+    }
+    line.push_back({utf8(rest.substr(at)) + "\r\n", kLogBlack, false, true});
+    LogNotices(std::span<const LogLine>(&line, 1));
+}
+
+bool Needs(const LoadOrderEntry& dependant, const LoadOrderEntry& master)
+{
+    const std::string lower = LowerPluginName(master.name);
+    std::string_view masters = dependant.header.masters;
+    while (!masters.empty()) {
+        const std::size_t end = masters.find("\r\n");
+        if (LowerPluginName(masters.substr(0, end)) == lower)
+            return true;
+        masters = end == std::string_view::npos ? std::string_view{} : masters.substr(end + 2);
+    }
+    return false;
+}
+
+// The load order shown, as the entries an edit rearranges.
+std::vector<const LoadOrderEntry*> ShownEntries()
+{
+    std::vector<const LoadOrderEntry*> order;
+    for (const LoadOrderEntry& entry : ShownLoadOrder())
+        order.push_back(&entry);
+    return order;
+}
+
+// The entry the selected row of gLoadOrderList shows; nothing when none is selected (or the
+// list is not the load order the loader made).
+std::optional<std::size_t> SelectedEntry()
+{
+    const std::vector<LoadOrderEntry>& order = ShownLoadOrder();
+    const int s = ListViewGetSelectionMark(gLoadOrderList);
+    if (s < 0 || std::size_t(ListViewGetItemCount(gLoadOrderList)) != order.size() || std::size_t(s) >= order.size())
+        return std::nullopt;
+    return order.size() - 1 - std::size_t(s);
+}
+
+// One place later (up, +1) or earlier (down, -1) in the load order, past the next plug-in
+// that has a line in plugins.txt; the game master and the game's own masters never move and
+// nothing moves before them.
 void MovePlugin(int step, HWND button)
 {
-    int s = ListViewGetSelectionMark(gLoadOrderList);
-    int n = ListViewGetItemCount(gLoadOrderList);
-    if (s < 0 || s + step < 0 || s >= n - 1 || s + step >= n - 1)
+    const std::optional<std::size_t> at = SelectedEntry();
+    if (!at)
         return;
-    // The game's own masters keep their place, and masters load before every other plug-in
-    // whatever the list says: a move across that line would change nothing in the game.
-    const LPARAM here = ListViewGetItemParam(gLoadOrderList, s), there = ListViewGetItemParam(gLoadOrderList, s + step);
-    if ((here | there) & kRowImplicit || (here & kRowMasterGroup) != (there & kRowMasterGroup))
+    std::vector<const LoadOrderEntry*> order = ShownEntries();
+    const LoadOrderEntry& moved = *order[*at];
+    if (moved.kind == LoadOrderEntryKind::GameMaster || moved.implicit)
+        return SayUnchanged(Unchanged::GamesOwn, moved.name);
+    if (moved.kind == LoadOrderEntryKind::MissingMaster)
+        return SayUnchanged(Unchanged::NoLine, moved.name);
+    // A "Must" row has no line: the move passes it with the plug-in beyond.
+    std::size_t to = *at;
+    do
+        to += std::size_t(step);
+    while (to > 0 && to < order.size() && order[to]->kind == LoadOrderEntryKind::MissingMaster);
+    if (to >= order.size())
+        return SayUnchanged(Unchanged::LoadsLast, moved.name);
+    const LoadOrderEntry& passed = *order[to];
+    if (passed.kind == LoadOrderEntryKind::GameMaster || passed.implicit)
+        return SayUnchanged(Unchanged::LoadsFirst, moved.name);
+    // Masters load before every other plug-in whatever the list says.
+    if (moved.masterGroup != passed.masterGroup)
+        return SayUnchanged(moved.masterGroup ? Unchanged::MasterPastOther : Unchanged::OtherPastMaster, moved.name,
+                            passed.name);
+    const std::string name = moved.name;
+    const int slot = ListViewGetSelectionMark(gLoadOrderList) - int(SendMessageW(gLoadOrderList, LVM_GETTOPINDEX, 0, 0));
+    const LoadOrderEntry &later = *order[std::max(*at, to)], &earlier = *order[std::min(*at, to)];
+    std::swap(order[*at], order[to]);
+    switch (WritePluginsTxt(order)) {
+    case PluginsTxtWrite::Refused:
         return;
-    ListsSnapshot before;
-    const WideText moved = ListViewGetItemText(gLoadOrderList, s, 1);
-    const int slot = s - int(SendMessageW(gLoadOrderList, LVM_GETTOPINDEX, 0, 0));
-    SwapRows(gLoadOrderList, s, s + step);
-    if (!WritePluginsTxt()) {
-        before.Restore();
-        return;
+    case PluginsTxtWrite::Unchanged:
+        // plugins.txt lists them so already: the game loads them the other way round.
+        return SayUnchanged(Needs(later, earlier) ? Unchanged::Needs : Unchanged::Pulled, later.name, earlier.name);
+    case PluginsTxtWrite::Written:
+        break;
     }
     // The game may load the file otherwise than the rows were swapped (a master file pulls
     // up a master listed after it): the lists show what it loads.
-    const std::vector<LogLine> notices = RelistAfterEdit(WideToCodePage(moved, 0));
-    AfterMove(moved, button, slot);
+    const std::vector<LogLine> notices = RelistAfterEdit(name);
+    AfterMove(CodePageToWideBare(name, 0), button, slot);
     LogNotices(notices);
 }
 
@@ -338,12 +370,14 @@ void MovePlugin(int step, HWND button)
 
 void MovePluginUp()
 {
-    MovePlugin(-1, gForm.MoveUpButton);
+    HeldRedraw log(gForm.ScanLogBox);
+    MovePlugin(+1, gForm.MoveUpButton);
 }
 
 void MovePluginDown()
 {
-    MovePlugin(+1, gForm.MoveDownButton);
+    HeldRedraw log(gForm.ScanLogBox);
+    MovePlugin(-1, gForm.MoveDownButton);
 }
 
 void AddToLoadOrder()
@@ -352,41 +386,42 @@ void AddToLoadOrder()
     if (s < 0 || s >= ListViewGetItemCount(gOtherPluginList) ||
         ListViewGetItemText(gOtherPluginList, s, kIndexColumn).View() != u"--")
         return;
-    ListsSnapshot before;
+    HeldRedraw log(gForm.ScanLogBox);
     if (gForm.MoveToListButton)
         ShowWindow(gForm.MoveToListButton, SW_HIDE);
     // A master goes in as the last master, any other plug-in as the last of all.
-    Row added = ReadRow(gOtherPluginList, s);
-    int at = 0;
-    if (added.flags & kRowMasterGroup)
-        while (at < ListViewGetItemCount(gLoadOrderList) && !(ListViewGetItemParam(gLoadOrderList, at) & kRowMasterGroup))
-            ++at;
-    InsertRow(gLoadOrderList, at, added);
-    ListView_DeleteItem(gOtherPluginList, s);
-    ListViewSetSelectionMark(gOtherPluginList, -1);
-    if (!WritePluginsTxt()) {
-        before.Restore();
+    LoadOrderEntry added;
+    added.name = WideToCodePage(ListViewGetItemText(gOtherPluginList, s, 1), 0);
+    added.masterGroup = (ListViewGetItemParam(gOtherPluginList, s) & kRowMasterGroup) != 0;
+    std::vector<const LoadOrderEntry*> order = ShownEntries();
+    std::size_t at = order.size();
+    if (added.masterGroup)
+        while (at > 0 && !order[at - 1]->masterGroup)
+            --at;
+    order.insert(order.begin() + std::ptrdiff_t(at), &added);
+    if (WritePluginsTxt(order) != PluginsTxtWrite::Written)
         return;
-    }
-    LogNotices(RelistAfterEdit(WideToCodePage(added.cells[1], 0)));
+    ListViewSetSelectionMark(gOtherPluginList, -1);
+    LogNotices(RelistAfterEdit(added.name));
 }
 
 void RemoveFromLoadOrder()
 {
-    int s = ListViewGetSelectionMark(gLoadOrderList);
-    if (s < 0 || s >= ListViewGetItemCount(gLoadOrderList) - 1 || (ListViewGetItemParam(gLoadOrderList, s) & kRowImplicit))
+    const std::optional<std::size_t> at = SelectedEntry();
+    if (!at)
         return;
-    ListsSnapshot before;
-    Row row = ReadRow(gLoadOrderList, s);
-    row.cells[kIndexColumn] = W(u"--");
-    InsertRow(gOtherPluginList, 0, row);
-    ListView_DeleteItem(gLoadOrderList, s);
-    ListViewSetSelectionMark(gLoadOrderList, -1);
-    if (!WritePluginsTxt()) {
-        before.Restore();
+    std::vector<const LoadOrderEntry*> order = ShownEntries();
+    const LoadOrderEntry& removed = *order[*at];
+    const std::string name = removed.name;
+    HeldRedraw log(gForm.ScanLogBox);
+    if (removed.kind == LoadOrderEntryKind::GameMaster || removed.implicit)
+        return SayUnchanged(Unchanged::GamesOwn, name);
+    if (removed.kind == LoadOrderEntryKind::MissingMaster)
+        return SayUnchanged(Unchanged::NoLine, name);
+    order.erase(order.begin() + std::ptrdiff_t(*at));
+    if (WritePluginsTxt(order) != PluginsTxtWrite::Written)
         return;
-    }
-    LogNotices(RelistAfterEdit(WideToCodePage(row.cells[1], 0)));
+    LogNotices(RelistAfterEdit(name));
 }
 
 void ToggleOtherPluginList()

@@ -40,12 +40,19 @@ void WriteRunningLog(std::string_view text);
 [[nodiscard]] bool PluginListLoading();
 // One line of the log, in pieces.
 using LogLine = std::vector<LogPiece>;
-// After an edit wrote plugins.txt: both lists made again from it by the load's own code, so
-// they show what the game loads (and what a refresh would show), check marks kept; the
-// other list keeps the order it shows, a plug-in new to it after the rest. The load's notices
-// that the edit brought about or that name the plug-in edited are handed back for the log.
+// After an edit wrote plugins.txt: both lists made again from it by the load's own code, from
+// the files and headers the last load found (no plug-in is read again), so they show what
+// the game loads (and what a refresh would show), check marks kept; the other list keeps the
+// order it shows, a plug-in new to it on top. Only the rows that change are written. No row
+// is selected afterwards. The load's notices that the edit brought about or that name the
+// plug-in edited are handed back for the log.
 [[nodiscard]] std::vector<LogLine> RelistAfterEdit(const std::string& edited);
+// Appends the lines to the log, starting a line of their own.
 void LogNotices(std::span<const LogLine> lines);
+// The load order gLoadOrderList shows, game master first: row r shows entry size - 1 - r.
+[[nodiscard]] const std::vector<LoadOrderEntry>& ShownLoadOrder();
+// Whether a search folder held the plug-in at the last load.
+[[nodiscard]] bool PluginOnDisk(const std::string& name);
 // The status line while the current game's folder is not the game's: why its lists (plug-ins
 // and code files) are empty and where the folder is set; false clears it when it shows.
 void ShowGameNotFound(bool notFound);
@@ -90,9 +97,12 @@ void MovePluginUp();
 void MovePluginDown();
 void AddToLoadOrder();
 void RemoveFromLoadOrder();
-// Writes plugins.txt from gLoadOrderList; false (the user told why, nothing written) when it
-// cannot be written.
-bool WritePluginsTxt();
+enum class PluginsTxtWrite { Written, Unchanged, Refused };
+// Writes plugins.txt for the load order given (game master first; the rows no line stands
+// for, a missing master or one of the game's own masters, are left out). Unchanged: the file
+// holds those bytes already and is not written. Refused: the user was told why, nothing was
+// written.
+[[nodiscard]] PluginsTxtWrite WritePluginsTxt(std::span<const LoadOrderEntry* const> order);
 void ToggleOtherPluginList();
 [[nodiscard]] bool OtherPluginListShown();
 void SelectAllOrInvert();

@@ -366,6 +366,53 @@ TEST_F(LoadOrderWindowTest, MovesKeepAMissingMasterWithoutAnIndexAndNeverWriteIt
     EXPECT_EQ(PluginsTxtNow(), "Oblivion.esm\nB.esp\nA.esp\n");
 }
 
+// An arrow click that cannot change the order writes nothing (plugins.txt keeps its bytes
+// and its time) and one log line says why.
+TEST_F(LoadOrderWindowTest, AClickThatCannotChangeTheOrderWritesNothingAndSaysWhy)
+{
+    const std::string file = "*M.esm\n*A.esp\n*B.esp\n";
+    UseGame("Skyrim", file);
+    Put("SkyrimSE.exe", {});
+    Put("Data/Skyrim.esm", Plugin({}, 1));
+    Put("Data/Update.esm", Plugin({}, 1));
+    Put("Data/M.esm", Plugin({}, 1));
+    Put("Data/A.esp", Plugin({"Gone.esm"}));
+    Put("Data/B.esp", Plugin({}));
+    LoadPluginList();
+    const std::string rows = "B.esp,A.esp,Gone.esm,M.esm,Update.esm,Skyrim.esm";
+    ASSERT_EQ(Column(gLoadOrderList, 1), rows);
+    const auto time = fs::last_write_time(FsPathOf(PluginsTxtPath()));
+    struct Case {
+        const char* row;
+        void (*click)();
+        const char* why;
+    } cases[] = {
+        {"B.esp", MovePluginUp, "B.esp loads last already"},
+        {"M.esm", MovePluginDown, "M.esm loads first after the game's own masters already"},
+        {"M.esm", MovePluginUp, "M.esm is a master file and A.esp is not: master files load before every other plug-in"},
+        {"Update.esm", MovePluginUp, "Update.esm is one of the game's own masters, which it loads first in its own order"},
+        {"Update.esm", RemoveFromLoadOrder,
+         "Update.esm is one of the game's own masters, which it loads first in its own order"},
+        {"Gone.esm", MovePluginDown,
+         "Gone.esm has no line in plugins.txt: the row stands for a master that does not load, before the first "
+         "plug-in needing it"},
+        {"Gone.esm", RemoveFromLoadOrder,
+         "Gone.esm has no line in plugins.txt: the row stands for a master that does not load, before the first "
+         "plug-in needing it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + ": " + c.why);
+        Select(gLoadOrderList, RowOf(gLoadOrderList, c.row));
+        ScanLogSet(W(u""));
+        c.click();
+        EXPECT_EQ(Log(), std::string("> Load order unchanged : ") + c.why + "\r\n");
+        EXPECT_EQ(Column(gLoadOrderList, 1), rows);
+        EXPECT_EQ(PluginsTxtNow(), file);
+        EXPECT_EQ(fs::last_write_time(FsPathOf(PluginsTxtPath())), time);
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
 // A master taken out while a plug-in needs it is a "Must" row at once, as a refresh shows
 // it, and the load's line says so; it stays in the other list, checked, and goes back in.
 TEST_F(LoadOrderWindowTest, ANeededMasterTakenOutIsMissingAtOnceAndCanBePutBack)
@@ -651,12 +698,16 @@ TEST_F(LoadOrderWindowTest, NamesInTheSystemCodePageAreReadAndWrittenInIt)
     MovePluginDown();
     EXPECT_EQ(PluginsTxtNow(), name8 + "\nA.esp\n");
 
-    // A name the code page cannot hold is refused (no stand-in character), the lists kept.
-    ListViewInsertItem(gLoadOrderList, W(u""), 0, {.stateImage = 1});
-    ListViewSetItemText(gLoadOrderList, 0, 1, W(u"\u16A0.esp"));
-    Select(gLoadOrderList, 1);
-    MovePluginUp();
-    EXPECT_EQ(ListViewGetItemText(gLoadOrderList, 0, 1).View(), u"\u16A0.esp");
+    // A plug-in whose name the code page cannot hold (the listing shows it with a stand-in
+    // character) is refused, the lists kept.
+    ASSERT_TRUE(WriteFileBytesAtomic(WideConcat(CodePageToWideBare(root + "Data\\", 0), W(u"\u16A0.esp")), Plugin({})));
+    LoadPluginList();
+    ASSERT_EQ(Column(gOtherPluginList, 1), "?.esp");
+    const std::string rows = Column(gLoadOrderList, 1);
+    Select(gOtherPluginList, 0);
+    AddToLoadOrder();
+    EXPECT_EQ(Column(gLoadOrderList, 1), rows);
+    EXPECT_EQ(Column(gOtherPluginList, 1), "?.esp");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("code page"), std::string::npos);
     EXPECT_EQ(PluginsTxtNow(), name8 + "\nA.esp\n");

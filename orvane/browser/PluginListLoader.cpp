@@ -11,6 +11,7 @@
 #include "core/settings/IniDocument.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/RichEdit.h"
 #include "core/ui/StatusArea.h"
 #include "core/ui/UiState.h"
 #include "core/ui/WindowCalls.h"
@@ -28,7 +29,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -60,12 +63,43 @@ void LogPieceToBox(const LogPiece& piece)
         Log(piece.text, piece.colour, piece.strike);
 }
 
+// While the lists load, the log box draws at most every quarter second: under wine each
+// coloured piece made it draw whole there and then, and the notices of a long list took
+// longer than reading its plug-ins.
+class LogDrawing {
+public:
+    LogDrawing() { held_.emplace(gForm.ScanLogBox); }
+    // Before pending events run: lets the box draw what it got when it last did a quarter
+    // second ago; Resume holds it again.
+    bool LetDraw()
+    {
+        if (std::chrono::steady_clock::now() - drawn_ < std::chrono::milliseconds(250))
+            return false;
+        held_.reset();
+        return true;
+    }
+    void Resume()
+    {
+        drawn_ = std::chrono::steady_clock::now();
+        held_.emplace(gForm.ScanLogBox);
+    }
+
+private:
+    std::optional<HeldRedraw> held_;
+    std::chrono::steady_clock::time_point drawn_ = std::chrono::steady_clock::now();
+};
+std::optional<LogDrawing> gLogDrawing;  // while a load runs
+
 // Lets pending window events run; false when the main window went away meanwhile.
 bool Pump(int step)
 {
     if (gForm.ScanProgressBar)
         SendMessageW(gForm.ScanProgressBar, PBM_SETPOS, WPARAM(step), 0);
-    if (!PumpPendingMessages())
+    const bool draw = gLogDrawing && gLogDrawing->LetDraw();
+    const bool pumped = PumpPendingMessages();
+    if (draw && gLogDrawing)
+        gLogDrawing->Resume();
+    if (!pumped)
         return false;
     return !gShuttingDown && gMainWindowHandle && IsWindow(gMainWindowHandle);
 }
@@ -90,6 +124,8 @@ std::optional<PluginFileInfo> ReadPluginFileInfo(const std::string& path)
     WideText wide = CodePageToWideBare(path, 0);
     UniqueHandle file(CreateFileW(wide.WStr().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_RANDOM_ACCESS, nullptr));
+    // Not GetFileInformationByHandle: under wine it made the load of a thousand plug-ins take
+    // three times as long.
     LARGE_INTEGER size{};
     FILETIME written{};
     if (!file.Valid() || !GetFileSizeEx(file.Get(), &size) || !GetFileTime(file.Get(), nullptr, nullptr, &written))
@@ -120,21 +156,25 @@ struct FoundPlugin {
 };
 
 // The files of every search root, listed once: which root holds a plain file name is then
-// known without asking the file system again for each plugins.txt line.
+// known without asking the file system again for each plugins.txt line. The roots'
+// sub-folders come from the same listing.
 class RootListing {
 public:
     explicit RootListing(const std::vector<std::string>& roots) : roots_(roots), names_(roots.size())
     {
         for (std::size_t r = 0; r < roots.size(); ++r) {
-            std::vector<std::string> paths;
-            ListFolderEntries(std::string_view(roots[r]).substr(0, roots[r].size() - 1), "*", 0, paths);
-            for (std::string& path : paths) {
+            FolderEntries entries = ListFilesAndFolders(std::string_view(roots[r]).substr(0, roots[r].size() - 1));
+            for (std::string& path : entries.files) {
                 std::string name = FileNameOfPath(path);
                 names_[r].insert(LowerPluginName(name));
                 files_.push_back({std::move(name), std::move(path)});
             }
+            for (std::string& folder : entries.folders)
+                subFolders_.push_back(std::move(folder) + "\\");
         }
     }
+    // Each root's sub-folders, root + name + "\", as PathResolver lists them.
+    const std::vector<std::string>& SubFolders() const { return subFolders_; }
     // As PathResolver::FindRootOf: the last root holding the name, or empty.
     std::string RootOf(const std::string& name) const
     {
@@ -162,29 +202,63 @@ private:
     std::vector<std::string> roots_;
     std::vector<std::set<std::string>> names_;
     std::vector<FoundPlugin> files_;
+    std::vector<std::string> subFolders_;
 };
 
-// Headers of the plug-ins named by plugins.txt, read from the root that holds each.
-class ResolverFiles : public PluginHeaderSource {
+// What the last load found: the search folders' files and each plug-in header it read, by
+// lower-case path. An edit makes the lists from them: no plug-in is read again until the
+// next load (a refresh, a game switch, the master flag, a restored backup).
+class LoadedFiles : public PluginHeaderSource {
 public:
-    explicit ResolverFiles(const RootListing& listing) : listing_(listing) {}
+    explicit LoadedFiles(const std::vector<std::string>& roots) : listing_(roots) {}
+    const RootListing& Listing() const { return listing_; }
     bool Exists(const std::string& name) override { return !listing_.RootOf(name).empty(); }
+    // From the root that holds the name, as the game finds it.
     std::optional<PluginFileInfo> Read(const std::string& name) override
     {
         std::string root = listing_.RootOf(name);
         if (root.empty())
             return std::nullopt;
-        return ReadPluginFileInfo(root + name);
+        return At(root + name);
+    }
+    const std::optional<PluginFileInfo>& At(const std::string& path)
+    {
+        auto [it, added] = infos_.try_emplace(LowerPluginName(path));
+        if (added)
+            it->second = ReadPluginFileInfo(path);
+        return it->second;
     }
 
 private:
-    const RootListing& listing_;
+    RootListing listing_;
+    std::map<std::string, std::optional<PluginFileInfo>> infos_;
 };
+std::unique_ptr<LoadedFiles> gLoaded;
+// The load order that gLoadOrderList shows, game master first (row r shows entry n - 1 - r).
+std::vector<LoadOrderEntry> gShown;
+
+LoadedFiles& Loaded()
+{
+    if (!gLoaded)
+        gLoaded = std::make_unique<LoadedFiles>(gPathResolver.GetRoots());
+    return *gLoaded;
+}
 
 WideText Remark(const std::string& name)
 {
     std::string value = ReadSetting("ModRemark" + gCurrentGameId, WideToUtf8(CodePageToWideBare(name, 0)), "");
     return Utf8ToWide(value, true);
+}
+
+void SetRow(HWND list, int row, const std::string& name, const std::string& index, const std::string& num,
+            const std::string& info, LPARAM flags)
+{
+    ListViewSetItemText(list, row, 0, Remark(name));
+    ListViewSetItemText(list, row, 1, CodePageToWideBare(name, 0));
+    ListViewSetItemText(list, row, 2, CodePageToWideBare(index, 0));
+    ListViewSetItemText(list, row, 3, CodePageToWideBare(num, 0));
+    ListViewSetItemText(list, row, 4, CodePageToWideBare(info, 0));
+    ListViewSetItemParam(list, row, flags);
 }
 
 void AppendRow(HWND list, const std::string& name, const std::string& index, const std::string& num,
@@ -198,39 +272,70 @@ void AppendRow(HWND list, const std::string& name, const std::string& index, con
     ListViewSetItemText(list, row, 4, CodePageToWideBare(info, 0));
 }
 
-// The load order as the game loads gPluginsTxt from the files listed, in gLoadOrderList: a
-// load and every edit make it here.
-std::vector<LoadOrderEntry> ListLoadOrder(const RootListing& listing, const LogSink& log)
+std::string RowName(HWND list, int row)
 {
-    ResolverFiles files(listing);
-    std::vector<LoadOrderEntry> order = BuildLoadOrder(gPluginsTxt, gLoadOrderOptions, files, log);
-    // A list that draws after every row makes a long load order take many seconds.
-    HeldRedraw held(gLoadOrderList);
-    ListViewClear(gLoadOrderList);
-    for (auto it = order.rbegin(); it != order.rend(); ++it)
-        AppendRow(gLoadOrderList, it->name, it->indexText, it->numText, it->info, LoadOrderRowFlags(*it));
-    return order;
+    return LowerPluginName(WideToCodePage(ListViewGetItemText(list, row, 1), 0));
 }
 
-// The plug-ins found that are not in the load order, in gOtherPluginList. "Num" goes on
-// from the load order's top index in found order. Rows come in the order of first (lower-case
+bool SameRow(const LoadOrderEntry& a, const LoadOrderEntry& b)
+{
+    return a.name == b.name && a.indexText == b.indexText && a.numText == b.numText && a.info == b.info &&
+           LoadOrderRowFlags(a) == LoadOrderRowFlags(b);
+}
+
+// The load order into gLoadOrderList, last plug-in on top. checked: the lower-case names
+// whose rows get a check mark; nothing: every row unchecked, as a load makes them. With the
+// row count unchanged only the rows that differ are written (a move changes two or three);
+// their check marks go with the names, those of the other rows stay.
+void ShowLoadOrder(std::vector<LoadOrderEntry> order, std::set<std::string>* checked = nullptr)
+{
+    const int n = int(order.size());
+    if (checked && n == ListViewGetItemCount(gLoadOrderList) && std::size_t(n) == gShown.size()) {
+        std::vector<int> changed;
+        for (int r = 0; r < n; ++r)
+            if (!SameRow(order[std::size_t(n - 1 - r)], gShown[std::size_t(n - 1 - r)]))
+                changed.push_back(r);
+        for (int r : changed)
+            if (ListViewGetCheckState(gLoadOrderList, r) == 2)
+                checked->insert(RowName(gLoadOrderList, r));
+        for (int r : changed) {
+            const LoadOrderEntry& e = order[std::size_t(n - 1 - r)];
+            SetRow(gLoadOrderList, r, e.name, e.indexText, e.numText, e.info, LoadOrderRowFlags(e));
+            SetListViewCheckState(gLoadOrderList, r, true, checked->contains(LowerPluginName(e.name)) ? 2 : 1);
+        }
+    } else {
+        if (checked)
+            for (int r = 0, rows = ListViewGetItemCount(gLoadOrderList); r < rows; ++r)
+                if (ListViewGetCheckState(gLoadOrderList, r) == 2)
+                    checked->insert(RowName(gLoadOrderList, r));
+        // A list that draws after every row makes a long load order take many seconds.
+        HeldRedraw held(gLoadOrderList);
+        ListViewClear(gLoadOrderList);
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            AppendRow(gLoadOrderList, it->name, it->indexText, it->numText, it->info, LoadOrderRowFlags(*it));
+        if (checked && !checked->empty())
+            for (int r = 0; r < n; ++r)
+                if (checked->contains(RowName(gLoadOrderList, r)))
+                    SetListViewCheckState(gLoadOrderList, r, true, 2);
+    }
+    gShown = std::move(order);
+}
+
+std::vector<std::string> FoundNames(const std::vector<FoundPlugin>& found)
+{
+    std::vector<std::string> names;
+    for (const FoundPlugin& f : found)
+        names.push_back(f.name);
+    return names;
+}
+
+// The plug-ins found that the game does not load, in gOtherPluginList. "Num" goes on from
+// the load order's top index in found order. Rows come in the order of first (lower-case
 // names; each takes the first row of its name not yet taken), then the rest in found order.
-// A master named in first stays too when it became a "Must" row: one just taken out of the
-// load order can be put back.
 void ListOtherPlugins(const std::vector<FoundPlugin>& found, const std::vector<LoadOrderEntry>& order,
                       std::span<const std::string> first = {})
 {
-    std::vector<std::string> foundNames;
-    for (const FoundPlugin& f : found)
-        foundNames.push_back(f.name);
-    const std::set<std::string> shown(first.begin(), first.end());
-    std::vector<LoadOrderEntry> listed;
-    for (const LoadOrderEntry& entry : order)
-        if (entry.kind != LoadOrderEntryKind::MissingMaster || !shown.contains(LowerPluginName(entry.name))) {
-            listed.emplace_back();
-            listed.back().name = entry.name;
-        }
-    const std::vector<std::string> others = OtherPluginNames(foundNames, listed);
+    const std::vector<std::string> others = OtherPluginNames(FoundNames(found), order);
     struct Other {
         const FoundPlugin* file;
         std::size_t num;
@@ -262,7 +367,7 @@ void ListOtherPlugins(const std::vector<FoundPlugin>& found, const std::vector<L
     for (const Other& o : arranged) {
         std::string info;
         LPARAM flags = 0;
-        if (std::optional<PluginFileInfo> file = ReadPluginFileInfo(o.file->path)) {
+        if (const std::optional<PluginFileInfo>& file = Loaded().At(o.file->path)) {
             info = PluginInfoText(file->header);
             if (gLoadOrderOptions.lightPlugins && IsLightPlugin(o.file->name, file->header.flags))
                 flags |= kRowLight;
@@ -351,6 +456,8 @@ bool LoadSteps()
         ShowGameNotFound(true);
         ListViewClear(gLoadOrderList);
         ListViewClear(gOtherPluginList);
+        gShown.clear();
+        gLoaded.reset();
         gPluginsTxt = PluginsTxt{};
         gPluginsTxtText.clear();
         gPathResolver.SetRoots({});
@@ -401,14 +508,14 @@ bool LoadSteps()
         creationClub = ParseCreationClubList(ReadFileBytesWide(CodePageToWideBare(gameFolder + gCurrentGameId + ".ccc", 0)));
     gLoadOrderOptions = LoadOrderOptionsFor(gCurrentGameId, skyrimSe, creationClub);
     const LoadOrderOptions& options = gLoadOrderOptions;
-    RootListing listing(roots);
-    std::vector<FoundPlugin> found = listing.Plugins(options.lightPlugins);
+    gLoaded = std::make_unique<LoadedFiles>(roots);
+    const std::vector<FoundPlugin> found = gLoaded->Listing().Plugins(options.lightPlugins);
     if (modsExist)
         Log("> ModOrganiser : " + modsFolder + " -> Directory [" + std::to_string(roots.size()) + "]\r\n");
     if (!Pump(4))
         return false;
 
-    gPathResolver.SetRoots(roots);
+    gPathResolver.SetRoots(roots, gLoaded->Listing().SubFolders());
     gScanRow = -1;
     gPluginReader.Reset();
     if (gForm.RecordList)
@@ -440,10 +547,11 @@ bool LoadSteps()
 
     Log("> Exclude invalid : ESM/ESP -> Complete\r\n");
     NoticeLines notices;
-    const std::vector<LoadOrderEntry> order = ListLoadOrder(listing, [&](const LogPiece& piece) {
+    ShowLoadOrder(BuildLoadOrder(gPluginsTxt, options, *gLoaded, [&](const LogPiece& piece) {
         LogPieceToBox(piece);
         notices.Add(piece);
-    });
+    }));
+    const std::vector<LoadOrderEntry>& order = gShown;
     gListNotices = notices.Texts();
     if (!Pump(7))
         return false;
@@ -501,34 +609,67 @@ void LoadPluginList()
     ListViewSetSelectionMark(gOtherPluginList, -1);
     LayoutMainWindow();
     ScanLogSet(W(u" \r\n"));
+    // The lists are disabled until the end of the load: they draw then, once.
+    HeldRedraw heldLoadOrder(gLoadOrderList), heldOthers(gOtherPluginList);
+    gLogDrawing.emplace();
     if (!LoadSteps()) {
         // The window is going: leave the lists as they are and touch nothing more.
+        gLogDrawing.reset();
         gLoading = false;
         return;
     }
     Finish();
     Log("> MOD finished loading.\r\n");
+    gLogDrawing.reset();
+}
+
+const std::vector<LoadOrderEntry>& ShownLoadOrder()
+{
+    return gShown;
+}
+
+bool PluginOnDisk(const std::string& name)
+{
+    return Loaded().Exists(name);
 }
 
 std::vector<LogLine> RelistAfterEdit(const std::string& edited)
 {
-    auto nameAt = [](HWND list, int row) { return LowerPluginName(WideToCodePage(ListViewGetItemText(list, row, 1), 0)); };
-    std::set<std::string> checked;
-    std::vector<std::string> otherOrder;
-    for (HWND list : {gLoadOrderList, gOtherPluginList})
-        for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r)
-            if (ListViewGetCheckState(list, r) == 2)
-                checked.insert(nameAt(list, r));
-    for (int r = 0, n = ListViewGetItemCount(gOtherPluginList); r < n; ++r)
-        otherOrder.push_back(nameAt(gOtherPluginList, r));
-    const RootListing listing(gPathResolver.GetRoots());
+    LoadedFiles& files = Loaded();
     NoticeLines notices;
-    const std::vector<LoadOrderEntry> order = ListLoadOrder(listing, [&](const LogPiece& piece) { notices.Add(piece); });
-    ListOtherPlugins(listing.Plugins(gLoadOrderOptions.lightPlugins), order, otherOrder);
-    for (HWND list : {gLoadOrderList, gOtherPluginList})
-        for (int r = 0, n = checked.empty() ? 0 : ListViewGetItemCount(list); r < n; ++r)
-            if (checked.contains(nameAt(list, r)))
-                SetListViewCheckState(list, r, true, 2);
+    std::vector<LoadOrderEntry> order =
+        BuildLoadOrder(gPluginsTxt, gLoadOrderOptions, files, [&](const LogPiece& piece) { notices.Add(piece); });
+    const std::vector<FoundPlugin> found = files.Listing().Plugins(gLoadOrderOptions.lightPlugins);
+
+    // The other list is made again when the plug-ins it holds, or their numbers, change (a
+    // take-out or a put-in); a move leaves it as it is.
+    std::vector<std::string> shownOthers, others;
+    for (int r = 0, n = ListViewGetItemCount(gOtherPluginList); r < n; ++r)
+        shownOthers.push_back(RowName(gOtherPluginList, r));
+    for (const std::string& name : OtherPluginNames(FoundNames(found), order))
+        others.push_back(LowerPluginName(name));
+    std::vector<std::string> sortedShown = shownOthers;
+    std::sort(sortedShown.begin(), sortedShown.end());
+    std::sort(others.begin(), others.end());
+    const bool othersChange = sortedShown != others || order.size() != gShown.size();
+    std::set<std::string> checked;
+    if (othersChange)
+        for (int r = 0, n = ListViewGetItemCount(gOtherPluginList); r < n; ++r)
+            if (ListViewGetCheckState(gOtherPluginList, r) == 2)
+                checked.insert(shownOthers[std::size_t(r)]);
+    // The rows under the selection change: the caller selects the plug-in it edited.
+    ListViewSetSelectionMark(gLoadOrderList, -1);
+    SetListViewRowSelected(gLoadOrderList, std::nullopt, false);
+    ShowLoadOrder(std::move(order), &checked);
+    if (othersChange) {
+        // A plug-in new to the other list goes on top, the others keep the order shown.
+        std::vector<std::string> first{LowerPluginName(edited)};
+        first.insert(first.end(), shownOthers.begin(), shownOthers.end());
+        ListOtherPlugins(found, gShown, first);
+        for (int r = 0, n = checked.empty() ? 0 : ListViewGetItemCount(gOtherPluginList); r < n; ++r)
+            if (checked.contains(RowName(gOtherPluginList, r)))
+                SetListViewCheckState(gOtherPluginList, r, true, 2);
+    }
 
     const std::string lowerEdited = LowerPluginName(edited);
     auto names = [&](const LogPiece& piece) {
@@ -547,6 +688,19 @@ std::vector<LogLine> RelistAfterEdit(const std::string& edited)
 
 void LogNotices(std::span<const LogLine> lines)
 {
+    if (lines.empty() || !gForm.ScanLogBox)
+        return;
+    // They start a line of their own after a blank one: the summary before them ends in the
+    // unfinished line of its masters (or their 19 blanks).
+    const std::u16string tail(RichEditTail(gForm.ScanLogBox, 64).View());
+    const std::size_t cut = tail.find_last_of(u"\r\n");
+    const std::u16string_view last = cut == std::u16string::npos ? std::u16string_view(tail)
+                                                                 : std::u16string_view(tail).substr(cut + 1);
+    if (!last.empty())
+        AppendScanLog(W(cut != std::u16string::npos && last.find_first_not_of(u' ') == std::u16string_view::npos
+                            ? u"\r\n"
+                            : u"\r\n\r\n"),
+                      kLogBlack, 0);
     for (const LogLine& line : lines)
         for (const LogPiece& piece : line)
             LogPieceToBox(piece);

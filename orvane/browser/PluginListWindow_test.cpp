@@ -622,6 +622,14 @@ public:
         auto bytes = testing_support::ReadAll(dir_.Path() / path);
         return {bytes.begin(), bytes.end()};
     }
+    // Closes Orvane (settings saved) and starts it again over the same folders.
+    void Restart(const std::function<std::string(const std::string& base)>& ini, int game)
+    {
+        Close();
+        gShuttingDown = false;
+        Start(ini(Base()), "run", InstallBrowserSeams);
+        ShowGame(game);
+    }
     // Empties the game's Data folder.
     void ClearData(const std::string& game) const
     {
@@ -629,6 +637,17 @@ public:
         fs::create_directories(dir_.Path() / game / "Data");
     }
 };
+
+// A click on an arrow button beside a row of the load-order list, as after selecting it.
+void ClickArrow(HWND button, int row)
+{
+    ListViewSetSelectionMark(gLoadOrderList, row);
+    SetListViewRowSelected(gLoadOrderList, row, true);
+    Pump();
+    ASSERT_TRUE(IsWindowVisible(button));
+    SendMessageW(button, BM_CLICK, 0, 0);
+    Pump();
+}
 
 std::vector<std::uint8_t> TextBytes(std::string_view text)
 {
@@ -797,16 +816,19 @@ TEST(LoadOrderInMainWindow, ALaterMasterMovesUpOnlyBeforeAMasterFile)
     }
 }
 
-// The line that a master loads after its dependant is in the UI language, whatever the
-// system code page.
-TEST(LoadOrderInMainWindow, ALateMasterIsLoggedInTheUiLanguage)
+// The line that a master loads after its dependant, and the one saying why a click changes
+// nothing, are in the UI language, whatever the system code page.
+TEST(LoadOrderInMainWindow, LoadOrderLinesAreInTheUiLanguage)
 {
     struct Case {
         const char* codePage;
         const char* line;
+        const char* unchanged;  // after a click on the down arrow beside D.esp, just above the game master
     } cases[] = {
-        {"936", "> 前置插件在需要它的插件之后加载 : D.esp -> M.esp\n"},
-        {"950", "> 前置插件在需要它的插件之後載入 : D.esp -> M.esp\n"},
+        {"1252", "> Master loads after the plug-in that needs it : D.esp -> M.esp\n",
+         "> Load order unchanged : D.esp loads first after the game's own masters already\n"},
+        {"936", "> 前置插件在需要它的插件之后加载 : D.esp -> M.esp\n", "> 加载顺序未改变 : D.esp 已紧随游戏自带的主文件之后加载\n"},
+        {"950", "> 前置插件在需要它的插件之後載入 : D.esp -> M.esp\n", "> 載入順序未改變 : D.esp 已緊隨遊戲自帶的主檔案之後載入\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codePage);
@@ -822,6 +844,9 @@ TEST(LoadOrderInMainWindow, ALateMasterIsLoggedInTheUiLanguage)
         ASSERT_NE(gMainWindowHandle, nullptr);
         ASSERT_EQ(Names(gLoadOrderList), "M.esp,D.esp,Skyrim.esm");
         EXPECT_NE(LogText().find(c.line), std::string::npos) << LogText();
+        ClickArrow(gForm.MoveDownButton, 1);
+        EXPECT_NE(LogText().find(c.unchanged), std::string::npos) << LogText();
+        EXPECT_EQ(window.Read("profile/plugins.txt"), "*D.esp\n*M.esp\n");
     }
 }
 
@@ -1097,17 +1122,6 @@ std::function<std::string(const std::string&)> GamesIni(std::vector<int> games, 
         }
         return ini;
     };
-}
-
-// A click on an arrow button beside a row of the load-order list, as after selecting it.
-void ClickArrow(HWND button, int row)
-{
-    ListViewSetSelectionMark(gLoadOrderList, row);
-    SetListViewRowSelected(gLoadOrderList, row, true);
-    Pump();
-    ASSERT_TRUE(IsWindowVisible(button));
-    SendMessageW(button, BM_CLICK, 0, 0);
-    Pump();
 }
 
 std::size_t CarriageReturns(const std::string& text)
@@ -1556,6 +1570,44 @@ GameWindow::Files NumberedPlugins(int n)
     return files;
 }
 
+// Blank.esm with two plug-ins needing it (a master file and a plain one), and plug-ins that
+// give a load its own notices: a master missing from Data, a master listed after its .esp
+// dependant.
+GameWindow::Files BlankGame(const std::string& pluginsTxt)
+{
+    return {{"game/SkyrimSE.exe", {}},
+            {"game/Data/Skyrim.esm", Plugin({}, 1)},
+            {"game/Data/Blank.esm", Plugin({"Skyrim.esm"}, 1)},
+            {"game/Data/Blank - Different.esm", Plugin({"Skyrim.esm"}, 1)},
+            {"game/Data/Blank - Master Dependent.esm", Plugin({"Skyrim.esm", "Blank.esm"}, 1)},
+            {"game/Data/Blank - Master Dependent.esp", Plugin({"Blank.esm"})},
+            {"game/Data/Blank.esp", Plugin({})},
+            {"game/Data/Needs X.esp", Plugin({"X.esm"})},
+            {"game/Data/D.esp", Plugin({"M.esp"})},
+            {"game/Data/M.esp", Plugin({})},
+            {"profile/plugins.txt", TextBytes(pluginsTxt)}};
+}
+
+// The lines of the log that a load or an edit wrote, the plug-in summary's left out.
+std::vector<std::string> NoticeLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end - at);
+        at = end == std::string::npos ? log.size() : end + 1;
+        if (!line.starts_with("> "))
+            continue;
+        bool summary = false;
+        for (const char* label : {"> Size : ", "> Type : ", "> Created By : ", "> Summary : ", "> Parent Masters : "})
+            summary = summary || line.starts_with(label);
+        if (!summary)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace
 
 // The arrow buttons and the summary follow every change of selection, made by a click on a
@@ -1724,5 +1776,127 @@ TEST(LoadOrderRealMouse, QuickClicksWhereTheButtonsMoveNeverTakeThePluginOut)
         EXPECT_EQ(NamesWithout(moved), others);
         EXPECT_EQ(SelectedRows(gLoadOrderList), std::to_string(row));
         EXPECT_FALSE(ScanActive());
+    }
+}
+
+// A master taken out while plug-ins need it is a "Must" row of the load order, and it stays
+// in the other list after a refresh and after a restart too, so that "->" can put it back.
+// The log names each plug-in that needs it.
+TEST(LoadOrderInMainWindow, ANeededMasterTakenOutCanBePutBackAfterARefreshOrARestart)
+{
+    const std::string start = "*Blank.esm\n*Blank - Master Dependent.esm\n*Blank - Master Dependent.esp\n*Blank.esp\n";
+    GameWindow window(BlankGame(start), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    const std::string rows = "Blank.esp,Blank - Master Dependent.esp,Blank - Master Dependent.esm,Blank.esm,Skyrim.esm";
+    for (bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "a restart" : "a refresh");
+        window.Write("profile/plugins.txt", start);
+        PressKey(gLoadOrderList, VK_F5);
+        ASSERT_EQ(Names(gLoadOrderList), rows);
+        ClickArrow(gForm.RemoveFromListButton, RowOf(gLoadOrderList, "Blank.esm"));
+        ASSERT_EQ(window.Read("profile/plugins.txt"),
+                  "Blank.esm\n*Blank - Master Dependent.esm\n*Blank - Master Dependent.esp\n*Blank.esp\n");
+        const std::vector<std::string> told = NoticeLines(LogText());
+        EXPECT_EQ(told, (std::vector<std::string>{"> Missing master file : Blank - Master Dependent.esm -> Blank.esm",
+                                                  "> Missing master file : Blank - Master Dependent.esp -> Blank.esm"}))
+            << LogText();
+
+        if (restart)
+            window.Restart(SkyrimIni, 1);
+        else
+            PressKey(gLoadOrderList, VK_F5);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        EXPECT_EQ(Names(gLoadOrderList), rows);
+        EXPECT_EQ(Column(gLoadOrderList, 2), "03,02,01,--,00");
+        EXPECT_EQ(Column(gLoadOrderList, 4), ",,,Must,[ALL]");
+        EXPECT_EQ(Names(gOtherPluginList), "Blank - Different.esm,Blank.esm,D.esp,M.esp,Needs X.esp");
+
+        ASSERT_TRUE(orvane_fixture::ClickWhereSeen(gForm.PageButton));  // "»": the other list
+        ASSERT_TRUE(OtherPluginListShown());
+        const int other = RowOf(gOtherPluginList, "Blank.esm");
+        ListViewSetSelectionMark(gOtherPluginList, other);
+        SetListViewRowSelected(gOtherPluginList, other, true);
+        Pump();
+        ASSERT_TRUE(orvane_fixture::ClickWhereSeen(gForm.MoveToListButton));  // "->"
+        Pump();
+        // Back as the last master; the game loads it before the master file that needs it.
+        EXPECT_EQ(window.Read("profile/plugins.txt"),
+                  "*Blank - Master Dependent.esm\n*Blank.esm\n*Blank - Master Dependent.esp\n*Blank.esp\n");
+        EXPECT_EQ(Names(gLoadOrderList), rows);
+        EXPECT_EQ(Column(gLoadOrderList, 2), "04,03,02,01,00");
+        EXPECT_EQ(Names(gOtherPluginList), "Blank - Different.esm,D.esp,M.esp,Needs X.esp");
+        ASSERT_TRUE(orvane_fixture::ClickWhereSeen(gForm.PageButton));  // "«": the load order again
+        ASSERT_FALSE(OtherPluginListShown());
+    }
+}
+
+// The log after each edit holds the notices that edit brought about, or that name the
+// plug-in edited, each on a line of its own after the plug-in summary: never the load's
+// other notices again, nor an earlier edit's. A click that cannot change the order writes
+// nothing and says why.
+TEST(LoadOrderInMainWindow, AnEditLogsItsOwnNoticesEachOnALineOfItsOwn)
+{
+    const std::string start = "*Blank.esm\n*Blank - Different.esm\n*Blank - Master Dependent.esm\n*Needs X.esp\n*D.esp\n"
+                              "*M.esp\n*Blank.esp\n";
+    GameWindow window(BlankGame(start), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(Names(gLoadOrderList), "Blank.esp,M.esp,D.esp,Needs X.esp,X.esm,Blank - Master Dependent.esm,"
+                                     "Blank - Different.esm,Blank.esm,Skyrim.esm");
+    const std::vector<std::string> atLoad = NoticeLines(LogText());
+    ASSERT_NE(std::find(atLoad.begin(), atLoad.end(), "> Missing master file : Needs X.esp -> X.esm"), atLoad.end());
+    ASSERT_NE(std::find(atLoad.begin(), atLoad.end(), "> Master loads after the plug-in that needs it : D.esp -> M.esp"),
+              atLoad.end());
+    const std::string pulled = "> Master loads before the master file that needs it, not where plugins.txt lists it : "
+                               "Blank - Master Dependent.esm -> Blank.esm";
+    struct Case {
+        const char* what;
+        const char* plugin;
+        HWND button;
+        std::vector<std::string> told;
+        bool written = true;
+    } cases[] = {
+        {"a move the game follows", "Blank.esp", gForm.MoveDownButton, {}},
+        {"a master moved past a master file: followed", "Blank.esm", gForm.MoveUpButton, {}},
+        {"a move the game does not follow", "Blank.esm", gForm.MoveUpButton, {pulled}},
+        {"the same move again, which cannot change the order", "Blank.esm", gForm.MoveUpButton,
+         {"> Load order unchanged : Blank - Master Dependent.esm needs Blank.esm, so the game loads Blank.esm before "
+          "it, whatever plugins.txt lists"},
+         false},
+        {"an unrelated move after it", "Blank.esp", gForm.MoveUpButton, {}},
+        {"a plug-in whose master is missing from Data", "Needs X.esp", gForm.MoveUpButton,
+         {"> Missing master file : Needs X.esp -> X.esm"}},
+        {"an unrelated move after that", "Blank.esp", gForm.MoveDownButton, {}},
+        {"a plain plug-in down past the masters", "D.esp", gForm.MoveDownButton,
+         {"> Load order unchanged : D.esp is not a master file and Blank - Master Dependent.esm is: master files load "
+          "before every other plug-in"},
+         false},
+        {"a plug-in down past its missing master's row", "Needs X.esp", gForm.MoveDownButton,
+         {"> Missing master file : Needs X.esp -> X.esm"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int row = RowOf(gLoadOrderList, c.plugin);
+        ListViewSetSelectionMark(gLoadOrderList, row);
+        SetListViewRowSelected(gLoadOrderList, row, true);
+        Pump();
+        ASSERT_TRUE(IsWindowVisible(c.button));
+        const std::string before = window.Read("profile/plugins.txt");
+        const auto time = fs::last_write_time(window.Dir().Path() / "profile" / "plugins.txt");
+        const bool summarised = LogText().find("> Parent Masters : ") != std::string::npos;
+        ASSERT_TRUE(summarised) << LogText();
+        ScanLogSet(W(u""));
+        SendMessageW(c.button, BM_CLICK, 0, 0);
+        Pump();
+        const std::string log = LogText();
+        EXPECT_EQ(NoticeLines(log), c.told) << log;
+        // Each starts a line: none trails the summary's masters or their 19 blanks.
+        for (const std::string& line : c.told)
+            EXPECT_TRUE(log.starts_with(line + "\n") || log.find("\n" + line + "\n") != std::string::npos) << log;
+        EXPECT_EQ(log.find(": >"), std::string::npos) << log;
+        EXPECT_EQ(log.find(std::string(19, ' ') + ">"), std::string::npos) << log;
+        EXPECT_EQ(window.Read("profile/plugins.txt") != before, c.written);
+        if (!c.written) {
+            EXPECT_EQ(fs::last_write_time(window.Dir().Path() / "profile" / "plugins.txt"), time);
+        }
     }
 }
