@@ -2,7 +2,10 @@
 // plug-ins named after every line of a real plugins.txt (about 1 GB, master chains), against
 // the least that work can be: reading each plug-in's header record and top-level group
 // labels and inserting the same rows into a shown list with its drawing held off. Then the
-// same list with no light plug-in (most past the last full index) against the first.
+// same list with no light plug-in (most past the last full index) against the first, and one
+// edit (a move) of the list against the least an edit must do: the rows it shows put into a
+// shown list with drawing held off, no file read. Rounds taken in turns; the thread's CPU
+// time, min and median, so that a busy machine neither flatters nor spoils a ratio.
 //   loadorder_bench <scratch folder> <plugins.txt to name the plug-ins after>
 #include "orvane/browser/LoadOrderWindow.h"
 
@@ -18,7 +21,9 @@
 #include "gamedata/game/GamePathSet.h"
 #include "orvane/shell/GameTable.h"
 #include "orvane/shell/MainForm.h"
+#include "orvane/shell/StartRoutine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -81,9 +86,66 @@ void WritePlugin(const fs::path& path, const std::vector<std::string>& masters, 
     }
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
+// CPU time of this thread and the time on the clock, in seconds.
+struct Clock {
+    double cpu = 0, wall = 0;
+    static Clock Now()
+    {
+        FILETIME created{}, ended{}, kernel{}, user{};
+        GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+        auto seconds = [](FILETIME t) {
+            return double(ULARGE_INTEGER{{t.dwLowDateTime, t.dwHighDateTime}}.QuadPart) / 1e7;
+        };
+        return {seconds(kernel) + seconds(user),
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()};
+    }
+};
+
+// The times of one measure over the rounds.
+struct Samples {
+    std::vector<double> cpu, wall;
+    template <class F> void Time(F&& work)
+    {
+        const Clock start = Clock::Now();
+        work();
+        const Clock end = Clock::Now();
+        cpu.push_back(end.cpu - start.cpu);
+        wall.push_back(end.wall - start.wall);
+    }
+    static double Min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    }
+};
+
+// Prints one measure against its limit (CPU min and median, clock min and median); true when
+// both CPU ratios are within it.
+bool Report(const char* what, const Samples& ours, const char* limitWhat, const Samples& limit, double most)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    const double minRatio = Samples::Min(ours.cpu) / Samples::Min(limit.cpu);
+    const double medianRatio = Samples::Median(ours.cpu) / Samples::Median(limit.cpu);
+    const bool met = minRatio <= most && medianRatio <= most;
+    std::printf("%s: CPU %.3f / %.3f s (min / median), clock %.3f / %.3f s\n"
+                "  against %s: CPU %.3f / %.3f s, clock %.3f / %.3f s\n"
+                "  ratio CPU %.2f / %.2f, clock %.2f / %.2f; limit %.0fx: %s\n",
+                what, Samples::Min(ours.cpu), Samples::Median(ours.cpu), Samples::Min(ours.wall),
+                Samples::Median(ours.wall), limitWhat, Samples::Min(limit.cpu), Samples::Median(limit.cpu),
+                Samples::Min(limit.wall), Samples::Median(limit.wall), minRatio, medianRatio,
+                Samples::Min(ours.wall) / Samples::Min(limit.wall), Samples::Median(ours.wall) / Samples::Median(limit.wall),
+                most, met ? "met" : "MISSED");
+    return met;
+}
+
+// The machine's load average where the system gives it (wine on Linux), else nothing.
+std::string LoadAverage()
+{
+    std::ifstream in("Z:\\proc\\loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen))
+        return "unknown";
+    return one + " " + five + " " + fifteen;
 }
 
 HWND MakeList(HWND parent, int id)
@@ -136,6 +198,46 @@ std::size_t Reference(const std::vector<std::string>& names, const std::string& 
         ListViewSetItemText(list, r, 4, W(u""));
     }
     return groups;
+}
+
+// The rows a list shows, every cell.
+std::vector<std::vector<WideText>> ShownRows(HWND list)
+{
+    std::vector<std::vector<WideText>> rows;
+    for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r) {
+        rows.emplace_back();
+        for (int c = 0; c < 5; ++c)
+            rows.back().push_back(ListViewGetItemText(list, r, c));
+    }
+    return rows;
+}
+
+// The least an edit must do: the rows it shows put into a shown list, drawing held off.
+void PutRows(HWND list, const std::vector<std::vector<WideText>>& rows)
+{
+    HeldRedraw held(list);
+    ListViewClear(list);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        int row = ListViewInsertItem(list, rows[r][0], int(r), {.stateImage = 1});
+        for (int c = 1; c < 5; ++c)
+            ListViewSetItemText(list, row, c, rows[r][std::size_t(c)]);
+    }
+}
+
+// Lets the window draw what the last measure changed, outside the times: each measure pays
+// for its own drawing only.
+void Settle(HWND window)
+{
+    UpdateWindow(window);
+    PumpPendingMessages();
+}
+
+int RowNamed(HWND list, std::u16string_view name)
+{
+    for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r)
+        if (ListViewGetItemText(list, r, 1).View() == name)
+            return r;
+    return -1;
 }
 
 // Writes the scratch game under root: plug-ins named after the lines, plugins.txt listing
@@ -220,37 +322,59 @@ int wmain(int argc, wchar_t** argv)
     gForm.ScanLogBox = CreateRichEdit(host.Get(), kScanLogBoxId, 0, 300, 600, 150);
     HWND referenceList = MakeList(host.Get(), 1);
 
-    std::printf("%zu plug-ins, %.2f GB\n", names.size(), double(total) / (1 << 30));
-    // The machine is shared: the best of several runs of each, taken in turns.
-    double bestOurs = 1e9, bestReference = 1e9, bestPast = 1e9;
+    std::printf("%zu plug-ins, %.2f GB; load average %s\n", names.size(), double(total) / (1 << 30),
+                LoadAverage().c_str());
+    // Backups of plugins.txt before the first edit go beside the scratch games.
+    gSettingsPath = FromFsPath(fs::path(argv[1]) / "Orvane.ini");
+    constexpr int kRounds = 7;
+    // A sample of the edit is this many moves (up, then down again): one is shorter than the
+    // tick of the thread's CPU clock.
+    constexpr int kMoves = 10;
+    Samples ours, reference, allFull, edit, editLimit;
     std::size_t groups = 0;
-    int rows = 0, pastRows = 0, past = 0;
-    for (int run = 0; run < 7; ++run) {
+    int rows = 0, pastRows = 0, past = 0, referenceRows = 0, editRows = 0;
+    for (int run = 0; run < kRounds; ++run) {
         UseGame(root);
-        auto t0 = std::chrono::steady_clock::now();
-        LoadPluginList();
-        bestOurs = std::min(bestOurs, Seconds(t0));
+        Settle(host.Get());
+        ours.Time([] { LoadPluginList(); });
         rows = ListViewGetItemCount(gLoadOrderList);
-        t0 = std::chrono::steady_clock::now();
-        groups = Reference(names, gDataFolders[1], referenceList);
-        bestReference = std::min(bestReference, Seconds(t0));
+        Settle(host.Get());
+        reference.Time([&] { groups = Reference(names, gDataFolders[1], referenceList); });
+        referenceRows = ListViewGetItemCount(referenceList);
+        // One plug-in moved up and back down, as a user clicks the arrows beside it.
+        const int row = RowNamed(gLoadOrderList, u"FISS.esp");
+        ListViewSetSelectionMark(gLoadOrderList, row > 0 ? row : 1);
+        SetListViewRowSelected(gLoadOrderList, row > 0 ? row : 1, true);
+        Settle(host.Get());
+        edit.Time([] {
+            for (int m = 0; m < kMoves; ++m)
+                m % 2 ? MovePluginDown() : MovePluginUp();
+        });
+        const auto shown = ShownRows(gLoadOrderList);
+        editRows = int(shown.size());
+        Settle(host.Get());
+        editLimit.Time([&] {
+            for (int m = 0; m < kMoves; ++m)
+                PutRows(referenceList, shown);
+        });
         // The same list with every plug-in full: most have no index left.
         UseGame(fullRoot);
-        t0 = std::chrono::steady_clock::now();
-        LoadPluginList();
-        bestPast = std::min(bestPast, Seconds(t0));
+        Settle(host.Get());
+        allFull.Time([] { LoadPluginList(); });
         pastRows = ListViewGetItemCount(gLoadOrderList);
         past = PastLastIndex();
     }
-    const double ratio = bestOurs / bestReference;
-    const double pastRatio = bestPast / bestOurs;
-    std::printf("LoadPluginList %.3f s (%d rows), reference %.3f s (%d rows, %zu groups): %.2fx (best of 7), "
-                "limit 2x: %s\n",
-                bestOurs, rows, bestReference, ListViewGetItemCount(referenceList), groups, ratio,
-                ratio <= 2.0 ? "met" : "MISSED");
-    std::printf("LoadPluginList, all full: %.3f s (%d rows, %d past FD) against %.3f s with none past FD: %.2fx, "
-                "limit 2x: %s\n",
-                bestPast, pastRows, past, bestOurs, pastRatio, pastRatio <= 2.0 ? "met" : "MISSED");
+    std::printf("%d rounds; load average now %s\n", kRounds, LoadAverage().c_str());
+    char what[160], limitWhat[160];
+    std::snprintf(what, sizeof what, "LoadPluginList (%d rows)", rows);
+    std::snprintf(limitWhat, sizeof limitWhat, "headers and group labels read, the rows inserted (%d rows, %zu groups)",
+                  referenceRows, groups);
+    bool met = Report(what, ours, limitWhat, reference, 2.0);
+    std::snprintf(what, sizeof what, "LoadPluginList, all full (%d rows, %d past FD)", pastRows, past);
+    met = Report(what, allFull, "the same list with none past FD", ours, 2.0) && met;
+    std::snprintf(what, sizeof what, "%d moves of FISS.esp (%d rows)", kMoves, editRows);
+    std::snprintf(limitWhat, sizeof limitWhat, "the rows put into a shown list %d times, drawing held off", kMoves);
+    met = Report(what, edit, limitWhat, editLimit, 2.0) && met;
     gMainWindowHandle = nullptr;
-    return ratio <= 2.0 && pastRatio <= 2.0 ? 0 : 1;
+    return met ? 0 : 1;
 }
