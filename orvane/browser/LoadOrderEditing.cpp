@@ -368,6 +368,7 @@ void MovePlugin(int step, HWND button)
 
 } // namespace
 
+// The log draws the plug-in summary and the move's notices once, when the move is done.
 void MovePluginUp()
 {
     HeldRedraw log(gForm.ScanLogBox);

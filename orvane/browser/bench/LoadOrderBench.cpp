@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -320,6 +321,12 @@ int wmain(int argc, wchar_t** argv)
     gLoadOrderList = MakeList(host.Get(), kLoadOrderListId);
     gOtherPluginList = MakeList(host.Get(), kOtherPluginListId);
     gForm.ScanLogBox = CreateRichEdit(host.Get(), kScanLogBoxId, 0, 300, 600, 150);
+    // The arrow buttons beside the selected row, which every move places again.
+    for (auto [button, id, arrow] : {std::tuple{&gForm.MoveUpButton, kMoveUpButtonId, u"\u2191"},
+                                     std::tuple{&gForm.MoveDownButton, kMoveDownButtonId, u"\u2193"},
+                                     std::tuple{&gForm.RemoveFromListButton, kRemoveFromListButtonId, u"\u2190"},
+                                     std::tuple{&gForm.MoveToListButton, kMoveToListButtonId, u"\u2192"}})
+        *button = CreateButton(host.Get(), id, {.width = 16, .height = 16, .caption = W(arrow)});
     HWND referenceList = MakeList(host.Get(), 1);
 
     std::printf("%zu plug-ins, %.2f GB; load average %s\n", names.size(), double(total) / (1 << 30),
