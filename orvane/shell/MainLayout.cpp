@@ -335,7 +335,8 @@ void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow)
     // its own face again.
     for (HWND b : buttons) {
         SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        InvalidateRect(b, nullptr, TRUE);
+        if (b)  // a null window would invalidate every window of the desktop
+            InvalidateRect(b, nullptr, TRUE);
     }
     if (sel == top) {
         ShowWindow(f.MoveUpButton, SW_HIDE);
