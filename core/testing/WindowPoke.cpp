@@ -2,10 +2,29 @@
 // posted mouse messages, as a user would, so a shot can show a menu or a pressed button;
 // "hover" puts the pointer there instead, so a shot can show a tool tip.
 // Usage: window_poke <window class> <control id> <left|right|hover> <x> <y> [wait seconds]
+// The control may sit inside a panel of the window.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cwchar>
+
+namespace {
+
+struct Search {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK MatchId(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
+    if (GetDlgCtrlID(window) != search->id)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
@@ -20,7 +39,9 @@ int wmain(int argc, wchar_t** argv)
     }
     if (!main)
         return 1;
-    HWND control = GetDlgItem(main, _wtoi(argv[2]));
+    Search search{_wtoi(argv[2]), nullptr};
+    EnumChildWindows(main, MatchId, reinterpret_cast<LPARAM>(&search));
+    HWND control = search.found;
     if (!control)
         return 1;
     const LPARAM at = MAKELPARAM(_wtoi(argv[4]), _wtoi(argv[5]));

@@ -20,6 +20,12 @@ if [ -d "$lo_real" ]; then
       "$(lo_win "$lo_dir/game")" "$(lo_win "$lo_dir/profile")" "$4 cp$1" > "$lo_dir/run/Orvane.ini"
     LANG=$2 LC_ALL=$2 shot "orvane-loadorder-$1" 8 "$(realpath --relative-to="$root/build/win64" "$lo_dir/run/Orvane.exe")"
   done
+  # The 1252 fixture again after real clicks: Blank.esp picked, then its up arrow clicked (the
+  # arrows stand beside the moved row; the edit's notices under the plug-in summary).
+  SHOT_THEN="poke ORV 10302 hover 40 59; xdotool click 1 >/dev/null 2>&1; sleep 1
+             poke ORV 11027 hover 6 6; xdotool click 1 >/dev/null 2>&1; sleep 1" \
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 shot "orvane-loadorder-1252-edited" 8 \
+    "$(realpath --relative-to="$root/build/win64" "$SHOT_SCRATCH/orvane-lo-1252/run/Orvane.exe")"
   # Skyrim SE on the 1024x768 screen: saved near its right edge in the advanced view (it must
   # open inside the screen), the official masters in Data but not in plugins.txt, a light plug-in.
   lo_dir=$SHOT_SCRATCH/orvane-lo-se
