@@ -24,6 +24,7 @@
 
 #include <array>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -531,9 +532,8 @@ bool Ba2BrowserWindow::OpenArchive(const WideText& path)
                                                         u"This is a folder, not a BA2 archive.", {path.Str()}));
         return false;
     }
-    // Read into a reader of its own: a file that does not open leaves the shown archive alone.
-    Ba2Reader next;
-    const ArchiveStatus status = next.Open(path);
+    // Read into the spare reader: a file that does not open leaves the shown archive alone.
+    const ArchiveStatus status = spare_.Open(path);
     if (!status.Ok()) {
         options_.seams.showMessage(window_, FailureText(u"无法打开这个 BA2 文件。", u"The BA2 archive could not be opened.",
                                                         {path.Str(), CodePageToWide(status.message, 0).Str()}));
@@ -547,7 +547,8 @@ bool Ba2BrowserWindow::OpenArchive(const WideText& path)
     contextPath_.clear();
     SetControlTextWide(pathBox_, W(u""));
     ListViewClear(list_);
-    reader_ = std::move(next);
+    std::swap(reader_, spare_);
+    spare_.Reset();
     SetControlTextWide(window_, WideConcat(W(u"Kestrin - "), path));
     OnToolbarCommand(view_);
     ReportNamelessEntries();

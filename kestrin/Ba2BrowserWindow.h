@@ -167,6 +167,10 @@ private:
     Win32Menu languageMenu_;
     Win32Menu exportMenu_;
     Ba2Reader reader_;
+    // The archive shown before, closed: its tables keep their room for the next open, which
+    // then fills memory it has instead of taking fresh pages for every entry and freeing the
+    // old ones.
+    Ba2Reader spare_;
     std::vector<WideText> args_;
     WideText startArchive_;
     std::u16string startEntry_;

@@ -882,6 +882,22 @@ TEST_F(Ba2BrowserWindowTest, OpenDialogStartsBesideTheArchiveAndFailedOpensKeepW
     EXPECT_EQ(GetControlTextWide(browser->Handle()), WideConcat(W(u"Kestrin - "), other));
     EXPECT_EQ(GetControlTextWide(browser->PathBox()).Str(), u"");
     EXPECT_EQ(browser->Reader().FileCount(), 1);
+
+    // Opening them in turn reads each into the room the one before it left: nothing of a
+    // larger archive stays behind a smaller one, in the list or in an export.
+    ClickButton(*browser, kCommandListView);
+    for (const WideText& next : {archive, other, archive, other}) {
+        answers_.openChoice = next;
+        ClickButton(*browser, kCommandOpen);
+        const bool small = next == other;
+        ASSERT_EQ(ListViewGetItemCount(browser->List()), small ? 1 : int(kMixedEntries.size()));
+        EXPECT_EQ(Cell(browser->List(), 0, 0), small ? u"x\\y.txt" : u"a\\b\\x.dds");
+        EXPECT_EQ(browser->Reader().PathWide(), next);
+    }
+    const fs::path root = ExportRoot();
+    browser->OnToolbarCommand(kCommandExportAll);
+    EXPECT_EQ(FilesUnder(root), std::vector<std::string>{"x/y.txt"});
+    EXPECT_EQ(testing_support::ReadAll(root / "x/y.txt"), Data("y"));
 }
 
 TEST_F(Ba2BrowserWindowTest, AnEntryNoProgramCanOpenIsTold)

@@ -124,6 +124,9 @@ int wmain(int argc, wchar_t** argv)
     (void)reader.Open(archivePath);
     Pump();
     double openLimit = 1e9, openOurs = 1e9, paintOnly = 1e9;
+    // The window's first two opens fill readers that never held an archive (fresh memory);
+    // from the third on, it reads into the room of the archive shown two opens before.
+    double firstOpens[2] = {};
     for (int run = 0; run < 7; ++run) {
         SendMessageW(limitList, LVM_SETITEMCOUNT, 0, 0);
         Pump();
@@ -139,6 +142,8 @@ int wmain(int argc, wchar_t** argv)
         browser->OpenArchive(archivePath);
         UpdateWindow(browser->List());
         openOurs = std::min(openOurs, Seconds(start));
+        if (run < 2)
+            firstOpens[run] = Seconds(start);
         Pump();
         start = std::chrono::steady_clock::now();
         InvalidateRect(browser->List(), nullptr, TRUE);
@@ -228,8 +233,9 @@ int wmain(int argc, wchar_t** argv)
                 loadAtStart.c_str(), loadAfterViews.c_str(), bench_support::LoadAverageText().c_str());
     std::printf("(a) open + first list screen: %.1f ms (repainting that screen alone: %.1f ms); limit: Ba2Reader::Open + "
                 "a plain owner-data list of the same size set to that count and painted once: %.1f ms; ratio %.2f "
-                "(target 1.5; best of 7)\n",
-                openOurs * 1e3, paintOnly * 1e3, openLimit * 1e3, openOurs / openLimit);
+                "(target 1.5; best of 7); the window's first two opens, into fresh memory: %.1f and %.1f ms\n",
+                openOurs * 1e3, paintOnly * 1e3, openLimit * 1e3, openOurs / openLimit, firstOpens[0] * 1e3,
+                firstOpens[1] * 1e3);
     std::printf("(b) tree view: %.1f ms; limit: inserting the %zu items it shows (top level, first folder opened) and "
                 "painting: %.1f ms; ratio %.2f (target 1.5; best of 7); making those items from the %d names, which "
                 "the limit is given: %.1f ms\n",
