@@ -25,6 +25,12 @@ std::string_view FolderKey(std::string_view path)
     return !path.empty() && path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
 }
 
+// The folder index's text of folder number n.
+auto FolderKeys(const std::vector<BsaFolderRecord>& folders)
+{
+    return [&folders](std::uint32_t n) { return FolderKey(folders[n - 1].name); };
+}
+
 std::string EntryLabel(const BsaReader& reader, std::int32_t fileNumber)
 {
     return "entry \"" + reader.FullName(fileNumber) + "\"";
@@ -65,7 +71,7 @@ void BsaReader::Reset()
     folderOfFile_.clear();
     open_ = false;
     path_ = WideText();
-    folderSlots_.clear();
+    folderIndex_.Clear();
     tree_.reset();
 }
 
@@ -174,43 +180,18 @@ ArchiveStatus BsaReader::ParseDirectory()
 
 void BsaReader::IndexFolders()
 {
-    std::size_t slots = 16;
-    while (slots < folders_.size() * 2)
-        slots *= 2;
-    folderSlots_.assign(slots, {});
-    const std::size_t mask = slots - 1;
+    folderIndex_.Reset(folders_.size());
     for (std::size_t f = 0; f < folders_.size(); ++f) {
-        // A folder without a name has no node in the tree either.
-        if (folders_[f].name.empty())
-            continue;
-        const std::string_view key = FolderKey(folders_[f].name);
-        const std::uint64_t hash = LowerArchiveTextHash(key);
-        const auto tag = std::uint32_t(hash >> 32);
-        std::size_t at = hash & mask;
-        for (; folderSlots_[at].number != 0; at = (at + 1) & mask) {
-            const FolderSlot& slot = folderSlots_[at];
-            if (slot.tag == tag &&
-                LowerArchiveTextEquals(FolderKey(folders_[slot.number - 1].name), LowerArchiveText(key)))
-                break;  // a repeated path: the last record wins, as in the tree
-        }
-        folderSlots_[at] = {tag, std::uint32_t(f + 1)};
+        // A folder without a name has no node in the tree either; of a repeated path the
+        // last record wins, as in the tree.
+        if (!folders_[f].name.empty())
+            folderIndex_.Add(std::uint32_t(f + 1), FolderKey(folders_[f].name), true, FolderKeys(folders_));
     }
 }
 
 std::uint32_t BsaReader::FolderNumber(std::string_view lowerPath) const
 {
-    if (folderSlots_.empty())
-        return 0;
-    const std::string_view key = FolderKey(lowerPath);
-    const std::uint64_t hash = LowerArchiveTextHash(key);
-    const auto tag = std::uint32_t(hash >> 32);
-    const std::size_t mask = folderSlots_.size() - 1;
-    for (std::size_t at = hash & mask; folderSlots_[at].number != 0; at = (at + 1) & mask) {
-        const FolderSlot& slot = folderSlots_[at];
-        if (slot.tag == tag && LowerArchiveTextEquals(FolderKey(folders_[slot.number - 1].name), key))
-            return slot.number;
-    }
-    return 0;
+    return folderIndex_.Find(FolderKey(lowerPath), FolderKeys(folders_));
 }
 
 const PathTree& BsaReader::Tree() const

@@ -5,6 +5,7 @@
 
 #include "ArchiveSource.h"
 #include "ArchiveStatus.h"
+#include "NameIndex.h"
 #include "PathTree.h"
 #include "core/text/WideText.h"
 
@@ -128,13 +129,7 @@ private:
     std::uint32_t headerFileCount_ = 0;
     bool open_ = false;
     WideText path_;
-    // Open addressing over the folder paths (a path's last "\" dropped, as the tree drops
-    // it): the high half of the path's hash and the folder number, 0 for a free slot.
-    struct FolderSlot {
-        std::uint32_t tag = 0;
-        std::uint32_t number = 0;
-    };
-    std::vector<FolderSlot> folderSlots_;
+    NameIndex folderIndex_;  // folder paths with a last "\\" dropped, as the tree drops it
     struct LazyTree {
         std::once_flag made;
         PathTree tree;
