@@ -53,7 +53,7 @@ void Ba2Reader::Reset()
     heads_.clear();
     chunks_.clear();
     entryChunks_.clear();
-    nameIndex_.clear();
+    nameIndex_.Clear();
 }
 
 ArchiveStatus Ba2Reader::ReadRecords()
@@ -161,38 +161,15 @@ std::string Ba2Reader::PathText() const
 
 void Ba2Reader::BuildNameIndex()
 {
-    std::size_t slots = 16;
-    while (slots < nameSpans_.size() * 2)
-        slots *= 2;
-    nameIndex_.assign(slots, {0, 0});
-    for (std::int32_t i = 1; i <= FileCount(); ++i) {
-        const std::string_view name = Name(i);
-        const std::uint64_t hash = LowerArchiveTextHash(name);
-        const auto tag = std::uint32_t(hash >> 32);
-        for (std::size_t at = hash & (slots - 1);; at = (at + 1) & (slots - 1)) {
-            auto& slot = nameIndex_[at];
-            if (slot.second == 0) {
-                slot = {tag, i};
-                break;
-            }
-            if (slot.first == tag && LowerArchiveTextEquals(Name(slot.second), LowerArchiveText(name)))
-                break;  // an earlier entry of the same name keeps the slot
-        }
-    }
+    nameIndex_.Reset(nameSpans_.size());
+    for (std::int32_t i = 1; i <= FileCount(); ++i)
+        nameIndex_.Add(std::uint32_t(i), Name(i), false, [this](std::uint32_t n) { return Name(std::int32_t(n)); });
 }
 
 std::int32_t Ba2Reader::IndexOfName(std::string_view name) const
 {
-    if (nameIndex_.empty())
-        return 0;
-    const std::string lower = LowerArchiveText(name);
-    const std::uint64_t hash = LowerArchiveTextHash(name);
-    const auto tag = std::uint32_t(hash >> 32);
-    const std::size_t mask = nameIndex_.size() - 1;
-    for (std::size_t at = hash & mask; nameIndex_[at].second != 0; at = (at + 1) & mask)
-        if (nameIndex_[at].first == tag && LowerArchiveTextEquals(Name(nameIndex_[at].second), lower))
-            return nameIndex_[at].second;
-    return 0;
+    return std::int32_t(
+        nameIndex_.Find(LowerArchiveText(name), [this](std::uint32_t n) { return Name(std::int32_t(n)); }));
 }
 
 std::int32_t Ba2Reader::FindByName(std::string_view name, bool retry, std::string* storedName) const

@@ -6,6 +6,7 @@
 #include "ArchiveSource.h"
 #include "ArchiveStatus.h"
 #include "BsaReader.h"
+#include "NameIndex.h"
 #include "core/text/WideText.h"
 
 #include <array>
@@ -82,7 +83,5 @@ private:
     std::vector<std::uint8_t> heads_;  // every entry's record head, one after another
     std::vector<Ba2Chunk> chunks_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entryChunks_;  // first chunk and count per entry
-    // Open-addressing table of (high half of the lower-case name's hash, index), placed by
-    // the low half; index 0 marks a free slot. Holds the first entry of each name only.
-    std::vector<std::pair<std::uint32_t, std::int32_t>> nameIndex_;
+    NameIndex nameIndex_;  // the first entry of each name only
 };

@@ -19,6 +19,18 @@ std::vector<std::uint8_t> FolderValue(std::uint32_t number)
     return {std::uint8_t(number), std::uint8_t(number >> 8), std::uint8_t(number >> 16), std::uint8_t(number >> 24)};
 }
 
+// A folder path as the tree takes it: a last "\" ends the last component and adds none.
+std::string_view FolderKey(std::string_view path)
+{
+    return !path.empty() && path.back() == '\\' ? path.substr(0, path.size() - 1) : path;
+}
+
+// The folder index's text of folder number n.
+auto FolderKeys(const std::vector<BsaFolderRecord>& folders)
+{
+    return [&folders](std::uint32_t n) { return FolderKey(folders[n - 1].name); };
+}
+
 std::string EntryLabel(const BsaReader& reader, std::int32_t fileNumber)
 {
     return "entry \"" + reader.FullName(fileNumber) + "\"";
@@ -46,6 +58,7 @@ ArchiveStatus BsaReader::Open(std::unique_ptr<ArchiveSource> source, const WideT
     }
     path_ = path;
     open_ = true;
+    tree_ = std::make_unique<LazyTree>();
     return status;
 }
 
@@ -58,7 +71,8 @@ void BsaReader::Reset()
     folderOfFile_.clear();
     open_ = false;
     path_ = WideText();
-    tree_.Reset();
+    folderIndex_.Clear();
+    tree_.reset();
 }
 
 std::string BsaReader::GetPath() const
@@ -160,14 +174,41 @@ ArchiveStatus BsaReader::ParseDirectory()
         files_[k].name = std::string_view(fileNames_).substr(start, lengths[k]);
         start += lengths[k] + 1;
     }
-    for (std::size_t f = 0; f < folders_.size(); ++f)
-        tree_.AddPath(folders_[f].name, FolderValue(std::uint32_t(f + 1)));
+    IndexFolders();
     return {};
 }
 
-std::uint32_t BsaReader::FolderNumberOfNode(std::int32_t node) const
+void BsaReader::IndexFolders()
 {
-    const auto& value = tree_.NodeValue(node);
+    folderIndex_.Reset(folders_.size());
+    for (std::size_t f = 0; f < folders_.size(); ++f) {
+        // A folder without a name has no node in the tree either; of a repeated path the
+        // last record wins, as in the tree.
+        if (!folders_[f].name.empty())
+            folderIndex_.Add(std::uint32_t(f + 1), FolderKey(folders_[f].name), true, FolderKeys(folders_));
+    }
+}
+
+std::uint32_t BsaReader::FolderNumber(std::string_view lowerPath) const
+{
+    return folderIndex_.Find(FolderKey(lowerPath), FolderKeys(folders_));
+}
+
+const PathTree& BsaReader::Tree() const
+{
+    static const PathTree empty;
+    if (!tree_)
+        return empty;
+    std::call_once(tree_->made, [this] {
+        for (std::size_t f = 0; f < folders_.size(); ++f)
+            tree_->tree.AddPath(folders_[f].name, FolderValue(std::uint32_t(f + 1)));
+    });
+    return tree_->tree;
+}
+
+std::uint32_t BsaReader::FolderNumberOfNode(const PathTree& tree, std::int32_t node) const
+{
+    const auto& value = tree.NodeValue(node);
     return value.size() >= 4 ? LoadU32(value.data()) : 0;
 }
 
@@ -189,30 +230,16 @@ std::int32_t BsaReader::FindInFolderNumber(std::uint32_t folderNumber, std::stri
 std::int32_t BsaReader::FindFile(std::string_view path, bool tryVariants, std::string* fullName,
                                  BsaFileRecord* record) const
 {
-    if (!open_)
+    // No folder is the tree's root, which holds no files (and is no cause to guess).
+    if (!open_ || FolderOfPath(path).empty())
         return 0;
     const std::string folder = LowerArchiveText(FolderOfPath(path));
     const std::string name = LowerArchiveText(NameOfPath(path));
     std::int32_t found = 0;
-    std::int32_t node = tree_.FindPath(folder);
-    if (tree_.IsValidNode(node)) {
-        found = FindInFolderNumber(FolderNumberOfNode(node), name);
-    } else if (tryVariants) {
-        node = tree_.FindPath(StripFirstComponent(folder));
-        if (tree_.IsValidNode(node)) {
-            const std::uint32_t k = FolderNumberOfNode(node);
-            if (k < 1 || k > folders_.size())
-                return 0;  // the stripped path names a node that is no folder of the archive
-            found = FindInFolderNumber(k, name);
-        }
-        if (found == 0) {
-            for (const std::string& top : tree_.RootChildNames()) {
-                node = tree_.FindPath(top + "\\" + folder);
-                if (tree_.IsValidNode(node) && (found = FindInFolderNumber(FolderNumberOfNode(node), name)) != 0)
-                    break;
-            }
-        }
-    }
+    if (const std::uint32_t k = FolderNumber(folder))
+        found = FindInFolderNumber(k, name);
+    else if (tryVariants)
+        found = FindInVariants(folder, name);
     if (found == 0)
         return 0;
     if (fullName)
@@ -222,25 +249,49 @@ std::int32_t BsaReader::FindFile(std::string_view path, bool tryVariants, std::s
     return found;
 }
 
+std::int32_t BsaReader::FindInVariants(std::string_view lowerFolder, std::string_view lowerName) const
+{
+    const PathTree& tree = Tree();
+    // A folder that only leads to others is found, and holds no files.
+    if (tree.IsValidNode(tree.FindPath(lowerFolder)))
+        return 0;
+    std::int32_t node = tree.FindPath(StripFirstComponent(lowerFolder));
+    if (tree.IsValidNode(node)) {
+        const std::uint32_t k = FolderNumberOfNode(tree, node);
+        if (k < 1 || k > folders_.size())
+            return 0;  // the stripped path names a node that is no folder of the archive
+        if (const std::int32_t found = FindInFolderNumber(k, lowerName))
+            return found;
+    }
+    for (const std::string& top : tree.RootChildNames()) {
+        node = tree.FindPath(top + "\\" + std::string(lowerFolder));
+        if (tree.IsValidNode(node))
+            if (const std::int32_t found = FindInFolderNumber(FolderNumberOfNode(tree, node), lowerName))
+                return found;
+    }
+    return 0;
+}
+
 std::int32_t BsaReader::ListFolder(std::string_view folderPath, BsaFolderRecord* record,
                                    std::vector<std::string>* childNames, std::string* parentName) const
 {
     if (!open_)
         return 0;
-    const std::int32_t node = tree_.FindPath(folderPath);
-    if (!tree_.IsValidNode(node))
+    const PathTree& tree = Tree();
+    const std::int32_t node = tree.FindPath(folderPath);
+    if (!tree.IsValidNode(node))
         return 0;
-    const std::uint32_t k = FolderNumberOfNode(node);
+    const std::uint32_t k = FolderNumberOfNode(tree, node);
     if (record && k >= 1 && k <= folders_.size())
         *record = folders_[k - 1];
     if (childNames) {
         childNames->clear();
-        for (std::int32_t child : tree_.NodeChildren(node))
-            childNames->push_back(tree_.NodeName(child));
+        for (std::int32_t child : tree.NodeChildren(node))
+            childNames->push_back(tree.NodeName(child));
     }
-    const std::int32_t parent = tree_.NodeParent(node);
-    if (parentName && tree_.IsValidNode(parent))
-        *parentName = tree_.NodeName(parent);
+    const std::int32_t parent = tree.NodeParent(node);
+    if (parentName && tree.IsValidNode(parent))
+        *parentName = tree.NodeName(parent);
     return node;
 }
 

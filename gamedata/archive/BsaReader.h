@@ -1,14 +1,17 @@
 // Reader of BSA archives of versions 103 and 104 (16-byte folder records): the directory
-// and names in memory, folder paths indexed in a PathTree, entries read by path.
+// and names in memory, folder paths indexed in a hash table (and, once something browses
+// or guesses at paths, in a PathTree), entries read by path.
 #pragma once
 
 #include "ArchiveSource.h"
 #include "ArchiveStatus.h"
+#include "NameIndex.h"
 #include "PathTree.h"
 #include "core/text/WideText.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +50,7 @@ struct EntryBytes {
 };
 
 // Lookups and reads are const and safe from several threads at once (no cursor, positioned
-// reads); Open and Reset are not.
+// reads, the tree built once under a once-flag); Open and Reset are not.
 class BsaReader {
 public:
     // Opens and parses the archive; the file stays open (shared) until Reset.
@@ -72,7 +75,9 @@ public:
     std::int32_t GetRecords(std::vector<BsaFolderRecord>& folders, std::vector<BsaFileRecord>& files) const;
     // count bytes of the archive file from offset (fewer at its end; empty when not open).
     std::vector<std::uint8_t> ReadBytes(std::uint64_t offset, std::uint64_t count) const;
-    const PathTree& Tree() const { return tree_; }
+    // The tree of folder paths, made on first use: a reader opened only to look entries up
+    // by their full path never needs it.
+    const PathTree& Tree() const;
 
     // The folder's tree node (0 when absent or not open). The record is set when the node
     // is a folder of the archive; children are sub-folder names; parentName is set when
@@ -105,7 +110,13 @@ public:
 private:
     ArchiveStatus ParseDirectory();
     std::int32_t FindInFolderNumber(std::uint32_t folderNumber, std::string_view lowerName) const;
-    std::uint32_t FolderNumberOfNode(std::int32_t node) const;
+    std::uint32_t FolderNumberOfNode(const PathTree& tree, std::int32_t node) const;
+    void IndexFolders();
+    // The number of the folder whose path, lower-cased, is lowerPath; 0 when none.
+    std::uint32_t FolderNumber(std::string_view lowerPath) const;
+    // FindFile's guesses for a folder the index lacks: one leading folder too many, or
+    // the top folder left out.
+    std::int32_t FindInVariants(std::string_view lowerFolder, std::string_view lowerName) const;
 
     std::unique_ptr<ArchiveSource> source_;
     std::vector<BsaFolderRecord> folders_;
@@ -118,5 +129,10 @@ private:
     std::uint32_t headerFileCount_ = 0;
     bool open_ = false;
     WideText path_;
-    PathTree tree_;
+    NameIndex folderIndex_;  // folder paths with a last "\\" dropped, as the tree drops it
+    struct LazyTree {
+        std::once_flag made;
+        PathTree tree;
+    };
+    std::unique_ptr<LazyTree> tree_;  // set by Open
 };

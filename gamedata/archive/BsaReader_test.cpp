@@ -102,6 +102,41 @@ TEST(BsaReader, FindFileTriesVariantsOnlyForMissingFolders)
     EXPECT_TRUE(reader.ReadFileByPath("meshes\\armor\\none.nif").empty());
 }
 
+// Lookups go through a hash of the folder paths and browsing through the tree: both must
+// name the same folder, for odd names too.
+TEST(BsaReader, LookupsFindTheFoldersTheTreeShows)
+{
+    BsaReader reader;
+    ASSERT_TRUE(OpenBytes(reader, WriteBsa({{"Meshes\\Armor", "x.nif", Bytes("X")},
+                                             {"meshes\\armor", "y.nif", Bytes("Y")},  // the same path again
+                                             {"sound\\", "z.wav", Bytes("Z")},          // a last separator
+                                             {"\\", "r.txt", Bytes("R")},               // one nameless component
+                                             {"textures\\\\deep", "d.dds", Bytes("D")}})
+                                       .bytes)
+                    .Ok());
+    struct Case { const char* path; bool variants; std::int32_t want; };
+    const Case cases[] = {
+        {"MESHES\\ARMOR\\Y.NIF", false, 2},
+        {"meshes\\armor\\x.nif", true, 0},  // the last record of a path wins
+        {"sound\\z.wav", false, 3},
+        {"Sound\\\\z.wav", false, 3},
+        {"\\r.txt", true, 0},  // no folder
+        {"\\\\r.txt", false, 4},
+        {"textures\\\\deep\\d.dds", false, 5},
+        {"textures\\deep\\d.dds", true, 0},
+        {"textures\\d.dds", true, 0},  // a folder that only leads to others
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(reader.FindFile(c.path, c.variants), c.want) << c.path;
+        BsaFolderRecord record;
+        if (c.want != 0 && reader.ListFolder(FolderOfPath(c.path), &record, nullptr, nullptr) != 0) {
+            EXPECT_EQ(record.fileNumbers, std::vector<std::int32_t>{c.want}) << c.path;
+        } else {
+            EXPECT_EQ(c.want, 0) << c.path << ": the tree lacks the folder";
+        }
+    }
+}
+
 TEST(BsaReader, ListFolderGivesSubFoldersAndParent)
 {
     BsaReader reader;
@@ -243,7 +278,7 @@ TEST(BsaReader, DamagedEntriesFailInsteadOfGivingData)
 }
 
 // The scan worker and the UI thread may look entries up in one archive at once: lookups and
-// reads share no cursor or file position.
+// reads share no cursor or file position, and the folder tree is made once.
 TEST(BsaReader, TwoThreadsLookUpAndExtractAtOnce)
 {
     std::vector<BsaFixtureEntry> entries;
@@ -256,7 +291,11 @@ TEST(BsaReader, TwoThreadsLookUpAndExtractAtOnce)
     const auto work = [&](int start) {
         for (int round = 0; round < 200; ++round)
             for (int i = start; i < 64; i += 2) {
-                const std::int32_t n = shared.FindFile("Meshes\\Set" + std::to_string(i) + "\\deep\\x.nif", false);
+                // Every other round guesses at a leading folder, which makes the tree: both
+                // threads start with one.
+                const bool guess = round % 2 == 0;
+                const std::string path = (guess ? "Data\\" : "") + ("Meshes\\Set" + std::to_string(i) + "\\deep\\x.nif");
+                const std::int32_t n = shared.FindFile(path, guess);
                 if (n == 0 || shared.Extract(n).bytes != Bytes("mesh " + std::to_string(i)))
                     ++wrong;
             }

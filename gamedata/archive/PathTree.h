@@ -1,5 +1,5 @@
 // A tree of lower-case path components kept as a flat node list (node numbers are 1-based
-// positions; node 1 is the root). BsaReader indexes its folder paths in one.
+// positions; node 1 is the root). BsaReader makes one of its folder paths for browsing.
 #pragma once
 
 #include <cstdint>
