@@ -26,7 +26,7 @@
 #include <utility>
 
 MusicPlayer gMusicPlayer{std::make_unique<WaveOutDevice>()};
-std::vector<std::uint8_t> gMusicBytes;
+SharedWav gMusicBytes = ShareWav({});
 int gMusicPlaying = 0;
 int gMusicDisplayMode = 0;
 MusicDialogs gMusicDialogs;
@@ -297,17 +297,17 @@ int PlayMusicOwned(std::vector<std::uint8_t>* owned, bool useBytes, const WideTe
     gMusicPlaying = 1;
     bool start = false;
     if (useBytes) {
-        gMusicBytes = std::move(given);
+        gMusicBytes = ShareWav(std::move(given));
         start = true;
     } else if (useFile) {
-        gMusicBytes.clear();
+        gMusicBytes = ShareWav({});
         std::vector<std::uint8_t> wav;
         if (Exists(Plain(path)) && ConvertToPcmWav(path, *gAudioConverters[0], wav)) {
-            gMusicBytes = std::move(wav);
+            gMusicBytes = ShareWav(std::move(wav));
             start = true;
         }
     } else {
-        start = !gMusicBytes.empty();
+        start = !gMusicBytes->empty();
     }
     if (start && gMusicPlayer.Play(gMusicDevice, gMusicBytes, false)) {
         gMusicPlayer.StartBuffers(2);
@@ -328,7 +328,7 @@ int PlayMusic(std::span<const std::uint8_t> bytes, bool useBytes, const WideText
 {
     std::vector<std::uint8_t> given;
     if (useBytes)
-        given.assign(bytes.begin(), bytes.end());  // bytes may be gMusicBytes itself
+        given.assign(bytes.begin(), bytes.end());  // bytes may be *gMusicBytes, which this replaces
     return PlayMusicOwned(&given, useBytes, path, useFile);
 }
 
@@ -481,7 +481,7 @@ void OnMusicButtonClick()
         StopMusic();
         return;
     }
-    if (gMusicBytes.empty()) {
+    if (gMusicBytes->empty()) {
         const WideText text = W(u"如果想选择一个音乐文件来播放，请在按钮上点击鼠标右键。\r\n\r\n"
                                 u"If you want to select a music file to play, click on the right mouse button.\r\n\r\n"
                                 u"是：选择一个音乐文件。\r\n\r\nYES: Select a music file");
@@ -508,7 +508,7 @@ void ShowMusicMenuAtCursor()
 {
     AttachMusicControls();
     HMENU menu = MainMenuHandle(MainMenu::Music);
-    SetExportItemsEnabled(menu, !gMusicBytes.empty());
+    SetExportItemsEnabled(menu, !gMusicBytes->empty());
     POINT at{};
     GetCursorPos(&at);
     gMusicDialogs.PopupMenu(menu, at);
@@ -536,7 +536,7 @@ void PlayMusicFilesCommand()
 
 void ExportMusic(const char* kind)
 {
-    if (gMusicBytes.empty())
+    if (gMusicBytes->empty())
         return;
     // The dialog carries the export's caption as the menu shows it.
     struct ExportItem {
@@ -568,21 +568,21 @@ void ExportMusic(const char* kind)
     gMusicDialogFile = name;
     const std::wstring target = Plain(name);
     if (ext == L"wav") {
-        if (!WriteFileBytesAtomic(name, gMusicBytes))
+        if (!WriteFileBytesAtomic(name, *gMusicBytes))
             ReportExportFailure(target, AssetUiText(AssetText::FileNotWritten));
         return;
     }
     // The MP3 encoder reads 16-bit PCM only: other WAV formats are converted first.
     MusicDecode source{MusicError::None, {}};
     if (ext == L"mp3") {
-        source = ToPcm16Wav(gMusicBytes);
+        source = ToPcm16Wav(*gMusicBytes);
         if (!source.Ok()) {
             ReportExportFailure(target, AssetUiText(AssetText::NotPcm16ForMp3) + MusicErrorText(source.error));
             return;
         }
     }
     const WideText temp = MakeTempSoundPath(name, W(u"wav"));
-    if (Plain(temp).empty() || !WriteFileBytesAtomic(temp, ext == L"mp3" ? source.wav : gMusicBytes)) {
+    if (Plain(temp).empty() || !WriteFileBytesAtomic(temp, ext == L"mp3" ? source.wav : *gMusicBytes)) {
         DeleteFileW(Plain(temp).c_str());
         ReportExportFailure(target, AssetUiText(AssetText::TemporaryWavNotWritten));
         return;

@@ -16,7 +16,7 @@
 #include <vector>
 
 extern MusicPlayer gMusicPlayer;
-extern std::vector<std::uint8_t> gMusicBytes;  // the whole WAV last loaded
+extern SharedWav gMusicBytes;  // the whole WAV last loaded, never null; the player reads it too
 extern int gMusicPlaying;
 extern int gMusicDisplayMode;
 // "音频转换1" (playback) and "音频转换2" (MP3 export).

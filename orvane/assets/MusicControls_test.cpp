@@ -111,7 +111,7 @@ protected:
         // ones when they close.
         if (gCurrentGame >= 0 && std::size_t(gCurrentGame) < gGameTempFolders.size())
             gGameTempFolders[std::size_t(gCurrentGame)] = WideToCodePage(WT(work.Path() / "SkyrimOrvTemp"), 0);
-        gMusicBytes.clear();
+        gMusicBytes = ShareWav({});
         gMusicPlaying = 0;
         gMusicDisplayMode = 0;
         gSeams.ClearGameMusicDialogFile();
@@ -208,7 +208,7 @@ TEST_F(Music, MenuSeparatesPlayingFromTheExports)
     EXPECT_EQ(GetMenuItemID(menu, 0), UINT(kMenuMusicPlay));
     EXPECT_TRUE(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR);
     // A right click on the front canvas shows it, exports enabled once music is loaded.
-    gMusicBytes = ToneWav();
+    gMusicBytes = ShareWav(ToneWav());
     SendMessageW(gForm.MusicCanvas1, WM_RBUTTONDOWN, 0, 0);
     ASSERT_EQ(popup.shown, 1);
     EXPECT_EQ(popup.exportsEnabled, (std::vector<bool>{true, true, true}));
@@ -250,7 +250,7 @@ TEST_F(Music, RefusedWavKeepsItsBytesAndPlaysNothing)
     auto wav = ToneWav();
     wav[4] ^= 1;
     EXPECT_EQ(PlayMusic(wav, true, {}, false), 0);
-    EXPECT_EQ(gMusicBytes, wav);
+    EXPECT_EQ(*gMusicBytes, wav);
     EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kClosed);
 }
 
@@ -273,7 +273,7 @@ TEST_F(Music, MusicFilesOfEachKindPlay)
         const WideText path = WT(Fixture(name));
         EXPECT_TRUE(PlayMusicFile(path, WideLower(WideExtension(path))));
         EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
-        EXPECT_TRUE(ParseWav(gMusicBytes).Ok());
+        EXPECT_TRUE(ParseWav(*gMusicBytes).Ok());
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -396,7 +396,7 @@ TEST_F(Music, AnXwmTheEncoderCannotDecodeSaysWhyAndTheMusicPlaysOn)
             for (const std::u16string& s : chinese ? c.chinese : c.english)
                 EXPECT_NE(m.find(Utf8(s)), std::string::npos) << Utf8(s) << "\n" << m;
         }
-        EXPECT_EQ(gMusicBytes, tone);
+        EXPECT_EQ(*gMusicBytes, tone);
         if (HaveDevice()) {
             EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
         }
@@ -406,10 +406,10 @@ TEST_F(Music, AnXwmTheEncoderCannotDecodeSaysWhyAndTheMusicPlaysOn)
 
 TEST_F(Music, ExportsWriteTheMusicOrKeepWhatWasThere)
 {
-    gMusicBytes = ToneWav();
+    gMusicBytes = ShareWav(ToneWav());
     chosen = files.Path() / "out.wav";
     RunMenuCommand(kMenuMusicExportWav);
-    EXPECT_EQ(ReadAll(chosen), gMusicBytes);
+    EXPECT_EQ(ReadAll(chosen), *gMusicBytes);
     ASSERT_FALSE(dialogs.empty());
     EXPECT_EQ(dialogs.back().rfind("save|Game Music (WAV)|*.wav|All files|*.*|wav|", 0), 0u);
     EXPECT_TRUE(dialogs.back().ends_with("*.wav")) << dialogs.back();
@@ -544,7 +544,7 @@ TEST_F(Music, UnplayableFilesSayWhyAndLeaveTheMusicPlaying)
                     << messages[0];
             }
         }
-        EXPECT_EQ(gMusicBytes, tone);
+        EXPECT_EQ(*gMusicBytes, tone);
         if (HaveDevice()) {
             EXPECT_EQ(gMusicPlaying, 1);
             EXPECT_EQ(gMusicPlayer.State(), MusicPlayer::kPlaying);
@@ -586,7 +586,7 @@ TEST_F(Music, Mp3ExportConvertsOtherWavFormatsFirstAndSaysWhatIsWrong)
             std::optional<testing_support::ProgramCodePageScope> language;
             if (chinese)
                 language.emplace(936);
-            gMusicBytes = c.wav;
+            gMusicBytes = ShareWav(c.wav);
             messages.clear();
             chosen = files.Path() / "export.mp3";
             fs::remove(chosen);
@@ -617,7 +617,7 @@ TEST_F(Music, Mp3ExportConvertsOtherWavFormatsFirstAndSaysWhatIsWrong)
         }
     }
     // Each export's dialog has its own title; the play dialog keeps "Play Game Music".
-    gMusicBytes = ToneWav();
+    gMusicBytes = ShareWav(ToneWav());
     chosen.clear();
     RunMenuCommand(kMenuMusicExportWav);
     RunMenuCommand(kMenuMusicExportXwm);

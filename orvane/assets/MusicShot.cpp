@@ -66,7 +66,7 @@ int wmain(int argc, wchar_t** argv)
         std::ofstream(notes, std::ios::binary) << "These are the lyrics, not the song.\r\n";
         PlayMusicFile(WideText::FromWide(notes.wstring(), true), W(u"mp3"));
     } else if (view == L"mp3") {
-        gMusicBytes = music_fixture::ExtensiblePcmWav(2, 48000, 24, std::vector<std::uint8_t>(6 * 4800));
+        gMusicBytes = ShareWav(music_fixture::ExtensiblePcmWav(2, 48000, 24, std::vector<std::uint8_t>(6 * 4800)));
         gMusicDialogs.ChooseFile = [&scratch](bool, const WideText&, const WideText&, const WideText&, WideText& name) {
             name = WideText::FromWide((scratch / "song.mp3").wstring(), true);
             return true;

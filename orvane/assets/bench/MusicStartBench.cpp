@@ -3,6 +3,8 @@
 // in the same run (vorbisfile from memory for Ogg, the ACM conversion for MP3), five rounds
 // in turns, min and median, with the load average; target 1.2x. Beside them the file read and
 // converted as PlayMusicFile does before the player gets it, so what is left is the player's.
+// The first round is printed alone too: only there are the player's pages new, as for a
+// user's first play; later rounds may reuse what the earlier ones freed.
 // Arguments: an Ogg and an MP3 file. Exit 0 when both were measured, 1 when one did not play.
 #include "orvane/assets/MusicControls.h"
 #include "orvane/assets/music/AudioConverter.h"
@@ -76,10 +78,11 @@ int wmain(int argc, wchar_t** argv)
         played = played && playing && pcm > 0;
         std::printf("%ls: %.1f MB PCM; bare decode %.3f / %.3f s, read and converted as the player gets it %.3f / "
                     "%.3f s, choice to playing %.3f / %.3f s (min / median): %.2fx / %.2fx (target 1.2x)%s; stopping it "
-                    "after (not counted) %.3f / %.3f s; %s\n",
+                    "after (not counted) %.3f / %.3f s; first round alone %.3f s bare, %.3f s to playing (%.2fx); %s\n",
                     argv[a], pcm / 1e6, Min(bare), Median(bare), Min(converted), Median(converted), Min(start),
                     Median(start), Min(start) / Min(bare), Median(start) / Median(bare),
-                    playing ? "" : " (did not play)", Min(close), Median(close), bench_support::LoadAverageText().c_str());
+                    playing ? "" : " (did not play)", Min(close), Median(close), bare[0], start[0], start[0] / bare[0],
+                    bench_support::LoadAverageText().c_str());
     }
     return played ? 0 : 1;
 }

@@ -42,17 +42,17 @@ void MusicPlayer::SetViewMode(int mode)
     viewMode_ = mode;
 }
 
-bool MusicPlayer::Play(int device, std::span<const std::uint8_t> wav, bool measure)
+bool MusicPlayer::Play(int device, SharedWav wav, bool measure)
 {
     Close();
-    const WavParse parse = ParseWav(wav);
+    const WavParse parse = ParseWav(*wav);
     if (!parse.Ok())
         return false;
     {
         std::lock_guard guard(lock_);
         format_ = parse.format;
-        data_.assign(wav.begin() + std::ptrdiff_t(parse.dataOffset),
-                     wav.begin() + std::ptrdiff_t(parse.dataOffset + parse.dataSize));
+        data_ = std::span<const std::uint8_t>(*wav).subspan(parse.dataOffset, parse.dataSize);
+        wav_ = std::move(wav);
     }
     if (!device_->Open(device, parse.format, [this] {
             std::lock_guard wakeGuard(wakeLock_);
@@ -301,6 +301,9 @@ int MusicPlayer::Close()
     queued_.clear();
     stopRequest_ = 0;
     state_ = kClosed;
+    // The feeder has stopped: the owner alone keeps the bytes, or frees them.
+    data_ = {};
+    wav_.reset();
     return result;
 }
 

@@ -20,6 +20,14 @@
 #include <thread>
 #include <vector>
 
+// A whole WAV that its owner and the player's feeder thread both hold: never changed once
+// shared, only replaced, so the feeder reads it while the owner takes a new one.
+using SharedWav = std::shared_ptr<const std::vector<std::uint8_t>>;
+[[nodiscard]] inline SharedWav ShareWav(std::vector<std::uint8_t> wav)
+{
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(wav));
+}
+
 // One frame of the level display: the bytes just queued and how to read them.
 struct LevelFrame {
     std::vector<std::uint8_t> chunk;
@@ -47,8 +55,10 @@ public:
     int PlayMode(int value, bool set);
     void SetViewMode(int mode);
 
-    // Parses the WAV and opens the device for its format; false leaves the player closed.
-    bool Play(int device, std::span<const std::uint8_t> wav, bool measure);
+    // Parses the WAV (not null) and opens the device for its format; false leaves the player
+    // closed. The samples are read where they are, held until Close or the next Play.
+    bool Play(int device, SharedWav wav, bool measure);
+    bool Play(int device, std::vector<std::uint8_t> wav, bool measure) { return Play(device, ShareWav(std::move(wav)), measure); }
     // Whether the device would play the format, asked while what plays goes on.
     [[nodiscard]] bool DeviceTakes(int device, const WavFormat& format) { return device_->Takes(device, format); }
     // count buffers (1 when not above 0) of size bytes (0: the default); only when open.
@@ -100,7 +110,8 @@ private:
     const int resetWaitSteps_;
     mutable std::mutex lock_;
     WavFormat format_;
-    std::vector<std::uint8_t> data_;
+    SharedWav wav_;
+    std::span<const std::uint8_t> data_;  // the samples inside wav_
     std::vector<Buffer> buffers_;
     std::unique_ptr<Buffer> lastPiece_;
     std::deque<int> queued_;  // handles written and not yet come back, oldest first

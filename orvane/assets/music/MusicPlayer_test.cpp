@@ -204,6 +204,25 @@ TEST(MusicPlayer, RefusedWavOrDeviceLeavesThePlayerClosed)
     EXPECT_FALSE(r.player.StartBuffers(2));
 }
 
+TEST(MusicPlayer, PlaysTheSharedBytesAfterTheOwnerReplacedThemAndLetsThemGoOnClose)
+{
+    Rig r;
+    const auto d = Counting(64);
+    SharedWav owner = ShareWav(MakePcmWav(2, 44100, 16, d));
+    const std::weak_ptr<const std::vector<std::uint8_t>> played = owner;
+    ASSERT_TRUE(r.player.Play(0, owner, false));
+    ASSERT_TRUE(r.player.StartBuffers(2, 16));
+    r.player.PlayFrom();
+    owner = ShareWav(MakePcmWav(2, 44100, 16, std::vector<std::uint8_t>(64)));  // the owner's next file
+    r.Complete();
+    r.Complete();
+    EXPECT_EQ(r.wave->Written(2), Slice(d, 33, 16));
+    EXPECT_EQ(r.wave->Written(3), Slice(d, 49, 16));
+    EXPECT_FALSE(played.expired());
+    r.player.Close();
+    EXPECT_TRUE(played.expired());
+}
+
 TEST(MusicPlayer, DefaultBuffersAreAnEighteenthOfASecondInWholeFrames)
 {
     Rig r;
