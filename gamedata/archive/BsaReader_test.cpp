@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <latch>
 #include <thread>
 
 namespace {
@@ -288,7 +289,10 @@ TEST(BsaReader, TwoThreadsLookUpAndExtractAtOnce)
     ASSERT_TRUE(OpenBytes(reader, WriteBsa(entries, {104, 0x7}).bytes).Ok());
     const BsaReader& shared = reader;
     std::atomic<int> wrong{0};
+    // Both threads set off together, so that both ask for the tree before it is made.
+    std::latch startTogether(2);
     const auto work = [&](int start) {
+        startTogether.arrive_and_wait();
         for (int round = 0; round < 200; ++round)
             for (int i = start; i < 64; i += 2) {
                 // Every other round guesses at a leading folder, which makes the tree: both

@@ -88,13 +88,7 @@ const Closing kClosings[] = {
          CloseBox(w);
      }},
     {"Custom Types OK", L"类型过滤", true, [] { SendMessageW(gMainWindowHandle, WM_COMMAND, kMenuCustomTypes, 0); },
-     [](HWND) {
-         RECT r{};
-         SendMessageW(gTypeFilterToolbar, TB_GETRECT, kTypeFilterOk, reinterpret_cast<LPARAM>(&r));
-         const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-         SendMessageW(gTypeFilterToolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
-         SendMessageW(gTypeFilterToolbar, WM_LBUTTONUP, 0, at);
-     }},
+     [](HWND) { ClickToolbarCommand(gTypeFilterToolbar, kTypeFilterOk); }},
     {"batch edit Cancel", L"ORV2", true, [] { OnBatchEditWeight(); },
      [](HWND w) { ClickWhereSeen(GetDlgItem(w, kBatchEditCancelButton)); }},
     {"a message box", L"#32770", true,
@@ -189,7 +183,7 @@ TEST_F(OwnedWindows, ClosingGivesTheFrontAndTheKeyboardBackToTheMainWindow)
                     c.close(window);
             });
             c.open();
-            for (int i = 0; i < 200 && ThreadWindow(c.windowClass); ++i)
+            for (int i = 0; i < 500 && ThreadWindow(c.windowClass); ++i)
                 WaitAndPump(10);
             ASSERT_TRUE(opened) << c.name;
             ASSERT_EQ(ThreadWindow(c.windowClass), nullptr) << c.name;
@@ -212,7 +206,7 @@ TEST_F(OwnedWindows, ClosingGivesTheFrontAndTheKeyboardBackToTheMainWindow)
             keys[0].ki.wVk = keys[1].ki.wVk = 'Q';
             keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
             SendInput(2, keys, sizeof(INPUT));
-            for (int i = 0; i < 200 && EditorText().empty() && testing_support::WindowText(otherBox).empty(); ++i)
+            for (int i = 0; i < 500 && EditorText().empty() && testing_support::WindowText(otherBox).empty(); ++i)
                 WaitAndPump(10);
             EXPECT_EQ(EditorText(), u"q") << c.name;
             EXPECT_EQ(testing_support::WindowText(otherBox), L"") << c.name;

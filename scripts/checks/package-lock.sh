@@ -51,11 +51,14 @@ hold() {
 }
 
 wrong=()
+# The paths as they stand in the expected texts, which are regular expressions.
+literal() { sed 's/[][\.*^$+?(){}]/\\&/g' <<<"$1"; }
+w=$(literal "$work") l=$(literal "$lists")
 # what, holder, seconds held, bound, apt-get command, exit code expected, text expected
 cases=(
-  "install beside dpkg|dpkg|5|60|install -y -qq|0|waiting for the package lock $work/dpkg/lock-frontend, held by process [0-9]+ \(dpkg\), for apt-get install \(at most 60 s\)"
-  "update beside another update|update|5|60|update -qq|0|waiting for the package lock ${lists}lock, held by process [0-9]+ \(apt-get\), for apt-get update \(at most 60 s\)"
-  "install past its bound|dpkg|30|1|install -y -qq|100|waiting for the package lock $work/dpkg/lock-frontend, held by process [0-9]+ \(dpkg\).*gave up waiting for the package lock after 1 s.*E: Could not get lock $work/dpkg/lock-frontend"
+  "install beside dpkg|dpkg|5|60|install -y -qq|0|waiting for the package lock $w/dpkg/lock-frontend, held by process [0-9]+ \(dpkg\), for apt-get install \(at most 60 s\)"
+  "update beside another update|update|5|60|update -qq|0|waiting for the package lock ${l}lock, held by process [0-9]+ \(apt-get\), for apt-get update \(at most 60 s\)"
+  "install past its bound|dpkg|30|1|install -y -qq|100|waiting for the package lock $w/dpkg/lock-frontend, held by process [0-9]+ \(dpkg\).*gave up waiting for the package lock after 1 s.*E: Could not get lock $w/dpkg/lock-frontend"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r what by seconds bound args want said <<<"$c"
