@@ -15,7 +15,8 @@ jobs=$(nproc)
 status=0
 passed=0
 failed=0
-fail() { echo "FAILED: $*"; status=1; }
+failures=()  # what failed, named in the last line
+fail() { echo "FAILED: $*"; status=1; failures+=("$*"); }
 stage() { echo "== $* [${SECONDS} s since start]"; }
 
 count_ctest() {  # adds ctest's "N% tests passed, F tests failed out of T" to the totals
@@ -136,5 +137,10 @@ fi
 
 echo
 echo "done in ${SECONDS} s"
-echo "all: $passed passed, $failed failed"
+if ((${#failures[@]})); then
+  # A stage that could not run has no tests counted: the line names it.
+  echo "all: $passed passed, $failed failed; FAILED: $(IFS=,; echo "${failures[*]}" | sed 's/,/, /g')"
+else
+  echo "all: $passed passed, $failed failed"
+fi
 exit $status

@@ -10,10 +10,17 @@ dir=${1:?usage: wine32-chroot.sh DIR}
 mirror=${MIRROR:-http://deb.debian.org/debian}
 suite=${SUITE:-trixie}
 rm -rf "$dir/root" "$dir/.made"
-mkdir -p "$dir"
+mkdir -p "$dir/root"
+root=$dir/root
+if [[ $root =~ [[:space:]] ]]; then
+  # debootstrap unpacks nothing into a path with blanks: it works through a link without them.
+  root=$(mktemp -u /tmp/orv-wine32-root.XXXXXX)
+  ln -s "$dir/root" "$root"
+  trap 'rm -f "$root"' EXIT
+fi
 debootstrap --variant=minbase --keyring=/usr/share/keyrings/debian-archive-keyring.gpg \
-  "$suite" "$dir/root" "$mirror"
-chroot "$dir/root" /bin/sh -ec '
+  "$suite" "$root" "$mirror"
+chroot "$root" /bin/sh -ec '
   export DEBIAN_FRONTEND=noninteractive
   dpkg --add-architecture i386
   apt-get update
