@@ -32,6 +32,24 @@ inline void PumpMessages()
     }
 }
 
+// Runs this thread's messages until done() holds or ms milliseconds have passed, and gives
+// done()'s last answer. For what the program does later (a timer, a posted message, another
+// thread or process): a loaded or emulated machine does it late, so a test waits for it
+// instead of looking at once.
+template <class Done>
+bool PumpUntil(Done done, DWORD ms = 20000)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        PumpMessages();
+        if (done())
+            return true;
+        if (GetTickCount() - start >= ms)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 // The clipboard's text. Wine's clipboard manager opens the clipboard a moment after each
 // change, so a test that reads it right after a copy waits for it (two seconds at most, then
 // "<not opened>").
