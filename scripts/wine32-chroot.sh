@@ -9,6 +9,13 @@ set -euo pipefail
 dir=${1:?usage: wine32-chroot.sh DIR}
 mirror=${MIRROR:-http://deb.debian.org/debian}
 suite=${SUITE:-trixie}
+dir=$(realpath -m "$dir")
+# A set-up stopped while debootstrap ran (Ctrl+C, a killed test command) leaves the /proc it
+# mounted inside the root, which nothing can remove: unmount what lies below the root first.
+tac /proc/mounts | while read -r _ target _; do
+  target=$(printf '%b' "$target")  # /proc/mounts writes a blank as \040
+  case $target in "$dir/root"/*) umount -l "$target" ;; esac
+done
 rm -rf "$dir/root" "$dir/.made"
 mkdir -p "$dir/root"
 root=$dir/root
