@@ -119,7 +119,7 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
     const auto layout = [&](std::uint32_t flags, std::uint32_t bits, std::array<std::uint32_t, 4> masks) {
         return file(WithLayout(DdsHead(256, 256, 0, kArgb), flags, bits, masks), 256 * 256 * bits / 8);
     };
-    constexpr std::uint32_t kRgb = 0x40, kAlphaPixels = 0x1, kLuminance = 0x20000;
+    constexpr std::uint32_t kRgb = 0x40, kAlphaPixels = 0x1, kAlphaOnly = 0x2, kLuminance = 0x20000;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -140,6 +140,10 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
          "the file ends inside its header, after 127 of its 128 bytes"},
         {"140 bytes of a DDS with the DX10 header", cut(dx10, 140), DdsFault::EndsInHeader, false,
          "the file ends inside its header, after 140 of its 148 bytes"},
+        // The whole header and nothing after it: the pixels are missing, not the header.
+        {"128 bytes of a DDS", cut(dxt1, 128), DdsFault::CutShort, false, cutShort},
+        {"148 bytes of a DDS with the DX10 header", cut(dx10, 148), DdsFault::CutShort, false, cutShort},
+        {"149 bytes of a DDS with the DX10 header", cut(dx10, 149), DdsFault::None, false, ""},
         {"24-bit RGB, masks no format has",
          layout(kRgb, 24, {0x0000F0, 0x00FF0F, 0xFF0000, 0}), DdsFault::None, false,
          "it is a DDS texture in the format 24-bit RGB (masks R 0x0000F0, G 0x00FF0F, B 0xFF0000), which Glimra "
@@ -152,6 +156,11 @@ TEST(DdsSizeCheck, DamagedFilesAreToldWhatIsWrongWithThem)
          "A 0x0F000000), which Glimra cannot show"},
         {"8-bit luminance of 4 bits", layout(kLuminance, 8, {0x0F, 0, 0, 0}), DdsFault::None, false,
          "it is a DDS texture in the format 8-bit luminance (mask L 0x0F), which Glimra cannot show"},
+        // Alpha only: no alpha-pixels flag, and still the alpha mask is the layout.
+        {"8-bit alpha of 4 bits", layout(kAlphaOnly, 8, {0, 0, 0, 0x0F}), DdsFault::None, false,
+         "it is a DDS texture in the format 8-bit alpha (mask A 0x0F), which Glimra cannot show"},
+        {"16-bit luminance with alpha", layout(kLuminance | kAlphaPixels, 16, {0x00F0, 0, 0, 0x0F00}), DdsFault::None,
+         false, "it is a DDS texture in the format 16-bit luminance (masks L 0x00F0, A 0x0F00), which Glimra cannot show"},
         {"no pixel-format flags", layout(0, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}), DdsFault::None,
          false,
          "its header's pixel format has none of the flags that say how its pixels are laid out (FourCC, RGB, "

@@ -243,8 +243,9 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
         return load;
     }
     const DdsSizeCheck sized = CheckTextureFileSize(head, size);
-    // Without its whole header a file tells nothing true about its format or its sides.
-    if (sized.fault == DdsFault::EndsInHeader) {
+    // Without its whole header a file tells nothing true about its format or its sides; one
+    // that ends with its header is told so before its format is.
+    if (sized.fault == DdsFault::EndsInHeader || (sized.fault == DdsFault::CutShort && IsDx10Dds(head))) {
         load.reason = DdsRefusalText(sized, {}, codePage);
         return load;
     }
@@ -285,6 +286,8 @@ Graphics2DTextureLoad Direct3DBackend::LoadTexture(const WideText& path)
     const auto failureReason = [&](bool creating, HRESULT hr) -> std::string {
         if (dds.isDds)
             return DdsLoadFailureText(sized, dds, creating, codePage);
+        if (const std::string png = PngFormatName(head, codePage); !png.empty())
+            return ImageFormatText(png, codePage);
         if (!creating)
             return TextureOpenProblemText(TextureOpenProblem::NotATexture, codePage);
         return "Direct3D could not make a texture of it" + ErrorCode(hr);

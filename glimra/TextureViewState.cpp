@@ -386,6 +386,23 @@ std::string TextureNoLayoutText(std::uint32_t codePage)
                       "其檔頭的像素格式沒有任何說明像素配置的旗標（FourCC、RGB、亮度、Alpha）");
 }
 
+std::string PngFormatName(std::span<const std::uint8_t> head, std::uint32_t codePage)
+{
+    // The signature, then the IHDR chunk (length, type, width, height), then the bit depth.
+    constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    constexpr std::size_t kBitDepth = 24;
+    if (head.size() <= kBitDepth || std::memcmp(head.data(), kSignature, sizeof kSignature) != 0 ||
+        std::memcmp(head.data() + 12, "IHDR", 4) != 0 || head[kBitDepth] != 16)
+        return {};
+    return ByCodePage(codePage, "16-bit PNG", "16 位 PNG", "16 位元 PNG");
+}
+
+std::string ImageFormatText(const std::string& formatName, std::uint32_t codePage)
+{
+    return ByCodePage(codePage, "it is a ", "这是 ", "這是 ") + formatName +
+           ByCodePage(codePage, " image, which Glimra cannot show", " 图像，Glimra 无法显示", " 圖像，Glimra 無法顯示");
+}
+
 std::string TextureEndsInHeaderText(std::uint32_t fileBytes, std::uint32_t headerBytes, std::uint32_t codePage)
 {
     const std::string file = std::to_string(fileBytes), header = std::to_string(headerBytes);

@@ -145,6 +145,11 @@ struct DdsFacts {
 [[nodiscard]] std::string TextureFormatText(const std::string& formatName, bool deviceLacks, std::uint32_t codePage);
 // A DDS pixel format whose flags name no layout:
 [[nodiscard]] std::string TextureNoLayoutText(std::uint32_t codePage);
+// A PNG file of 16 bits a sample, which D3DX does not read under wine: "16-bit PNG" in the
+// language of the code page; empty for any other file.
+[[nodiscard]] std::string PngFormatName(std::span<const std::uint8_t> head, std::uint32_t codePage);
+// An image file (not a DDS) of a format Glimra cannot read, named:
+[[nodiscard]] std::string ImageFormatText(const std::string& formatName, std::uint32_t codePage);
 // Pixels missing from the end of the file:
 [[nodiscard]] std::string TextureCutShortText(std::uint32_t codePage);
 // A file that ends after fileBytes of its headerBytes-byte header:

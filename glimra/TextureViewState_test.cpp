@@ -201,6 +201,43 @@ TEST(TextureOpenText, ReasonsInTheCodePagesLanguage)
     EXPECT_EQ(TextureOpenProblemText(TextureOpenProblem::NotATexture, 1252), "it is not a texture Glimra can show");
 }
 
+// A PNG's IHDR gives its bit depth at byte 24: 16 bits a sample is named, whatever the
+// colour type; any other depth, a cut header or another file is not.
+TEST(TextureOpenText, A16BitPngIsNamedInTheCodePagesLanguage)
+{
+    const auto png = [](std::uint8_t depth, std::uint8_t colourType) {
+        std::vector<std::uint8_t> head = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                          0, 0, 0, 16, 0, 0, 0, 16, depth, colourType, 0, 0, 0};
+        return head;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> head;
+        std::uint32_t codePage;
+        std::string name;
+    };
+    std::vector<std::uint8_t> jpeg = png(16, 6);
+    jpeg[1] = 'J';
+    std::vector<std::uint8_t> otherChunk = png(16, 6);
+    otherChunk[12] = 'X';
+    std::vector<std::uint8_t> cut = png(16, 6);
+    cut.resize(24);
+    const Case cases[] = {
+        {"16-bit RGBA", png(16, 6), 1252, "16-bit PNG"},
+        {"16-bit grey", png(16, 0), 936, "16 位 PNG"},
+        {"16-bit RGB", png(16, 2), 950, "16 位元 PNG"},
+        {"8-bit RGBA", png(8, 6), 1252, ""},
+        {"cut before the depth", cut, 1252, ""},
+        {"not a PNG", jpeg, 1252, ""},
+        {"no IHDR first", otherChunk, 1252, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PngFormatName(c.head, c.codePage), c.name) << c.what;
+    EXPECT_EQ(ImageFormatText("16-bit PNG", 1252), "it is a 16-bit PNG image, which Glimra cannot show");
+    EXPECT_EQ(ImageFormatText("16 位 PNG", 936), "这是 16 位 PNG 图像，Glimra 无法显示");
+    EXPECT_EQ(ImageFormatText("16 位元 PNG", 950), "這是 16 位元 PNG 圖像，Glimra 無法顯示");
+}
+
 TEST(TextureOpenText, TheDx10HeaderIsToldFromItsFourCc)
 {
     std::vector<std::uint8_t> head(128);

@@ -12,6 +12,7 @@
 #include "core/ui/MonitorPlacement.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -121,6 +122,39 @@ std::vector<std::uint8_t> Dxt1Chain(std::uint32_t claimed, int held)
         for (int i = 0; i < (side + 3) / 4 * ((side + 3) / 4); ++i)
             b.insert(b.end(), {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0});
     return b;
+}
+
+// A PNG of 16 bits a sample (RGBA, 8 bytes a pixel), every pixel a mid grey.
+std::vector<std::uint8_t> Png16(std::uint32_t width, std::uint32_t height)
+{
+    const auto big32 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
+        b.insert(b.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+    };
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        big32(png, std::uint32_t(data.size()));
+        std::vector<std::uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        png.insert(png.end(), typed.begin(), typed.end());
+        big32(png, std::uint32_t(crc32(0, typed.data(), uInt(typed.size()))));
+    };
+    std::vector<std::uint8_t> header;
+    big32(header, width);
+    big32(header, height);
+    header.insert(header.end(), {16, 6, 0, 0, 0});  // 16 bits, RGBA, deflate, no filter choice, not interlaced
+    chunk("IHDR", header);
+    std::vector<std::uint8_t> rows;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0);  // no filter
+        rows.insert(rows.end(), std::size_t(width) * 8, 0x80);
+    }
+    uLongf packedSize = compressBound(uLong(rows.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    EXPECT_EQ(compress(packed.data(), &packedSize, rows.data(), uLong(rows.size())), Z_OK);
+    packed.resize(packedSize);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
 }
 
 std::vector<std::uint8_t> CutTo(std::vector<std::uint8_t> bytes, std::size_t size)
@@ -667,6 +701,10 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
          u"it is a DDS texture in the format 16-bit RGB (masks R 0xF000, G 0x0FF0, B 0x001F), which Glimra cannot show"},
         {Fixture("no-flags.dds", WithLayout(PlainDds(16, 16, kRed), 0, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000})),
          u"its header's pixel format has none of the flags that say how its pixels are laid out (FourCC, RGB, luminance, alpha)"},
+        // A whole header and no pixels after it: told as pixels missing, before any format.
+        {Fixture("header-only.dds", CutTo(PlainDds(16, 16, kRed), 128)), u"the file ends before its pixels do"},
+        {Fixture("dx10-header-only.dds", CutTo(dx10(98), 148)), u"the file ends before its pixels do"},
+        {Fixture("deep.png", Png16(16, 16)), u"it is a 16-bit PNG image, which Glimra cannot show"},
     };
     for (const Case& c : cases) {
         prompts.messages.clear();

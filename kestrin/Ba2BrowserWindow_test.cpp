@@ -530,18 +530,43 @@ TEST_F(Ba2BrowserWindowTest, NotAnArchiveIsReportedAndLeavesBothViewsEmpty)
     EXPECT_NE(answers_.messages[0].find(u"无法打开"), std::u16string::npos);
 }
 
-// A header whose entry count has every bit set is told as a count the file cannot hold, not
-// as an archive without entries.
-TEST_F(Ba2BrowserWindowTest, AnEntryCountLargerThanTheFileIsToldAsSuch)
+// Damaged headers are told for what they hold: an entry count with every bit set as a count
+// the file cannot hold (not as an archive without entries), a chunk size field of 0xCCCC as
+// the size it gives (never a negative one), a name-table offset of 0 as no name table.
+TEST_F(Ba2BrowserWindowTest, DamagedHeadersAreToldForWhatTheyHold)
 {
-    std::vector<std::uint8_t> bytes = WriteBa2General(kMixedEntries).bytes;
-    std::fill_n(bytes.begin() + 12, 4, std::uint8_t(0xFF));
-    const WideText archive = WriteArchive("count.ba2", bytes);
-    auto browser = Open(answers_, Quoted(archive));
-    EXPECT_EQ(ListViewGetItemCount(browser->List()), 0);
-    ASSERT_EQ(answers_.messages.size(), 1u);
-    EXPECT_EQ(answers_.messages[0], u"无法打开这个 BA2 文件。\r\nThe BA2 archive could not be opened.\r\n\r\n" +
-                                        archive.Str() + u"\r\nBA2 entry count 4294967295 is larger than the file can hold");
+    const std::vector<std::uint8_t> good = WriteBa2General(kMixedEntries).bytes;
+    const auto number = [](std::size_t n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    const std::u16string afterHead = number(good.size() - 24 - 16);  // the first entry's head
+    struct Case {
+        const char* file;
+        std::size_t at;
+        std::vector<std::uint8_t> value;
+        std::u16string says;
+    };
+    const Case cases[] = {
+        {"count.ba2", 12, {0xFF, 0xFF, 0xFF, 0xFF}, u"BA2 entry count 4294967295 is larger than the file can hold"},
+        {"chunk.ba2", 24 + 14, {0xCC, 0xCC},
+         u"BA2 entry 1 has 1 chunk record of 52432 bytes, but the file holds only " + afterHead +
+             u" bytes after the entry's head"},
+        {"names.ba2", 16, {0, 0, 0, 0, 0, 0, 0, 0},
+         u"BA2 archive has no name table (its offset is 0), so its " + number(kMixedEntries.size()) +
+             u" entries have no names"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = good;
+        std::copy(c.value.begin(), c.value.end(), bytes.begin() + std::ptrdiff_t(c.at));
+        const WideText archive = WriteArchive(c.file, bytes);
+        answers_.messages.clear();
+        auto browser = Open(answers_, Quoted(archive));
+        EXPECT_EQ(ListViewGetItemCount(browser->List()), 0) << c.file;
+        ASSERT_EQ(answers_.messages.size(), 1u) << c.file;
+        EXPECT_EQ(answers_.messages[0], u"无法打开这个 BA2 文件。\r\nThe BA2 archive could not be opened.\r\n\r\n" +
+                                            archive.Str() + u"\r\n" + c.says);
+    }
 }
 
 TEST_F(Ba2BrowserWindowTest, AStartPathThatIsMissingOrAFolderIsToldOnceInBothLanguages)

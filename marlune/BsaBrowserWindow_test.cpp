@@ -905,6 +905,103 @@ TEST(BsaBrowserWindow, ThePathBoxNamesTheFileJustClicked)
     EXPECT_EQ(EditText(*window), L"a.bsa -> sound\\fx\\notes.txt");
 }
 
+namespace {
+
+// A real left click (SendInput) at the middle of the row's label, with Shift held when asked,
+// as a user makes it; done tells that the list took it. Windows of tests running beside this
+// one take the front now and then: the click is made again (after the window is brought back)
+// until done holds, a few times at most. False when it never did.
+bool RealClickRow(const BsaBrowserWindow& window, int row, bool shift, const std::function<bool()>& done)
+{
+    HWND list = window.List();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SetForegroundWindow(window.Handle());
+        ListViewEnsureVisible(list, row, false);
+        testing_support::PumpUntil([] { return false; }, 50);
+        RECT rect{};
+        rect.left = LVIR_LABEL;
+        if (!SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&rect)))
+            return false;
+        POINT at{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ClientToScreen(list, &at);
+        if (WindowFromPoint(at) != list)
+            continue;
+        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+        std::vector<INPUT> inputs;
+        const auto key = [&](bool up) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wVk = VK_SHIFT;
+            in.ki.wScan = WORD(MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC));
+            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            inputs.push_back(in);
+        };
+        const auto mouse = [&](DWORD flags) {
+            INPUT in{};
+            in.type = INPUT_MOUSE;
+            in.mi.dx = (at.x * 65536 + width - 1) / width;
+            in.mi.dy = (at.y * 65536 + height - 1) / height;
+            in.mi.dwFlags = flags;
+            inputs.push_back(in);
+        };
+        if (shift)
+            key(false);
+        mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
+        mouse(MOUSEEVENTF_LEFTDOWN);
+        mouse(MOUSEEVENTF_LEFTUP);
+        if (shift)
+            key(true);
+        if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+            continue;
+        if (testing_support::PumpUntil(done, 5000)) {
+            // Past the double-click time: the next click on the list is a click of its own.
+            testing_support::PumpUntil([] { return false; }, GetDoubleClickTime() + 50);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Real clicks: a Shift+click range keeps its first file in the box (the range's anchor), and
+// a plain click after it, inside the range or outside, leaves one file selected, which the box
+// names and an export takes.
+TEST(BsaBrowserWindow, APlainClickAfterARangeNamesTheOneFileSelected)
+{
+    Browser b;
+    const auto fixture = WriteBsa({{"f", "a.txt", Bytes("a"), false},
+                                   {"f", "b.txt", Bytes("b"), false},
+                                   {"f", "c.txt", Bytes("c"), false},
+                                   {"f", "d.txt", Bytes("d"), false}});
+    auto window = Open(b.Options({FromFsPath(b.Archive("r.bsa", fixture.bytes))}));
+    SendMessageW(window->Handle(), WM_COMMAND, kListViewCommand, 0);  // rows one under another
+    ASSERT_TRUE(window->ReportView());
+    SelectTreePath(window->Tree(), L"f");
+    ASSERT_EQ(Column(window->List(), 0), (std::vector<std::wstring>{L"..", L"a.txt", L"b.txt", L"c.txt", L"d.txt"}));
+    struct Step {
+        int row;
+        bool shift;
+        std::vector<int> selected;
+        const wchar_t* box;
+    } const steps[] = {
+        {1, false, {1}, L"r.bsa -> f\\a.txt"},
+        {3, true, {1, 2, 3}, L"r.bsa -> f\\a.txt"},
+        {2, false, {2}, L"r.bsa -> f\\b.txt"},  // inside the range
+        {4, true, {2, 3, 4}, L"r.bsa -> f\\b.txt"},
+        {1, false, {1}, L"r.bsa -> f\\a.txt"},  // outside it
+        {4, true, {1, 2, 3, 4}, L"r.bsa -> f\\a.txt"},
+        {4, false, {4}, L"r.bsa -> f\\d.txt"},  // the range's last row
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.row) + (step.shift ? " with Shift" : ""));
+        ASSERT_TRUE(RealClickRow(*window, step.row, step.shift,
+                                 [&] { return window->SelectedListItems() == step.selected; }))
+            << "selected: " << window->SelectedListItems().size();
+        EXPECT_EQ(EditText(*window), step.box);
+    }
+}
+
 // The second argument with either separator and any case, a folder, or nothing of the archive.
 TEST(BsaBrowserWindow, ArgumentTwoTakesEitherSeparatorNamesFoldersAndSaysWhenItMisses)
 {

@@ -58,11 +58,16 @@ int ListViewSetSelectionMark(HWND list, int row) { return int(SendMessageW(list,
 
 bool ListViewMarkNewSelection(HWND list, const NMLISTVIEW& change)
 {
-    // A range picked with Shift keeps its first row as the mark.
-    if (!(change.uChanged & LVIF_STATE) || !(change.uNewState & ~change.uOldState & LVIS_SELECTED) ||
-        change.iItem < 0 || SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1)
+    // A range picked with Shift keeps its first row as the mark. A plain click in a range
+    // leaves its row selected and takes the others away one by one: the last of those leaves
+    // the one row.
+    if (!(change.uChanged & LVIF_STATE) || !((change.uNewState ^ change.uOldState) & LVIS_SELECTED) ||
+        SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1)
         return false;
-    ListViewSetSelectionMark(list, change.iItem);
+    const int row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (row < 0)
+        return false;
+    ListViewSetSelectionMark(list, row);
     return true;
 }
 

@@ -32,8 +32,8 @@ struct ListViewColumnOptions {
 [[nodiscard]] WideText ListViewGetItemText(HWND list, std::optional<int> row, int column);
 [[nodiscard]] int ListViewGetSelectionMark(HWND list);
 int ListViewSetSelectionMark(HWND list, int row);
-// On LVN_ITEMCHANGED: when the row it names has just become the one selected row, makes it the
-// selection mark and returns true. A click or a key moves the mark only once the notification
+// On LVN_ITEMCHANGED of a selection: when it leaves one row selected (the row it names, or the
+// one row a deselection left), makes that row the selection mark and returns true. A click or a key moves the mark only once the notification
 // has returned (wine does so), so a handler that reads the mark would see the row before.
 bool ListViewMarkNewSelection(HWND list, const NMLISTVIEW& change);
 [[nodiscard]] int ListViewGetItemCount(HWND list);

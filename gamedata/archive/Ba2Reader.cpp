@@ -76,7 +76,8 @@ ArchiveStatus Ba2Reader::ReadRecords()
         return ArchiveFailure(ArchiveError::UnsupportedVersion, "BA2 archive type \"" + shown + "\" is not supported");
     }
     const std::uint32_t storedCount = LoadU32(head + 12);
-    const auto tableOffset = std::int64_t(LoadU64(head + 16));
+    // Unsigned: an offset with the top bit set lies past the end of any file, not before it.
+    const std::uint64_t tableOffset = LoadU64(head + 16);
     const std::uint64_t headSize = IsGeneral(type_) ? 16 : 24;
     if (storedCount == 0)
         return ArchiveFailure(ArchiveError::Corrupt, "BA2 archive holds no entries");
@@ -84,8 +85,17 @@ ArchiveStatus Ba2Reader::ReadRecords()
         return ArchiveFailure(ArchiveError::Truncated, "BA2 entry count " + std::to_string(storedCount) +
                                                            " is larger than the file can hold");
     const auto count = std::int32_t(storedCount);
-    if (tableOffset < std::int64_t(kHeaderSize) || std::uint64_t(tableOffset) >= size)
-        return ArchiveFailure(ArchiveError::Truncated, "BA2 name table lies outside the file");
+    // Without names no entry can be found, extracted under its path or exported.
+    if (tableOffset == 0)
+        return ArchiveFailure(ArchiveError::Corrupt, "BA2 archive has no name table (its offset is 0), so its " +
+                                                         std::to_string(count) + " entries have no names");
+    if (tableOffset < kHeaderSize)
+        return ArchiveFailure(ArchiveError::Corrupt,
+                              "BA2 name table would start inside the header, at byte " + std::to_string(tableOffset));
+    if (tableOffset >= size)
+        return ArchiveFailure(ArchiveError::Truncated, "BA2 name table would start at byte " +
+                                                           std::to_string(tableOffset) + ", past the end of the file (" +
+                                                           std::to_string(size) + " bytes)");
 
     SequentialReader in(*source_, kHeaderSize);
     headSize_ = std::size_t(headSize);
@@ -98,12 +108,21 @@ ArchiveStatus Ba2Reader::ReadRecords()
             return ArchiveFailure(ArchiveError::Truncated, "BA2 file records end early (entry " + std::to_string(i + 1) + ")");
         std::memcpy(heads_.data() + i * headSize_, head, headSize_);
         const std::uint8_t chunkCount = head[13];
-        const auto lengthField = std::int16_t(LoadU16(head + 14));
-        const std::int32_t recordLength = lengthField + (IsGeneral(type_) ? 4 : 0);
+        // A length, so unsigned: 0xCCCC is a large size, not a negative one.
+        const std::uint32_t recordLength = std::uint32_t(LoadU16(head + 14)) + (IsGeneral(type_) ? 4 : 0);
+        const std::string entry = "BA2 entry " + std::to_string(i + 1);
         if (recordLength < 16)
+            return ArchiveFailure(ArchiveError::Corrupt, entry + " has chunk records of " + std::to_string(recordLength) +
+                                                             " bytes, too few for a chunk's offset and sizes (16)");
+        const std::uint64_t chunkBytes = std::uint64_t(recordLength) * chunkCount;
+        if (chunkBytes > size - in.Position())
             return ArchiveFailure(ArchiveError::Corrupt,
-                                  "BA2 entry " + std::to_string(i + 1) + " has chunk records of " +
-                                      std::to_string(recordLength) + " bytes");
+                                  entry + " has " +
+                                      (chunkCount == 1 ? "1 chunk record of " + std::to_string(recordLength) + " bytes"
+                                                       : std::to_string(chunkCount) + " chunk records of " +
+                                                             std::to_string(recordLength) + " bytes each") +
+                                      ", but the file holds only " + std::to_string(size - in.Position()) +
+                                      " bytes after the entry's head");
         entryChunks_[i] = {std::uint32_t(chunks_.size()), chunkCount};
         for (std::uint8_t k = 0; k < chunkCount; ++k) {
             const std::uint8_t* p = in.Take(std::size_t(recordLength));
@@ -115,7 +134,7 @@ ArchiveStatus Ba2Reader::ReadRecords()
             chunks_.push_back({LoadU64(p), std::int32_t(LoadU32(p + 8)), std::int32_t(LoadU32(p + 12))});
         }
     }
-    return ReadNames(std::uint64_t(tableOffset), count);
+    return ReadNames(tableOffset, count);
 }
 
 ArchiveStatus Ba2Reader::ReadNames(std::uint64_t tableOffset, std::int32_t count)

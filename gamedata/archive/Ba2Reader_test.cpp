@@ -259,7 +259,9 @@ TEST(Ba2Reader, TexturesWithMipsReadAsWholeDdsFiles)
 TEST(Ba2Reader, RefusesDamagedArchives)
 {
     const auto good = WriteBa2General({{"a.txt", Bytes("A")}, {"b.txt", Bytes("B")}});
-    struct Case { const char* what; std::uint64_t at; std::uint32_t value; ArchiveError want; const char* text; };
+    const std::string size = std::to_string(good.bytes.size());
+    const std::string afterHead = std::to_string(good.bytes.size() - 24 - 16);  // the first entry's head
+    struct Case { const char* what; std::uint64_t at; std::uint32_t value; ArchiveError want; std::string text; };
     const Case cases[] = {
         {"signature", 0, 0x48414C42, ArchiveError::NotThisFormat, "BTDX"},
         {"version", 4, 2, ArchiveError::UnsupportedVersion, "version 2"},
@@ -267,9 +269,23 @@ TEST(Ba2Reader, RefusesDamagedArchives)
         {"no entries", 12, 0, ArchiveError::Corrupt, "no entries"},
         {"all bits of the count", 12, 0xFFFFFFFF, ArchiveError::Truncated, "entry count 4294967295 is larger than the file"},
         {"huge count", 12, 0x7FFFFFFF, ArchiveError::Truncated, "entry count 2147483647 is larger than the file"},
-        {"name table past the end", 16, 0x7FFFFFF0, ArchiveError::Truncated, "name table"},
-        {"name table inside the header", 16, 4, ArchiveError::Truncated, "name table"},
-        {"chunk record length", 24 + 12, 0xCCCC0100, ArchiveError::Corrupt, "chunk records"},
+        {"name table past the end", 16, 0x7FFFFFF0, ArchiveError::Truncated,
+         "BA2 name table would start at byte 2147483632, past the end of the file (" + size + " bytes)"},
+        {"name table offset with its top bits set", 20, 0xCCCCCCCC, ArchiveError::Truncated,
+         ", past the end of the file (" + size + " bytes)"},
+        {"name table inside the header", 16, 4, ArchiveError::Corrupt,
+         "BA2 name table would start inside the header, at byte 4"},
+        {"no name table", 16, 0, ArchiveError::Corrupt,
+         "BA2 archive has no name table (its offset is 0), so its 2 entries have no names"},
+        // The length is unsigned: 0xCCCC + 4 bytes, not -13104.
+        {"chunk record length 0xCCCC", 24 + 12, 0xCCCC0100, ArchiveError::Corrupt,
+         "BA2 entry 1 has 1 chunk record of 52432 bytes, but the file holds only " + afterHead +
+             " bytes after the entry's head"},
+        {"two chunk records of 0xCCCC", 24 + 12, 0xCCCC0200, ArchiveError::Corrupt,
+         "BA2 entry 1 has 2 chunk records of 52432 bytes each, but the file holds only " + afterHead +
+             " bytes after the entry's head"},
+        {"chunk records too short", 24 + 12, 0x00080100, ArchiveError::Corrupt,
+         "BA2 entry 1 has chunk records of 12 bytes, too few for a chunk's offset and sizes (16)"},
         {"end marker", good.chunkRecordOffsets[0] + 16, 0x12345678, ArchiveError::Corrupt, "end marker"},
     };
     for (const Case& c : cases) {

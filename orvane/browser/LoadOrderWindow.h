@@ -26,6 +26,8 @@
 void ScanLogAppend(std::string_view text, std::uint32_t colour, bool strike = false);
 // UTF-16 text in a colour and with character effects (UI thread).
 void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects);
+// A piece of a log line: UTF-8 when it says so, else in the system code page.
+void AppendScanLogPiece(const LogPiece& piece);
 void ScanLogSet(const WideText& text);
 // The red line saying a copy to the clipboard failed, in the UI language.
 void LogClipboardFailure();

@@ -670,11 +670,10 @@ TEST_F(LoadOrderWindowTest, SummaryShowsMastersAndFailsWithoutAFolder)
         << Log();
     EXPECT_EQ(gScanPluginPath, root + "Data\\test.esp");
 
-    ListViewInsertItem(gLoadOrderList, W(u""), 0);
-    ListViewSetItemText(gLoadOrderList, 0, 1, W(u"Nowhere.esp"));
-    Select(gLoadOrderList, 0);
+    // The game master's row stands at the bottom though Oblivion.esm is not in Data.
+    Select(gLoadOrderList, RowOf(gLoadOrderList, "Oblivion.esm"));
     ShowPluginSummary(gLoadOrderList);
-    EXPECT_NE(Log().find(" failed !"), std::string::npos);
+    EXPECT_EQ(Log(), "> Read the file Oblivion.esm failed ! It is not in the Data folder.\r\n");
     EXPECT_EQ(gScanPluginPath, "");
     EXPECT_EQ(gPluginHeader, PluginHeader{});
 }

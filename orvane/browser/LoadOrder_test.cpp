@@ -529,15 +529,43 @@ TEST(PluginSummaryText, MastersStandUnderOneAnother)
     h.author = "me";
     h.description = "d";
     h.masters = "Skyrim.esm\r\nUpdate.esm\r\n";
-    auto pieces = ComposePluginSummary(1234, "1.20 KB", h);
+    auto pieces = ComposePluginSummary(1234, "1.20 KB", h, "M.esm", true);
     ASSERT_EQ(pieces.size(), 1u);
     const std::string blanks(19, ' ');
     EXPECT_EQ(pieces[0].text, "> Size : 1.20 KB\r\n\r\n> Type : Master [ESM] | Use Localized Strings\r\n\r\n"
                               "> Created By : me\r\n\r\n> Summary : d\r\n\r\n> Parent Masters : Skyrim.esm\r\n" +
                                   blanks + "Update.esm\r\n" + blanks);
-    auto failed = ComposePluginSummary(0, "", h);
-    ASSERT_EQ(failed.size(), 3u);
-    EXPECT_EQ(failed[1], (LogPiece{" failed !", kLogRed}));
+}
+
+// A file the summary cannot read is named, with why, in the UI language: the game master's
+// row stands at the bottom whether or not the file is in Data.
+TEST(PluginSummaryText, AFailureNamesTheFileAndWhyInTheUiLanguage)
+{
+    struct Case {
+        std::uint32_t codePage;
+        bool found;
+        std::string line;  // UTF-8
+    } const cases[] = {
+        {1252, false, "> Read the file Skyrim.esm failed ! It is not in the Data folder.\r\n"},
+        {1252, true, "> Read the file Skyrim.esm failed ! It cannot be read, or it is not a plug-in.\r\n"},
+        {936, false, "> 读取文件 Skyrim.esm 失败 ! 它不在 Data 文件夹中。\r\n"},
+        {936, true, "> 读取文件 Skyrim.esm 失败 ! 无法读取，或者它不是插件。\r\n"},
+        {950, false, "> 讀取檔案 Skyrim.esm 失敗 ! 它不在 Data 資料夾中。\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.codePage) + (c.found ? " found" : " not found"));
+        testing_support::ProgramCodePageScope language(c.codePage);
+        const std::vector<LogPiece> pieces = ComposePluginSummary(0, "", PluginHeader{}, "Skyrim.esm", c.found);
+        std::string line;
+        for (const LogPiece& piece : pieces)
+            line += piece.text;
+        EXPECT_EQ(line, c.line);
+        // Only "failed" is red; the name is the one piece in the system code page.
+        ASSERT_EQ(pieces.size(), 4u);
+        EXPECT_EQ(pieces[1], (LogPiece{"Skyrim.esm"}));
+        EXPECT_EQ(pieces[2].colour, kLogRed);
+        EXPECT_TRUE(pieces[0].utf8 && pieces[2].utf8 && pieces[3].utf8);
+    }
 }
 
 // The lines that say why a plug-in does not load as listed follow the UI language.

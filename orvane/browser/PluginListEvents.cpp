@@ -136,9 +136,9 @@ void ShowPluginSummary(HWND list)
     if (size <= 0)
         gPluginHeader = PluginHeader{};
     ScanLogSet(W(u""));
-    for (const LogPiece& piece :
-         ComposePluginSummary(size, size > 0 ? FormatByteSize(std::uint64_t(size)) : "", gPluginHeader))
-        ScanLogAppend(piece.text, piece.colour);
+    for (const LogPiece& piece : ComposePluginSummary(size, size > 0 ? FormatByteSize(std::uint64_t(size)) : "",
+                                                      gPluginHeader, name, !root.empty()))
+        AppendScanLogPiece(piece);
     ShowRecordDetailPanel(false, false);
     if (gSaveToolbar)
         ShowWindow(gSaveToolbar, SW_HIDE);

@@ -55,14 +55,6 @@ void Log(std::string_view text, std::uint32_t colour = kLogBlack, bool strike = 
     ScanLogAppend(text, colour, strike);
 }
 
-void LogPieceToBox(const LogPiece& piece)
-{
-    if (piece.utf8)
-        AppendScanLog(Utf8ToWide(piece.text, false), piece.colour, piece.strike ? 0x8 : 0);
-    else
-        Log(piece.text, piece.colour, piece.strike);
-}
-
 // While the lists load, the log box draws at most every quarter second: under wine each
 // coloured piece made it draw whole there and then, and the notices of a long list took
 // longer than reading its plug-ins.
@@ -548,7 +540,7 @@ bool LoadSteps()
     Log("> Exclude invalid : ESM/ESP -> Complete\r\n");
     NoticeLines notices;
     ShowLoadOrder(BuildLoadOrder(gPluginsTxt, options, *gLoaded, [&](const LogPiece& piece) {
-        LogPieceToBox(piece);
+        AppendScanLogPiece(piece);
         notices.Add(piece);
     }));
     const std::vector<LoadOrderEntry>& order = gShown;
@@ -609,6 +601,8 @@ void LoadPluginList()
     ListViewSetSelectionMark(gOtherPluginList, -1);
     LayoutMainWindow();
     ScanLogSet(W(u" \r\n"));
+    // The status line's figures are those of this game's last scan, never another game's.
+    ShowScanFiguresOfGame(gCurrentGame);
     // The lists are disabled until the end of the load: they draw then, once.
     HeldRedraw heldLoadOrder(gLoadOrderList), heldOthers(gOtherPluginList);
     gLogDrawing.emplace();
@@ -703,7 +697,7 @@ void LogNotices(std::span<const LogLine> lines)
                       kLogBlack, 0);
     for (const LogLine& line : lines)
         for (const LogPiece& piece : line)
-            LogPieceToBox(piece);
+            AppendScanLogPiece(piece);
 }
 
 void RefreshPluginLists()

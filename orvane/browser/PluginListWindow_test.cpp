@@ -1048,6 +1048,49 @@ TEST(LoadOrderInMainWindow, ATabWithNoGameFolderShowsEmptyLists)
     }
 }
 
+// The figures of a scan beside the detail tabs belong to the game scanned: a tab with no
+// game shows only why, with the version beside it, and the scanned tab shows its own again.
+TEST(LoadOrderInMainWindow, EachTabShowsOnlyTheFiguresOfItsOwnScan)
+{
+    GameWindow window({{"skyrim/TESV.exe", {}},
+                       {"skyrim/Data/Skyrim.esm", Plugin({}, 1)},
+                       {"skyrim/Data/A.esp", Plugin({})},
+                       {"profile/plugins.txt", TextBytes("*A.esp\n")}},
+                      [](const std::string& base) {
+                          return "[System]\r\nCodePage=1252\r\n[Options]\r\nGames=1\r\nEasyMode=0\r\n[PathSkyrim]\r\n1=" +
+                                 base + "skyrim\\\r\n2=" + base + "profile\\\r\n";
+                      },
+                      1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(Names(gLoadOrderList), "A.esp,Skyrim.esm");
+    const std::string version = Narrow(gStatusArea->Text(false).Str());
+    ASSERT_EQ(version, "2.1 - 2016/7/21");
+    SetListViewCheckState(gLoadOrderList, RowOf(gLoadOrderList, "A.esp"), true, 2);
+    ASSERT_TRUE(StartScan(ScanRequestFromLists(true)));
+    WaitForScan();
+    const std::string skyrimFigures = Narrow(gStatusArea->Text(false).Str());
+    EXPECT_NE(skyrimFigures.find("MODs:1"), std::string::npos) << skyrimFigures;
+    struct Case {
+        int game;
+        const char* left;
+        std::string right;
+    } const cases[] = {
+        {0, "Game folder not found: set it in Advanced > Options", version},  // Fallout 4: no folder set
+        {1, "", skyrimFigures},
+        {4, "Game folder not found: set it in Advanced > Options", version},  // Oblivion: none either
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        window.ShowGame(c.game);
+        ASSERT_EQ(gCurrentGame, c.game);
+        EXPECT_EQ(Narrow(gStatusArea->Text(true).Str()), c.left);
+        EXPECT_EQ(Narrow(gStatusArea->Text(false).Str()), c.right);
+        if (*c.left) {
+            EXPECT_EQ(WindowText(gForm.StatusArea).find("MODs:"), std::string::npos) << WindowText(gForm.StatusArea);
+        }
+    }
+}
+
 // How wide the status area draws a text.
 int StatusTextWidth(const WideText& text)
 {

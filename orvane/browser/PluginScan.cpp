@@ -24,6 +24,7 @@
 #include "orvane/shell/LoadedArchivesWindow.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainMenus.h"
+#include "orvane/shell/MainWindow.h"
 #include "orvane/shell/Seams.h"
 
 #include <commctrl.h>
@@ -33,6 +34,7 @@
 #include <condition_variable>
 #include <deque>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -401,6 +403,9 @@ void ShowProgressBar(const Progress& p)
         ShowWindow(gForm.StatusArea, p.shown ? SW_HIDE : SW_SHOWNA);
 }
 
+// Each game's figures of its last scan, shortest form last: a tab shows only its own.
+std::map<std::int32_t, std::vector<WideText>> gScanFigures;
+
 void FinishScan(ScanDone done)
 {
     std::unique_ptr<ScanJob> job = std::move(gJob);
@@ -426,11 +431,12 @@ void FinishScan(ScanDone done)
     f.archives = done.archives;
     f.measured = CodePageToWide(FormatByteSize(done.bytes), 0).Str();
     f.elapsedMs = GetTickCount() - job->startTick;
-    if (gStatusArea && !gShuttingDown.load()) {
-        std::vector<WideText> choices;
+    if (!gShuttingDown.load()) {
+        std::vector<WideText>& choices = gScanFigures[job->request.game];
+        choices.clear();
         for (const std::u16string& text : ScanSummaryChoices(f))
             choices.emplace_back(text);
-        gStatusArea->SetRightTextChoices(choices, kLogOrange);
+        ShowScanFiguresOfGame(job->request.game);
     }
 
     ShowProgressBar({});
@@ -569,6 +575,15 @@ std::string RowText(HWND list, int row, int column)
 }
 
 } // namespace
+
+void ShowScanFiguresOfGame(std::int32_t game)
+{
+    const auto figures = gScanFigures.find(game);
+    if (figures == gScanFigures.end())
+        ShowVersionStatus();
+    else if (gStatusArea)
+        gStatusArea->SetRightTextChoices(figures->second, kLogOrange);
+}
 
 ScanRequest ScanRequestFromLists(bool checkedRows)
 {

@@ -44,6 +44,8 @@ void OnSearchEquipInfo();
 bool StartScan(ScanRequest request);
 // Reads the visible plug-in list and the current game into a request (UI thread).
 [[nodiscard]] ScanRequest ScanRequestFromLists(bool checkedRows);
+// The status line's figures of the game's last scan, or the version when it has none.
+void ShowScanFiguresOfGame(std::int32_t game);
 
 // The main window's stop-and-wait hook: tells a running scan to stop and waits for its
 // worker, letting messages run; whatever the worker queued is dropped.

@@ -17,6 +17,14 @@ void AppendScanLog(const WideText& text, COLORREF colour, DWORD effects)
         RichEditAppendColoured(gForm.ScanLogBox, text, colour, effects);
 }
 
+void AppendScanLogPiece(const LogPiece& piece)
+{
+    if (piece.utf8)
+        AppendScanLog(Utf8ToWide(piece.text, false), piece.colour, piece.strike ? 0x8 : 0);
+    else
+        ScanLogAppend(piece.text, piece.colour, piece.strike);
+}
+
 void LogClipboardFailure()
 {
     AppendScanLog(LoadOrderText("\r\n> Copy to the clipboard failed : another program holds it.\r\n",

@@ -2,6 +2,7 @@
 #include "LoadedArchivesWindow.h"
 #include "MainForm.h"
 #include "MainMenus.h"
+#include "MainWindow.h"
 #include "MainWindowParts.h"
 #include "Seams.h"
 #include "StartRoutine.h"
@@ -127,6 +128,11 @@ void OnMainWindowFirstActivated()
     gSuppressGameTabEvents = false;
     gCurrentGame = -1;
     OnGameTabChanged();
+    ShowVersionStatus();
+}
+
+void ShowVersionStatus()
+{
     ShowStatusText(CodePageToWideBare(gProgramVersion, 0), 33023, false);
 }
 

@@ -3,7 +3,7 @@
 # wheel steps, sent by a driver); a generated BC5 normal map; the window without a file, with
 # a header it cannot hold, with a DX10 texture, with three damaged DDS files (cut short,
 # claiming more mipmap levels than a texture of its size has, and a volume claiming a depth
-# its file cannot hold) and with RGB masks no format has.
+# its file cannot hold), with RGB masks no format has and with a 16-bit PNG.
 glimra_win_path() { local p=$1; echo "Z:${p//\//\\}"; }
 convert -size 320x200 xc: -sparse-color bilinear '0,0 red 319,0 yellow 0,199 blue 319,199 lime' \
   -depth 8 "PNG24:$SHOT_SCRATCH/glimra-colours.png"
@@ -72,6 +72,9 @@ shot glimra-too-many-levels 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_S
 # message names the depth the file cannot hold.
 { glimra_dds_head 64 64 DXT1 0 4294967295; printf '\0\xf8\0\0\0\0\0\0%.0s' $(seq 1024); } >"$SHOT_SCRATCH/glimra-deep.dds"
 shot glimra-too-deep 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-deep.dds")"
+# A 16 x 16 PNG of 16 bits a sample: the message names the format.
+convert -size 16x16 xc:gray -depth 16 "PNG48:$SHOT_SCRATCH/glimra-16bit.png"
+shot glimra-png-16bit 6 OrvaneSuite/Glimra.exe "$(glimra_win_path "$SHOT_SCRATCH/glimra-16bit.png")"
 # A 64 x 64 texture of 24-bit RGB whose masks no format has: the message names its bits and masks.
 { glimra_dds_head 64 64 "rgb 24 0x0000F0 0x00FF0F 0xFF0000"; printf '\x5a%.0s' $(seq $((64 * 64 * 3))); } \
   >"$SHOT_SCRATCH/glimra-masks.dds"

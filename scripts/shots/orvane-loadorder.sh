@@ -26,6 +26,12 @@ if [ -d "$lo_real" ]; then
              poke ORV 11027 hover 6 6; xdotool click 1 >/dev/null 2>&1; sleep 1" \
     LANG=C.UTF-8 LC_ALL=C.UTF-8 shot "orvane-loadorder-1252-edited" 8 \
     "$(realpath --relative-to="$root/build/win64" "$SHOT_SCRATCH/orvane-lo-1252/run/Orvane.exe")"
+  # The 936 fixture with its bottom row picked (a click on a row, then End): Skyrim.esm is not
+  # in Data, and the summary says so, naming it, in the UI language.
+  SHOT_THEN="poke ORV 10302 hover 40 59; xdotool click 1 >/dev/null 2>&1; sleep 1
+             xdotool key End >/dev/null 2>&1; sleep 1" \
+    LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 shot "orvane-loadorder-936-game-master" 8 \
+    "$(realpath --relative-to="$root/build/win64" "$SHOT_SCRATCH/orvane-lo-936/run/Orvane.exe")"
   # Skyrim SE on the 1024x768 screen: saved near its right edge in the advanced view (it must
   # open inside the screen), the official masters in Data but not in plugins.txt, a light plug-in.
   lo_dir=$SHOT_SCRATCH/orvane-lo-se
