@@ -30,7 +30,6 @@ std::function<int(const WideText&, UINT, const WideText&)> gLoadOrderMessage =
 namespace {
 
 constexpr int kIndexColumn = 2;
-bool gShowOther = false;
 // Each game's plugins.txt copied to PluginsBak in this run, by game and path: a game whose
 // folders were changed in the run has another file to keep.
 std::set<std::string> gBackedUpFiles;
@@ -147,9 +146,11 @@ WideText BackupFolder()
     return WideConcat(ProgramFolder(), CodePageToWideBare("\\PluginsBak\\" + gCurrentGameId + "\\", 0));
 }
 
+// Read from the list itself: a main window made again (a test's next start) shows the load
+// order whatever the one before it showed.
 bool OtherPluginListShown()
 {
-    return gShowOther;
+    return IsShownControl(gOtherPluginList);
 }
 
 void SetListViewCheckState(HWND list, int row, bool useRow, int stateImage)
@@ -400,10 +401,12 @@ void AddToLoadOrder()
         while (at > 0 && !order[at - 1]->masterGroup)
             --at;
     order.insert(order.begin() + std::ptrdiff_t(at), &added);
-    if (WritePluginsTxt(order) != PluginsTxtWrite::Written)
-        return;
-    ListViewSetSelectionMark(gOtherPluginList, -1);
-    LogNotices(RelistAfterEdit(added.name));
+    if (WritePluginsTxt(order) == PluginsTxtWrite::Written) {
+        ListViewSetSelectionMark(gOtherPluginList, -1);
+        LogNotices(RelistAfterEdit(added.name));
+    }
+    // The arrow stands beside the selected row again, or beside none.
+    PlaceListArrowButtons(gOtherPluginList, false, -1);
 }
 
 void RemoveFromLoadOrder()
@@ -423,39 +426,41 @@ void RemoveFromLoadOrder()
     if (WritePluginsTxt(order) != PluginsTxtWrite::Written)
         return;
     LogNotices(RelistAfterEdit(name));
+    // No row is selected now: the buttons go from beside the plug-in that slid into the place.
+    PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
 }
 
 void ToggleOtherPluginList()
 {
-    gShowOther = !gShowOther;
-    SetShowOtherChecked(gShowOther);
+    const bool showOther = !OtherPluginListShown();
+    SetShowOtherChecked(showOther);
     // Its picture points the way it goes: on to the other plug-ins, or back to the load order.
     if (gForm.PageButton)
-        SetWindowTextW(gForm.PageButton, gShowOther ? L"\u00AB" : L"\u00BB");
+        SetWindowTextW(gForm.PageButton, showOther ? L"\u00AB" : L"\u00BB");
     auto show = [](HWND w, bool on) {
         if (w)
             ShowWindow(w, on ? SW_SHOW : SW_HIDE);
     };
-    show(gOtherPluginList, gShowOther);
-    show(gForm.OtherPluginPanel, gShowOther);
-    show(gLoadOrderList, !gShowOther);
-    show(gForm.LoadOrderPanel, !gShowOther);
+    show(gOtherPluginList, showOther);
+    show(gForm.OtherPluginPanel, showOther);
+    show(gLoadOrderList, !showOther);
+    show(gForm.LoadOrderPanel, !showOther);
     ListViewSetSelectionMark(gLoadOrderList, -1);
     ListViewSetSelectionMark(gOtherPluginList, -1);
     for (HWND w : {gForm.MoveUpButton, gForm.MoveDownButton, gForm.RemoveFromListButton, gForm.MoveToListButton})
         show(w, false);
     LayoutMainWindow();
-    ForceFocus(gShowOther ? gOtherPluginList : gLoadOrderList);
+    ForceFocus(showOther ? gOtherPluginList : gLoadOrderList);
 }
 
 void SelectAllOrInvert()
 {
-    HWND list = gShowOther ? gOtherPluginList : gLoadOrderList;
+    HWND list = OtherPluginListShown() ? gOtherPluginList : gLoadOrderList;
     for (int r = 0, n = ListViewGetItemCount(list); r < n; ++r)
         SetListViewCheckState(list, r, true, ListViewGetCheckState(list, r) == 2 ? 1 : 2);
 }
 
 void ClearAllChecks()
 {
-    SetListViewCheckState(gShowOther ? gOtherPluginList : gLoadOrderList, 0, false, 1);
+    SetListViewCheckState(OtherPluginListShown() ? gOtherPluginList : gLoadOrderList, 0, false, 1);
 }

@@ -102,21 +102,21 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         struct Button {
             int id;
             void (*run)();
-            bool moves = false;
+            bool arrow = false, moves = false;
         } static const buttons[] = {
-            {kMoveUpButtonId, MovePluginUp, true},
-            {kMoveDownButtonId, MovePluginDown, true},
-            {kRemoveFromListButtonId, RemoveFromLoadOrder},
-            {kMoveToListButtonId, AddToLoadOrder},
+            {kMoveUpButtonId, MovePluginUp, true, true},
+            {kMoveDownButtonId, MovePluginDown, true, true},
+            {kRemoveFromListButtonId, RemoveFromLoadOrder, true},
+            {kMoveToListButtonId, AddToLoadOrder, true},
             {kPageButtonId, ToggleOtherPluginList},
         };
         for (const Button& b : buttons)
             if (LOWORD(wp) == b.id) {
-                if (b.moves)
-                    ArrowMoveBegins(reinterpret_cast<HWND>(lp));
+                if (b.arrow)
+                    ArrowActionBegins(reinterpret_cast<HWND>(lp), b.moves);
                 b.run();
-                if (b.moves)
-                    ArrowMoveEnded();
+                if (b.arrow)
+                    ArrowActionEnded();
                 return 0;
             }
     }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 
 using namespace orvane_fixture;
@@ -638,9 +639,11 @@ public:
     }
 };
 
-// A click on an arrow button beside a row of the load-order list, as after selecting it.
+// A click on an arrow button beside a row of the load-order list, as after selecting it (in
+// view: the buttons stand only beside a row the user sees).
 void ClickArrow(HWND button, int row)
 {
+    ListViewEnsureVisible(gLoadOrderList, row, false);
     ListViewSetSelectionMark(gLoadOrderList, row);
     SetListViewRowSelected(gLoadOrderList, row, true);
     Pump();
@@ -1330,21 +1333,24 @@ TEST(LoadOrderInMainWindow, AnEditKeepsThePluginsTxtLineEnds)
 namespace {
 
 // The real Skyrim SE list of 1,024 lines (LF ends) and a stub plug-in in Data for each of
-// its 967 active lines, with the masters given (name -> its masters).
+// its 967 active lines (with inactive: for its other 57 lines too), with the masters given
+// (name -> its masters).
 std::string RealSkyrimSeList()
 {
     auto bytes = testing_support::ReadAll(testing_support::RealDataDir() / "loadorders/sse-1024-lines-plugins.txt");
     return {bytes.begin(), bytes.end()};
 }
 
-GameWindow::Files RealSkyrimSeFiles(const std::map<std::string, std::vector<std::string>>& masters = {})
+GameWindow::Files RealSkyrimSeFiles(const std::map<std::string, std::vector<std::string>>& masters = {},
+                                    bool inactive = false)
 {
     const std::string list = RealSkyrimSeList();
     GameWindow::Files files{{"game/SkyrimSE.exe", {}}, {"profile/plugins.txt", TextBytes(list)}};
     for (const std::string& line : SortedLines(list))
-        if (line.starts_with("*")) {
-            auto named = masters.find(line.substr(1));
-            files.push_back({"game/Data/" + line.substr(1), Plugin(named == masters.end() ? std::vector<std::string>{} : named->second)});
+        if (line.starts_with("*") || (inactive && !line.empty() && !line.starts_with("#"))) {
+            const std::string name = line.starts_with("*") ? line.substr(1) : line;
+            auto named = masters.find(name);
+            files.push_back({"game/Data/" + name, Plugin(named == masters.end() ? std::vector<std::string>{} : named->second)});
         }
     return files;
 }
@@ -1591,10 +1597,90 @@ bool ArrowsShowTheirOwnFaces()
     return true;
 }
 
-// Where the buttons should stand beside row r: up on the row above, take-out on it, down below.
-std::string ArrowRowsBeside(int r)
+// The rows area of a list on the screen: its client area below the header.
+RECT RowsArea(HWND list)
 {
-    return std::to_string(r - 1) + "," + std::to_string(r) + "," + std::to_string(r + 1);
+    RECT area{};
+    GetClientRect(list, &area);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    RECT header{};
+    if (HWND h = ListView_GetHeader(list); h && IsWindowVisible(h) && GetWindowRect(h, &header))
+        area.top = std::max(area.top, header.bottom);
+    return area;
+}
+
+RECT ScreenRect(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// Whether a point of the screen shows the control in front of its siblings (windows of other
+// programs on the display aside).
+bool InFrontAt(HWND control, POINT at)
+{
+    HWND parent = GetParent(control);
+    ScreenToClient(parent, &at);
+    return ChildWindowFromPointEx(parent, at, CWP_SKIPINVISIBLE) == control;
+}
+
+// Whether a button beside a list's header lies within the list's client width (clear of its
+// scroll bar) and in front there.
+testing::AssertionResult StandsInsideTheListsWidth(HWND button, HWND list)
+{
+    const RECT area = RowsArea(list), r = ScreenRect(button);
+    if (r.left < area.left || r.right > area.right)
+        return testing::AssertionFailure() << "x " << r.left << "-" << r.right << " outside the list's client area "
+                                           << area.left << "-" << area.right;
+    for (POINT corner : {POINT{r.left, r.top}, POINT{r.right - 1, r.bottom - 1}})
+        if (!InFrontAt(button, corner))
+            return testing::AssertionFailure() << "covered at " << corner.x << "," << corner.y;
+    return testing::AssertionSuccess();
+}
+
+// Whether each arrow button shown lies whole inside the shown list's rows area and in front
+// there, so that a click anywhere on it reaches it.
+bool ShownArrowsWholeInside()
+{
+    const RECT area = RowsArea(OtherPluginListShown() ? gOtherPluginList : gLoadOrderList);
+    for (HWND button : {gForm.MoveUpButton, gForm.RemoveFromListButton, gForm.MoveDownButton, gForm.MoveToListButton}) {
+        if (!IsWindowVisible(button))
+            continue;
+        RECT r{}, inside{};
+        GetWindowRect(button, &r);
+        IntersectRect(&inside, &r, &area);
+        if (!EqualRect(&inside, &r))
+            return false;
+        for (POINT corner : {POINT{r.left, r.top}, POINT{r.right - 1, r.top}, POINT{r.left, r.bottom - 1},
+                             POINT{r.right - 1, r.bottom - 1}})
+            if (!InFrontAt(button, corner))
+                return false;
+    }
+    return true;
+}
+
+// Whether the buttons stand beside row r of the load-order list, each whole inside the list:
+// take-out on it, up on the row above and down on the row below. Where the view leaves no
+// room above the row (it is the first in view) up stands on the row itself, and so does down
+// below the last whole row in view (below the one before it a pixel or two decide); the top
+// row has no up arrow.
+testing::AssertionResult ArrowsBeside(int r)
+{
+    const int first = ListView_GetTopIndex(gLoadOrderList);
+    const int last = first + ListView_GetCountPerPage(gLoadOrderList) - 1;
+    const std::string up = r == 0 ? "-" : std::to_string(r > first ? r - 1 : r), on = std::to_string(r);
+    std::vector<std::string> expected;
+    for (int down : {r + 1, r})
+        if ((down == r + 1 && r + 1 <= last) || (down == r && r + 1 >= last))
+            expected.push_back(up + "," + on + "," + std::to_string(down));
+    const std::string seen = ArrowRows();
+    if (std::find(expected.begin(), expected.end(), seen) == expected.end())
+        return testing::AssertionFailure() << "the buttons stand beside rows " << seen << ", not beside row " << r
+                                           << " (first in view " << first << ", last " << last << ")";
+    if (!ShownArrowsWholeInside())
+        return testing::AssertionFailure() << "a button beside row " << r << " is cut off or covered";
+    return testing::AssertionSuccess();
 }
 
 // A Skyrim SE game of n plug-ins P00.esp .. whose authors are their names, all active.
@@ -1656,15 +1742,18 @@ std::vector<std::string> NoticeLines(const std::string& log)
 // The arrow buttons and the summary follow every change of selection, made by a click on a
 // row or by the Down key, also where the key scrolls the list: the list tells of the new
 // selection before it moves its mark there. Each button shows its own arrow where it stands.
+// The list switch stands where it will stay from the start, left of the list's scroll bar.
 TEST(LoadOrderInMainWindow, TheArrowButtonsAndTheSummaryFollowEachClickAndKey)
 {
     GameWindow window(NumberedPlugins(60), SkyrimIni, 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
     ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 61);
+    const RECT page = ScreenRect(gForm.PageButton);
+    EXPECT_TRUE(StandsInsideTheListsWidth(gForm.PageButton, gLoadOrderList));
     auto shows = [](int row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(ListViewGetSelectionMark(gLoadOrderList), row);
-        EXPECT_EQ(ArrowRows(), ArrowRowsBeside(row));
+        EXPECT_TRUE(ArrowsBeside(row));
         EXPECT_TRUE(ArrowsShowTheirOwnFaces());
         EXPECT_NE(LogText().find("> Created By : " + Cell(gLoadOrderList, row, 1)), std::string::npos) << LogText();
     };
@@ -1683,44 +1772,55 @@ TEST(LoadOrderInMainWindow, TheArrowButtonsAndTheSummaryFollowEachClickAndKey)
     PressKey(gLoadOrderList, VK_DOWN);
     EXPECT_GT(ListView_GetTopIndex(gLoadOrderList), 0);
     shows(last + 1);
+    LayoutMainWindow();
+    const RECT now = ScreenRect(gForm.PageButton);
+    EXPECT_TRUE(EqualRect(&now, &page)) << now.left << "-" << now.right << " was " << page.left << "-" << page.right;
 }
 
 namespace {
 
 // Left clicks as the mouse makes them at a point of the screen, gapMs apart, by a thread of
-// their own while this one runs its messages, as a user clicks on while the program works;
-// then this thread's messages run until every click was handled and a double-click time
-// more. False when the point was not on the window given (another window in front of it).
+// their own while this one runs its messages, as a user clicks on while the program works
+// (gapMs 0: all made before this thread handles the first); then this thread's messages run
+// until every click was handled and a double-click time more. False when the point was not
+// on the window given (another window in front of it).
 bool MouseClicksAt(HWND window, POINT at, int clicks, int gapMs)
 {
     SetForegroundWindow(gMainWindowHandle);
     WaitAndPump(100);
     if (WindowFromPoint(at) != window)
         return false;
-    std::atomic<bool> done = false;
-    std::thread clicker([&] {
-        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        INPUT click[3]{};
-        for (INPUT& in : click) {
-            in.type = INPUT_MOUSE;
-            in.mi.dx = (at.x * 65536 + width - 1) / width;
-            in.mi.dy = (at.y * 65536 + height - 1) / height;
-        }
-        click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-        click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        for (int i = 0; i < clicks; ++i) {
-            if (i)
-                Sleep(DWORD(gapMs));
-            SendInput(3, click, sizeof(INPUT));
-        }
-        done = true;
-    });
-    while (!done) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        Pump();
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT click[3]{};
+    for (INPUT& in : click) {
+        in.type = INPUT_MOUSE;
+        in.mi.dx = (at.x * 65536 + width - 1) / width;
+        in.mi.dy = (at.y * 65536 + height - 1) / height;
     }
-    clicker.join();
+    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    if (gapMs == 0) {
+        // All of them wait in the queue before the first is handled, as clicks made while the
+        // program is busy do.
+        for (int i = 0; i < clicks; ++i)
+            SendInput(3, click, sizeof(INPUT));
+    } else {
+        std::atomic<bool> done = false;
+        std::thread clicker([&] {
+            for (int i = 0; i < clicks; ++i) {
+                if (i)
+                    Sleep(DWORD(gapMs));
+                SendInput(3, click, sizeof(INPUT));
+            }
+            done = true;
+        });
+        while (!done) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+            Pump();
+        }
+        clicker.join();
+    }
     do
         WaitAndPump(GetDoubleClickTime() + 200);
     while (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)));
@@ -1760,7 +1860,7 @@ TEST(LoadOrderRealMouse, ClicksOnAnArrowAtOneSpotMoveThePluginOnceEach)
     ASSERT_GT(row, 900);
     ListViewEnsureVisible(gLoadOrderList, row + 5, false);
     ClickRow(gLoadOrderList, row);
-    ASSERT_EQ(ArrowRows(), ArrowRowsBeside(row));
+    ASSERT_TRUE(ArrowsBeside(row));
     struct Case {
         HWND button;
         int step;  // -1 up, +1 down
@@ -1786,7 +1886,7 @@ TEST(LoadOrderRealMouse, ClicksOnAnArrowAtOneSpotMoveThePluginOnceEach)
         EXPECT_EQ(NamesWithout(fiss), others);
         row = RowOf(gLoadOrderList, fiss);
         EXPECT_EQ(SelectedRows(gLoadOrderList), std::to_string(row));
-        EXPECT_EQ(ArrowRows(), ArrowRowsBeside(row));
+        EXPECT_TRUE(ArrowsBeside(row));
         EXPECT_EQ(WindowFromPoint(spot), c.button);
     }
 }
@@ -1794,14 +1894,21 @@ TEST(LoadOrderRealMouse, ClicksOnAnArrowAtOneSpotMoveThePluginOnceEach)
 // Where the list cannot scroll to keep the moved row in place (a list that fits, the top of a
 // long one), the buttons move with the row: quick clicks at the up arrow's spot never take
 // the plug-in out, select another row or act as another button; each moves it up once or is
-// dropped, and once it is the top row nothing moves.
+// dropped, and once it is the top row nothing moves. Presses made before the move before them
+// ended reach the button that stands at the spot then, and each is one more move up: the moves
+// equal the clicks.
 TEST(LoadOrderRealMouse, QuickClicksWhereTheButtonsMoveNeverTakeThePluginOut)
 {
     struct Case {
         const char* what;
         int plugins;
         int row;
-    } cases[] = {{"ten rows", 9, 5}, {"the top of a long list", 120, 3}};
+        int clicks, gapMs;
+        int moves;  // -1: at least one
+    } cases[] = {{"ten rows", 9, 5, 5, 150, -1},
+                 {"the top of a long list", 120, 3, 5, 150, -1},
+                 {"ten rows, presses made while the moves run", 9, 5, 3, 0, 3},
+                 {"the top of a long list, presses made while the moves run", 120, 3, 3, 0, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GameWindow window(NumberedPlugins(c.plugins), SkyrimIni, 1);
@@ -1809,16 +1916,179 @@ TEST(LoadOrderRealMouse, QuickClicksWhereTheButtonsMoveNeverTakeThePluginOut)
         ListViewEnsureVisible(gLoadOrderList, 0, false);
         ClickRow(gLoadOrderList, c.row);
         const std::string moved = Cell(gLoadOrderList, c.row, 1), others = NamesWithout(moved);
-        ASSERT_EQ(ArrowRows(), ArrowRowsBeside(c.row));
-        ASSERT_TRUE(MouseClicksAt(gForm.MoveUpButton, MiddleOf(gForm.MoveUpButton), 5, 150));
+        ASSERT_TRUE(ArrowsBeside(c.row));
+        ASSERT_TRUE(MouseClicksAt(gForm.MoveUpButton, MiddleOf(gForm.MoveUpButton), c.clicks, c.gapMs));
         const int row = RowOf(gLoadOrderList, moved);
         EXPECT_EQ(RowOf(gOtherPluginList, moved), -1);
         EXPECT_NE(window.Read("profile/plugins.txt").find("*" + moved + "\n"), std::string::npos);
         EXPECT_GE(row, 0);
-        EXPECT_LT(row, c.row);
+        if (c.moves < 0) {
+            EXPECT_LT(row, c.row);
+        } else {
+            EXPECT_EQ(row, c.row - c.moves);
+        }
         EXPECT_EQ(NamesWithout(moved), others);
         EXPECT_EQ(SelectedRows(gLoadOrderList), std::to_string(row));
         EXPECT_FALSE(ScanActive());
+    }
+}
+
+namespace {
+
+// The row of a list under a point of the screen, or -1.
+int RowUnder(HWND list, POINT at)
+{
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    ScreenToClient(list, &hit.pt);
+    return int(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+}
+
+// The plug-ins plugins.txt makes the game load: the lines marked "*" where the file marks
+// them (starred), else every line but blank and comment ones.
+std::set<std::string> LoadedNames(const std::string& text, bool starred)
+{
+    std::set<std::string> names;
+    for (std::string line : SortedLines(text)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (starred ? line.starts_with("*") : !line.empty() && !line.starts_with("#"))
+            names.insert(starred ? line.substr(1) : line);
+    }
+    return names;
+}
+
+// Skyrim (the first edition) with the ten test plug-ins in Data, seven of them in plugins.txt
+// (CR LF ends, no marks).
+GameWindow::Files SevenOfTheTenTestPlugins()
+{
+    GameWindow::Files files{{"game/TESV.exe", {}}, {"game/Data/Skyrim.esm", Plugin({}, 1)}};
+    for (const auto& entry : fs::directory_iterator(testing_support::RealDataDir() / "testing-plugins/Skyrim/Data")) {
+        const std::string name = PathTextOf(entry.path().filename());
+        if (name.ends_with(".esp") || name.ends_with(".esm"))
+            files.push_back({"game/Data/" + name, testing_support::ReadAll(entry.path())});
+    }
+    files.push_back({"profile/plugins.txt",
+                     TextBytes("Blank.esm\r\nBlank - Different.esm\r\nBlank - Master Dependent.esm\r\n"
+                               "Blank - Different Master Dependent.esm\r\nBlank.esp\r\nBlank - Master Dependent.esp\r\n"
+                               "Blank - Plugin Dependent.esp\r\n")});
+    return files;
+}
+
+} // namespace
+
+// Quick clicks at one spot on the put-back arrow (the list of plug-ins not loaded shown with
+// the list switch, its first row clicked) or the take-out arrow act once: plugins.txt gains
+// or loses the plug-in selected and no other. No row is selected after the edit and no arrow
+// stands anywhere; the presses that follow at the spot within the double-click time, which
+// reach the row that slid into the place, are dropped. A click after that time does what is
+// under the pointer: it selects that row, with its arrow at the spot, and a click on the arrow
+// then edits it.
+TEST(LoadOrderRealMouse, QuickClicksOnThePutBackOrTakeOutArrowActOnce)
+{
+    ORV_REQUIRE_REALDATA("testing-plugins/Skyrim/Data");
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    struct Case {
+        const char* what;
+        bool real;     // the 1,024-line list, else seven of the ten test plug-ins
+        bool putBack;  // else take out
+        int row, gapMs;
+    } cases[] = {{"put back, seven of the ten test plug-ins", false, true, 0, 150},
+                 {"put back, the real list", true, true, 0, 250},
+                 {"take out, seven of the ten test plug-ins", false, false, 2, 200},
+                 {"take out, the real list", true, false, 5, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameWindow window(c.real ? RealSkyrimSeFiles({}, true) : SevenOfTheTenTestPlugins(), SkyrimIni, 1);
+        ASSERT_NE(gMainWindowHandle, nullptr);
+        auto loaded = [&] { return LoadedNames(window.Read("profile/plugins.txt"), c.real); };
+        HWND list = gLoadOrderList, button = gForm.RemoveFromListButton;
+        if (c.putBack) {
+            // The list switch stands where it stays, beside the header clear of the scroll bar.
+            ASSERT_TRUE(StandsInsideTheListsWidth(gForm.PageButton, gLoadOrderList));
+            ASSERT_TRUE(MouseClicksAt(gForm.PageButton, MiddleOf(gForm.PageButton), 1, 0));
+            ASSERT_TRUE(OtherPluginListShown());
+            list = gOtherPluginList;
+            button = gForm.MoveToListButton;
+        }
+        ClickRow(list, c.row);
+        ASSERT_EQ(SelectedRows(list), std::to_string(c.row));
+        ASSERT_TRUE(IsWindowVisible(button));
+        ASSERT_TRUE(ShownArrowsWholeInside());
+        const std::string name = Cell(list, c.row, 1);
+        std::set<std::string> expected = loaded();
+        ASSERT_EQ(expected.contains(name), !c.putBack) << name;
+        if (c.putBack)
+            expected.insert(name);
+        else
+            expected.erase(name);
+        const POINT spot = MiddleOf(button);
+        ASSERT_TRUE(MouseClicksAt(button, spot, 3, c.gapMs)) << "the arrow is not in front";
+        EXPECT_EQ(loaded(), expected);
+        EXPECT_GE(RowOf(c.putBack ? gLoadOrderList : gOtherPluginList, name), 0) << name;
+        EXPECT_EQ(ListViewGetSelectionMark(list), -1);
+        EXPECT_EQ(SelectedRows(list), "");
+        for (HWND arrow : {gForm.MoveUpButton, gForm.RemoveFromListButton, gForm.MoveDownButton, gForm.MoveToListButton})
+            EXPECT_FALSE(IsWindowVisible(arrow));
+
+        const int next = RowUnder(list, spot);
+        ASSERT_GE(next, 0);
+        const std::string nextName = Cell(list, next, 1);
+        ASSERT_EQ(expected.contains(nextName), !c.putBack) << nextName;
+        ASSERT_TRUE(MouseClicksAt(list, spot, 1, 0));
+        EXPECT_EQ(loaded(), expected);
+        EXPECT_EQ(SelectedRows(list), std::to_string(next));
+        EXPECT_EQ(WindowFromPoint(spot), button);
+        ASSERT_TRUE(MouseClicksAt(button, spot, 1, 0));
+        if (c.putBack)
+            expected.insert(nextName);
+        else
+            expected.erase(nextName);
+        EXPECT_EQ(loaded(), expected);
+    }
+}
+
+// The arrows of a row at an edge of the view stand whole inside the list, where a click
+// reaches them: PageDown selects the last whole row in view, which leaves no room for the
+// down arrow below it, and PageUp the first row in view, which leaves none for the up arrow
+// above it. A click on either moves the plug-in, and the list scrolls a row so that the row
+// and its arrows stay where they were.
+TEST(LoadOrderRealMouse, TheArrowsOfARowAtAnEdgeOfTheViewStandWholeInsideTheList)
+{
+    ORV_REQUIRE_REALDATA("loadorders/sse-1024-lines-plugins.txt");
+    GameWindow window(RealSkyrimSeFiles(), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ListViewEnsureVisible(gLoadOrderList, 500, false);
+    ClickRow(gLoadOrderList, ListView_GetTopIndex(gLoadOrderList) + 2);
+    struct Case {
+        const char* what;
+        WORD key;
+        HWND button;
+        int step;  // -1 up, +1 down
+    } cases[] = {{"PageDown: the last whole row in view", VK_NEXT, gForm.MoveDownButton, +1},
+                 {"PageUp: the first row in view", VK_PRIOR, gForm.MoveUpButton, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int first = ListView_GetTopIndex(gLoadOrderList);
+        const int edge = c.step > 0 ? first + ListView_GetCountPerPage(gLoadOrderList) - 1 : first;
+        ASSERT_TRUE(PressKeys(gLoadOrderList, {c.key}, [&] { return ListViewGetSelectionMark(gLoadOrderList) == edge; }));
+        ASSERT_EQ(ListView_GetTopIndex(gLoadOrderList), first);
+        EXPECT_TRUE(IsWindowVisible(gForm.MoveUpButton));
+        EXPECT_TRUE(IsWindowVisible(gForm.MoveDownButton));
+        EXPECT_TRUE(ArrowsBeside(edge));
+        const std::string name = Cell(gLoadOrderList, edge, 1), passed = Cell(gLoadOrderList, edge + c.step, 1);
+        const std::string others = NamesWithout(name);
+        const POINT spot = MiddleOf(c.button);
+        ASSERT_TRUE(MouseClicksAt(c.button, spot, 1, 0));
+        EXPECT_EQ(RowOf(gLoadOrderList, name), edge + c.step);
+        EXPECT_EQ(NamesWithout(name), others);
+        EXPECT_EQ(SelectedRows(gLoadOrderList), std::to_string(edge + c.step));
+        // Down: it loads before the plug-in it passed now; up: after it.
+        const std::string file = window.Read("profile/plugins.txt");
+        EXPECT_EQ(file.find("\n*" + name + "\n") < file.find("\n*" + passed + "\n"), c.step > 0);
+        EXPECT_EQ(RowUnder(gLoadOrderList, MiddleOf(gForm.RemoveFromListButton)), edge + c.step);
+        EXPECT_TRUE(ArrowsBeside(edge + c.step));
+        EXPECT_EQ(WindowFromPoint(spot), c.button);
     }
 }
 
@@ -1943,3 +2213,4 @@ TEST(LoadOrderInMainWindow, AnEditLogsItsOwnNoticesEachOnALineOfItsOwn)
         }
     }
 }
+

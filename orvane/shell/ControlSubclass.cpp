@@ -39,42 +39,49 @@ HWND gListFocusedByClick = nullptr;
 HWND gListFocusBack = nullptr;
 bool gListClickRuns = false;
 
-// The moves one arrow button made in a row, and where it stood when each began (screen).
+// The edits one arrow button made in a row, and where it stood when each began (screen).
 struct ArrowSeries {
     HWND button = nullptr;
+    bool repeats = false;  // a move, which the next click makes again; else a take-out or put-in
     std::vector<RECT> spots;
-    LONG end = 0;         // message time at the end of the last move
-    LONG quietUntil = 0;  // presses at the spots on another control are dropped until then
+    LONG end = 0;         // message time at the end of the last edit
+    LONG quietUntil = 0;  // presses at the spots are dropped until then
 };
 ArrowSeries gArrowSeries;
 
 // The arrow buttons' own procedures, before ArrowButtonProc.
 std::array<std::pair<HWND, WNDPROC>, 4> gArrowButtonProcs{};
 
-// A move can take the row, and the arrow buttons beside it, from under the pointer (near the
-// top or bottom the list cannot scroll to keep it in place). A press at a spot where the
-// series' button stood, that reaches another arrow button or the load-order list, was aimed
-// at that button: made before the last move ended (it waited while the move ran), it clicks
-// the button again; within the double-click time after it, it is dropped, each one dropped
-// renewing that time. True when the press was taken here.
+// An edit can take the row, and the arrow buttons beside it, from under the pointer: a move
+// near the top or bottom, where the list cannot scroll to keep the row in place; a take-out
+// or put-in, after which the next plug-in slides into the place. A press at a spot where the
+// series' button stood, that reaches a button or the list of the button's frame, was aimed at
+// that button. Made before a move ended (it waited while the move ran), it clicks the moving
+// button again. Within the double-click time after the edit it is dropped, each one dropped
+// renewing that time: a quick series of clicks on the take-out or put-in arrow acts once, and
+// never on a plug-in the user did not select. True when the press was taken here.
 bool TakeArrowPress(HWND window, WPARAM wp, LPARAM lp)
 {
     ArrowSeries& series = gArrowSeries;
     // A click sent as BM_CLICK presses without the button's state: not the user's hand.
-    if (!series.button || window == series.button || !(wp & MK_LBUTTON))
+    if (!series.button || !(wp & MK_LBUTTON) || GetParent(window) != GetParent(series.button))
         return false;
+    if (series.repeats && window == series.button)
+        return false;  // the moving arrow takes its own clicks
     POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     ClientToScreen(window, &at);
     if (std::none_of(series.spots.begin(), series.spots.end(), [&](const RECT& r) { return PtInRect(&r, at); }))
         return false;
     const LONG time = GetMessageTime();
-    if (time - series.end <= 0) {
+    if (series.repeats && time - series.end <= 0) {
         SendMessageW(gMainWindowHandle, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(series.button), BN_CLICKED),
                      reinterpret_cast<LPARAM>(series.button));
         return true;
     }
     if (time - series.quietUntil < 0) {
-        series.quietUntil = time + LONG(GetDoubleClickTime());
+        const LONG renewed = time + LONG(GetDoubleClickTime());
+        if (renewed - series.quietUntil > 0)
+            series.quietUntil = renewed;
         return true;
     }
     series = {};
@@ -103,7 +110,7 @@ LRESULT PluginListProc(HWND window, UINT msg, WPARAM wp, LPARAM lp, WNDPROC prev
     auto place = [&] {
         PlaceListArrowButtons(window, restricted, restricted ? ListViewGetItemCount(window) - 1 : 0);
     };
-    if (restricted && IsPress(msg) && TakeArrowPress(window, wp, lp))
+    if (IsPress(msg) && TakeArrowPress(window, wp, lp))
         return 0;
     switch (msg) {
     case WM_SETFOCUS:
@@ -116,6 +123,14 @@ LRESULT PluginListProc(HWND window, UINT msg, WPARAM wp, LPARAM lp, WNDPROC prev
         gListClickRuns = true;
         const LRESULT result = forward();
         gListClickRuns = false;
+        return result;
+    }
+    case WM_SIZE: {
+        const LRESULT result = forward();
+        // A scroll bar came or went: the columns and the list switch beside the header follow
+        // the width it leaves.
+        if (IsWindowVisible(window))
+            LayoutMainWindow();
         return result;
     }
     case WM_VSCROLL:
@@ -145,11 +160,12 @@ bool PluginListClickGaveFocus(HWND list)
     return list && list == gListFocusedByClick;
 }
 
-void ArrowMoveBegins(HWND button)
+void ArrowActionBegins(HWND button, bool repeats)
 {
-    if (gArrowSeries.button != button) {
+    if (gArrowSeries.button != button || gArrowSeries.repeats != repeats) {
         gArrowSeries = {};
         gArrowSeries.button = button;
+        gArrowSeries.repeats = repeats;
     }
     RECT r{};
     GetWindowRect(button, &r);
@@ -158,7 +174,7 @@ void ArrowMoveBegins(HWND button)
         spots.push_back(r);
 }
 
-void ArrowMoveEnded()
+void ArrowActionEnded()
 {
     gArrowSeries.end = LONG(GetTickCount());
     gArrowSeries.quietUntil = gArrowSeries.end + LONG(GetDoubleClickTime());

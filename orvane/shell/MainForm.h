@@ -326,11 +326,12 @@ void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow);
 // the list and opens no note editor, even on the selected row (the editor would open half a
 // second later and take the keys the user types next).
 [[nodiscard]] bool PluginListClickGaveFocus(HWND list);
-// Around each move of a plug-in by an arrow button (its click, or a press taken for one): where
-// the button stood, and when the move ended. Presses the user aimed at that button which then
-// reach another arrow button or the load-order list click it again or are dropped.
-void ArrowMoveBegins(HWND button);
-void ArrowMoveEnded();
+// Around each edit by an arrow button (its click, or a press taken for one): where the button
+// stood, and when the edit ended. Presses the user aimed at that button which then reach
+// another button or the list of its frame are dropped, or, made while a move (repeats) ran,
+// click it again.
+void ArrowActionBegins(HWND button, bool repeats);
+void ArrowActionEnded();
 void OnGameTabChanged();
 void SetViewMode(int advanced);
 void OnOptionCheckBoxClick(HWND box, int n);

@@ -137,8 +137,18 @@ void PlaceArchivesButtonBesideGameTabs(bool easy, double W)
     SetWindowPos(button, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
+bool gLayingOut = false;
+
 void LayoutMainWindowAs(bool easy, int w, int h)
 {
+    // Placing a list can show or hide its scroll bar, which asks for a layout (the list's
+    // width changed): this one reads the width after the placement.
+    if (gLayingOut)
+        return;
+    gLayingOut = true;
+    struct Done {
+        ~Done() { gLayingOut = false; }
+    } done;
     const double W = w, H = h, E = H - 40;
     const double ratio = gSplitterRatio;  // a 32-bit float, as the figures depend on it
     MainForm& f = gForm;
@@ -309,27 +319,74 @@ void OnSplitterDragged(int y)
     LayoutMainWindowAdvanced(r.right, r.bottom);
 }
 
+namespace {
+
+// The list's rows area (its client area below the header) in its frame's coordinates, where
+// the arrow buttons stand.
+RECT RowsAreaInFrame(HWND list)
+{
+    RECT area{};
+    GetClientRect(list, &area);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    RECT head{};
+    if (header && IsWindowVisible(header) && GetWindowRect(header, &head)) {
+        MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&head), 2);
+        area.top = std::max(area.top, head.bottom);
+    }
+    MapWindowPoints(list, GetParent(list), reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+} // namespace
+
 void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow)
 {
     MainForm& f = gForm;
     HWND buttons[] = {f.MoveUpButton, f.MoveDownButton, f.RemoveFromListButton, f.MoveToListButton};
     if (!list)
         return;
-    const int top = GetScrollPos(list, SB_VERT);
+    auto show = [](HWND b, bool on) {
+        if (b)
+            ShowWindow(b, on ? SW_SHOW : SW_HIDE);
+    };
     const int sel = ListViewGetSelectionMark(list);
-    if (sel == -1 || top - 2 - sel >= -1e-7 || (restricted && sel == excludedRow)) {
+    // The buttons stand only beside a selected row that is whole in view, and each whole inside
+    // the rows area: one cut by the list's edge, or standing over the header or beside another
+    // row, would take a click meant for the list, or act on a row the user does not see.
+    const RECT area = RowsAreaInFrame(list);
+    RECT row{};
+    const bool rowShown =
+        sel >= 0 && !(restricted && sel == excludedRow) && ListView_GetItemRect(list, sel, &row, LVIR_BOUNDS);
+    if (rowShown)
+        MapWindowPoints(list, GetParent(list), reinterpret_cast<POINT*>(&row), 2);
+    const int x = ListViewGetColumnWidth(list, 0) + 5 - Width(f.MoveUpButton);
+    if (!rowShown || row.top < area.top || row.bottom > area.bottom || x < area.left ||
+        x + Width(f.MoveUpButton) > area.right) {
         for (HWND b : buttons)
-            ShowWindow(b, SW_HIDE);
+            show(b, false);
         return;
     }
-    // U is the list's top edge in its frame's client coordinates, where the buttons live.
+    // Up stands above the row, take-out and put-in on it, down below it (U: the list's top edge
+    // in its frame, where the buttons live). Where the view leaves no room above or below the
+    // row, that arrow stands on the row, left of the take-out arrow.
     const int U = Top(list);
-    const int x = ListViewGetColumnWidth(list, 0) + 5 - Width(f.MoveUpButton);
-    Place(f.MoveUpButton, x, U + ListViewRowTop(list, sel) - Height(f.MoveUpButton) + 1);
-    Place(f.RemoveFromListButton, x, Bottom(f.MoveUpButton));
-    Place(f.MoveToListButton, x, Bottom(f.MoveUpButton));
-    Place(f.MoveDownButton, x, Bottom(f.RemoveFromListButton));
-    ShowWindow(f.MoveDownButton, SW_SHOW);
+    const int upHeight = Height(f.MoveUpButton), onHeight = Height(f.RemoveFromListButton);
+    const int on = std::min<int>(U + ListViewRowTop(list, sel) + 1, area.bottom - onHeight);
+    Place(f.RemoveFromListButton, x, on);
+    Place(f.MoveToListButton, x, on);
+    int besideX = x;
+    auto placeAside = [&](HWND b, int y) {
+        if (y >= area.top && y + Height(b) <= area.bottom) {
+            Place(b, x, y);
+            return true;
+        }
+        besideX -= Width(b);
+        Place(b, besideX, on);
+        return besideX >= area.left;
+    };
+    // The top row loads last already: no up arrow.
+    show(f.MoveUpButton, sel > 0 && placeAside(f.MoveUpButton, on - upHeight));
+    show(f.MoveDownButton, placeAside(f.MoveDownButton, on + onHeight));
     // The buttons sit above the list in the frame. A moved button keeps the pixels of its old
     // place, where another one may stand now (an up arrow drawn on the down button): each draws
     // its own face again.
@@ -338,16 +395,8 @@ void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow)
         if (b)  // a null window would invalidate every window of the desktop
             InvalidateRect(b, nullptr, TRUE);
     }
-    if (sel == top) {
-        ShowWindow(f.MoveUpButton, SW_HIDE);
-        ShowWindow(f.RemoveFromListButton, SW_SHOW);
-        ShowWindow(f.MoveToListButton, SW_SHOW);
-    } else {
-        int show = sel == top - 1 ? SW_HIDE : SW_SHOW;
-        ShowWindow(f.MoveUpButton, show);
-        ShowWindow(f.RemoveFromListButton, show);
-        ShowWindow(f.MoveToListButton, show);
-    }
+    show(f.RemoveFromListButton, true);
+    show(f.MoveToListButton, true);
 }
 
 void SizeSideButtons()

@@ -32,6 +32,22 @@ if [ -d "$lo_real" ]; then
              xdotool key End >/dev/null 2>&1; sleep 1" \
     LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 shot "orvane-loadorder-936-game-master" 8 \
     "$(realpath --relative-to="$root/build/win64" "$SHOT_SCRATCH/orvane-lo-936/run/Orvane.exe")"
+  # A list longer than its view (sixty plug-ins): a row picked, then PageDown selects the last
+  # whole row in view. The down arrow has no room below that row: it stands on the row, left
+  # of the take-out arrow, whole inside the list; the list switch stands left of the scroll bar.
+  lo_dir=$SHOT_SCRATCH/orvane-lo-long
+  mkdir -p "$lo_dir/run" "$lo_dir/game/Data" "$lo_dir/profile"
+  cp "$root/build/win64/OrvaneSuite/Orvane.exe" "$lo_dir/run/"
+  : > "$lo_dir/profile/plugins.txt"
+  for i in $(seq -w 0 59); do
+    cp "$lo_real/Blank.esp" "$lo_dir/game/Data/P$i.esp"
+    printf 'P%s.esp\r\n' "$i" >> "$lo_dir/profile/plugins.txt"
+  done
+  printf '[Options]\r\nEasyMode=0\r\nGames=1\r\n[PathSkyrim]\r\n1=%s\\\r\n2=%s\\\r\n' \
+    "$(lo_win "$lo_dir/game")" "$(lo_win "$lo_dir/profile")" > "$lo_dir/run/Orvane.ini"
+  SHOT_THEN="poke ORV 10302 hover 40 59; xdotool click 1 >/dev/null 2>&1; sleep 1; xdotool key Next >/dev/null 2>&1; sleep 1" \
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 shot "orvane-loadorder-long" 8 \
+    "$(realpath --relative-to="$root/build/win64" "$lo_dir/run/Orvane.exe")"
   # Skyrim SE on the 1024x768 screen: saved near its right edge in the advanced view (it must
   # open inside the screen), the official masters in Data but not in plugins.txt, a light plug-in.
   lo_dir=$SHOT_SCRATCH/orvane-lo-se
