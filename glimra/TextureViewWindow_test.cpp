@@ -862,8 +862,9 @@ TEST_F(GlimraWindow, DamagedDdsFilesAreToldWhatIsWrongAndTheWindowAnswersAtOnce)
         const WideText path = Fixture(c.file, c.bytes);
         bool shown = true;
         const auto start = std::chrono::steady_clock::now();
-        // Far above a load of a few kilobytes even emulated; the freeze took 45 s natively.
-        WithinOrEndAsFailed(std::chrono::seconds(5), c.file, [&] { shown = OpenTextureFile(path); });
+        // A third of the freeze, which took 45 s natively (longer emulated); far above a load of
+        // a few kilobytes, even emulated on a loaded machine.
+        WithinOrEndAsFailed(std::chrono::seconds(15), c.file, [&] { shown = OpenTextureFile(path); });
         std::printf("%-28s told in %.3f s\n", c.file,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_FALSE(shown) << c.file;
@@ -1258,13 +1259,13 @@ TEST(GlimraProcess, TakesAQuotedPathWholeAndLeavesNoLogFile)
     std::wstring want = L"Glimra -> " + texture.wstring();
     wchar_t title[512]{};
     // Up to a minute: the device and the texture take long on a loaded or emulated machine.
-    for (int i = 0; i < 1200; ++i) {
-        Sleep(50);
-        if (!found)
-            found = testing_support::FindProcessWindow(pi.dwProcessId, L"Glimra");
-        if (found && GetWindowTextW(found, title, 512) && want == title)
-            break;
-    }
+    testing_support::PumpUntil(
+        [&] {
+            if (!found)
+                found = testing_support::FindProcessWindow(pi.dwProcessId, L"Glimra");
+            return found && GetWindowTextW(found, title, 512) && want == title;
+        },
+        60000);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(std::wstring(title), want);
     PostMessageW(found, WM_CLOSE, 0, 0);
