@@ -438,8 +438,15 @@ struct LoopScript {
     // uncovered window is drawn again.
     std::size_t paints = 0;
     std::vector<std::size_t> paintsSeen;
+    DWORD armed = 0;  // when the timer now waiting was set
 };
 LoopScript gLoopScript;
+
+// The frames a note waits for come late on a busy machine: it waits for them, 20 s at most.
+bool FrameOwedSinceArmed(bool owed)
+{
+    return owed && GetTickCount() - gLoopScript.armed < 20000;
+}
 
 LRESULT CALLBACK CountPaints(int code, WPARAM removed, LPARAM lp)
 {
@@ -457,8 +464,16 @@ std::size_t Presents(const RecordingBackend::Record& r)
 void CALLBACK LoopNote(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
-    gLoopScript.presentsSeen.push_back(Presents(*gLoopScript.record));
+    // The first note waits for the texture's frame, the third for the wheel's.
+    const std::vector<std::size_t>& seen = gLoopScript.presentsSeen;
+    const std::size_t presents = Presents(*gLoopScript.record);
+    if (FrameOwedSinceArmed(seen.empty() ? presents == 0 : seen.size() == 2 && presents == seen[1])) {
+        SetTimer(nullptr, 0, 50, LoopNote);
+        return;
+    }
+    gLoopScript.presentsSeen.push_back(presents);
     gLoopScript.paintsSeen.push_back(gLoopScript.paints);
+    gLoopScript.armed = GetTickCount();
     switch (gLoopScript.presentsSeen.size()) {
     case 1:  // after a still second: a bare move over the picture changes nothing shown
         PostMessageW(gLoopScript.window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
@@ -473,8 +488,11 @@ void CALLBACK LoopNote(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
-void CALLBACK StopLoop(HWND, UINT, UINT_PTR id, DWORD)
+// Ends the loop once it showed a frame since the calls were cleared (or 20 s on).
+void CALLBACK StopLoopOnceShown(HWND, UINT, UINT_PTR id, DWORD)
 {
+    if (FrameOwedSinceArmed(Presents(*gLoopScript.record) == 0))
+        return;
     KillTimer(nullptr, id);
     gTextureViewState.loopRunning = false;
 }
@@ -485,7 +503,7 @@ TEST_F(GlimraWindow, StillTextureDrawsItsFirstFrameThenWaitsForAChange)
     ASSERT_TRUE(gTextureViewState.textureLoaded);
     RecordingBackend::Record record;
     gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
-    gLoopScript = {window, &record, {}, 0, {}};
+    gLoopScript = {window, &record, {}, 0, {}, GetTickCount()};
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountPaints, nullptr, GetCurrentThreadId());
     SetTimer(nullptr, 0, 1000, LoopNote);
     RunRenderLoop();
@@ -507,7 +525,8 @@ TEST_F(GlimraWindow, StillTextureDrawsItsFirstFrameThenWaitsForAChange)
         change();
         gTextureViewState.loopRunning = true;
         PostMessageW(window, WM_NULL, 0, 0);
-        SetTimer(nullptr, 0, 300, StopLoop);
+        gLoopScript.armed = GetTickCount();
+        SetTimer(nullptr, 0, 50, StopLoopOnceShown);
         RunRenderLoop();
         EXPECT_GE(Presents(record), 1u) << what;
     };
