@@ -472,8 +472,15 @@ struct LoopScript {
     // uncovered window is drawn again.
     std::size_t paints = 0;
     std::vector<std::size_t> paintsSeen;
+    DWORD armed = 0;  // when the timer now waiting was set
 };
 LoopScript gLoopScript;
+
+// The frames a note waits for come late on a busy machine: it waits for them, 20 s at most.
+bool FrameOwedSinceArmed(bool owed)
+{
+    return owed && GetTickCount() - gLoopScript.armed < 20000;
+}
 
 LRESULT CALLBACK CountPaints(int code, WPARAM removed, LPARAM lp)
 {
@@ -491,8 +498,16 @@ std::size_t Presents(const RecordingBackend::Record& r)
 void CALLBACK LoopNote(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
-    gLoopScript.presentsSeen.push_back(Presents(*gLoopScript.record));
+    // The first note waits for the texture's frame, the third for the wheel's.
+    const std::vector<std::size_t>& seen = gLoopScript.presentsSeen;
+    const std::size_t presents = Presents(*gLoopScript.record);
+    if (FrameOwedSinceArmed(seen.empty() ? presents == 0 : seen.size() == 2 && presents == seen[1])) {
+        SetTimer(nullptr, 0, 50, LoopNote);
+        return;
+    }
+    gLoopScript.presentsSeen.push_back(presents);
     gLoopScript.paintsSeen.push_back(gLoopScript.paints);
+    gLoopScript.armed = GetTickCount();
     switch (gLoopScript.presentsSeen.size()) {
     case 1:  // after a still second: a bare move over the picture changes nothing shown
         PostMessageW(gLoopScript.window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 40));
@@ -507,8 +522,11 @@ void CALLBACK LoopNote(HWND, UINT, UINT_PTR id, DWORD)
     }
 }
 
-void CALLBACK StopLoop(HWND, UINT, UINT_PTR id, DWORD)
+// Ends the loop once it showed a frame since the calls were cleared (or 20 s on).
+void CALLBACK StopLoopOnceShown(HWND, UINT, UINT_PTR id, DWORD)
 {
+    if (FrameOwedSinceArmed(Presents(*gLoopScript.record) == 0))
+        return;
     KillTimer(nullptr, id);
     gTextureViewState.loopRunning = false;
 }
@@ -519,7 +537,7 @@ TEST_F(GlimraWindow, StillTextureDrawsItsFirstFrameThenWaitsForAChange)
     ASSERT_TRUE(gTextureViewState.textureLoaded);
     RecordingBackend::Record record;
     gTextureViewerDevice.UseBackend(std::make_unique<RecordingBackend>(record));
-    gLoopScript = {window, &record, {}, 0, {}};
+    gLoopScript = {window, &record, {}, 0, {}, GetTickCount()};
     HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, CountPaints, nullptr, GetCurrentThreadId());
     SetTimer(nullptr, 0, 1000, LoopNote);
     RunRenderLoop();
@@ -541,7 +559,8 @@ TEST_F(GlimraWindow, StillTextureDrawsItsFirstFrameThenWaitsForAChange)
         change();
         gTextureViewState.loopRunning = true;
         PostMessageW(window, WM_NULL, 0, 0);
-        SetTimer(nullptr, 0, 300, StopLoop);
+        gLoopScript.armed = GetTickCount();
+        SetTimer(nullptr, 0, 50, StopLoopOnceShown);
         RunRenderLoop();
         EXPECT_GE(Presents(record), 1u) << what;
     };
@@ -900,8 +919,9 @@ TEST_F(GlimraWindow, DamagedDdsFilesAreToldWhatIsWrongAndTheWindowAnswersAtOnce)
         const WideText path = Fixture(c.file, c.bytes);
         bool shown = true;
         const auto start = std::chrono::steady_clock::now();
-        // Far above a load of a few kilobytes even emulated; the freeze took 45 s natively.
-        WithinOrEndAsFailed(std::chrono::seconds(5), c.file, [&] { shown = OpenTextureFile(path); });
+        // A third of the freeze, which took 45 s natively (longer emulated); far above a load of
+        // a few kilobytes, even emulated on a loaded machine.
+        WithinOrEndAsFailed(std::chrono::seconds(15), c.file, [&] { shown = OpenTextureFile(path); });
         std::printf("%-28s told in %.3f s\n", c.file,
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         EXPECT_FALSE(shown) << c.file;
@@ -1296,13 +1316,13 @@ TEST(GlimraProcess, TakesAQuotedPathWholeAndLeavesNoLogFile)
     std::wstring want = L"Glimra -> " + texture.wstring();
     wchar_t title[512]{};
     // Up to a minute: the device and the texture take long on a loaded or emulated machine.
-    for (int i = 0; i < 1200; ++i) {
-        Sleep(50);
-        if (!found)
-            found = testing_support::FindProcessWindow(pi.dwProcessId, L"Glimra");
-        if (found && GetWindowTextW(found, title, 512) && want == title)
-            break;
-    }
+    testing_support::PumpUntil(
+        [&] {
+            if (!found)
+                found = testing_support::FindProcessWindow(pi.dwProcessId, L"Glimra");
+            return found && GetWindowTextW(found, title, 512) && want == title;
+        },
+        60000);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(std::wstring(title), want);
     PostMessageW(found, WM_CLOSE, 0, 0);

@@ -37,14 +37,17 @@ TEST(KestrinExe, QuotedPathWithBlanksAndChineseOpensAndCloseLeavesNoWorkFolder)
                                environment.data(), nullptr, &startup, &process));
     HWND window = nullptr;
     std::wstring caption;
-    for (int i = 0; i < 200 && caption != L"Kestrin - " + path; ++i) {
-        Sleep(50);
-        window = testing_support::FindProcessWindow(process.dwProcessId, L"Kestrin_Ruvan_1.2");
-        wchar_t text[1024] = {};
-        if (window)
-            GetWindowTextW(window, text, 1024);
-        caption = text;
-    }
+    // Up to a minute: a program starts that slowly on a loaded or emulated machine.
+    testing_support::PumpUntil(
+        [&] {
+            window = testing_support::FindProcessWindow(process.dwProcessId, L"Kestrin_Ruvan_1.2");
+            wchar_t text[1024] = {};
+            if (window)
+                GetWindowTextW(window, text, 1024);
+            caption = text;
+            return caption == L"Kestrin - " + path;
+        },
+        60000);
     EXPECT_EQ(caption, L"Kestrin - " + path);
     int workFolders = 0;
     for (const auto& e : fs::directory_iterator(temp))

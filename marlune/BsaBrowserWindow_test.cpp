@@ -193,14 +193,7 @@ void SelectTreePath(HWND tree, std::wstring_view path)
 // under emulation, and a wait that succeeds ends as soon as it does.
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 60000)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        PumpMessages();
-        Sleep(20);
-    }
-    return true;
+    return testing_support::PumpUntil(done, DWORD(milliseconds));
 }
 
 std::vector<BsaFixtureEntry> NestedEntries()

@@ -1,6 +1,7 @@
 #include "ProcessHarness.h"
 
 #include "core/files/UniqueHandle.h"
+#include "core/testing/UiTestSupport.h"
 
 #include <commctrl.h>
 #include <tlhelp32.h>
@@ -72,14 +73,14 @@ constexpr size_t kTextUnits = 512;
 
 HWND WaitForProcessWindow(DWORD pid, const wchar_t* className, bool visibleOnly, int milliseconds)
 {
-    for (int waited = 0; waited <= milliseconds; waited += 50) {
-        Search s{pid, className, visibleOnly, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
-        if (s.found)
-            return s.found;
-        Sleep(50);
-    }
-    return nullptr;
+    Search s{pid, className, visibleOnly, nullptr};
+    PumpUntil(
+        [&] {
+            EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&s));
+            return s.found != nullptr;
+        },
+        DWORD(milliseconds));
+    return s.found;
 }
 
 // Calls back with each running process started from the program file, opened to be
@@ -281,14 +282,14 @@ ProgramWatch::~ProgramWatch()
 
 bool ProgramWatch::WaitForStart(int milliseconds) const
 {
-    for (int waited = 0; waited <= milliseconds; waited += 100) {
-        bool running = false;
-        ForEachProcessOf(exe_, [&](HANDLE process) { running |= WaitForSingleObject(process, 0) == WAIT_TIMEOUT; });
-        if (running)
-            return true;
-        Sleep(100);
-    }
-    return false;
+    return PumpUntil(
+        [&] {
+            bool running = false;
+            ForEachProcessOf(exe_,
+                             [&](HANDLE process) { running |= WaitForSingleObject(process, 0) == WAIT_TIMEOUT; });
+            return running;
+        },
+        DWORD(milliseconds));
 }
 
 RegistryValueFixture::RegistryValueFixture(const std::wstring& subkey, const std::wstring& name,

@@ -21,9 +21,9 @@ public:
                const std::wstring& environment = {});
     ~RemoteProcess();
     // The first top-level window of the process with the class, waiting up to the time.
-    HWND WaitForWindow(const wchar_t* className, int milliseconds = 10000) const;
+    HWND WaitForWindow(const wchar_t* className, int milliseconds = 20000) const;
     // Its pop-up menu once the menu shows, waiting up to the time.
-    HWND WaitForPopupMenu(int milliseconds = 10000) const;
+    HWND WaitForPopupMenu(int milliseconds = 20000) const;
     // Posts WM_CLOSE and waits for the process; its exit code, or nullopt when it hung.
     std::optional<DWORD> CloseAndWait(HWND window, int milliseconds = 20000);
     DWORD Id() const { return info_.dwProcessId; }

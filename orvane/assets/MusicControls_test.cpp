@@ -67,29 +67,17 @@ int DrawnPixels()
     return drawn;
 }
 
-// Waits (pumping) up to about 30 s: the test sound device plays faster than real time.
+// Waits (pumping) up to 30 s: the test sound device plays faster than real time.
 bool WaitLong(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 15000; ++i) {
-        if (done())
-            return true;
-        Pump();
-        Sleep(2);
-    }
-    return false;
+    return testing_support::PumpUntil(done, 30000);
 }
 
 fs::path Fixture(const char* name) { return testing_support::MusicFixture(name); }
 
 bool WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 3000; ++i) {
-        if (done())
-            return true;
-        Pump();
-        Sleep(2);
-    }
-    return false;
+    return testing_support::PumpUntil(done);
 }
 
 struct Popup {
@@ -229,9 +217,13 @@ TEST_F(Music, GeneratedWavPlaysDrawsInTheAdvancedViewAndTheButtonStopsIt)
     EXPECT_TRUE(WaitFor([&] { return gMusicFramesDrawn > before + 2; }));
 
     gSeams.MusicSetViewMode(1);  // the easy view draws nothing
+    // A refill made before the switch may still post its frame: once the next refill has begun,
+    // that frame is posted, and drawn by the messages run.
+    std::size_t at = gMusicPlayer.NextByte();
+    EXPECT_TRUE(WaitFor([&] { return gMusicPlayer.NextByte() != at; }));
     Pump();
     const int easy = gMusicFramesDrawn;
-    const std::size_t at = gMusicPlayer.NextByte();
+    at = gMusicPlayer.NextByte();
     EXPECT_TRUE(WaitFor([&] { return gMusicPlayer.NextByte() != at; }));
     Pump();
     EXPECT_EQ(gMusicFramesDrawn, easy);

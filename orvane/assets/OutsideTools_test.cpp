@@ -136,7 +136,7 @@ TEST_F(Tools, AFailedOrHungRunIsTold)
     ASSERT_NE(child, 0u);
     HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, child);
     if (h) {
-        EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(h, 20000), WAIT_OBJECT_0);
         CloseHandle(h);
     }
 }

@@ -181,19 +181,20 @@ protected:
         return target;
     }
     // The command lines the stand-ins logged, split as the programs' runtimes split them;
-    // waits for count lines (the viewers are not waited for).
+    // waits for count lines (the viewers are not waited for), up to a minute: a program starts
+    // that slowly on a loaded or emulated machine.
     std::vector<std::vector<std::wstring>> Logged(std::size_t count)
     {
         std::vector<std::string> lines;
-        for (int tries = 0; tries < 200; ++tries) {
-            lines.clear();
-            std::ifstream in(log, std::ios::binary);
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-            if (lines.size() >= count)
-                break;
-            Sleep(50);
-        }
+        testing_support::PumpUntil(
+            [&] {
+                lines.clear();
+                std::ifstream in(log, std::ios::binary);
+                for (std::string line; std::getline(in, line);)
+                    lines.push_back(line);
+                return lines.size() >= count;
+            },
+            60000);
         std::vector<std::vector<std::wstring>> out;
         for (const std::string& line : lines) {
             int n = 0;

@@ -472,11 +472,13 @@ TEST_F(FilterWindow, CtrlEnterTypedOnTheKeyboardAfterOkScansAtOnce)
     EXPECT_EQ(gAllRecordsView.Count(), 1);
 
     // The scan took the focus from the list: a click brings it back, and a second click on the
-    // selected plug-in opens its note.
+    // selected plug-in opens its note (the list opens the editor on a timer, late on a busy
+    // machine).
     ClickRow(gLoadOrderList, 0);
     ASSERT_EQ(GetFocus(), gLoadOrderList);
     ClickRow(gLoadOrderList, 0);
-    HWND note = ListView_GetEditControl(gLoadOrderList);
+    HWND note = nullptr;
+    testing_support::PumpUntil([&] { return (note = ListView_GetEditControl(gLoadOrderList)) != nullptr; });
     EXPECT_NE(note, nullptr);
     if (note)
         PressKeys(note, {VK_ESCAPE});  // false once the editor ends and the focus leaves it

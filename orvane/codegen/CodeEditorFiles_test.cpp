@@ -86,10 +86,8 @@ public:
 
     static void WaitLoaded()
     {
-        for (int i = 0; i < 500 && (PluginListLoading() || i < 3); ++i) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            Pump();
-        }
+        int rounds = 0;
+        testing_support::PumpUntil([&] { return ++rounds >= 3 && !PluginListLoading(); });
     }
     // A click on the game's tab.
     static void ClickGameTab(int game)

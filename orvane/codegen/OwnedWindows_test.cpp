@@ -156,8 +156,7 @@ TEST_F(OwnedWindows, ClosingGivesTheFrontAndTheKeyboardBackToTheMainWindow)
     HWND otherWindow = other.WaitForWindow(otherClass.c_str());
     ASSERT_NE(otherWindow, nullptr);
     HWND otherBox = GetDlgItem(otherWindow, 1);
-    for (int i = 0; i < 500 && GetForegroundWindow() != otherWindow; ++i)
-        WaitAndPump(10);  // it takes the front as it starts
+    testing_support::PumpUntil([&] { return GetForegroundWindow() == otherWindow; });  // it takes the front as it starts
     HWND editor = gForm.BatchCodeEditor;
 
     for (const Closing& c : kClosings) {
@@ -183,8 +182,7 @@ TEST_F(OwnedWindows, ClosingGivesTheFrontAndTheKeyboardBackToTheMainWindow)
                     c.close(window);
             });
             c.open();
-            for (int i = 0; i < 500 && ThreadWindow(c.windowClass); ++i)
-                WaitAndPump(10);
+            testing_support::PumpUntil([&] { return !ThreadWindow(c.windowClass); });
             ASSERT_TRUE(opened) << c.name;
             ASSERT_EQ(ThreadWindow(c.windowClass), nullptr) << c.name;
             EXPECT_TRUE(IsWindowEnabled(gMainWindowHandle)) << c.name;
@@ -206,8 +204,8 @@ TEST_F(OwnedWindows, ClosingGivesTheFrontAndTheKeyboardBackToTheMainWindow)
             keys[0].ki.wVk = keys[1].ki.wVk = 'Q';
             keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
             SendInput(2, keys, sizeof(INPUT));
-            for (int i = 0; i < 500 && EditorText().empty() && testing_support::WindowText(otherBox).empty(); ++i)
-                WaitAndPump(10);
+            testing_support::PumpUntil(
+                [&] { return !EditorText().empty() || !testing_support::WindowText(otherBox).empty(); });
             EXPECT_EQ(EditorText(), u"q") << c.name;
             EXPECT_EQ(testing_support::WindowText(otherBox), L"") << c.name;
             SendMessageW(otherBox, WM_SETTEXT, 0, LPARAM(L""));

@@ -1,5 +1,7 @@
 // The tests' stand-in for a browser or an archive viewer: appends its command line's
-// arguments (one line) to the file that ORV_LINK_LOG names, then waits ORV_LINK_WAIT_MS.
+// arguments (one line) to the file that ORV_LINK_LOG names, then waits ORV_LINK_WAIT_MS, or
+// less when the event that ORV_LINK_HOLD names is set first (a browser that runs until the test
+// lets it end).
 #include <windows.h>
 
 #include <string>
@@ -21,7 +23,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR arguments, int)
         }
     }
     wchar_t wait[32]{};
-    if (GetEnvironmentVariableW(L"ORV_LINK_WAIT_MS", wait, 32))
-        Sleep(DWORD(_wtoi(wait)));
+    if (GetEnvironmentVariableW(L"ORV_LINK_WAIT_MS", wait, 32)) {
+        wchar_t hold[128]{};
+        HANDLE released = GetEnvironmentVariableW(L"ORV_LINK_HOLD", hold, 128)
+                              ? CreateEventW(nullptr, TRUE, FALSE, hold)
+                              : nullptr;
+        if (released) {
+            WaitForSingleObject(released, DWORD(_wtoi(wait)));
+            CloseHandle(released);
+        } else {
+            Sleep(DWORD(_wtoi(wait)));
+        }
+    }
     return 0;
 }

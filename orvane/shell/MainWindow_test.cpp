@@ -834,22 +834,17 @@ TEST(GameToolbar, PlayGameStartsTheLoaderElseTheGame)
     // A new wine process can take many seconds to start on a busy machine: the waits end on
     // the event (the stub's mark, the stub's end), their limits only stop a hung run.
     auto ranSoon = [&](const char* name) {
-        for (int i = 0; i < 1200; ++i) {
-            if (std::filesystem::exists(game.Path() / name))
-                return true;
-            Sleep(50);
-        }
-        return false;
+        return testing_support::PumpUntil([&] { return std::filesystem::exists(game.Path() / name); }, 60000);
     };
     // A program still running cannot be deleted: removing it waits for the stub's end.
     auto removeOnceEnded = [&](const char* name) {
-        for (int i = 0; i < 1200; ++i) {
-            std::error_code error;
-            if (std::filesystem::remove(game.Path() / name, error) || !std::filesystem::exists(game.Path() / name))
-                return true;
-            Sleep(50);
-        }
-        return false;
+        return testing_support::PumpUntil(
+            [&] {
+                std::error_code error;
+                return std::filesystem::remove(game.Path() / name, error) ||
+                       !std::filesystem::exists(game.Path() / name);
+            },
+            60000);
     };
     OnGameToolbarClick(gGameToolbar, 1);
     EXPECT_TRUE(ranSoon("f4se_loader.exe.ran"));

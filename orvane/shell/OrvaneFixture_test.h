@@ -538,11 +538,7 @@ public:
     }
     void WaitForEnd()
     {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (ScanActive() && std::chrono::steady_clock::now() < until) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            Pump();
-        }
+        testing_support::PumpUntil([] { return !ScanActive(); }, 60000);
         ASSERT_FALSE(ScanActive());
     }
     std::vector<std::string> Column(int column) const

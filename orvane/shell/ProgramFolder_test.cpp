@@ -28,15 +28,6 @@ std::string Utf8Of(const fs::path& p)
     return std::string(text.begin(), text.end());
 }
 
-template <typename Done>
-bool WaitUntil(Done done, int milliseconds = 20000)
-{
-    for (int waited = 0; waited <= milliseconds; waited += 50, Sleep(50))
-        if (done())
-            return true;
-    return false;
-}
-
 int RowCount(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 POINT MiddleOfRow(HWND list, int row)
@@ -83,14 +74,14 @@ TEST(ProgramFolder, OrvaneOpensTexturesInGlimraAndArchivesInMarluneAndKestrinBes
     // The plug-in checked and scanned; a double click on its record opens the icon, the
     // record's one file, in the texture viewer.
     HWND loadOrder = nullptr;  // the main window's controls come a moment after it
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         loadOrder = GetDlgItem(GetDlgItem(main, kLoadOrderPanelId), kLoadOrderListId);
         return RowCount(loadOrder) > 0;
     }));
     PostMessageW(main, WM_COMMAND, kMenuSelectAllInverse, 0);
     PostMessageW(main, WM_COMMAND, kMenuSearchAllSelected, 0);
     HWND records = GetDlgItem(main, kRecordListId);
-    ASSERT_TRUE(WaitUntil([&] { return RowCount(records) == 1 && IsWindowEnabled(loadOrder); }));
+    ASSERT_TRUE(PumpUntil([&] { return RowCount(records) == 1 && IsWindowEnabled(loadOrder); }));
     const POINT record = MiddleOfRow(records, 0);
     PostDoubleClick(records, record.x, record.y);
     EXPECT_TRUE(glimra.WaitForStart());
@@ -99,7 +90,7 @@ TEST(ProgramFolder, OrvaneOpensTexturesInGlimraAndArchivesInMarluneAndKestrinBes
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(kLoadedArchivesButtonId, BN_CLICKED),
                  LPARAM(GetDlgItem(main, kLoadedArchivesButtonId)));
     HWND archives = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         HWND window = orvane.WaitForWindow(kLoadedArchivesWindowClass, 0);
         archives = GetDlgItem(window, kArchiveListId);
         return IsWindowVisible(window) && RowCount(archives) == 2;
@@ -113,7 +104,7 @@ TEST(ProgramFolder, OrvaneOpensTexturesInGlimraAndArchivesInMarluneAndKestrinBes
         ASSERT_NE(menu, nullptr);
         PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
         PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-        ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }));
+        ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(menu); }));
         EXPECT_TRUE((name.ends_with(L".bsa") ? marlune : kestrin).WaitForStart());
     }
     EXPECT_EQ(orvane.CloseAndWait(main), std::optional<DWORD>(0));

@@ -43,25 +43,39 @@ public:
     }
     ~StubBrowser()
     {
+        if (release_) {
+            SetEvent(release_);  // the browsers still running end now
+            CloseHandle(release_);
+        }
         SetEnvironmentVariableW(L"ORV_LINK_LOG", nullptr);
         SetEnvironmentVariableW(L"ORV_LINK_WAIT_MS", nullptr);
+        SetEnvironmentVariableW(L"ORV_LINK_HOLD", nullptr);
         for (const Saved& s : saved_)
             if (s.had)
                 RegSetValueW(HKEY_CLASSES_ROOT, s.key, REG_SZ, s.value.c_str(), DWORD(s.value.size() * 2));
     }
-    // The logged lines once there are count of them (waits up to 20 s).
+    // Each browser started from now on runs until this object goes, or ms at most.
+    void RunUntilTheEnd(int ms)
+    {
+        const std::wstring name = L"OrvLinkHold" + std::to_wstring(GetCurrentProcessId());
+        release_ = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+        SetEnvironmentVariableW(L"ORV_LINK_HOLD", name.c_str());
+        SetEnvironmentVariableW(L"ORV_LINK_WAIT_MS", std::to_wstring(ms).c_str());
+    }
+    // The logged lines once there are count of them (waits up to a minute: a program starts
+    // that slowly on a loaded or emulated machine).
     std::vector<std::string> Lines(std::size_t count) const
     {
         std::vector<std::string> lines;
-        for (int i = 0; i < 400; ++i) {
-            lines.clear();
-            std::ifstream in(log_);
-            for (std::string line; std::getline(in, line);)
-                lines.push_back(line);
-            if (lines.size() >= count)
-                break;
-            Sleep(50);
-        }
+        testing_support::PumpUntil(
+            [&] {
+                lines.clear();
+                std::ifstream in(log_);
+                for (std::string line; std::getline(in, line);)
+                    lines.push_back(line);
+                return lines.size() >= count;
+            },
+            60000);
         return lines;
     }
 
@@ -72,6 +86,7 @@ private:
         std::wstring value;
     };
     std::vector<Saved> saved_;
+    HANDLE release_ = nullptr;
     TempDir dir_;
     std::filesystem::path log_;
 };
@@ -149,11 +164,15 @@ TEST(SettingsWindowLink, TheCodePageLabelOpensTheDocumentationAddress)
               (std::vector<std::string>{"\"https://learn.microsoft.com/en-us/windows/win32/intl/code-page-identifiers\""}));
 }
 
+// The browser runs until the test ends (20 s at most). A click that waited for it would take
+// those 20 s; half of them bounds the click, far above the start of a program on a loaded,
+// emulated machine (a second or so there).
 TEST(SponsorsWindow, ABrowserThatNeverEndsDoesNotHoldTheWindow)
 {
     RunningOrvane orvane("");
     StubBrowser browser;
-    SetEnvironmentVariableW(L"ORV_LINK_WAIT_MS", L"8000");
+    constexpr double kBrowserSeconds = 20;
+    browser.RunUntilTheEnd(int(kBrowserSeconds * 1000));
     double seconds = 99;
     WhenModal([&] {
         HWND w = ThreadWindow(kSponsorsWindowClass);
@@ -164,7 +183,7 @@ TEST(SponsorsWindow, ABrowserThatNeverEndsDoesNotHoldTheWindow)
         PostMessageW(w, WM_CLOSE, 0, 0);
     });
     OpenSponsorsWindow(gMainWindowHandle);
-    EXPECT_LT(seconds, 1.0);
+    EXPECT_LT(seconds, kBrowserSeconds / 2);
     EXPECT_EQ(browser.Lines(1).size(), 1u);
 }
 

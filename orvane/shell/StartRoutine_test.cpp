@@ -5,6 +5,7 @@
 #include "core/testing/Emulation.h"
 #include "core/testing/ProcessHarness.h"
 #include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
 #include "orvane/shell/MainForm.h"
 #include "orvane/shell/MainWindow.h"
 
@@ -107,10 +108,12 @@ TEST(OrvaneProcess, RunsFromAChineseFolderWithTheRegistryGameFolderAndSavesOnClo
     ASSERT_TRUE(orvane.Start(run / "Orvane.exe"));
     HWND main = orvane.WaitForWindow(L"ORV");
     ASSERT_NE(main, nullptr);
-    for (int i = 0; i < 200 && WindowText(main).find(L" - Orvane - ") == std::wstring::npos; ++i)
-        Sleep(50);
+    // Its title and status text come a moment after the window.
+    PumpUntil([&] { return WindowText(main).find(L" - Orvane - ") != std::wstring::npos; });
     EXPECT_EQ(WindowText(main).rfind(L"Fallout 4 - Orvane - ", 0), 0u) << std::string(WindowText(main).begin(), WindowText(main).end());
-    EXPECT_NE(WindowText(GetDlgItem(main, kStatusAreaId)).find(L"2.1 - 2016/7/21"), std::wstring::npos);
+    HWND status = GetDlgItem(main, kStatusAreaId);
+    PumpUntil([&] { return WindowText(status).find(L"2.1 - 2016/7/21") != std::wstring::npos; });
+    EXPECT_NE(WindowText(status).find(L"2.1 - 2016/7/21"), std::wstring::npos);
     HWND loadOrder = GetDlgItem(GetDlgItem(main, kLoadOrderPanelId), kLoadOrderListId);
     ASSERT_NE(loadOrder, nullptr);
     EXPECT_EQ(RemoteListViewColumnTitle(loadOrder, 1), L"MOD Name");
@@ -119,21 +122,14 @@ TEST(OrvaneProcess, RunsFromAChineseFolderWithTheRegistryGameFolderAndSavesOnClo
     HWND gameBar = GetDlgItem(main, 10002);
     RECT play = RemoteToolbarButtonRect(gameBar, 1);
     PostLeftClick(gameBar, (play.left + play.right) / 2, (play.top + play.bottom) / 2);
-    bool started = false;
-    for (int i = 0; i < 200 && !started; ++i, Sleep(50))
-        started = std::filesystem::exists(game / "Fallout4.exe.ran");
-    EXPECT_TRUE(started);
+    EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(game / "Fallout4.exe.ran"); }, 60000));
 
     // "Advanced" widens the window to 1000.
     HWND tools = GetDlgItem(main, 10001);
     RECT advanced = RemoteToolbarButtonRect(tools, 1);
     PostLeftClick(tools, (advanced.left + advanced.right) / 2, (advanced.top + advanced.bottom) / 2);
     RECT r{};
-    for (int i = 0; i < 100; ++i, Sleep(50)) {
-        GetWindowRect(main, &r);
-        if (r.right - r.left == 1000)
-            break;
-    }
+    PumpUntil([&] { return GetWindowRect(main, &r) && r.right - r.left == 1000; });
     EXPECT_EQ(r.right - r.left, 1000);
 
     EXPECT_EQ(orvane.CloseAndWait(main), std::optional<DWORD>(0));

@@ -3,7 +3,8 @@
 # listing/CMakeLists.txt: a program that fails or hangs when listed fails as
 # "<program>.listing" with the reason, said at the start, while every other program's tests
 # run; a failed test fails its run though its program exits 0, listed one test a process or
-# run whole.
+# run whole. ctest tries a failed test twice, as the test command has it: each test runs once
+# when it passes and exactly twice when it fails (the stand-in counts its runs).
 #   listing.sh <source dir> <gtest stand-in> <scratch folder> <cmake generator>
 set -uo pipefail
 src=$1 standin=$2 work=$3 generator=$4
@@ -15,7 +16,8 @@ cmake -S "$src/scripts/checks/listing" -B "$work/build" -G "$generator" -DORV_SO
   -DSTANDIN="$standin" -DPROGRAMS="$work/programs" >"$work/configure.log" 2>&1 \
   || { cat "$work/configure.log"; exit 1; }
 log=$work/ctest.log
-ctest --test-dir "$work/build" -j4 --output-on-failure >"$log" 2>&1
+runs=$work/runs.txt
+ORV_LISTING_RUNS=$runs ctest --test-dir "$work/build" -j4 --output-on-failure --repeat until-pass:2 >"$log" 2>&1
 rc=$?
 
 wrong=()
@@ -41,10 +43,22 @@ for said in "fails_listing: the test list of $work/programs/fails_listing could 
   grep -qF "$said" <<<"$before" || wrong+=("not said at the start: $said")
 done
 grep -qF "no list: this stand-in fails" "$log" || wrong+=("the failed listing's output is not shown")
+# How often each test ran, and in which run (its filter): a failure twice, a pass once.
+expected_runs="2 ExitsZero.FailsDeliberately in ExitsZero.*
+2 ExitsZero.FailsDeliberately in ExitsZero.FailsDeliberately
+2 ExitsZero.Passes in ExitsZero.*
+1 ExitsZero.Passes in ExitsZero.Passes
+1 Passing.PrintsFAILEDAsText in Passing.*
+1 Passing.PrintsFAILEDAsText in Passing.PrintsFAILEDAsText
+1 Passing.PrintsNothing in Passing.*
+1 Passing.PrintsNothing in Passing.PrintsNothing"
+got_runs=$(LC_ALL=C sort "$runs" 2>/dev/null | uniq -c | sed -E 's/^ *//')
+[ "$got_runs" = "$expected_runs" ] || wrong+=("the tests did not run as often as expected (runs, test, filter):
+$(diff <(echo "$expected_runs") <(echo "$got_runs") | sed -n 's/^[<>]/ &/p')")
 
 if ((${#wrong[@]})); then
   cat "$log"
   printf 'WRONG: %s\n' "${wrong[@]}"
   exit 1
 fi
-echo "the listing failures and the deliberate failures that exit 0 fail their runs; every other test ran and passed"
+echo "the listing failures and the deliberate failures that exit 0 fail their runs, each tried twice; every other test ran once and passed"

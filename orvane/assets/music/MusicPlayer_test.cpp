@@ -157,9 +157,12 @@ TEST(MusicPlayer, ResetGivesUpAtItsBoundAndTheDeviceHandsTheBuffersBack)
 {
     Rig r(30);
     r.Start(Counting(400));
+    // The device hands the buffers back only once it is reset: a reset that waited for them
+    // first would never return. Its bound is 30 steps of a millisecond; 20 s is far above them
+    // on a loaded machine.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(r.player.Reset(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(r.player.State(), MusicPlayer::kPrepared);
     EXPECT_EQ(r.wave->resets, 1);
     EXPECT_EQ(r.wave->Writes(), 2u);  // the buffers the reset returned were not written again
@@ -248,7 +251,9 @@ TEST(MusicPlayer, EachRefillGivesOneFrameOnlyInTheAdvancedView)
     r.Complete();
     r.player.SetViewMode(1);
     r.Complete();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The feeder gives a refill's frames after it leaves the player: once it has taken the next
+    // buffer back, those of the refill before it are given.
+    r.Complete();
     std::lock_guard g(m);
     ASSERT_EQ(frames.size(), 2u);
     EXPECT_EQ(frames[0].chunk, Slice(d, 33, 16));

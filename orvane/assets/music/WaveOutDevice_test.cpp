@@ -2,12 +2,12 @@
 #include "orvane/assets/music/WaveOutDevice.h"
 
 #include "core/testing/TestSupport.h"
+#include "core/testing/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <mutex>
 
 namespace {
 
@@ -20,16 +20,6 @@ std::vector<std::uint8_t> ToneWav()
         samples.insert(samples.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v), std::uint8_t(v >> 8)});
     }
     return MakePcmWav(2, 44100, 16, samples);
-}
-
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 5000; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
 }
 
 class WaveOut : public ::testing::Test {
@@ -56,7 +46,7 @@ TEST_F(WaveOut, GeneratedWavPlaysAndItsBuffersComeBack)
     player.PlayFrom();
     EXPECT_EQ(player.State(), MusicPlayer::kPlaying);
     // Refills move the position past the two first buffers.
-    EXPECT_TRUE(WaitFor([&] { return player.NextByte() > 3 * 9800u; }));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return player.NextByte() > 3 * 9800u; }));
     // The device keeps the level as it can: newer wine versions give back each half one lower.
     const std::uint32_t volume = player.Volume(0x80008000, true);
     EXPECT_NEAR(double(volume & 0xFFFF), 0x8000, 1) << std::hex << volume;
