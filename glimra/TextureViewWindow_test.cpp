@@ -723,7 +723,6 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
         // A whole header and no pixels after it: told as pixels missing, before any format.
         {Fixture("header-only.dds", CutTo(PlainDds(16, 16, kRed), 128)), u"the file ends before its pixels do"},
         {Fixture("dx10-header-only.dds", CutTo(dx10(98), 148)), u"the file ends before its pixels do"},
-        {Fixture("deep.png", Png16(16, 16)), u"it is a 16-bit PNG image, which Glimra cannot show"},
     };
     for (const Case& c : cases) {
         prompts.messages.clear();
@@ -731,6 +730,15 @@ TEST_F(GlimraWindow, OpenFailuresSayWhatTheFileIs)
         ASSERT_EQ(prompts.messages.size(), 1u);
         EXPECT_NE(prompts.messages[0].find(c.says), std::u16string::npos) << WideToUtf8(WideText(prompts.messages[0]));
         EXPECT_EQ(prompts.messages[0].find(u"error 0x"), std::u16string::npos) << "the error code belongs in the log";
+    }
+    // A 16-bit PNG is shown where D3DX reads it (wine 10's does, wine 8's does not), else named.
+    prompts.messages.clear();
+    if (!OpenTextureFile(Fixture("deep.png", Png16(16, 16)))) {
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_NE(prompts.messages[0].find(u"it is a 16-bit PNG image, which Glimra cannot show"), std::u16string::npos)
+            << WideToUtf8(WideText(prompts.messages[0]));
+    } else {
+        EXPECT_TRUE(prompts.messages.empty());
     }
 }
 

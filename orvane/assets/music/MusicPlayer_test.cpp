@@ -117,6 +117,9 @@ TEST(MusicPlayer, EveryLengthFromTwoBuffersOnLoopsAndOnlyAShorterOneEnds)
             EXPECT_GT(r.wave->Writes(), 8u);
         } else {
             EXPECT_EQ(r.player.State(), MusicPlayer::kPrepared);
+            // The feeder tells the end after it has let the player go: wait for it.
+            for (int i = 0; i < 20000 && ends == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             EXPECT_EQ(ends, 1);
             EXPECT_EQ(r.wave->Writes(), 2u);
         }
