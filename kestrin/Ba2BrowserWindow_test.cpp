@@ -22,8 +22,6 @@
 
 namespace {
 
-using testing_support::Closing;
-using testing_support::DialogClose;
 using testing_support::MakeLastAccessOld;
 using testing_support::PumpMessages;
 using testing_support::SystemDialogAnswerer;
@@ -992,15 +990,6 @@ TEST_F(Ba2BrowserRealData, TextureArchivesShowTheirFormats)
     }
 }
 
-// The row with the keys (focused), the others selected too.
-void FocusRow(HWND list, int focused, std::initializer_list<int> alsoSelected = {})
-{
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    for (int r : alsoSelected)
-        ListView_SetItemState(list, r, LVIS_SELECTED, LVIS_SELECTED);
-    ListView_SetItemState(list, focused, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-}
-
 // With another program's window beside Kestrin, its open dialog, the tree item's save dialog,
 // the export folder chooser and a message box, each closed every way a person closes it, give
 // the front back to Kestrin with the keys in the list or tree that had them (an export disables
@@ -1024,7 +1013,7 @@ TEST_F(Ba2BrowserWindowTest, ClosedDialogsGiveTheFrontAndTheKeyboardBackToTheLis
     HWND tree = browser->Tree();
     auto showList = [&] {
         ClickButton(*browser, kCommandListView);
-        FocusRow(list, 0);
+        testing_support::FocusRow(list, 0);
     };
     auto showTree = [&] {
         ClickButton(*browser, kCommandTreeView);
@@ -1032,49 +1021,27 @@ TEST_F(Ba2BrowserWindowTest, ClosedDialogsGiveTheFrontAndTheKeyboardBackToTheLis
         browser->SetContextItem(TreeViewGetRoot(tree));  // as a right click on it sets it
     };
 
-    struct Dialog {
-        const char* name;
-        bool inTree;  // where the keys are: else in the list
-        std::vector<Closing> ways;
-        bool reportAfterOk;
-        std::wstring okName;  // typed into a file dialog's name box before OK
-        std::function<void()> prepare;
-        std::function<void()> open;
-    };
-    const std::vector<Closing> all = {Closing::Ok, Closing::Cancel, Closing::Escape, Closing::CloseBox};
-    const Dialog dialogs[] = {
+    using testing_support::kEveryClosing;
+    const std::vector<testing_support::DialogOpening> dialogs = {
         // OK opens the archive again (in the list: Down then selects its first row).
-        {"the open dialog", false, all, false, archive.WStr(), showList, [&] { ClickButton(*browser, kCommandOpen); }},
-        {"the tree item's save dialog", true, all, true, L"", showTree,
-         [&] { SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0); }},
-        {"the folder chooser of the selected rows", false, all, true, L"",
-         [&] {
-             showList();
-             FocusRow(list, 0, {1});
-         },
-         [&] { ClickButton(*browser, kCommandExportSelected); }},
-        {"the folder chooser of every entry", true, all, true, L"", showTree,
-         [&] { ClickButton(*browser, kCommandExportAll); }},
-        {"a message box", false, {Closing::Ok, Closing::Escape, Closing::CloseBox}, false, L"", showList,
-         [&] { browser->OpenArchive(dir_.WPath("missing.ba2")); }},
+        {.name = "the open dialog", .control = list, .ways = kEveryClosing, .prepare = showList,
+         .open = [&] { ClickButton(*browser, kCommandOpen); }, .okName = archive.WStr()},
+        {.name = "the tree item's save dialog", .control = tree, .ways = kEveryClosing, .prepare = showTree,
+         .open = [&] { SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0); },
+         .reportAfterOk = true},
+        {.name = "the folder chooser of the selected rows", .control = list, .ways = kEveryClosing,
+         .prepare =
+             [&] {
+                 showList();
+                 testing_support::FocusRow(list, 0, {1});
+             },
+         .open = [&] { ClickButton(*browser, kCommandExportSelected); }, .reportAfterOk = true},
+        {.name = "the folder chooser of every entry", .control = tree, .ways = kEveryClosing, .prepare = showTree,
+         .open = [&] { ClickButton(*browser, kCommandExportAll); }, .reportAfterOk = true},
+        {.name = "a message box", .control = list, .ways = testing_support::kOkBoxClosings, .prepare = showList,
+         .open = [&] { browser->OpenArchive(dir_.WPath("missing.ba2")); }},
     };
-    for (const Dialog& d : dialogs) {
-        for (Closing way : d.ways) {
-            d.prepare();
-            std::vector<DialogClose> closes = {{way, way == Closing::Ok ? d.okName : L""}};
-            if (way == Closing::Ok && d.reportAfterOk)
-                closes.push_back({Closing::Ok});
-            HWND control = d.inTree ? tree : list;
-            const auto selection = [&]() -> std::intptr_t {
-                return d.inTree ? std::intptr_t(TreeViewGetSelection(tree))
-                                : std::intptr_t(ListView_GetNextItem(list, -1, LVNI_FOCUSED));
-            };
-            const auto result =
-                testing_support::CloseDialogsThenTypeDown(browser->Handle(), control, d.open, closes, selection, other);
-            EXPECT_EQ(result.Faults(browser->Handle(), control, other.Window(), closes.size()), "")
-                << d.name << " closed by " << testing_support::ClosingName(way);
-        }
-    }
+    EXPECT_EQ(testing_support::FaultsOfClosings(browser->Handle(), dialogs, other), "");
 }
 
 

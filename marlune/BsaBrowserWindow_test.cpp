@@ -1037,23 +1037,6 @@ TEST(BsaBrowserWindow, TheExportFolderPickerStartsBesideTheArchiveThenAtTheLastE
     EXPECT_EQ(ReadAll(out / "notes.txt"), Bytes("read me"));
 }
 
-namespace {
-
-using testing_support::Closing;
-using testing_support::DialogClose;
-
-// The row with the keys (focused), the others selected too.
-void FocusRow(HWND list, int focused, std::initializer_list<int> alsoSelected = {})
-{
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    for (int r : alsoSelected)
-        ListView_SetItemState(list, r, LVIS_SELECTED, LVIS_SELECTED);
-    ListView_SetItemState(list, focused, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetSelectionMark(list, focused);
-}
-
-} // namespace
-
 // With another program's window beside Marlune, its open dialog, export dialog, folder chooser
 // and message box, each closed every way a person closes it, give the front back to Marlune
 // with the keys in the tree or list that had them: a Down key typed then moves its selection.
@@ -1070,51 +1053,30 @@ TEST(BsaBrowserWindow, ClosedDialogsGiveTheFrontAndTheKeyboardBackToTheTreeOrLis
     ASSERT_TRUE(other.Start(ORV_OTHER_PROGRAM_EXE, 700, 560));
     HWND tree = window->Tree();
     HWND list = window->List();
-
-    struct Dialog {
-        const char* name;
-        bool inTree;  // where the keys are: else in the list
-        std::vector<Closing> ways;
-        bool reportAfterOk;
-        std::function<void()> prepare;
-        std::function<void()> open;
-    };
-    const std::vector<Closing> all = {Closing::Ok, Closing::Cancel, Closing::Escape, Closing::CloseBox};
-    const Dialog dialogs[] = {
+    using testing_support::kEveryClosing;
+    const std::vector<testing_support::DialogOpening> dialogs = {
         // OK opens the offered archive again.
-        {"the open dialog", true, all, false, [&] { TreeViewSelectItem(tree, TreeViewGetRoot(tree)); },
-         [&] { SendMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBrowserBrowseId, BN_CLICKED), 0); }},
-        {"the export dialog of one row", false, all, false,
-         [&] {
-             SelectTreePath(tree, L"Meshes\\Armor\\Iron");
-             FocusRow(list, 1);
-         },
-         [&] { SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0); }},
-        {"the folder chooser of two rows", false, all, true,
-         [&] {
-             SelectTreePath(tree, L"Meshes\\Armor\\Iron");
-             FocusRow(list, 1, {2});
-         },
-         [&] { SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0); }},
-        {"a message box", true, {Closing::Ok, Closing::Escape, Closing::CloseBox}, false,
-         [&] { SelectTreePath(tree, L"Meshes"); },
-         [&] { window->OpenArchive(b.dir.WPath("archives/missing.bsa")); }},
+        {.name = "the open dialog", .control = tree, .ways = kEveryClosing,
+         .prepare = [&] { TreeViewSelectItem(tree, TreeViewGetRoot(tree)); },
+         .open = [&] { SendMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBrowserBrowseId, BN_CLICKED), 0); }},
+        {.name = "the export dialog of one row", .control = list, .ways = kEveryClosing,
+         .prepare =
+             [&] {
+                 SelectTreePath(tree, L"Meshes\\Armor\\Iron");
+                 testing_support::FocusRow(list, 1);
+             },
+         .open = [&] { SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0); }},
+        {.name = "the folder chooser of two rows", .control = list, .ways = kEveryClosing,
+         .prepare =
+             [&] {
+                 SelectTreePath(tree, L"Meshes\\Armor\\Iron");
+                 testing_support::FocusRow(list, 1, {2});
+             },
+         .open = [&] { SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0); },
+         .reportAfterOk = true},
+        {.name = "a message box", .control = tree, .ways = testing_support::kOkBoxClosings,
+         .prepare = [&] { SelectTreePath(tree, L"Meshes"); },
+         .open = [&] { window->OpenArchive(b.dir.WPath("archives/missing.bsa")); }},
     };
-    for (const Dialog& d : dialogs) {
-        for (Closing way : d.ways) {
-            d.prepare();
-            std::vector<DialogClose> closes = {{way}};
-            if (way == Closing::Ok && d.reportAfterOk)
-                closes.push_back({Closing::Ok});
-            HWND control = d.inTree ? tree : list;
-            const auto selection = [&]() -> std::intptr_t {
-                return d.inTree ? std::intptr_t(TreeViewGetSelection(tree))
-                                : std::intptr_t(ListView_GetNextItem(list, -1, LVNI_FOCUSED));
-            };
-            const auto result =
-                testing_support::CloseDialogsThenTypeDown(window->Handle(), control, d.open, closes, selection, other);
-            EXPECT_EQ(result.Faults(window->Handle(), control, other.Window(), closes.size()), "")
-                << d.name << " closed by " << testing_support::ClosingName(way);
-        }
-    }
+    EXPECT_EQ(testing_support::FaultsOfClosings(window->Handle(), dialogs, other), "");
 }

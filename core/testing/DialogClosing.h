@@ -37,38 +37,6 @@ inline const char* ClosingName(Closing way)
     return "?";
 }
 
-// Keys pressed in order and released in reverse order (SendInput): they reach whatever has the
-// keys.
-inline bool TypeKeys(std::initializer_list<WORD> keys)
-{
-    std::vector<INPUT> inputs;
-    auto add = [&inputs](WORD key, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = key;
-        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-    };
-    for (WORD key : keys)
-        add(key, false);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        add(*key, true);
-    return SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
-}
-
-// A left click at a point of the screen (SendInput), the pointer moved there first.
-inline bool ClickScreen(POINT at)
-{
-    if (!SetCursorPos(at.x, at.y))
-        return false;
-    INPUT in[2]{};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    return SendInput(2, in, sizeof(INPUT)) == 2;
-}
-
 // The middle of the window's close box, found as the mouse finds it (the window's own answer
 // to where a point lies); nullopt when the caption has none.
 inline std::optional<POINT> CloseBoxPoint(HWND window)
@@ -106,6 +74,19 @@ inline std::optional<POINT> CaptionPoint(HWND window)
         }
     return std::nullopt;
 }
+
+// The pointer goes back where it was when this goes: tests after this one find it where they
+// would have (a menu opens at the pointer, and the item under it is the one chosen first).
+class PointerPutBack {
+public:
+    PointerPutBack() { GetCursorPos(&at_); }
+    ~PointerPutBack() { SetCursorPos(at_.x, at_.y); }
+    PointerPutBack(const PointerPutBack&) = delete;
+    PointerPutBack& operator=(const PointerPutBack&) = delete;
+
+private:
+    POINT at_{};
+};
 
 // Lets the display catch up with this thread's windows. Wine shows them on an X display, which
 // raises a window as it gets the keys and tells wine afterwards what that uncovered; wine then
@@ -193,9 +174,12 @@ private:
             self->box_ = nullptr;
             return;
         }
-        // Keys and clicks go to the box only while it is in front with the keys inside it; a
-        // person clicks it back when another window took the front.
-        const bool ready = GetForegroundWindow() == box && IsChild(box, GetFocus());
+        // Keys and clicks go to the box only while it is in front with the keys inside it and
+        // nothing covers what is to be clicked; a person clicks it back when another window took
+        // the front.
+        const bool expected = self->next_ < self->closes_.size();
+        const bool ready = GetForegroundWindow() == box && IsChild(box, GetFocus()) &&
+                           (!expected || CanClose(box, self->closes_[self->next_]));
         if (!ready && self->tries_++ < 200) {
             if (GetForegroundWindow() != box)
                 SetForegroundWindow(box);
@@ -251,7 +235,22 @@ private:
         case Closing::Escape: return TypeKeys({VK_ESCAPE});
         case Closing::CloseBox: {
             const auto at = CloseBoxPoint(box);
-            return at && ClickScreen(*at);
+            return at && WindowFromPoint(*at) == box && ClickScreen(*at);
+        }
+        }
+        return false;
+    }
+    // What the way clicks is seen, as far as this program's windows know (the display tells
+    // them a moment after a window came up).
+    static bool CanClose(HWND box, const DialogClose& close)
+    {
+        switch (close.way) {
+        case Closing::Ok: return SeenMiddle(GetDlgItem(box, IDOK)).has_value();
+        case Closing::Cancel: return SeenMiddle(GetDlgItem(box, IDCANCEL)).has_value();
+        case Closing::Escape: return true;
+        case Closing::CloseBox: {
+            const auto at = CloseBoxPoint(box);
+            return at && WindowFromPoint(*at) == box;
         }
         }
         return false;
@@ -344,6 +343,20 @@ struct KeysAfterDialogs {
     }
 };
 
+// Gives window the front and control in it the keys, as a click into the control gives them;
+// false when another window kept them.
+inline bool GiveTheKeys(HWND window, HWND control)
+{
+    auto hasTheKeys = [&] { return GetForegroundWindow() == window && GetFocus() == control; };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SetForegroundWindow(window);
+        SetFocus(control);
+        if (PumpUntil(hasTheKeys, 500))
+            return true;
+    }
+    return false;
+}
+
 // Gives control (in window) the front and the keys as a click into it gives them, runs open (a
 // command that shows the boxes and returns once they are gone) closing the boxes as given, and
 // then types Down. selection tells what the control selects (a row, a tree item).
@@ -354,11 +367,7 @@ inline KeysAfterDialogs CloseDialogsThenTypeDown(HWND window, HWND control, cons
 {
     KeysAfterDialogs result;
     auto hasTheKeys = [&] { return GetForegroundWindow() == window && GetFocus() == control; };
-    for (int attempt = 0; attempt < 20 && !result.hadTheKeys; ++attempt) {
-        SetForegroundWindow(window);
-        SetFocus(control);
-        result.hadTheKeys = PumpUntil(hasTheKeys, 500);
-    }
+    result.hadTheKeys = GiveTheKeys(window, control);
     other.TakeTyped();
     {
         DialogCloser closer(std::move(closes));
@@ -377,6 +386,55 @@ inline KeysAfterDialogs CloseDialogsThenTypeDown(HWND window, HWND control, cons
             selection() != before;
     result.typedElsewhere = other.TakeTyped();
     return result;
+}
+
+
+// What a control selects: a tree's selected item, a list's row with the keys.
+inline std::intptr_t SelectionOf(HWND control)
+{
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
+    if (lstrcmpiW(className, WC_TREEVIEWW) == 0)
+        return std::intptr_t(TreeView_GetSelection(control));
+    return std::intptr_t(ListView_GetNextItem(control, -1, LVNI_FOCUSED));
+}
+
+// A kind of dialog box that opens over a window, and how a test opens it.
+struct DialogOpening {
+    const char* name;
+    HWND control;                   // what has the keys as it opens: a list or a tree
+    std::vector<Closing> ways;      // the ways it has to be closed
+    std::function<void()> prepare;  // what the control selects first, where Down can move it
+    std::function<void()> open;     // returns once the boxes are gone
+    bool reportAfterOk = false;     // OK leads to a message box, closed by its OK
+    std::wstring okName = {};       // typed into a file dialog's name box before OK
+};
+
+inline const std::vector<Closing> kEveryClosing = {Closing::Ok, Closing::Cancel, Closing::Escape, Closing::CloseBox};
+// A message box with an OK button alone.
+inline const std::vector<Closing> kOkBoxClosings = {Closing::Ok, Closing::Escape, Closing::CloseBox};
+
+// Each dialog closed each of its ways over window, then Down typed (CloseDialogsThenTypeDown):
+// what went amiss, each case named; empty when all held.
+inline std::string FaultsOfClosings(HWND window, const std::vector<DialogOpening>& openings,
+                                    const OtherProgramBeside& other)
+{
+    const PointerPutBack pointer;
+    std::string faults;
+    for (const DialogOpening& d : openings)
+        for (Closing way : d.ways) {
+            if (d.prepare)
+                d.prepare();
+            std::vector<DialogClose> closes = {{way, way == Closing::Ok ? d.okName : std::wstring()}};
+            if (way == Closing::Ok && d.reportAfterOk)
+                closes.push_back({Closing::Ok});
+            const KeysAfterDialogs result = CloseDialogsThenTypeDown(
+                window, d.control, d.open, closes, [&d] { return SelectionOf(d.control); }, other);
+            const std::string fault = result.Faults(window, d.control, other.Window(), closes.size());
+            if (!fault.empty())
+                faults += std::string(d.name) + " closed by " + ClosingName(way) + ":\n" + fault;
+        }
+    return faults;
 }
 
 } // namespace testing_support

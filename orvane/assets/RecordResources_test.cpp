@@ -787,45 +787,27 @@ TEST_F(RecordResources, AMeshExportNamesEachTextureNotWrittenAndWhy)
 // with the keys in the list or tree that had them: a Down key typed then moves its selection.
 TEST_F(RecordResources, ClosedExportDialogsGiveTheFrontAndTheKeyboardBackToTheListOrTree)
 {
-    using testing_support::Closing;
     ResetAssetDialogs();  // the system's save dialog
     SelectRecord("ARMO", "Boots");
     SelectResource(0);
     testing_support::OtherProgramBeside other;
     ASSERT_TRUE(other.Start(ORV_OTHER_PROGRAM_EXE, 700, 560));
-    HWND list = gForm.ResourceList;
     const fs::path mesh = w->Dir().Path() / "chosen.nif";
     const fs::path texture = w->Dir().Path() / "chosen.dds";
-    const struct {
-        const char* name;
-        HWND control;
-        const fs::path& chosen;
-        std::function<void()> prepare;
-        int command;
-    } dialogs[] = {
-        {"the resource row's export dialog", list, mesh, [this] { SelectResource(0); }, kMenuResourceExportNifOnly},
-        {"the texture's export dialog", gResourceTree, texture,
-         [this] {
-             SelectResource(0);  // the mesh whose textures the tree shows
-             TreeView_SelectItem(gResourceTree, TreeItem(1));
-         },
-         kMenuTreeExportDds},
+    using testing_support::kEveryClosing;
+    const std::vector<testing_support::DialogOpening> dialogs = {
+        {.name = "the resource row's export dialog", .control = gForm.ResourceList, .ways = kEveryClosing,
+         .prepare = [this] { SelectResource(0); }, .open = [] { RunMenuCommand(kMenuResourceExportNifOnly); },
+         .okName = mesh.wstring()},
+        {.name = "the texture's export dialog", .control = gResourceTree, .ways = kEveryClosing,
+         .prepare =
+             [this] {
+                 SelectResource(0);  // the mesh whose textures the tree shows
+                 TreeView_SelectItem(gResourceTree, TreeItem(1));
+             },
+         .open = [] { RunMenuCommand(kMenuTreeExportDds); }, .okName = texture.wstring()},
     };
-    for (const auto& d : dialogs) {
-        const auto selection = [&d]() -> std::intptr_t {
-            return d.control == gResourceTree ? std::intptr_t(TreeViewGetSelection(gResourceTree))
-                                              : std::intptr_t(ListView_GetNextItem(d.control, -1, LVNI_FOCUSED));
-        };
-        for (Closing way : {Closing::Ok, Closing::Cancel, Closing::Escape, Closing::CloseBox}) {
-            d.prepare();
-            const int command = d.command;
-            const auto result = testing_support::CloseDialogsThenTypeDown(
-                gMainWindowHandle, d.control, [command] { RunMenuCommand(command); },
-                {{way, way == Closing::Ok ? d.chosen.wstring() : L""}}, selection, other);
-            EXPECT_EQ(result.Faults(gMainWindowHandle, d.control, other.Window(), 1), "")
-                << d.name << " closed by " << testing_support::ClosingName(way);
-        }
-    }
+    EXPECT_EQ(testing_support::FaultsOfClosings(gMainWindowHandle, dialogs, other), "");
     EXPECT_EQ(testing_support::ReadAll(mesh), testing_support::ReadAll(FsPathOf(data + "meshes\\armor set\\boots_1.nif")));
     EXPECT_EQ(testing_support::ReadAll(texture), Dds(2));
 }

@@ -534,12 +534,8 @@ TEST(FindWindowOpeners, AskedForAgainTheOpenWindowComesToTheFrontWithTheKeyboard
     ShowWindow(list, SW_SHOW);
     ASSERT_TRUE(IsWindowVisible(list));
     auto listHasTheKeys = [&] { return GetForegroundWindow() == main && GetFocus() == list; };
-    for (int attempt = 0; attempt < 20 && !listHasTheKeys(); ++attempt) {
-        SetForegroundWindow(main);
-        SetFocus(list);
-        testing_support::PumpUntil(listHasTheKeys, 500);
-    }
-    ASSERT_TRUE(listHasTheKeys());
+    ASSERT_TRUE(testing_support::GiveTheKeys(main, list));
+    const testing_support::PointerPutBack pointer;
 
     ASSERT_TRUE(testing_support::TypeKeys({VK_CONTROL, 'F'}));
     ASSERT_TRUE(testing_support::PumpUntil([] { return FindContentWindowHandle() != nullptr; }));
@@ -560,10 +556,7 @@ TEST(FindWindowOpeners, AskedForAgainTheOpenWindowComesToTheFrontWithTheKeyboard
         const auto caption = testing_support::CaptionPoint(main);
         ASSERT_TRUE(caption);
         ASSERT_TRUE(testing_support::ClickScreen(*caption));
-        ASSERT_TRUE(testing_support::PumpUntil(listHasTheKeys))
-            << "the keys did not come back to the record list: front " << GetForegroundWindow() << " focus "
-            << GetFocus() << " main " << main << " list " << list << " find " << find << " at " << caption->x << ","
-            << caption->y;
+        ASSERT_TRUE(testing_support::PumpUntil(listHasTheKeys)) << "the keys did not come back to the record list";
         testing_support::SettleDisplay();
         RECT r{};
         GetWindowRect(find, &r);
