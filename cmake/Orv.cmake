@@ -10,6 +10,9 @@
 #   it shows a window, so ctest runs them with no other test beside them (in the 32-bit
 #   build as a second, filtered run of the program). Every run fails when its output holds
 #   gtest's failure line, whatever the program's exit code.
+# orv_beside_other_program(<test program>)
+#   Its tests start core/testing's other_program, another program's window beside the window
+#   they drive (who gets the front and the keys): ORV_OTHER_PROGRAM_EXE names it.
 # orv_code_page_runs(<name> <test program> <gtest filter> <LANG=code page>...)
 #   Runs the filtered tests of a test program once more under each system code page that
 #   LANG gives wine (scripts/setup.sh builds the zh_CN.UTF-8 locale wine's file names need);
@@ -47,6 +50,13 @@ function(orv_test name)
     else()
       orv_discover_tests(${name} ${name} "" TIMEOUT 300 ${lock})
     endif()
+  endif()
+endfunction()
+
+function(orv_beside_other_program target)
+  if(TARGET ${target} AND TARGET other_program)
+    add_dependencies(${target} other_program)
+    target_compile_definitions(${target} PRIVATE ORV_OTHER_PROGRAM_EXE="$<TARGET_FILE:other_program>")
   endif()
 endfunction()
 

@@ -11,6 +11,7 @@
 #include "core/files/FileInfo.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/ModalWindow.h"
 #include "core/ui/NativeWindows.h"
 #include "core/ui/SelectionDrawing.h"
 #include "core/ui/Toolbar.h"
@@ -257,6 +258,9 @@ bool Ba2BrowserWindow::Compose()
     if (!window)
         return false;
     window_ = window.Release();
+    // A dialog or message box that closes, or another program left, gives the keys back to the
+    // list or tree that had them.
+    KeepFocusAcrossActivation(window_);
 
     toolbar_ = CreateToolbar(window_, kToolbarId, 16, 16, {.font = font_.Get()});
     ToolbarSetImageList(toolbar_, toolbarImages_.Handle());
@@ -827,6 +831,9 @@ void Ba2BrowserWindow::ExportTreeFolder(const std::u16string& root, HTREEITEM it
 void Ba2BrowserWindow::BeginExport()
 {
     exporting_ = true;
+    // Disabling the control that has the keys takes them from it: they go back at the end.
+    const HWND focus = GetFocus();
+    keysBeforeExport_ = focus == list_ || focus == tree_ ? focus : nullptr;
     EnableNativeWindow(toolbar_, false);
     EnableNativeWindow(list_, false);
     EnableNativeWindow(tree_, false);
@@ -838,6 +845,8 @@ void Ba2BrowserWindow::EndExport()
     EnableNativeWindow(list_, true);
     EnableNativeWindow(tree_, true);
     exporting_ = false;
+    if (keysBeforeExport_)
+        GiveKeysBack(window_, keysBeforeExport_);
 }
 
 void Ba2BrowserWindow::SetCounter(const std::u16string& text)

@@ -181,6 +181,7 @@ private:
     int view_ = kCommandListView;
     bool closed_ = false;
     bool exporting_ = false;
+    HWND keysBeforeExport_ = nullptr;  // the list or tree that had the keys as an export began
     std::unique_ptr<EntryTreeLevels> treeLevels_;
     std::unordered_map<HTREEITEM, std::int32_t> unfilledFolders_;  // folder items not filled yet
     HTREEITEM contextItem_ = nullptr;

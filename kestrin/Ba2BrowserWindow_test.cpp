@@ -3,6 +3,7 @@
 #include "Ba2BrowserWindow.h"
 #include "Ba2BrowserText.h"
 
+#include "core/testing/DialogClosing.h"
 #include "core/testing/TestSupport.h"
 #include "core/testing/UiTestSupport.h"
 #include "core/text/CodePage.h"
@@ -1013,6 +1014,61 @@ TEST_F(Ba2BrowserRealData, TextureArchivesShowTheirFormats)
         PumpMessages();
     }
 }
+
+// With another program's window beside Kestrin, its open dialog, the tree item's save dialog,
+// the export folder chooser and a message box, each closed every way a person closes it, give
+// the front back to Kestrin with the keys in the list or tree that had them (an export disables
+// both while it runs): a Down key typed then moves its selection.
+TEST_F(Ba2BrowserWindowTest, ClosedDialogsGiveTheFrontAndTheKeyboardBackToTheListOrTree)
+{
+    const WideText archive = ManyEntries(6);
+    Ba2BrowserSeams seams = SeamsOf(answers_);  // the shell stays a recorder: no Explorer opens
+    const Ba2BrowserSeams system = SystemBa2BrowserSeams();
+    seams.chooseFolder = system.chooseFolder;
+    seams.showOpen = system.showOpen;
+    seams.showSave = system.showSave;
+    seams.showMessage = system.showMessage;
+    auto browser = Ba2BrowserWindow::Create(
+        {.commandLine = WideText(u"Kestrin.exe " + Quoted(archive)), .codePage = 1252, .seams = seams});
+    ASSERT_TRUE(browser);
+    PumpMessages();
+    testing_support::OtherProgramBeside other;
+    ASSERT_TRUE(other.Start(ORV_OTHER_PROGRAM_EXE, 700, 560));
+    HWND list = browser->List();
+    HWND tree = browser->Tree();
+    auto showList = [&] {
+        ClickButton(*browser, kCommandListView);
+        testing_support::FocusRow(list, 0);
+    };
+    auto showTree = [&] {
+        ClickButton(*browser, kCommandTreeView);
+        TreeViewSelectItem(tree, TreeViewGetRoot(tree));
+        browser->SetContextItem(TreeViewGetRoot(tree));  // as a right click on it sets it
+    };
+
+    using testing_support::kEveryClosing;
+    const std::vector<testing_support::DialogOpening> dialogs = {
+        // OK opens the archive again (in the list: Down then selects its first row).
+        {.name = "the open dialog", .control = list, .ways = kEveryClosing, .prepare = showList,
+         .open = [&] { ClickButton(*browser, kCommandOpen); }, .okName = archive.WStr()},
+        {.name = "the tree item's save dialog", .control = tree, .ways = kEveryClosing, .prepare = showTree,
+         .open = [&] { SendMessageW(browser->Handle(), WM_COMMAND, kCommandExportFromLocation, 0); },
+         .reportAfterOk = true},
+        {.name = "the folder chooser of the selected rows", .control = list, .ways = kEveryClosing,
+         .prepare =
+             [&] {
+                 showList();
+                 testing_support::FocusRow(list, 0, {1});
+             },
+         .open = [&] { ClickButton(*browser, kCommandExportSelected); }, .reportAfterOk = true},
+        {.name = "the folder chooser of every entry", .control = tree, .ways = kEveryClosing, .prepare = showTree,
+         .open = [&] { ClickButton(*browser, kCommandExportAll); }, .reportAfterOk = true},
+        {.name = "a message box", .control = list, .ways = testing_support::kOkBoxClosings, .prepare = showList,
+         .open = [&] { browser->OpenArchive(dir_.WPath("missing.ba2")); }},
+    };
+    EXPECT_EQ(testing_support::FaultsOfClosings(browser->Handle(), dialogs, other), "");
+}
+
 
 TEST_F(Ba2BrowserRealData, VersionsSevenAndEightOpenAndInvalidArchivesAreReported)
 {

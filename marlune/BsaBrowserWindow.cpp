@@ -9,6 +9,7 @@
 #include "core/files/SystemServices.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/ModalWindow.h"
 #include "core/ui/MonitorPlacement.h"
 #include "core/ui/SelectionDrawing.h"
 #include "core/ui/NativeWindows.h"
@@ -158,6 +159,9 @@ bool BsaBrowserWindow::Create()
 bool BsaBrowserWindow::OnCreate(const CREATESTRUCTW&)
 {
     CreateControls();
+    // A dialog or message box that closes, or another program left, gives the keys back to the
+    // tree or list that had them.
+    KeepFocusAcrossActivation(Handle());
     ApplyExplorerTheme(tree_);
     RegisterFileDrop(Handle(), [this](int, int, const WideText& path, const WideText&) { OpenArchive(path); });
 

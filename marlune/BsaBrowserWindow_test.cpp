@@ -4,6 +4,7 @@
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
 #include "gamedata/archive/ArchiveText.h"
+#include "core/testing/DialogClosing.h"
 #include "core/testing/Emulation.h"
 #include "core/testing/ProcessHarness.h"
 #include "core/testing/TestSupport.h"
@@ -1124,4 +1125,48 @@ TEST(BsaBrowserWindow, TheExportFolderPickerStartsBesideTheArchiveThenAtTheLastE
     }
     EXPECT_EQ(starts, (std::vector<std::wstring>{b.dir.WPath("archives").WStr(), out.wstring()}));
     EXPECT_EQ(ReadAll(out / "notes.txt"), Bytes("read me"));
+}
+
+// With another program's window beside Marlune, its open dialog, export dialog, folder chooser
+// and message box, each closed every way a person closes it, give the front back to Marlune
+// with the keys in the tree or list that had them: a Down key typed then moves its selection.
+TEST(BsaBrowserWindow, ClosedDialogsGiveTheFrontAndTheKeyboardBackToTheTreeOrList)
+{
+    Browser b;
+    const WideText archive = FromFsPath(b.Archive("keys.bsa", WriteBsa(NestedEntries()).bytes));
+    BsaBrowserOptions options = b.Options({archive});
+    options.dialogs.report = nullptr;  // the system's message boxes
+    auto window = Open(std::move(options));
+    if (!window->ReportView())
+        window->OnListViewMenu();  // rows one below the other: Down moves one row
+    testing_support::OtherProgramBeside other;
+    ASSERT_TRUE(other.Start(ORV_OTHER_PROGRAM_EXE, 700, 560));
+    HWND tree = window->Tree();
+    HWND list = window->List();
+    using testing_support::kEveryClosing;
+    const std::vector<testing_support::DialogOpening> dialogs = {
+        // OK opens the offered archive again.
+        {.name = "the open dialog", .control = tree, .ways = kEveryClosing,
+         .prepare = [&] { TreeViewSelectItem(tree, TreeViewGetRoot(tree)); },
+         .open = [&] { SendMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(kBrowserBrowseId, BN_CLICKED), 0); }},
+        {.name = "the export dialog of one row", .control = list, .ways = kEveryClosing,
+         .prepare =
+             [&] {
+                 SelectTreePath(tree, L"Meshes\\Armor\\Iron");
+                 testing_support::FocusRow(list, 1);
+             },
+         .open = [&] { SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0); }},
+        {.name = "the folder chooser of two rows", .control = list, .ways = kEveryClosing,
+         .prepare =
+             [&] {
+                 SelectTreePath(tree, L"Meshes\\Armor\\Iron");
+                 testing_support::FocusRow(list, 1, {2});
+             },
+         .open = [&] { SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0); },
+         .reportAfterOk = true},
+        {.name = "a message box", .control = tree, .ways = testing_support::kOkBoxClosings,
+         .prepare = [&] { SelectTreePath(tree, L"Meshes"); },
+         .open = [&] { window->OpenArchive(b.dir.WPath("archives/missing.bsa")); }},
+    };
+    EXPECT_EQ(testing_support::FaultsOfClosings(window->Handle(), dialogs, other), "");
 }

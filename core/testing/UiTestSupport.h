@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
@@ -79,6 +80,54 @@ private:
     HANDLE mutex_;
     bool owned_ = false;
 };
+
+// Keys pressed in order and released in reverse order, as SendInput takes them.
+inline std::vector<INPUT> KeyInputs(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs;
+    auto add = [&inputs](WORD key, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = key;
+        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(in);
+    };
+    for (WORD key : keys)
+        add(key, false);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        add(*key, true);
+    return inputs;
+}
+
+// The keys typed on the keyboard (SendInput): they reach whatever has the keys.
+inline bool TypeKeys(std::initializer_list<WORD> keys)
+{
+    std::vector<INPUT> inputs = KeyInputs(keys);
+    return SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
+}
+
+// A left click at a point of the screen (SendInput), the pointer moved there first.
+inline bool ClickScreen(POINT at)
+{
+    if (!SetCursorPos(at.x, at.y))
+        return false;
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, in, sizeof(INPUT)) == 2;
+}
+
+// The list's row with the keys (focused and the selection mark), the others given selected too.
+inline void FocusRow(HWND list, int focused, std::initializer_list<int> alsoSelected = {})
+{
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int row : alsoSelected)
+        ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(list, focused, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetSelectionMark(list, focused);
+}
 
 // The clipboard's text. Wine's clipboard manager opens the clipboard a moment after each
 // change, so a test that reads it right after a copy waits for it (two seconds at most, then

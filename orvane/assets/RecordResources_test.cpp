@@ -12,6 +12,7 @@
 
 #include "orvane/shell/OrvaneFixture_test.h"
 
+#include "core/testing/DialogClosing.h"
 #include "core/ui/TreeView.h"
 #include "gamedata/archive/ArchiveSet.h"
 #include "orvane/browser/LoadOrderWindow.h"
@@ -779,6 +780,37 @@ TEST_F(RecordResources, AMeshExportNamesEachTextureNotWrittenAndWhy)
             EXPECT_NE(m.find(line), std::string::npos) << l.texture << "\n" << m;
         }
     }
+}
+
+
+// With another program's window beside Orvane, the export dialogs of a resource row and of a
+// texture of the tree, closed every way a person closes them, give the front back to Orvane
+// with the keys in the list or tree that had them: a Down key typed then moves its selection.
+TEST_F(RecordResources, ClosedExportDialogsGiveTheFrontAndTheKeyboardBackToTheListOrTree)
+{
+    ResetAssetDialogs();  // the system's save dialog
+    SelectRecord("ARMO", "Boots");
+    SelectResource(0);
+    testing_support::OtherProgramBeside other;
+    ASSERT_TRUE(other.Start(ORV_OTHER_PROGRAM_EXE, 700, 560));
+    const fs::path mesh = w->Dir().Path() / "chosen.nif";
+    const fs::path texture = w->Dir().Path() / "chosen.dds";
+    using testing_support::kEveryClosing;
+    const std::vector<testing_support::DialogOpening> dialogs = {
+        {.name = "the resource row's export dialog", .control = gForm.ResourceList, .ways = kEveryClosing,
+         .prepare = [this] { SelectResource(0); }, .open = [] { RunMenuCommand(kMenuResourceExportNifOnly); },
+         .okName = mesh.wstring()},
+        {.name = "the texture's export dialog", .control = gResourceTree, .ways = kEveryClosing,
+         .prepare =
+             [this] {
+                 SelectResource(0);  // the mesh whose textures the tree shows
+                 TreeView_SelectItem(gResourceTree, TreeItem(1));
+             },
+         .open = [] { RunMenuCommand(kMenuTreeExportDds); }, .okName = texture.wstring()},
+    };
+    EXPECT_EQ(testing_support::FaultsOfClosings(gMainWindowHandle, dialogs, other), "");
+    EXPECT_EQ(testing_support::ReadAll(mesh), testing_support::ReadAll(FsPathOf(data + "meshes\\armor set\\boots_1.nif")));
+    EXPECT_EQ(testing_support::ReadAll(texture), Dds(2));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
+#include "core/ui/ModalWindow.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/UiState.h"
 #include "core/ui/WindowCalls.h"
@@ -495,14 +496,19 @@ LRESULT CALLBACK FindWindowProc(HWND window, UINT msg, WPARAM wp, LPARAM lp)
 
 void OpenFindContentWindow()
 {
-    if (gFindWindow && IsWindow(gFindWindow))
+    // Asked for again, the open window comes to the front, ready for a new text.
+    if (gFindWindow && IsWindow(gFindWindow)) {
+        BringWindowToFront(gFindWindow);
+        SetFocus(GetDlgItem(gFindWindow, kFindTextId));
         return;
+    }
     if (!RegisterAuxWindowClass(kFindWindowClass, FindWindowProc))
         return;
     HWND window = CreateWindowExW(0, kFindWindowClass, L"Find Content", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 437,
                                   138, gMainWindowHandle, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
         return;
+    KeepFocusAcrossActivation(window);
     ShowWindow(window, SW_SHOW);
     SetFocus(GetDlgItem(window, kFindTextId));
 }

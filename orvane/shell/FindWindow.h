@@ -13,7 +13,8 @@ extern std::array<int, 8> gFindOptions;
 // 0 while the window exists, 1 once it is gone.
 extern int gFindWindowClosed;
 
-// Opens the window owned by the main window unless it is open (then nothing happens).
+// Opens the window owned by the main window; an open one comes to the front with the keys in
+// its text box.
 void OpenFindContentWindow();
 // The window, or null.
 [[nodiscard]] HWND FindContentWindowHandle();

@@ -2,10 +2,14 @@
 // cell seam, the code box filled by hand, record actions recorded.
 #include "orvane/shell/FindWindow.h"
 
+#include "orvane/browser/BrowserSeams.h"
+#include "orvane/browser/RecordLists.h"
+#include "orvane/codegen/RecordActions.h"
 #include "orvane/shell/AuxWindow.h"
 #include "orvane/shell/DetailPanel.h"
 #include "orvane/shell/OrvaneFixture_test.h"
 
+#include "core/testing/DialogClosing.h"
 #include "core/testing/UiTestSupport.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/WindowCalls.h"
@@ -502,6 +506,69 @@ TEST(FindWindowOpeners, TheRecordMenuItemOpensOneWindow)
         found += GetWindow(h, GW_OWNER) == gMainWindowHandle;
     EXPECT_EQ(found, 1);
     DestroyWindow(w);
+}
+
+int FindWindowsOfThisThread()
+{
+    int found = 0;
+    for (HWND h = FindWindowExW(nullptr, nullptr, kFindWindowClass, nullptr); h;
+         h = FindWindowExW(nullptr, h, kFindWindowClass, nullptr))
+        found += GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId();
+    return found;
+}
+
+// Click a record, Ctrl+F: Find opens. A click on the main window's caption gives it the front
+// and the record list the keys, with Find still above it; asked for again, by its key or by its
+// menu item, the same Find window comes to the front with the keys in its text box.
+TEST(FindWindowOpeners, AskedForAgainTheOpenWindowComesToTheFrontWithTheKeyboardInItsBox)
+{
+    // The record list's keys as the program has them.
+    RunningOrvane orvane("", "\xE6\xB5\x8B\xE8\xAF\x95", [] {
+        InstallBrowserSeams();
+        InstallCodegenSeams();
+    });
+    InstallRecordLists();  // as a scan does
+    SetViewMode(1);        // the advanced view, where the record lists show
+    HWND main = gMainWindowHandle;
+    HWND list = gForm.RecordList;
+    ShowWindow(list, SW_SHOW);
+    ASSERT_TRUE(IsWindowVisible(list));
+    auto listHasTheKeys = [&] { return GetForegroundWindow() == main && GetFocus() == list; };
+    ASSERT_TRUE(testing_support::GiveTheKeys(main, list));
+    const testing_support::PointerPutBack pointer;
+
+    ASSERT_TRUE(testing_support::TypeKeys({VK_CONTROL, 'F'}));
+    ASSERT_TRUE(testing_support::PumpUntil([] { return FindContentWindowHandle() != nullptr; }));
+    HWND find = FindContentWindowHandle();
+    HWND box = GetDlgItem(find, kFindTextId);
+    auto findHasTheKeys = [&] { return GetForegroundWindow() == find && GetFocus() == box; };
+    EXPECT_TRUE(testing_support::PumpUntil(findHasTheKeys));
+
+    const struct {
+        const char* by;
+        void (*ask)();
+    } asks[] = {
+        {"its key", [] { testing_support::TypeKeys({VK_CONTROL, 'F'}); }},
+        {"its menu item", [] { SendMessageW(gMainWindowHandle, WM_COMMAND, kMenuRecordFind, 0); }},
+    };
+    for (const auto& a : asks) {
+        SCOPED_TRACE(a.by);
+        const auto caption = testing_support::CaptionPoint(main);
+        ASSERT_TRUE(caption);
+        ASSERT_TRUE(testing_support::ClickScreen(*caption));
+        ASSERT_TRUE(testing_support::PumpUntil(listHasTheKeys)) << "the keys did not come back to the record list";
+        testing_support::SettleDisplay();
+        RECT r{};
+        GetWindowRect(find, &r);
+        const HWND seen = WindowFromPoint({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        EXPECT_EQ(GetAncestor(seen, GA_ROOT), find) << "Find went below the main window";
+
+        a.ask();
+        EXPECT_TRUE(testing_support::PumpUntil(findHasTheKeys));
+        EXPECT_EQ(FindContentWindowHandle(), find);
+        EXPECT_EQ(FindWindowsOfThisThread(), 1);
+    }
+    DestroyWindow(find);
 }
 
 TEST(FindWindowCaptions, FollowTheProgramCodePage)

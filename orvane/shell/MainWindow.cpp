@@ -39,8 +39,9 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         gFirstActivationDone = false;
         OnMainWindowCreated(hwnd);
         // A window of Orvane's own that closes, or another program left, gives the keys back to
-        // the control that had them.
+        // the control that had them; Find and the loaded-archives window stay above it.
         KeepFocusAcrossActivation(hwnd);
+        KeepOwnedWindowsAbove(hwnd);
         return 0;
     case WM_ACTIVATE:
         if (LOWORD(wp) != WA_INACTIVE)

@@ -184,19 +184,7 @@ inline bool PressKeys(HWND focus, std::initializer_list<WORD> keys, const std::f
         HHOOK h = SetWindowsHookExW(WH_CALLWNDPROC, CountDeactivations, nullptr, GetCurrentThreadId());
         ~Hook() { UnhookWindowsHookEx(h); }
     } hook;
-    std::vector<INPUT> inputs;
-    auto add = [&inputs](WORD key, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = key;
-        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-    };
-    for (WORD key : keys)
-        add(key, false);
-    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        add(*key, true);
+    std::vector<INPUT> inputs = testing_support::KeyInputs(keys);
     auto inFront = [] { return GetForegroundWindow() == gMainWindowHandle; };
     bool restore = !inFront();
     for (int attempt = 0; attempt < 30; ++attempt) {
