@@ -5,10 +5,11 @@
 #   on the 64-bit Windows build (under wine, one test per process) and on the 32-bit one
 #   (under 32-bit wine, the whole program in one process). Skipped in the fuzz build. LOCK names a
 #   resource its tests share with other processes (the clipboard): ctest runs no two
-#   tests holding the same lock at once. ALONE picks the tests that type real keys: keys go
-#   to whatever window is in front, and a test program beside them takes the front whenever
-#   it shows a window, so ctest runs them with no other test beside them (in the 32-bit
-#   build as a second, filtered run of the program). Every run fails when its output holds
+#   tests holding the same lock at once. ALONE picks the tests that type real keys or click
+#   with the real mouse (named *Keyboard* or *RealMouse.*): keys go to whatever window is in
+#   front, and a test program beside them takes the front whenever it shows a window, so
+#   ctest runs them with no other test beside them (in the 32-bit build as a second, filtered
+#   run of the program). Every run fails when its output holds
 #   gtest's failure line, whatever the program's exit code.
 # orv_beside_other_program(<test program>)
 #   Its tests start core/testing's other_program, another program's window beside the window

@@ -961,7 +961,7 @@ bool RealClickRow(const BsaBrowserWindow& window, int row, bool shift, const std
 // Real clicks: a Shift+click range keeps its first file in the box (the range's anchor), and
 // a plain click after it, inside the range or outside, leaves one file selected, which the box
 // names and an export takes.
-TEST(BsaBrowserWindow, APlainClickAfterARangeNamesTheOneFileSelected)
+TEST(BsaBrowserRealMouse, APlainClickAfterARangeNamesTheOneFileSelected)
 {
     Browser b;
     const auto fixture = WriteBsa({{"f", "a.txt", Bytes("a"), false},

@@ -51,36 +51,6 @@ bool PumpUntil(Done done, DWORD ms = 20000)
     }
 }
 
-// Real input (SendInput) goes to whatever is under the pointer or has the keys on the one
-// display that test programs side by side share, and a key one of them holds (Shift) changes
-// another's click. While it lives, this test program alone sends real input: one sequence
-// of input and the wait until it has been handled. The turn is shared by every program of
-// the wine prefix; one that never comes (a program hung holding it) is given up after two
-// minutes.
-class RealInputTurn {
-public:
-    RealInputTurn() : mutex_(CreateMutexW(nullptr, FALSE, L"Local\\orv-tests-real-input"))
-    {
-        if (mutex_) {
-            const DWORD got = WaitForSingleObject(mutex_, 120000);
-            owned_ = got == WAIT_OBJECT_0 || got == WAIT_ABANDONED;
-        }
-    }
-    ~RealInputTurn()
-    {
-        if (owned_)
-            ReleaseMutex(mutex_);
-        if (mutex_)
-            CloseHandle(mutex_);
-    }
-    RealInputTurn(const RealInputTurn&) = delete;
-    RealInputTurn& operator=(const RealInputTurn&) = delete;
-
-private:
-    HANDLE mutex_;
-    bool owned_ = false;
-};
-
 // Keys pressed in order and released in reverse order, as SendInput takes them.
 inline std::vector<INPUT> KeyInputs(std::initializer_list<WORD> keys)
 {

@@ -1739,7 +1739,7 @@ std::vector<std::string> NoticeLines(const std::string& log)
 // row or by the Down key, also where the key scrolls the list: the list tells of the new
 // selection before it moves its mark there. Each button shows its own arrow where it stands.
 // The list switch stands where it will stay from the start, left of the list's scroll bar.
-TEST(LoadOrderInMainWindow, TheArrowButtonsAndTheSummaryFollowEachClickAndKey)
+TEST(LoadOrderRealMouse, TheArrowButtonsAndTheSummaryFollowEachClickAndKey)
 {
     GameWindow window(NumberedPlugins(60), SkyrimIni, 1);
     ASSERT_NE(gMainWindowHandle, nullptr);
