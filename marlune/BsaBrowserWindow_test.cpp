@@ -1038,7 +1038,7 @@ TEST(BsaBrowserWindow, TheExportFolderPickerStartsBesideTheArchiveThenAtTheLastE
 
 // Letters typed on the list select the next row that begins with them (case ignored), from
 // the row after the focused one round to the start; letters typed quickly one after another
-// make one word searched from the focused row. Rows fill from the archive only when shown.
+// make one word searched from the focused row.
 TEST(BsaBrowserWindow, TypedLettersSelectTheNextRowThatBeginsWithThem)
 {
     Browser b;
@@ -1053,10 +1053,10 @@ TEST(BsaBrowserWindow, TypedLettersSelectTheNextRowThatBeginsWithThem)
     ASSERT_EQ(Column(list, 0),
               (std::vector<std::wstring>{L"..", L"apple.txt", L"Banana.nif", L"berry.dds", L"cherry.txt", L"bench.txt"}));
     DWORD typedAt = GetTickCount() - 10000;
-    // The list takes letters within its key delay (under a second) as one word.
-    const auto type = [&](std::wstring_view text, bool sameWord) {
-        if (!sameWord)
-            WaitFor([&] { return GetTickCount() - typedAt > 1000; }, 5000);
+    // Each text typed at once, after the list's key delay (under a second) has passed since
+    // the one before: the list takes letters within it as one word.
+    const auto type = [&](std::wstring_view text) {
+        WaitFor([&] { return GetTickCount() - typedAt > 1000; }, 5000);
         for (wchar_t c : text)
             SendMessageW(list, WM_CHAR, c, 1);
         typedAt = GetTickCount();
@@ -1068,25 +1068,24 @@ TEST(BsaBrowserWindow, TypedLettersSelectTheNextRowThatBeginsWithThem)
     };
     struct Case {
         std::wstring_view typed;
-        bool sameWord;
         std::wstring_view row;
     } const cases[] = {
-        {L"b", false, L"Banana.nif"},  // nothing focused: from the first row, case ignored
-        {L"e", true, L"berry.dds"},    // "be", from the focused row on
-        {L"b", false, L"bench.txt"},   // from the row after the focused one
-        {L"b", false, L"Banana.nif"},  // round to the start
-        {L"Z", false, L"Banana.nif"},   // no row begins so: the selection stays
-        {L"CH", false, L"cherry.txt"},  // a word typed at once
-        {L"bb", false, L"bench.txt"},   // the first "b" moves on, no row begins with "bb"
-        {L"A", false, L"apple.txt"},
-        {L".", false, L".."},
+        {L"b", L"Banana.nif"},  // nothing focused: from the first row, case ignored
+        {L"ben", L"bench.txt"}, // "b" moves to berry, "be" and "ben" search from it
+        {L"b", L"Banana.nif"},  // from the row after the focused last one: round to the start
+        {L"b", L"berry.dds"},   // from the row after the focused one
+        {L"Z", L"berry.dds"},   // no row begins so: the selection stays
+        {L"CH", L"cherry.txt"},
+        {L"bb", L"bench.txt"},  // the first "b" moves on, no row begins with "bb"
+        {L"A", L"apple.txt"},
+        {L".", L".."},
     };
     for (const Case& c : cases) {
-        type(c.typed, c.sameWord);
+        type(c.typed);
         EXPECT_EQ(selected(), c.row) << std::string(c.typed.begin(), c.typed.end());
     }
     EXPECT_EQ(EditText(*window), L"t.bsa -> docs\\..");
-    type(L"a", false);
+    type(L"a");
     EXPECT_EQ(EditText(*window), L"t.bsa -> docs\\apple.txt");
 }
 
