@@ -23,7 +23,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cwchar>
 
 namespace {
 
@@ -38,6 +37,15 @@ constexpr int kIconCellHeight = 80;
 
 std::wstring WideOf(std::string_view archiveText) { return CodePageToWide(archiveText, 0).WStr(); }
 std::string ArchiveTextOf(const WideText& text) { return WideToCodePage(text, 0); }
+
+// Letter by letter, as a list compares its own rows' texts with the letters typed on it.
+std::wstring LowerCased(std::wstring_view text)
+{
+    std::wstring out(text);
+    if (!out.empty())
+        CharLowerBuffW(out.data(), DWORD(out.size()));
+    return out;
+}
 
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
@@ -504,12 +512,13 @@ int BsaBrowserWindow::FindRow(const NMLVFINDITEMW& find) const
         return -1;
     const std::size_t count = rows_.size();
     const std::size_t start = find.iStart > 0 && std::size_t(find.iStart) < count ? std::size_t(find.iStart) : 0;
-    const std::size_t length = std::wcslen(what.psz);
+    const std::wstring typed = LowerCased(what.psz);
     const std::size_t tries = (what.flags & LVFI_WRAP) ? count : count - start;
     for (std::size_t k = 0; k < tries; ++k) {
         const std::size_t row = (start + k) % count;
-        const wchar_t* text = rows_[row].text.c_str();
-        if ((what.flags & LVFI_PARTIAL) ? _wcsnicmp(text, what.psz, length) == 0 : _wcsicmp(text, what.psz) == 0)
+        const std::wstring& text = rows_[row].text;
+        const bool fits = (what.flags & LVFI_PARTIAL) ? text.size() >= typed.size() : text.size() == typed.size();
+        if (fits && LowerCased(std::wstring_view(text).substr(0, typed.size())) == typed)
             return int(row);
     }
     return -1;

@@ -1046,12 +1046,14 @@ TEST(BsaBrowserWindow, TypedLettersSelectTheNextRowThatBeginsWithThem)
                                    {"docs", "Banana.nif", Bytes("Gamebryo File Format b"), false},
                                    {"docs", "berry.dds", Bytes("DDS b"), false},
                                    {"docs", "cherry.txt", Bytes("c"), false},
-                                   {"docs", "bench.txt", Bytes("b"), false}});
+                                   {"docs", "bench.txt", Bytes("b"), false},
+                                   {"docs", WideToCodePage(W(u"\u00C9clair.txt"), 0), Bytes("e"), false}});
     auto window = Open(b.Options({FromFsPath(b.Archive("t.bsa", fixture.bytes))}));
     SelectTreePath(window->Tree(), L"docs");
     const HWND list = window->List();
     ASSERT_EQ(Column(list, 0),
-              (std::vector<std::wstring>{L"..", L"apple.txt", L"Banana.nif", L"berry.dds", L"cherry.txt", L"bench.txt"}));
+              (std::vector<std::wstring>{L"..", L"apple.txt", L"Banana.nif", L"berry.dds", L"cherry.txt", L"bench.txt",
+                                         L"\u00C9clair.txt"}));
     DWORD typedAt = GetTickCount() - 10000;
     // Each text typed at once, after the list's key delay (under a second) has passed since
     // the one before: the list takes letters within it as one word.
@@ -1072,11 +1074,12 @@ TEST(BsaBrowserWindow, TypedLettersSelectTheNextRowThatBeginsWithThem)
     } const cases[] = {
         {L"b", L"Banana.nif"},  // nothing focused: from the first row, case ignored
         {L"ben", L"bench.txt"}, // "b" moves to berry, "be" and "ben" search from it
-        {L"b", L"Banana.nif"},  // from the row after the focused last one: round to the start
+        {L"b", L"Banana.nif"},  // none after the focused one: round to the start
         {L"b", L"berry.dds"},   // from the row after the focused one
         {L"Z", L"berry.dds"},   // no row begins so: the selection stays
         {L"CH", L"cherry.txt"},
         {L"bb", L"bench.txt"},  // the first "b" moves on, no row begins with "bb"
+        {L"\u00E9", L"\u00C9clair.txt"},  // beyond ASCII the case is ignored too (wine's own list did not)
         {L"A", L"apple.txt"},
         {L".", L".."},
     };
