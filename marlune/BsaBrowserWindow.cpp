@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr int kOffsetWidth = 60;
-constexpr int kSizeWidth = 100;
-constexpr int kHashWidth = 160;
 constexpr UINT kTreeNonEvenHeight = 0x4000;  // TVS_NONEVENHEIGHT
 
 // Types whose shell icons fill the list images 0 to 9 (0: any file), then a folder (10).
@@ -41,6 +38,15 @@ constexpr int kIconCellHeight = 80;
 
 std::wstring WideOf(std::string_view archiveText) { return CodePageToWide(archiveText, 0).WStr(); }
 std::string ArchiveTextOf(const WideText& text) { return WideToCodePage(text, 0); }
+
+// Letter by letter, as a list compares its own rows' texts with the letters typed on it.
+std::wstring LowerCased(std::wstring_view text)
+{
+    std::wstring out(text);
+    if (!out.empty())
+        CharLowerBuffW(out.data(), DWORD(out.size()));
+    return out;
+}
 
 bool SameTextIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
@@ -182,7 +188,7 @@ void BsaBrowserWindow::CreateControls()
 {
     tree_ = CreateTreeView(Handle(), kBrowserTreeId, {.x = 8, .y = 8, .width = 300, .height = 560});
     list_ = CreateListView(Handle(), kBrowserListId,
-                           {.style = LVS_ICON | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_AUTOARRANGE,
+                           {.style = LVS_ICON | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | LVS_AUTOARRANGE | LVS_OWNERDATA,
                             .listExStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP,
                             .x = 316, .y = 8, .width = 540, .height = 560, .exStyle = WS_EX_CLIENTEDGE});
     progress_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 8, 580, 840, 24, Handle(),
@@ -198,9 +204,9 @@ void BsaBrowserWindow::CreateControls()
         int width;
     };
     const Column columns[] = {{u"File Name", LVCFMT_LEFT, 200},
-                              {u"Offset", LVCFMT_CENTER, kOffsetWidth},
-                              {u"Size", LVCFMT_CENTER, kSizeWidth},
-                              {u"Hash", LVCFMT_RIGHT, kHashWidth}};
+                              {u"Offset", LVCFMT_CENTER, kBrowserOffsetWidth},
+                              {u"Size", LVCFMT_CENTER, kBrowserSizeWidth},
+                              {u"Hash", LVCFMT_RIGHT, kBrowserHashWidth}};
     for (const Column& c : columns)
         ListViewInsertColumn(list_, W(c.title), {.width = c.width, .format = c.format});
     CreateImageLists();
@@ -239,7 +245,7 @@ void BsaBrowserWindow::OnSize(int width, int height)
 
 void BsaBrowserWindow::WidenNameColumn()
 {
-    ListViewSetColumnWidth(list_, 0, GetClientWidth(list_) - kOffsetWidth - kSizeWidth - kHashWidth);
+    ListViewSetColumnWidth(list_, 0, GetClientWidth(list_) - kBrowserOffsetWidth - kBrowserSizeWidth - kBrowserHashWidth);
 }
 
 std::optional<LRESULT> BsaBrowserWindow::OnMessage(UINT msg, WPARAM, LPARAM)
@@ -466,18 +472,15 @@ void BsaBrowserWindow::OnTreeSelect()
 
 void BsaBrowserWindow::ShowRows()
 {
-    // Texts and images come from the rows when the list draws them.
+    // The list keeps no rows of its own, only their count and the selection: it asks for the
+    // texts and images of the rows it draws. A list that held each row spent about a second
+    // under wine making and deleting a folder of 20,000 files.
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(list_);
     ListView_SetItemCount(list_, int(rows_.size()));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.pszText = LPSTR_TEXTCALLBACKW;
-    item.iImage = I_IMAGECALLBACK;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        item.iItem = int(i);
-        ListView_InsertItem(list_, &item);
-    }
+    // The icons are placed while the list does not draw: placed as it draws, each would have
+    // been redrawn on its own (seconds under wine for 20,000). The report view has no places.
+    ListView_Arrange(list_, LVA_DEFAULT);
     ListView_SetSelectionMark(list_, -1);
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
@@ -504,6 +507,25 @@ void BsaBrowserWindow::FillDisplayInfo(LVITEMW& item) const
     const std::size_t n = std::min(text.size(), std::size_t(item.cchTextMax - 1));
     std::copy_n(text.data(), n, item.pszText);
     item.pszText[n] = L'\0';
+}
+
+int BsaBrowserWindow::FindRow(const NMLVFINDITEMW& find) const
+{
+    const LVFINDINFOW& what = find.lvfi;
+    if (!(what.flags & (LVFI_STRING | LVFI_PARTIAL)) || !what.psz || rows_.empty())
+        return -1;
+    const std::size_t count = rows_.size();
+    const std::size_t start = find.iStart > 0 && std::size_t(find.iStart) < count ? std::size_t(find.iStart) : 0;
+    const std::wstring typed = LowerCased(what.psz);
+    const std::size_t tries = (what.flags & LVFI_WRAP) ? count : count - start;
+    for (std::size_t k = 0; k < tries; ++k) {
+        const std::size_t row = (start + k) % count;
+        const std::wstring& text = rows_[row].text;
+        const bool fits = (what.flags & LVFI_PARTIAL) ? text.size() >= typed.size() : text.size() == typed.size();
+        if (fits && LowerCased(std::wstring_view(text).substr(0, typed.size())) == typed)
+            return int(row);
+    }
+    return -1;
 }
 
 int BsaBrowserWindow::CurrentRow() const
@@ -836,6 +858,8 @@ std::optional<LRESULT> BsaBrowserWindow::OnNotify(const NMHDR& header)
     switch (header.code) {
     case NM_CUSTOMDRAW: return ListCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(mutableHeader));
     case LVN_GETDISPINFOW: FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(mutableHeader).item); return 0;
+    case LVN_ODFINDITEMW: return FindRow(reinterpret_cast<const NMLVFINDITEMW&>(header));
+    case LVN_ODSTATECHANGED: ShowSelectedEntryPath(); return 0;  // a range picked with Shift
     case LVN_ITEMCHANGED:
         // The box names the row just selected, which the list makes its mark only afterwards.
         ListViewMarkNewSelection(list_, reinterpret_cast<const NMLISTVIEW&>(header));

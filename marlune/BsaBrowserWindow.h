@@ -60,6 +60,10 @@ inline constexpr UINT kBrowserFirstActivate = WM_APP + 16;
 
 inline constexpr int kBrowserFormWidth = 873;
 inline constexpr int kBrowserFormHeight = 655;
+// The list's fixed columns in report view; "File Name" fills the rest of its width.
+inline constexpr int kBrowserOffsetWidth = 60;
+inline constexpr int kBrowserSizeWidth = 100;
+inline constexpr int kBrowserHashWidth = 160;
 
 // The bytes of file k written to the destination (created or replaced); nothing is written
 // when the entry cannot be read or inflated, and the failure names the entry and why.
@@ -138,6 +142,9 @@ private:
     [[nodiscard]] std::int32_t FileNumberOfRow(int row) const;
     [[nodiscard]] std::optional<LRESULT> ListCustomDraw(NMLVCUSTOMDRAW& draw) const;
     void FillDisplayInfo(LVITEMW& item) const;
+    // Letters typed on the list: the row from the search's start on (round to the first row
+    // when it asks so) whose text begins with them, or is them, case ignored; -1 for none.
+    [[nodiscard]] int FindRow(const NMLVFINDITEMW& find) const;
     void Report(const WideText& text) const;
     bool StartProgram(const WideText& commandLine) const;
 

@@ -138,16 +138,16 @@ void SelectRows(HWND list, std::initializer_list<int> rows)
 }
 
 // A real click or double click (press: WM_LBUTTONDOWN or WM_LBUTTONDBLCLK) at the middle of
-// the row's label.
-void PressRow(HWND list, int row, UINT press)
+// the row's label; keys adds MK_SHIFT or MK_CONTROL.
+void PressRow(HWND list, int row, UINT press, WPARAM keys = 0)
 {
     ListViewEnsureVisible(list, row, false);
     RECT rect{};
     rect.left = LVIR_LABEL;
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&rect)));
     const LPARAM at = MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-    PostMessageW(list, press, MK_LBUTTON, at);
-    PostMessageW(list, WM_LBUTTONUP, 0, at);
+    PostMessageW(list, press, MK_LBUTTON | keys, at);
+    PostMessageW(list, WM_LBUTTONUP, keys, at);
     for (int i = 0; i < 5; ++i) {
         PumpMessages();
         Sleep(20);
@@ -159,9 +159,9 @@ void DoubleClickRow(HWND list, int row)
     PressRow(list, row, WM_LBUTTONDBLCLK);
 }
 
-void ClickRow(HWND list, int row)
+void ClickRow(HWND list, int row, WPARAM keys = 0)
 {
-    PressRow(list, row, WM_LBUTTONDOWN);
+    PressRow(list, row, WM_LBUTTONDOWN, keys);
 }
 
 // A key pressed on the list.
@@ -1169,4 +1169,92 @@ TEST(BsaBrowserWindow, ClosedDialogsGiveTheFrontAndTheKeyboardBackToTheTreeOrLis
          .open = [&] { window->OpenArchive(b.dir.WPath("archives/missing.bsa")); }},
     };
     EXPECT_EQ(testing_support::FaultsOfClosings(window->Handle(), dialogs, other), "");
+}
+
+// Letters typed on the list select the next row that begins with them (case ignored), from
+// the row after the focused one round to the start; letters typed quickly one after another
+// make one word searched from the focused row.
+TEST(BsaBrowserWindow, TypedLettersSelectTheNextRowThatBeginsWithThem)
+{
+    Browser b;
+    const auto fixture = WriteBsa({{"docs", "apple.txt", Bytes("a"), false},
+                                   {"docs", "Banana.nif", Bytes("Gamebryo File Format b"), false},
+                                   {"docs", "berry.dds", Bytes("DDS b"), false},
+                                   {"docs", "cherry.txt", Bytes("c"), false},
+                                   {"docs", "bench.txt", Bytes("b"), false},
+                                   {"docs", WideToCodePage(W(u"\u00C9clair.txt"), 0), Bytes("e"), false}});
+    auto window = Open(b.Options({FromFsPath(b.Archive("t.bsa", fixture.bytes))}));
+    SelectTreePath(window->Tree(), L"docs");
+    const HWND list = window->List();
+    ASSERT_EQ(Column(list, 0),
+              (std::vector<std::wstring>{L"..", L"apple.txt", L"Banana.nif", L"berry.dds", L"cherry.txt", L"bench.txt",
+                                         L"\u00C9clair.txt"}));
+    DWORD typedAt = GetTickCount() - 10000;
+    // Each text typed at once, after the list's key delay (under a second) has passed since
+    // the one before: the list takes letters within it as one word.
+    const auto type = [&](std::wstring_view text) {
+        WaitFor([&] { return GetTickCount() - typedAt > 1000; }, 5000);
+        for (wchar_t c : text)
+            SendMessageW(list, WM_CHAR, c, 1);
+        typedAt = GetTickCount();
+        PumpMessages();
+    };
+    const auto selected = [&] {
+        const std::vector<int> rows = window->SelectedListItems();
+        return rows.size() == 1 ? ListViewGetItemText(list, rows[0], 0).WStr() : L"(" + std::to_wstring(rows.size()) + L" rows)";
+    };
+    struct Case {
+        std::wstring_view typed;
+        std::wstring_view row;
+    } const cases[] = {
+        {L"b", L"Banana.nif"},  // nothing focused: from the first row, case ignored
+        {L"ben", L"bench.txt"}, // "b" moves to berry, "be" and "ben" search from it
+        {L"b", L"Banana.nif"},  // none after the focused one: round to the start
+        {L"b", L"berry.dds"},   // from the row after the focused one
+        {L"Z", L"berry.dds"},   // no row begins so: the selection stays
+        {L"CH", L"cherry.txt"},
+        {L"bb", L"bench.txt"},  // the first "b" moves on, no row begins with "bb"
+        {L"\u00E9", L"\u00C9clair.txt"},  // beyond ASCII the case is ignored too (wine's own list did not)
+        {L"A", L"apple.txt"},
+        {L".", L".."},
+    };
+    for (const Case& c : cases) {
+        type(c.typed);
+        EXPECT_EQ(selected(), c.row) << std::string(c.typed.begin(), c.typed.end());
+    }
+    EXPECT_EQ(EditText(*window), L"t.bsa -> docs\\..");
+    type(L"a");
+    EXPECT_EQ(EditText(*window), L"t.bsa -> docs\\apple.txt");
+}
+
+// Shift and Ctrl clicks: the range and the added rows are selected, the box keeps naming the
+// row the range started from, and a folder export writes every selected file.
+TEST(BsaBrowserWindow, ShiftAndCtrlClicksSelectRangesAndThePathBoxKeepsTheirFirstRow)
+{
+    Browser b;
+    const fs::path out = b.dir.Path() / "out";
+    fs::create_directories(out);
+    BsaBrowserOptions options = b.Options({FromFsPath(b.Archive("r.bsa", WriteBsa(NestedEntries()).bytes))});
+    options.dialogs.chooseFolder = [&](HWND, const WideText&, const WideText&) { return FromFsPath(out); };
+    auto window = Open(std::move(options));
+    SelectTreePath(window->Tree(), L"Meshes\\Armor\\Iron");
+    const HWND list = window->List();
+    ASSERT_EQ(Column(list, 0), (std::vector<std::wstring>{L"..", L"Cuirass.NIF", L"boots.nif"}));
+    ClickRow(list, 1);
+    ClickRow(list, 2, MK_SHIFT);
+    EXPECT_EQ(window->SelectedListItems(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(EditText(*window), L"r.bsa -> Meshes\\Armor\\Iron\\Cuirass.NIF");
+    ClickRow(list, 2);
+    ClickRow(list, 0, MK_SHIFT);
+    EXPECT_EQ(window->SelectedListItems(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(EditText(*window), L"r.bsa -> Meshes\\Armor\\Iron\\boots.nif");
+    ClickRow(list, 1, MK_CONTROL);
+    EXPECT_EQ(window->SelectedListItems(), (std::vector<int>{0, 2}));
+    SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    EXPECT_EQ(ReadAll(out / "boots.nif"), Bytes("Gamebryo File Format boots"));
+    EXPECT_FALSE(fs::exists(out / "Cuirass.NIF"));
+    ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(window->SelectedListItems(), (std::vector<int>{0, 1, 2}));
+    SendMessageW(window->Handle(), WM_COMMAND, kExportFileCommand, 0);
+    EXPECT_EQ(ReadAll(out / "Cuirass.NIF"), Bytes("Gamebryo File Format cuirass"));
 }

@@ -12,6 +12,7 @@
 #include "core/files/FileIo.h"
 #include "core/files/PathHelpers.h"
 #include "core/files/UniqueHandle.h"
+#include "core/testing/BenchSamples.h"
 #include "core/text/CodePage.h"
 #include "core/ui/ListView.h"
 #include "core/ui/NativeWindows.h"
@@ -24,7 +25,6 @@
 #include "orvane/shell/StartRoutine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -87,57 +87,8 @@ void WritePlugin(const fs::path& path, const std::vector<std::string>& masters, 
     }
 }
 
-// CPU time of this thread and the time on the clock, in seconds.
-struct Clock {
-    double cpu = 0, wall = 0;
-    static Clock Now()
-    {
-        FILETIME created{}, ended{}, kernel{}, user{};
-        GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
-        auto seconds = [](FILETIME t) {
-            return double(ULARGE_INTEGER{{t.dwLowDateTime, t.dwHighDateTime}}.QuadPart) / 1e7;
-        };
-        return {seconds(kernel) + seconds(user),
-                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count()};
-    }
-};
-
-// The times of one measure over the rounds.
-struct Samples {
-    std::vector<double> cpu, wall;
-    template <class F> void Time(F&& work)
-    {
-        const Clock start = Clock::Now();
-        work();
-        const Clock end = Clock::Now();
-        cpu.push_back(end.cpu - start.cpu);
-        wall.push_back(end.wall - start.wall);
-    }
-    static double Min(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
-    static double Median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-};
-
-// Prints one measure against its limit (CPU min and median, clock min and median); true when
-// both CPU ratios are within it.
-bool Report(const char* what, const Samples& ours, const char* limitWhat, const Samples& limit, double most)
-{
-    const double minRatio = Samples::Min(ours.cpu) / Samples::Min(limit.cpu);
-    const double medianRatio = Samples::Median(ours.cpu) / Samples::Median(limit.cpu);
-    const bool met = minRatio <= most && medianRatio <= most;
-    std::printf("%s: CPU %.3f / %.3f s (min / median), clock %.3f / %.3f s\n"
-                "  against %s: CPU %.3f / %.3f s, clock %.3f / %.3f s\n"
-                "  ratio CPU %.2f / %.2f, clock %.2f / %.2f; limit %.0fx: %s\n",
-                what, Samples::Min(ours.cpu), Samples::Median(ours.cpu), Samples::Min(ours.wall),
-                Samples::Median(ours.wall), limitWhat, Samples::Min(limit.cpu), Samples::Median(limit.cpu),
-                Samples::Min(limit.wall), Samples::Median(limit.wall), minRatio, medianRatio,
-                Samples::Min(ours.wall) / Samples::Min(limit.wall), Samples::Median(ours.wall) / Samples::Median(limit.wall),
-                most, met ? "met" : "MISSED");
-    return met;
-}
+using bench_support::Report;
+using bench_support::Samples;
 
 // The machine's load average where the system gives it (wine on Linux), else nothing.
 std::string LoadAverage()
