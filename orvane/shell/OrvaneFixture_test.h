@@ -171,6 +171,17 @@ inline LRESULT CALLBACK CountDeactivations(int code, WPARAM wp, LPARAM lp)
     return CallNextHookEx(nullptr, code, wp, lp);
 }
 
+// A key going down or up on the keyboard, as SendInput takes it.
+inline INPUT KeyInput(WORD key, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
 // Keys pressed on the keyboard (SendInput) in order and released in reverse order; they reach
 // whatever has the focus. Test programs side by side on one display take the front now and
 // then (a window of theirs shows and goes), which moves the focus and ends a title's editing:
@@ -185,18 +196,10 @@ inline bool PressKeys(HWND focus, std::initializer_list<WORD> keys, const std::f
         ~Hook() { UnhookWindowsHookEx(h); }
     } hook;
     std::vector<INPUT> inputs;
-    auto add = [&inputs](WORD key, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = key;
-        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-    };
     for (WORD key : keys)
-        add(key, false);
+        inputs.push_back(KeyInput(key, false));
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        add(*key, true);
+        inputs.push_back(KeyInput(*key, true));
     auto inFront = [] { return GetForegroundWindow() == gMainWindowHandle; };
     bool restore = !inFront();
     for (int attempt = 0; attempt < 30; ++attempt) {
