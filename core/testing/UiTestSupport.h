@@ -51,22 +51,25 @@ bool PumpUntil(Done done, DWORD ms = 20000)
     }
 }
 
+// A key going down or up on the keyboard, as SendInput takes it.
+inline INPUT KeyInput(WORD key, bool up)
+{
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+}
+
 // Keys pressed in order and released in reverse order, as SendInput takes them.
 inline std::vector<INPUT> KeyInputs(std::initializer_list<WORD> keys)
 {
     std::vector<INPUT> inputs;
-    auto add = [&inputs](WORD key, bool up) {
-        INPUT in{};
-        in.type = INPUT_KEYBOARD;
-        in.ki.wVk = key;
-        in.ki.wScan = WORD(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(in);
-    };
     for (WORD key : keys)
-        add(key, false);
+        inputs.push_back(KeyInput(key, false));
     for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
-        add(*key, true);
+        inputs.push_back(KeyInput(*key, true));
     return inputs;
 }
 

@@ -56,19 +56,25 @@ int ListViewGetSelectionMark(HWND list) { return int(SendMessageW(list, LVM_GETS
 
 int ListViewSetSelectionMark(HWND list, int row) { return int(SendMessageW(list, LVM_SETSELECTIONMARK, 0, row)); }
 
-bool ListViewMarkNewSelection(HWND list, const NMLISTVIEW& change)
+bool ListViewMarkOnlySelected(HWND list)
 {
-    // A range picked with Shift keeps its first row as the mark. A plain click in a range
-    // leaves its row selected and takes the others away one by one: the last of those leaves
-    // the one row.
-    if (!(change.uChanged & LVIF_STATE) || !((change.uNewState ^ change.uOldState) & LVIS_SELECTED) ||
-        SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1)
+    if (SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) != 1)
         return false;
     const int row = int(SendMessageW(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
     if (row < 0)
         return false;
     ListViewSetSelectionMark(list, row);
     return true;
+}
+
+bool ListViewMarkNewSelection(HWND list, const NMLISTVIEW& change)
+{
+    // A range picked with Shift keeps its first row as the mark. A plain click in a range
+    // leaves its row selected and takes the others away one by one: the last of those leaves
+    // the one row.
+    if (!(change.uChanged & LVIF_STATE) || !((change.uNewState ^ change.uOldState) & LVIS_SELECTED))
+        return false;
+    return ListViewMarkOnlySelected(list);
 }
 
 int ListViewGetItemCount(HWND list) { return int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); }

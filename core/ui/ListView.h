@@ -32,9 +32,12 @@ struct ListViewColumnOptions {
 [[nodiscard]] WideText ListViewGetItemText(HWND list, std::optional<int> row, int column);
 [[nodiscard]] int ListViewGetSelectionMark(HWND list);
 int ListViewSetSelectionMark(HWND list, int row);
+// When exactly one row is selected, makes it the selection mark and returns true.
+bool ListViewMarkOnlySelected(HWND list);
 // On LVN_ITEMCHANGED of a selection: when it leaves one row selected (the row it names, or the
-// one row a deselection left), makes that row the selection mark and returns true. A click or a key moves the mark only once the notification
-// has returned (wine does so), so a handler that reads the mark would see the row before.
+// one row a deselection left), makes that row the selection mark and returns true. A click or
+// a key moves the mark only once the notification has returned (wine does so), so a handler
+// that reads the mark would see the row before.
 bool ListViewMarkNewSelection(HWND list, const NMLISTVIEW& change);
 [[nodiscard]] int ListViewGetItemCount(HWND list);
 void ListViewClear(HWND list);

@@ -55,7 +55,7 @@ void AfterMove(const WideText& moved, HWND button, int slot)
         SetListViewRowSelected(gLoadOrderList, to, true);
         ListView_SetItemState(gLoadOrderList, to, LVIS_FOCUSED, LVIS_FOCUSED);
     }
-    PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
+    PlacePluginListArrows(gLoadOrderList);
     if (button) {
         RECT rc{};
         GetWindowRect(button, &rc);
@@ -406,7 +406,7 @@ void AddToLoadOrder()
         LogNotices(RelistAfterEdit(added.name));
     }
     // The arrow stands beside the selected row again, or beside none.
-    PlaceListArrowButtons(gOtherPluginList, false, -1);
+    PlacePluginListArrows(gOtherPluginList);
 }
 
 void RemoveFromLoadOrder()
@@ -427,7 +427,7 @@ void RemoveFromLoadOrder()
         return;
     LogNotices(RelistAfterEdit(name));
     // No row is selected now: the buttons go from beside the plug-in that slid into the place.
-    PlaceListArrowButtons(gLoadOrderList, true, ListViewGetItemCount(gLoadOrderList) - 1);
+    PlacePluginListArrows(gLoadOrderList);
 }
 
 void ToggleOtherPluginList()

@@ -140,6 +140,9 @@ void OnPluginListClick(HWND list);
 void OnPluginListDoubleClick(HWND list, int row, UINT keyFlags);
 void OnPluginListRightClick(HWND list);
 void OnPluginListItemChanged(HWND list);
+// The arrow buttons beside the list's selected row (the load order's bottom row, the game's
+// master, has none), or none.
+void PlacePluginListArrows(HWND list);
 void OnOtherListColumnClick(HWND list, int column);
 void CopyPluginName();
 void OpenPluginFolder();

@@ -33,6 +33,55 @@ bool RunListKey(WORD key)
     return false;
 }
 
+// A change of selection is whole only once the list has handled the click or key that made
+// it: a plain click in a range takes the other rows away one by one and selects none anew,
+// and a Ctrl+click moves the mark to the row it took away only after telling of it. The first
+// change posts this message, which looks at the selection again then.
+constexpr UINT kSelectionSettled = WM_APP + 0x31;
+
+struct Settling {
+    bool posted = false;
+    int summarised = -1;  // the row the summary shows since the message was posted
+};
+
+Settling& SettlingOf(HWND list)
+{
+    static Settling lists[2];
+    return lists[list == gLoadOrderList ? 0 : 1];
+}
+
+void OnSelectionChanged(HWND window, HWND list, const NMLISTVIEW& change)
+{
+    Settling& settling = SettlingOf(list);
+    if (!settling.posted) {
+        settling = {true, -1};
+        PostMessageW(window, kSelectionSettled, 0, reinterpret_cast<LPARAM>(list));
+    }
+    if (!(change.uNewState & LVIS_SELECTED))
+        return;
+    // The buttons go beside the row named here at once: the list moves its mark to it only
+    // afterwards (a Shift range keeps its first row).
+    ListViewMarkNewSelection(list, change);
+    settling.summarised = ListViewGetSelectionMark(list);
+    OnPluginListItemChanged(list);
+}
+
+// The one row left selected is the mark; the buttons and the summary follow it, and where no
+// row or several without the mark are selected, no button stands.
+void OnSelectionSettled(HWND list)
+{
+    Settling& settling = SettlingOf(list);
+    settling.posted = false;
+    if (PluginListLoading() || !IsWindowVisible(list))
+        return;
+    ListViewMarkOnlySelected(list);
+    const int mark = ListViewGetSelectionMark(list);
+    if (mark >= 0 && mark != settling.summarised && ListView_GetItemState(list, mark, LVIS_SELECTED))
+        OnPluginListItemChanged(list);
+    else
+        PlacePluginListArrows(list);
+}
+
 LRESULT Next(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     return ShellMainWindowProc(hwnd, msg, wp, lp);
@@ -59,14 +108,10 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             case LVN_ITEMCHANGED: {
                 const auto* change = reinterpret_cast<const NMLISTVIEW*>(lp);
                 // Only a change of selection re-places the buttons and redoes the summary;
-                // check marks and the loader's own inserts do not. They go beside the row
-                // named here: the list moves its mark to it only afterwards.
-                if ((change->uChanged & LVIF_STATE) &&
-                    ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) && (change->uNewState & LVIS_SELECTED) &&
-                    !PluginListLoading()) {
-                    ListViewMarkNewSelection(list, *change);
-                    OnPluginListItemChanged(list);
-                }
+                // check marks and the loader's own inserts do not.
+                if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) &&
+                    !PluginListLoading())
+                    OnSelectionChanged(hwnd, list, *change);
                 break;
             }
             case LVN_DELETEALLITEMS:
@@ -97,6 +142,12 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             OnCodeFileLabelEdited(list, *info);
             return info->item.pszText ? 1 : 0;
         }
+    }
+    if (msg == kSelectionSettled) {
+        HWND list = reinterpret_cast<HWND>(lp);
+        if (list && (list == gLoadOrderList || list == gOtherPluginList))
+            OnSelectionSettled(list);
+        return 0;
     }
     if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && lp) {
         struct Button {

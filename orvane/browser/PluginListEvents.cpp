@@ -301,14 +301,19 @@ void SetPluginMenuCommands()
         SetMenuCommand(id, [id] { RunPluginMenuCommand(id); });
 }
 
+void PlacePluginListArrows(HWND list)
+{
+    if (list == gLoadOrderList)
+        PlaceListArrowButtons(list, true, ListViewGetItemCount(list) - 1);
+    else if (list == gOtherPluginList)
+        PlaceListArrowButtons(list, false, -1);
+}
+
 void OnPluginListItemChanged(HWND list)
 {
     if (!IsPluginList(list))
         return;
-    if (list == gLoadOrderList)
-        PlaceListArrowButtons(list, true, ListViewGetItemCount(list) - 1);
-    else
-        PlaceListArrowButtons(list, false, -1);
+    PlacePluginListArrows(list);
     ShowPluginSummary(list);
 }
 

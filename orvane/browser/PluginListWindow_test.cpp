@@ -1660,12 +1660,13 @@ bool ShownArrowsWholeInside()
 // take-out on it, up on the row above and down on the row below. Where the view leaves no
 // room above the row (it is the first in view) up stands on the row itself, and so does down
 // below the last whole row in view (below the one before it a pixel or two decide); the top
-// row has no up arrow.
-testing::AssertionResult ArrowsBeside(int r)
+// row has no up arrow. While the row's remark is being edited the take-out arrow is hidden.
+testing::AssertionResult ArrowsBeside(int r, bool takeOutHidden = false)
 {
     const int first = ListView_GetTopIndex(gLoadOrderList);
     const int last = first + ListView_GetCountPerPage(gLoadOrderList) - 1;
-    const std::string up = r == 0 ? "-" : std::to_string(r > first ? r - 1 : r), on = std::to_string(r);
+    const std::string up = r == 0 ? "-" : std::to_string(r > first ? r - 1 : r);
+    const std::string on = takeOutHidden ? "-" : std::to_string(r);
     std::vector<std::string> expected;
     for (int down : {r + 1, r})
         if ((down == r + 1 && r + 1 <= last) || (down == r && r + 1 >= last))
@@ -1679,8 +1680,9 @@ testing::AssertionResult ArrowsBeside(int r)
     return testing::AssertionSuccess();
 }
 
-// A Skyrim SE game of n plug-ins P00.esp .. whose authors are their names, all active.
-GameWindow::Files NumberedPlugins(int n)
+// A Skyrim SE game of n plug-ins P00.esp .. whose authors are their names, the first active
+// of them in plugins.txt (all by default), the others in the list of plug-ins not loaded.
+GameWindow::Files NumberedPlugins(int n, int active = -1)
 {
     GameWindow::Files files{{"game/SkyrimSE.exe", {}}};
     std::string list;
@@ -1689,7 +1691,8 @@ GameWindow::Files NumberedPlugins(int n)
         plugin_writer::HeaderSpec spec;
         spec.author = name;
         files.push_back({"game/Data/" + name, plugin_writer::Plugin(plugin_writer::Layout{}, spec, {})});
-        list += "*" + name + "\n";
+        if (active < 0 || i < active)
+            list += "*" + name + "\n";
     }
     files.push_back({"profile/plugins.txt", TextBytes(list)});
     return files;
@@ -1780,34 +1783,41 @@ namespace {
 // (gapMs 0: all made before this thread handles the first); then this thread's messages run
 // until every click was handled and a double-click time more. False when the point was not
 // on the window given (another window in front of it).
-bool MouseClicksAt(HWND window, POINT at, int clicks, int gapMs)
+bool MouseClicksAt(HWND window, POINT at, int clicks, int gapMs, const std::vector<WORD>& held = {})
 {
     SetForegroundWindow(gMainWindowHandle);
     WaitAndPump(100);
     if (WindowFromPoint(at) != window)
         return false;
     const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT click[3]{};
-    for (INPUT& in : click) {
+    // Keys held (Shift, Ctrl) go down on the keyboard before each click and up after it.
+    std::vector<INPUT> click;
+    for (WORD vk : held)
+        click.push_back(testing_support::KeyInput(vk, false));
+    for (DWORD flags : {DWORD(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE), DWORD(MOUSEEVENTF_LEFTDOWN),
+                        DWORD(MOUSEEVENTF_LEFTUP)}) {
+        INPUT in{};
         in.type = INPUT_MOUSE;
         in.mi.dx = (at.x * 65536 + width - 1) / width;
         in.mi.dy = (at.y * 65536 + height - 1) / height;
+        in.mi.dwFlags = flags;
+        click.push_back(in);
     }
-    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    for (auto vk = std::rbegin(held); vk != std::rend(held); ++vk)
+        click.push_back(testing_support::KeyInput(*vk, true));
+    const UINT n = UINT(click.size());
     if (gapMs == 0) {
         // All of them wait in the queue before the first is handled, as clicks made while the
         // program is busy do.
         for (int i = 0; i < clicks; ++i)
-            SendInput(3, click, sizeof(INPUT));
+            SendInput(n, click.data(), sizeof(INPUT));
     } else {
         std::atomic<bool> done = false;
         std::thread clicker([&] {
             for (int i = 0; i < clicks; ++i) {
                 if (i)
                     Sleep(DWORD(gapMs));
-                SendInput(3, click, sizeof(INPUT));
+                SendInput(n, click.data(), sizeof(INPUT));
             }
             done = true;
         });
@@ -2085,6 +2095,122 @@ TEST(LoadOrderRealMouse, TheArrowsOfARowAtAnEdgeOfTheViewStandWholeInsideTheList
         EXPECT_EQ(RowUnder(gLoadOrderList, MiddleOf(gForm.RemoveFromListButton)), edge + c.step);
         EXPECT_TRUE(ArrowsBeside(edge + c.step));
         EXPECT_EQ(WindowFromPoint(spot), c.button);
+    }
+}
+
+namespace {
+
+// The middle of a row's name cell on the screen: clear of the remark, which a click on a
+// selected row would open for editing.
+POINT NameCellMiddle(HWND list, int row)
+{
+    RECT cell{};
+    ListView_GetSubItemRect(list, row, 1, LVIR_BOUNDS, &cell);
+    POINT middle{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    ClientToScreen(list, &middle);
+    return middle;
+}
+
+// Where the arrows stand as the user sees them: beside row r of the list shown, each whole
+// inside it (the load order's three, or the other list's put-back arrow), or none shown. While
+// a remark is being edited the take-out and put-back arrows are hidden.
+testing::AssertionResult ArrowsShownBeside(HWND list, int r)
+{
+    const bool editing = ListView_GetEditControl(list) != nullptr;
+    if (r < 0 || (editing && list == gOtherPluginList)) {
+        for (HWND b : {gForm.MoveUpButton, gForm.RemoveFromListButton, gForm.MoveDownButton, gForm.MoveToListButton})
+            if (IsWindowVisible(b))
+                return testing::AssertionFailure() << "an arrow stands beside row " << RowUnder(list, MiddleOf(b));
+        return testing::AssertionSuccess();
+    }
+    if (list == gLoadOrderList)
+        return ArrowsBeside(r, editing);
+    if (!IsWindowVisible(gForm.MoveToListButton))
+        return testing::AssertionFailure() << "no put-back arrow beside row " << r;
+    const int beside = RowUnder(list, MiddleOf(gForm.MoveToListButton));
+    if (beside != r || !ShownArrowsWholeInside())
+        return testing::AssertionFailure() << "the put-back arrow stands beside row " << beside << ", not " << r;
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+// After every change of selection made with the mouse or the keys, Shift and Ctrl held on the
+// keyboard, the arrows stand beside the selected row the user picked last, and the summary
+// names it: also where a plain click in a Shift range or a Ctrl+click takes rows away and none
+// becomes selected. Where several rows are selected they stand beside the first one picked;
+// where none is, there are none, also once the window is laid out again. A plain click on a
+// row of the range lands on a selected row, so the list opens its remark's editor a moment
+// later (Escape closes it before the next step).
+TEST(LoadOrderRealMouse, TheArrowsAndTheSummaryFollowTheSelectedRowAfterShiftAndCtrl)
+{
+    GameWindow window(NumberedPlugins(24, 12), SkyrimIni, 1);
+    ASSERT_NE(gMainWindowHandle, nullptr);
+    ASSERT_EQ(ListViewGetItemCount(gLoadOrderList), 13);
+    ASSERT_EQ(ListViewGetItemCount(gOtherPluginList), 12);
+    struct Step {
+        int row;                  // clicked, or -1: the keys pressed on the list
+        std::vector<WORD> keys;   // held with the click, or pressed
+        std::string selected;     // rows selected afterwards
+        int arrows;               // the row the arrows stand beside, -1 none
+        bool edits = false;       // a plain click on a selected row: its remark's editor opens
+    };
+    struct Case {
+        const char* what;
+        bool other;  // the list of plug-ins not loaded
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a Shift range, then a plain click inside it", false,
+         {{3, {}, "3", 3}, {6, {VK_SHIFT}, "3,4,5,6", 3}, {5, {}, "5", 5, true}}},
+        {"a Shift range, then a plain click outside it", false,
+         {{3, {}, "3", 3}, {6, {VK_SHIFT}, "3,4,5,6", 3}, {8, {}, "8", 8}}},
+        {"Ctrl+click away the only row", false, {{4, {}, "4", 4}, {4, {VK_CONTROL}, "", -1}}},
+        {"Ctrl+click away one of a range of two", false,
+         {{3, {}, "3", 3}, {4, {VK_SHIFT}, "3,4", 3}, {3, {VK_CONTROL}, "4", 4}}},
+        {"Shift+Down twice, then a plain click in the range", false,
+         {{2, {}, "2", 2}, {-1, {VK_SHIFT, VK_DOWN}, "2,3", 2}, {-1, {VK_SHIFT, VK_DOWN}, "2,3,4", 2}, {3, {}, "3", 3, true}}},
+        {"the other list: a Shift range, then a plain click inside it", true,
+         {{2, {}, "2", 2}, {5, {VK_SHIFT}, "2,3,4,5", 2}, {4, {}, "4", 4, true}}},
+        {"the other list: Ctrl+click away the first of a range of two", true,
+         {{7, {}, "7", 7}, {8, {VK_SHIFT}, "7,8", 7}, {7, {VK_CONTROL}, "8", 8}}},
+        {"the other list: Ctrl+click away the only row", true, {{6, {}, "6", 6}, {6, {VK_CONTROL}, "", -1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (OtherPluginListShown() != c.other) {
+            ASSERT_TRUE(MouseClicksAt(gForm.PageButton, MiddleOf(gForm.PageButton), 1, 0));
+        }
+        ASSERT_EQ(OtherPluginListShown(), c.other);
+        HWND list = c.other ? gOtherPluginList : gLoadOrderList;
+        for (const Step& step : c.steps) {
+            const std::string what = (step.row < 0 ? "keys" : "a click on row " + std::to_string(step.row)) + " giving " +
+                                     step.selected;
+            SCOPED_TRACE(what);
+            if (step.row < 0) {
+                ASSERT_TRUE(PressKeys(list, {step.keys[0], step.keys[1]},
+                                      [&] { return SelectedRows(list) == step.selected; }));
+            } else {
+                ASSERT_TRUE(MouseClicksAt(list, NameCellMiddle(list, step.row), 1, 0, step.keys))
+                    << "the row is not in front";
+                if (step.edits) {
+                    EXPECT_TRUE(testing_support::PumpUntil([&] { return ListView_GetEditControl(list) != nullptr; }, 5000));
+                }
+            }
+            EXPECT_EQ(SelectedRows(list), step.selected);
+            EXPECT_TRUE(ArrowsShownBeside(list, step.arrows));
+            if (step.arrows >= 0 && step.selected.find(',') == std::string::npos) {
+                EXPECT_EQ(ListViewGetSelectionMark(list), step.arrows);
+                EXPECT_NE(LogText().find("> Created By : " + Cell(list, step.arrows, 1)), std::string::npos)
+                    << LogText();
+            }
+            if (step.edits) {
+                ASSERT_TRUE(PressKeys(ListView_GetEditControl(list), {VK_ESCAPE},
+                                      [&] { return ListView_GetEditControl(list) == nullptr; }));
+            }
+        }
+        // A layout, as after a resize, places them where they were, or nowhere.
+        LayoutMainWindow();
+        EXPECT_TRUE(ArrowsShownBeside(list, c.steps.back().arrows));
     }
 }
 

@@ -352,11 +352,13 @@ void PlaceListArrowButtons(HWND list, bool restricted, int excludedRow)
     const int sel = ListViewGetSelectionMark(list);
     // The buttons stand only beside a selected row that is whole in view, and each whole inside
     // the rows area: one cut by the list's edge, or standing over the header or beside another
-    // row, would take a click meant for the list, or act on a row the user does not see.
+    // row, would take a click meant for the list, or act on a row the user does not see. The
+    // mark stays on a row that Ctrl+click took away: no buttons beside it.
     const RECT area = RowsAreaInFrame(list);
     RECT row{};
-    const bool rowShown =
-        sel >= 0 && !(restricted && sel == excludedRow) && ListView_GetItemRect(list, sel, &row, LVIR_BOUNDS);
+    const bool rowShown = sel >= 0 && !(restricted && sel == excludedRow) &&
+                          ListView_GetItemState(list, sel, LVIS_SELECTED) &&
+                          ListView_GetItemRect(list, sel, &row, LVIR_BOUNDS);
     if (rowShown)
         MapWindowPoints(list, GetParent(list), reinterpret_cast<POINT*>(&row), 2);
     const int x = ListViewGetColumnWidth(list, 0) + 5 - Width(f.MoveUpButton);

@@ -581,30 +581,41 @@ TEST(Layout, ArrowButtonsFollowTheSelectedRow)
         ListViewInsertItem(list, W(u"plugin.esp"));
     HWND up = gForm.MoveUpButton, down = gForm.MoveDownButton, left = gForm.RemoveFromListButton;
     auto visible = [](HWND h) { return (GetWindowLongPtrW(h, GWL_STYLE) & WS_VISIBLE) != 0; };
+    auto select = [list](int row) {
+        SetListViewRowSelected(list, std::nullopt, false);
+        if (row >= 0)
+            SetListViewRowSelected(list, row, true);
+        ListViewSetSelectionMark(list, row);
+    };
 
-    ListViewSetSelectionMark(list, -1);
+    select(-1);
     PlaceListArrowButtons(list, true, 59);
     EXPECT_FALSE(visible(up) || visible(down) || visible(left));
 
-    ListViewSetSelectionMark(list, 0);  // the first visible row
+    select(0);  // the first visible row
     PlaceListArrowButtons(list, true, 59);
     EXPECT_FALSE(visible(up));
     EXPECT_TRUE(visible(down));
     EXPECT_TRUE(visible(left));
 
-    ListViewSetSelectionMark(list, 3);
+    select(3);
     PlaceListArrowButtons(list, true, 59);
     EXPECT_TRUE(visible(up));
     // In the frame's client coordinates, where the list sits at (1, 1).
     EXPECT_EQ(BoxOf(up).top, 1 + ListViewRowTop(list, 3) - BoxOf(up).bottom + 1);
     EXPECT_EQ(BoxOf(left).top, BoxOf(up).top + BoxOf(up).bottom);
 
-    ListViewSetSelectionMark(list, 59);  // the game's master: no buttons
+    // The mark on a row that is no longer selected (Ctrl+click took it away): no buttons.
+    SetListViewRowSelected(list, 3, false);
+    PlaceListArrowButtons(list, true, 59);
+    EXPECT_FALSE(visible(up) || visible(down) || visible(left));
+
+    select(59);  // the game's master: no buttons
     PlaceListArrowButtons(list, true, 59);
     EXPECT_FALSE(visible(down));
 
     // The wheel scrolls the list and the buttons move with the row.
-    ListViewSetSelectionMark(list, 10);
+    select(10);
     PlaceListArrowButtons(list, true, 59);
     int before = BoxOf(down).top;
     SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);

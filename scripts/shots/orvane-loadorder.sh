@@ -48,6 +48,14 @@ if [ -d "$lo_real" ]; then
   SHOT_THEN="poke ORV 10302 hover 40 59; xdotool click 1 >/dev/null 2>&1; sleep 1; xdotool key Next >/dev/null 2>&1; sleep 1" \
     LANG=C.UTF-8 LC_ALL=C.UTF-8 shot "orvane-loadorder-long" 8 \
     "$(realpath --relative-to="$root/build/win64" "$lo_dir/run/Orvane.exe")"
+  # The same list after Ctrl+clicks: a row picked, a lower one added with Ctrl, then the first
+  # taken away with Ctrl. The arrows stand beside the one row left selected, and the summary
+  # names it.
+  SHOT_THEN="poke ORV 10302 hover 40 59; xdotool click 1 >/dev/null 2>&1; sleep 1
+             poke ORV 10302 hover 40 99; xdotool keydown ctrl click 1 keyup ctrl >/dev/null 2>&1; sleep 1
+             poke ORV 10302 hover 40 59; xdotool keydown ctrl click 1 keyup ctrl >/dev/null 2>&1; sleep 1" \
+    LANG=C.UTF-8 LC_ALL=C.UTF-8 shot "orvane-loadorder-long-ctrl" 8 \
+    "$(realpath --relative-to="$root/build/win64" "$lo_dir/run/Orvane.exe")"
   # Skyrim SE on the 1024x768 screen: saved near its right edge in the advanced view (it must
   # open inside the screen), the official masters in Data but not in plugins.txt, a light plug-in.
   lo_dir=$SHOT_SCRATCH/orvane-lo-se
