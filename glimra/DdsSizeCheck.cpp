@@ -168,16 +168,12 @@ DdsSizeCheck CheckTextureFileSize(std::span<const std::uint8_t> head, std::uint6
     const DdsFacts dds = ReadDdsFacts(head);
     if (!dds.isDds)
         return {};
+    DdsSizeCheck check = CheckDdsSize(dds, fileSize < headerBytes ? 0 : fileSize - headerBytes);
     // The sizes of the DX10 header's formats are not known here; but a texture with sides has
     // pixels, and a file that ends with its header has none.
-    if (headerBytes == 148) {
-        DdsSizeCheck check;
-        if (fileSize == headerBytes && dds.width > 0 && dds.height > 0)
-            check.fault = DdsFault::CutShort;
-        return check;
-    }
-    constexpr std::uint64_t kHeaderBytes = 128;
-    return CheckDdsSize(dds, fileSize < kHeaderBytes ? 0 : fileSize - kHeaderBytes);
+    if (check.fault == DdsFault::None && headerBytes == 148 && fileSize == headerBytes)
+        check.fault = DdsFault::CutShort;
+    return check;
 }
 
 std::string DdsRefusalText(const DdsSizeCheck& check, const DdsFacts& dds, std::uint32_t codePage)

@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     std::span<const std::uint8_t> bytes(data, size);
     const DdsFacts dds = ReadDdsFacts(bytes);
-    (void)IsDx10Dds(bytes);
     (void)Dx10FormatName(bytes);
     const DdsSizeCheck file = CheckTextureFileSize(bytes, size);
     if ((file.fault == DdsFault::Empty) != (size == 0))
@@ -30,9 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (bool creating : {false, true})
             if (DdsLoadFailureText(file, dds, creating, codePage).empty())
                 std::abort();
-    const std::uint64_t dataBytes = size - 128;
+    const bool dx10 = IsDx10Dds(bytes);
+    const std::uint64_t dataBytes = size - (dx10 ? 148 : 128);
     const DdsSizeCheck check = CheckDdsSize(dds, dataBytes);
-    if (check.fault != file.fault || check.levels != file.levels)
+    // A DX10 file that ends with its header is the one refusal the file check adds.
+    const bool endsWithDx10Header = dx10 && dataBytes == 0 && check.fault == DdsFault::None &&
+                                    file.fault == DdsFault::CutShort;
+    if ((check.fault != file.fault && !endsWithDx10Header) || check.levels != file.levels)
         std::abort();
     if (check.mostLevels < 1 || check.mostLevels > 32)
         std::abort();
