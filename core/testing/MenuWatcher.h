@@ -14,8 +14,8 @@
 
 namespace testing_support {
 
-// Watches the pop-up menus this thread shows: the items of each as it opens, then, once
-// the menu waits for input, the keys given (or none: the menu is closed). The keys alone
+// Watches the pop-up menus this thread shows: the items of each once it waits for input
+// (a menu opened with TPM_NONOTIFY tells its owner nothing before), then the keys given (or none: the menu is closed). The keys alone
 // choose: the menus take no mouse input, as the pointer is shared with the test programs
 // beside this one and may stand anywhere, over the menu too.
 //
@@ -65,6 +65,7 @@ public:
                 PumpMessages();
             }
             shown = 0;
+            menuWindow_ = nullptr;
             answered_ = false;
             interrupted_ = false;
             open();
@@ -80,6 +81,22 @@ public:
         return failure_.empty();
     }
 
+    // A menu's items: captions, "-" for a separator.
+    static std::vector<std::string> ItemsOf(HMENU menu)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            wchar_t text[256]{};
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_STRING;
+            info.dwTypeData = text;
+            info.cch = 255;
+            GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+            items.push_back((info.fType & MFT_SEPARATOR) ? "-" : WideToUtf8(WideText::FromWide(text)));
+        }
+        return items;
+    }
     static std::string Joined(const std::vector<std::string>& items)
     {
         std::string s;
@@ -115,10 +132,13 @@ private:
     }
     void Saw(const CWPSTRUCT& m)
     {
-        if (m.message == WM_INITMENUPOPUP) {
-            Read(reinterpret_cast<HMENU>(m.wParam));
-        } else if (m.message == WM_ENTERIDLE && m.wParam == MSGF_MENU) {
+        if (m.message == WM_ENTERIDLE && m.wParam == MSGF_MENU) {
             owner_ = m.hwnd;
+            if (HWND popup = reinterpret_cast<HWND>(m.lParam); popup != menuWindow_) {
+                menuWindow_ = popup;
+                ++shown;
+                items = ItemsOf(reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)));
+            }
             if (answered_) {
                 // The keys are read before the menu next waits: it should have closed.
                 Fail((shown > shownWhenAnswered_ ? "another menu opened after the one answered: "
@@ -162,22 +182,6 @@ private:
         }
         return CallNextHookEx(nullptr, code, wp, lp);
     }
-    void Read(HMENU menu)
-    {
-        ++shown;
-        items.clear();
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-            wchar_t text[256]{};
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_STRING;
-            info.dwTypeData = text;
-            info.cch = 255;
-            GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
-            items.push_back((info.fType & MFT_SEPARATOR) ? "-" : WideToUtf8(WideText::FromWide(text)));
-        }
-    }
-
     static inline MenuWatcher* watcher_ = nullptr;
     HHOOK hook_;
     HHOOK filter_;
@@ -186,9 +190,29 @@ private:
     bool answered_ = false;
     bool interrupted_ = false;
     int shownWhenAnswered_ = 0;
+    HWND menuWindow_ = nullptr;
     HWND owner_ = nullptr;
     std::string failure_;
 };
+
+// A right click on a control at a point of its client area, as the mouse gives it: the
+// button's press and release come through the queue (a list waits for the release before it
+// tells of the click).
+inline void RightClick(HWND control, POINT at)
+{
+    PostMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageW(control, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PumpMessages();
+}
+
+// A point on a list's row: a little inside its label.
+inline POINT RowPoint(HWND list, int row)
+{
+    RECT r{};
+    r.left = LVIR_LABEL;
+    SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    return {r.left + 4, (r.top + r.bottom) / 2};
+}
 
 } // namespace testing_support
 #endif

@@ -391,24 +391,11 @@ namespace {
 
 using testing_support::MenuWatcher;
 
-// A right click on a list at a point of its client area, as the mouse gives it. A click
-// on a row that is not selected yet would select it, and the summary that follows lets
-// waiting messages run, the button's release among them, before the list looks for it;
-// so the row is selected first, as after a left click.
-void RightClick(HWND list, POINT at)
-{
-    PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    testing_support::PumpMessages();
-}
-
-POINT RowPoint(HWND list, int row)
-{
-    RECT r{};
-    r.left = LVIR_LABEL;
-    SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
-    return {r.left + 4, (r.top + r.bottom) / 2};
-}
+// A click on a row that is not selected yet would select it, and the summary that follows
+// lets waiting messages run, the button's release among them, before the list looks for it;
+// so the tests select the row first, as after a left click.
+using testing_support::RightClick;
+using testing_support::RowPoint;
 
 std::string Joined(const std::vector<std::string>& items)
 {
