@@ -866,7 +866,11 @@ std::optional<LRESULT> BsaBrowserWindow::OnNotify(const NMHDR& header)
         ShowSelectedEntryPath();
         return 0;
     case NM_DBLCLK: OnListDoubleClick(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
-    case NM_RCLICK: ShowListMenu(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem); return 0;
+    case NM_RCLICK:
+        ShowListMenu(reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+        // Handled: else the list asks for a context menu where the pointer stands once the
+        // menu closes, and on the caption that opens the window menu.
+        return 1;
     default: return std::nullopt;
     }
 }

@@ -6,6 +6,7 @@
 #include "gamedata/archive/ArchiveText.h"
 #include "core/testing/DialogClosing.h"
 #include "core/testing/Emulation.h"
+#include "core/testing/MenuWatcher.h"
 #include "core/testing/ProcessHarness.h"
 #include "core/testing/TestSupport.h"
 #include "core/testing/UiTestSupport.h"
@@ -270,6 +271,22 @@ TEST(BsaBrowserWindow, ArgumentTwoWalksDownFromTheRootNotToAnEarlierFolderOfTheS
     // A name that is no entry leaves the selection alone.
     auto other = Open(b.Options({path, W(u"b\\x\\missing.txt")}));
     EXPECT_TRUE(other->SelectedListItems().empty());
+}
+
+// A right click on a file opens the list's menu and nothing else (no window menu where the
+// pointer stands), and "List View" switches the list's view.
+TEST(BsaBrowserWindow, ARightClickOpensTheListsMenuAlone)
+{
+    Browser b;
+    const auto fixture = WriteBsa({{"b\\x", "f.txt", Bytes("f"), false}, {"b\\x", "g.txt", Bytes("g"), false}});
+    auto window = Open(b.Options({FromFsPath(b.Archive("menu.bsa", fixture.bytes)), W(u"b\\x\\f.txt")}));
+    ASSERT_EQ(window->SelectedListItems().size(), 1u);
+    const int row = window->SelectedListItems()[0];
+    const LONG_PTR view = GetWindowLongPtrW(window->List(), GWL_STYLE) & LVS_TYPEMASK;
+    testing_support::MenuWatcher menu({VK_UP, VK_RETURN});  // the last item: "List View"
+    ASSERT_TRUE(menu.Show([&] { testing_support::RightClick(window->List(), testing_support::RowPoint(window->List(), row)); }));
+    EXPECT_EQ(testing_support::MenuWatcher::Joined(menu.items), "Export File|-|List View");
+    EXPECT_NE(GetWindowLongPtrW(window->List(), GWL_STYLE) & LVS_TYPEMASK, view);
 }
 
 TEST(BsaBrowserWindow, DoubleClickedFilesOpenInTheirViewerWithOneArgumentEach)

@@ -104,7 +104,11 @@ LRESULT LoadOrderMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                 OnPluginListDoubleClick(list, item->iItem, item->uKeyFlags);
                 break;
             }
-            case NM_RCLICK: OnPluginListRightClick(list); break;
+            case NM_RCLICK:
+                // Handled: else the list asks for a context menu where the pointer stands
+                // once the menu closes, and on the caption that opens the window menu.
+                OnPluginListRightClick(list);
+                return 1;
             case LVN_ITEMCHANGED: {
                 const auto* change = reinterpret_cast<const NMLISTVIEW*>(lp);
                 // Only a change of selection re-places the buttons and redoes the summary;

@@ -3,6 +3,7 @@
 #include "orvane/shell/OrvaneFixture_test.h"
 #include "orvane/browser/RecordLists.h"
 
+#include "core/testing/MenuWatcher.h"
 #include "core/ui/RichEdit.h"
 #include "core/ui/StatusArea.h"
 #include "orvane/browser/TreeItemColours.h"
@@ -388,139 +389,17 @@ TEST(PluginListKeys, TheCaptionsShortcutsActOnTheFocusedList)
 
 namespace {
 
-// Watches the pop-up menus this thread shows: the items of each as it opens, then, once
-// the menu waits for input, the keys given (or none: the menu is closed). The keys alone
-// choose: the menus take no mouse input, as the pointer is shared with the test programs
-// beside this one (a plug-in move puts it on its arrow button). Show() opens the menu through
-// the step given, again when the menu closed before it read every key: such a program took
-// the front, which closes a menu.
-class MenuWatcher {
-public:
-    explicit MenuWatcher(std::vector<WORD> keys)
-        : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId())),
-          filter_(SetWindowsHookExW(WH_MSGFILTER, Filter, nullptr, GetCurrentThreadId()))
-    {
-        watcher_ = this;
-        keys_ = std::move(keys);
-    }
-    ~MenuWatcher()
-    {
-        UnhookWindowsHookEx(filter_);
-        UnhookWindowsHookEx(hook_);
-        watcher_ = nullptr;
-    }
-    MenuWatcher(const MenuWatcher&) = delete;
-    MenuWatcher& operator=(const MenuWatcher&) = delete;
+using testing_support::MenuWatcher;
 
-    // Items of the last menu shown: captions, "-" for a separator.
-    std::vector<std::string> items;
-    int shown = 0;
-
-    template <class Step>
-    void Show(const Step& open)
-    {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (attempt > 0) {
-                SetForegroundWindow(gMainWindowHandle);
-                testing_support::PumpMessages();
-            }
-            shown = 0;
-            answered_ = false;
-            interrupted_ = false;
-            open();
-            if (!interrupted_)
-                return;
-        }
-        ADD_FAILURE() << "the menu closed before it read its keys, ten times";
-    }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp)
-    {
-        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
-        if (code == HC_ACTION && watcher_) {
-            if (m->message == WM_INITMENUPOPUP)
-                watcher_->Read(reinterpret_cast<HMENU>(m->wParam));
-            else if (m->message == WM_ENTERIDLE && m->wParam == MSGF_MENU && !watcher_->answered_) {
-                watcher_->answered_ = true;
-                watcher_->keyWindow_ = m->hwnd;
-                if (watcher_->keys_.empty())
-                    EndMenu();
-                for (WORD key : watcher_->keys_) {
-                    PostMessageW(m->hwnd, WM_KEYDOWN, key, 1);
-                    PostMessageW(m->hwnd, WM_KEYUP, key, LPARAM(0xC0000001));
-                }
-            } else if (m->message == WM_EXITMENULOOP) {
-                // Closed before it waited for the keys, or with a key left unpressed (the last
-                // key's release is left by a menu that ends with that key): closed under them.
-                // None of them is the window's.
-                watcher_->interrupted_ |= !watcher_->answered_ && !watcher_->keys_.empty();
-                MSG left{};
-                while (watcher_->answered_ &&
-                       PeekMessageW(&left, watcher_->keyWindow_, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD))
-                    watcher_->interrupted_ |= left.message == WM_KEYDOWN;
-            }
-        }
-        return CallNextHookEx(nullptr, code, wp, lp);
-    }
-    static LRESULT CALLBACK Filter(int code, WPARAM wp, LPARAM lp)
-    {
-        const auto* m = reinterpret_cast<const MSG*>(lp);
-        if (code == MSGF_MENU && ((m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST) ||
-                                  (m->message >= WM_NCMOUSEMOVE && m->message <= WM_NCXBUTTONDBLCLK)))
-            return 1;  // the menu skips it
-        return CallNextHookEx(nullptr, code, wp, lp);
-    }
-    void Read(HMENU menu)
-    {
-        ++shown;
-        items.clear();
-        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-            wchar_t text[256]{};
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_STRING;
-            info.dwTypeData = text;
-            info.cch = 255;
-            GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
-            items.push_back((info.fType & MFT_SEPARATOR) ? "-" : WideToUtf8(WideText::FromWide(text)));
-        }
-    }
-
-    static inline MenuWatcher* watcher_ = nullptr;
-    HHOOK hook_;
-    HHOOK filter_;
-    std::vector<WORD> keys_;
-    bool answered_ = false;
-    bool interrupted_ = false;
-    HWND keyWindow_ = nullptr;
-};
-
-// A right click on a list at a point of its client area, as the mouse gives it. A click
-// on a row that is not selected yet would select it, and the summary that follows lets
-// waiting messages run, the button's release among them, before the list looks for it;
-// so the row is selected first, as after a left click.
-void RightClick(HWND list, POINT at)
-{
-    PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
-    PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    testing_support::PumpMessages();
-}
-
-POINT RowPoint(HWND list, int row)
-{
-    RECT r{};
-    r.left = LVIR_LABEL;
-    SendMessageW(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
-    return {r.left + 4, (r.top + r.bottom) / 2};
-}
+// A click on a row that is not selected yet would select it, and the summary that follows
+// lets waiting messages run, the button's release among them, before the list looks for it;
+// so the tests select the row first, as after a left click.
+using testing_support::RightClick;
+using testing_support::RowPoint;
 
 std::string Joined(const std::vector<std::string>& items)
 {
-    std::string s;
-    for (const std::string& i : items)
-        s += (s.empty() ? "" : "|") + i;
-    return s;
+    return MenuWatcher::Joined(items);
 }
 
 } // namespace
@@ -536,7 +415,7 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
     GetClientRect(gLoadOrderList, &client);
     {
         MenuWatcher menu({VK_DOWN, VK_RETURN});  // the first item: "Show other MOD"
-        menu.Show([&] { RightClick(gLoadOrderList, {20, client.bottom - 4}); });
+        ASSERT_TRUE(menu.Show([&] { RightClick(gLoadOrderList, {20, client.bottom - 4}); }));
         ASSERT_EQ(menu.shown, 1);
         EXPECT_EQ(Joined(menu.items), "Show other MOD\tCtrl + S|Refresh MOD List\tF5|Backup MOD List (Plugins.txt)|"
                                       "Recovery MOD List (Plugins.txt)");
@@ -548,10 +427,10 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
     SetClipboardToNothing();
     {
         MenuWatcher menu({VK_UP, VK_RETURN});  // the last item: "Copy MOD name"
-        menu.Show([] {
+        ASSERT_TRUE(menu.Show([] {
             SetListViewRowSelected(gLoadOrderList, 1, true);
             RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
-        });
+        }));
         ASSERT_EQ(menu.shown, 1);
         EXPECT_EQ(Joined(menu.items),
                   "Search all selected MOD\tCtrl + Enter|Search equip info|Export Equip And Spell Codes ...|-|"
@@ -565,17 +444,17 @@ TEST(PluginListMenus, ARightClickBelowTheRowsOffersTheListSwitchAndOnARowThePlug
 
     {
         MenuWatcher menu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // "Code excluded player unavailable"
-        menu.Show([] { RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1)); });
+        ASSERT_TRUE(menu.Show([] { RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1)); }));
         EXPECT_EQ(menu.shown, 1);
     }
     EXPECT_EQ(counts.excluded, 1);
 
     {
         MenuWatcher menu({});  // closed without a choice
-        menu.Show([] {
+        ASSERT_TRUE(menu.Show([] {
             SetListViewRowSelected(gLoadOrderList, 0, true);
             RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 0));
-        });
+        }));
         EXPECT_EQ(menu.shown, 1);
     }
     EXPECT_EQ(ClipboardText(), u"A.esp");
@@ -932,11 +811,11 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
     {
         AnswerOk ok;
         MenuWatcher menu({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});  // "ESP <- -> ESM"
-        menu.Show([] {
+        ASSERT_TRUE(menu.Show([] {
             ListViewSetSelectionMark(gLoadOrderList, 1);
             SetListViewRowSelected(gLoadOrderList, 1, true);
             RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 1));
-        });
+        }));
         ASSERT_EQ(menu.shown, 1);
         ASSERT_EQ(ok.asked.size(), 1u);
     }
@@ -950,7 +829,7 @@ TEST(LoadOrderInMainWindow, TheMasterFlagRebuildsTheListsAndAScanTakesTheNewInde
 
     {
         MenuWatcher menu({VK_DOWN, VK_DOWN, VK_RETURN});  // "Search equip info" of the selected row
-        menu.Show([] { RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 2)); });
+        ASSERT_TRUE(menu.Show([] { RightClick(gLoadOrderList, RowPoint(gLoadOrderList, 2)); }));
         ASSERT_EQ(menu.shown, 1);
     }
     WaitForScan();

@@ -180,7 +180,7 @@ LRESULT CALLBACK MainNotifyProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
         if (recordList && (hdr->code == NM_DBLCLK || hdr->code == NM_RCLICK || hdr->code == LVN_KEYDOWN ||
                            hdr->code == LVN_ITEMCHANGED)) {
             if (!ScanActive() && gSeams.OnRecordListEvent && gSeams.OnRecordListEvent(hdr->hwndFrom, hdr))
-                return 0;
+                return hdr->code == NM_RCLICK ? 1 : 0;  // one pop-up per right click
         }
         if (hdr->hwndFrom == gForm.RecordTypeTabs && hdr->code == TCN_SELCHANGE) {
             if (!ScanActive())

@@ -345,7 +345,7 @@ LRESULT CodegenMainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             break;
         switch (header->code) {
         case NM_DBLCLK: OnCodeFileListDoubleClick(from); return 0;
-        case NM_RCLICK: OnCodeFileListMenu(from); return 0;
+        case NM_RCLICK: OnCodeFileListMenu(from); return 1;  // one pop-up per right click
         case LVN_COLUMNCLICK: OnCodeFileListHeaderClick(from, reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem); return 0;
         case LVN_BEGINLABELEDITW:
         case LVN_BEGINLABELEDITA: return CodeFileTitleEditAllowed() ? FALSE : TRUE;

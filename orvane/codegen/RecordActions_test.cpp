@@ -6,6 +6,7 @@
 #include "orvane/codegen/ConsoleCodeBuilder.h"
 
 #include "core/settings/IniDocument.h"
+#include "core/testing/MenuWatcher.h"
 #include "core/ui/WindowCalls.h"
 #include "orvane/browser/BrowserSeams.h"
 #include "orvane/browser/TypeFilterWindow.h"
@@ -455,5 +456,43 @@ TEST(RecordMenu, ATypeWithoutCommandsLeavesNoTwoSeparatorsTogether)
             commands.push_back(*it);
         EXPECT_EQ(commands, c.commands) << c.type;
         EXPECT_EQ(*(tryToOpen + 1), -1) << c.type;
+    }
+}
+
+// A right click on a row of each list with a menu of its own opens that menu and nothing
+// else: the list is told the click was handled, so it asks for no context menu where the
+// pointer stands once the menu closes (on the caption, the window menu opened after it).
+TEST(RecordMenu, ARightClickOnEachListOpensItsOwnMenuAlone)
+{
+    ScanWindow w(true);
+    InstallScanSeams();
+    InstallCodegenSeams();
+    Layout l{false};
+    HeaderSpec h;
+    h.masters = {"Oblivion.esm"};
+    w.Put("Mod.esp", Plugin(l, h, {TopGroup(l, "ARMO", Record(l, "ARMO", 0x01000800, ItemData("Helm", "Helm", 5)))}));
+    w.List({{"Mod.esp", "05"}, {"Oblivion.esm", "00", false}});
+    w.Scan();
+    ShowTypeTab("ARMO");
+    w.Dir().Write("Game/a.txt", "");
+    WriteSetting("AutoUpdateTXT", "Oblivion", "a.txt,");
+    FillCodeFileLists();
+    const struct {
+        const char* what;
+        HWND list;
+        MainMenu menu;
+    } cases[] = {
+        {"all records", gForm.RecordList, MainMenu::Record},
+        {"the type's records", gForm.TypeRecordList, MainMenu::Record},
+        {"code files updated", gForm.CodeFileAutoList, MainMenu::CodeFileAuto},
+        {"other code files", gForm.CodeFileOtherList, MainMenu::CodeFileOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(ListViewGetItemCount(c.list), 0);
+        testing_support::FocusRow(c.list, 0);
+        testing_support::MenuWatcher menu({});  // closed without a choice
+        EXPECT_TRUE(menu.Show([&] { testing_support::RightClick(c.list, testing_support::RowPoint(c.list, 0)); }));
+        EXPECT_EQ(menu.items, testing_support::MenuWatcher::ItemsOf(MainMenuHandle(c.menu)));
     }
 }

@@ -404,7 +404,7 @@ LRESULT CALLBACK LoadedArchivesWindowProc(HWND window, UINT msg, WPARAM wp, LPAR
             return 0;
         case NM_RCLICK:
             ShowMenu();
-            return 0;
+            return 1;  // one pop-up per right click (no window menu where the pointer stands)
         case LVN_KEYDOWN:
             if (reinterpret_cast<const NMLVKEYDOWN*>(lp)->wVKey == 'A' && GetKeyState(VK_CONTROL) < 0)
                 ListView_SetItemState(n.hwndFrom, -1, LVIS_SELECTED, LVIS_SELECTED);

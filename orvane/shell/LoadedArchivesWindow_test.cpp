@@ -6,6 +6,7 @@
 #include "orvane/shell/OrvaneFixture_test.h"
 
 #include "core/files/SystemServices.h"
+#include "core/testing/MenuWatcher.h"
 #include "gamedata/archive/ArchiveSet.h"
 #include "gamedata/testing/ArchiveWriter.h"
 
@@ -227,6 +228,26 @@ TEST_F(LoadedArchives, TheViewerGetsTheArchiveAsOneQuotedArgumentElseExplorerSel
     EXPECT_EQ(gStarted[1].program, std::wstring(windows) + L"\\explorer.exe");
     EXPECT_EQ(gStarted[1].line,
               L"\"" + std::wstring(windows) + L"\\explorer.exe\" /select,\"" + dir.WPath("Data").WStr() + L"\\X.BSA\"");
+}
+
+// A right click on a row opens the row's menu and nothing else (no window menu where the
+// pointer stands), and its last item opens the archive in the viewer.
+TEST_F(LoadedArchives, ARightClickOpensTheRowsMenuAlone)
+{
+    gSeams.FindExternalTool = [](std::string_view, WideText* path) {
+        *path = W(u"C:\\Tools\\Marlune.exe");
+        return true;
+    };
+    ClickButton();
+    SelectNames({"a b.bsa"});
+    int row = 0;
+    while (row < ListViewGetItemCount(List()) && Cell(List(), row, 0) != "a b.bsa")
+        ++row;
+    testing_support::MenuWatcher menu({VK_UP, VK_RETURN});  // the last item: "Marlune"
+    ASSERT_TRUE(menu.Show([&] { testing_support::RightClick(List(), testing_support::RowPoint(List(), row)); }));
+    EXPECT_EQ(testing_support::MenuWatcher::Joined(menu.items), "BSA Loaded|-|Marlune");
+    ASSERT_EQ(gStarted.size(), 1u);
+    EXPECT_EQ(gStarted[0].line, L"\"C:\\Tools\\Marlune.exe\" \"" + dir.WPath("Data").WStr() + L"\\a b.bsa\"");
 }
 
 } // namespace
