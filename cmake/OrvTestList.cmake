@@ -16,10 +16,11 @@
 # be read (LISTING_LOG, LISTING_WHAT).
 
 set(ORV_TEST_LIST_SCRIPT "${CMAKE_CURRENT_LIST_FILE}")
-# gtest's line for a failed test ("[  FAILED  ] Suite.Name (5 ms)", and its summary's): a
-# program that ends itself with 0, or whose exit code wine loses, cannot pass a failed test.
-# Test names and text that merely says FAILED never hold it.
-set(ORV_GTEST_FAILED_LINE [==[\[  FAILED  \]]==])
+# gtest's line for a failed test ("[  FAILED  ] Suite.Name (5 ms)", and its summary's), or
+# wine's for a program that crashed ("wine: Unhandled page fault ..., starting debugger..."):
+# a program that ends itself with 0, or whose exit code wine loses, cannot pass a failed test
+# or a crash. Test names and text that merely says FAILED never hold it.
+set(ORV_GTEST_FAILED_LINE [==[\[  FAILED  \]|wine: Unhandled ]==])
 
 # PROPERTIES_OF names a variable holding the tests' properties (they have keywords of their own).
 function(orv_list_tests)

@@ -21,7 +21,24 @@ wine_prefix() {
     touch "$WINEPREFIX/.orv-ready2"
   fi
   wine_chinese_fonts "$WINEPREFIX" wine
+  wine_no_crash_dialog "$WINEPREFIX" wine
   wine_symbol_font "$WINEPREFIX" /usr/share/wine/fonts
+}
+
+# A test program that crashes ends at once, its backtrace on its own error output: wine's
+# crash dialog, which no one sees on Xvfb, would hold it open until ctest's timeout, and a
+# crash after the last test ("[  PASSED  ]") would look like a program that does not exit.
+# Once per prefix, old ones included: prefix, then the command that runs its wine.
+wine_no_crash_dialog() {
+  local prefix=$1; shift
+  [ -f "$prefix/.orv-no-crash-dialog" ] && return 0
+  if "$@" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1; then
+    touch "$prefix/.orv-no-crash-dialog"
+  else
+    echo "wine's crash dialog is still on in $prefix: a crash waits for ctest's timeout"
+  fi
+  # As in wine_chinese_fonts: no server without a display may linger for the tests.
+  if [ "$1" = wine ]; then wineserver -w; else "$1" --server -w; fi
 }
 
 # The faces a Chinese Windows has and its UI asks for. Under code page 936 wine points "MS

@@ -88,6 +88,7 @@ wine32_prefix() {
     echo "32-bit wine prefix made in $((SECONDS - s)) s"
   fi
   wine_chinese_fonts "$b/wineprefix" "$b/wine-run"
+  wine_no_crash_dialog "$b/wineprefix" "$b/wine-run"
 }
 
 # The versions the 32-bit tests run on: a chroot takes the registry's current wine, Mesa and

@@ -1,8 +1,9 @@
 // A test program for the listing check (listing.sh). Passing.* pass, their output holding
-// FAILED only as text does; ExitsZero.* hold a deliberate failure, and the program ends with
-// exit code 0 whatever its tests gave, as one whose exit code is lost: only gtest's failure
-// line in its output can fail that test. Each test that runs appends "<test> in <filter>" to
-// the file ORV_LISTING_RUNS names, so the check counts how often each ran.
+// FAILED only as text does; ExitsZero.* hold a deliberate failure and a crash as wine tells
+// it, and the program ends with exit code 0 whatever its tests gave, as one whose exit code is
+// lost: only the failure line in its output can fail that test. Each test that runs appends
+// "<test> in <filter>" to the file ORV_LISTING_RUNS names, so the check counts how often each
+// ran.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,6 +49,14 @@ TEST(ExitsZero, FailsDeliberately)
 {
     NoteRun();
     ADD_FAILURE() << "a deliberate failure";
+}
+
+// What wine prints when a program crashes; the program's exit code may then be lost.
+TEST(ExitsZero, CrashesAsWineTellsIt)
+{
+    NoteRun();
+    std::printf("wine: Unhandled page fault on read access to 0000000000000000 at address 0000000140001000 "
+                "(thread 0024), starting debugger...\n");
 }
 
 int main(int argc, char** argv)

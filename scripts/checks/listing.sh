@@ -2,9 +2,10 @@
 # The test listing (cmake/OrvTestList.cmake) and the failure line, on the stand-in programs of
 # listing/CMakeLists.txt: a program that fails or hangs when listed fails as
 # "<program>.listing" with the reason, said at the start, while every other program's tests
-# run; a failed test fails its run though its program exits 0, listed one test a process or
-# run whole. ctest tries a failed test twice, as the test command has it: each test runs once
-# when it passes and exactly twice when it fails (the stand-in counts its runs).
+# run; a failed test, or one whose output holds wine's line for a crash, fails its run though
+# its program exits 0, listed one test a process or run whole. ctest tries a failed test twice,
+# as the test command has it: each test runs once when it passes and exactly twice when it
+# fails (the stand-in counts its runs).
 #   listing.sh <source dir> <gtest stand-in> <scratch folder> <cmake generator>
 set -uo pipefail
 src=$1 standin=$2 work=$3 generator=$4
@@ -24,7 +25,8 @@ wrong=()
 [ "$rc" -ne 0 ] || wrong+=("ctest ended with 0 though tests failed")
 # Each test and how it ended: every test of the programs that list, the failing deliberate one
 # judged by its output, each listing that could not be read as one failed test.
-expected="ExitsZero.FailsDeliberately Failed output
+expected="ExitsZero.CrashesAsWineTellsIt Failed output
+ExitsZero.FailsDeliberately Failed output
 ExitsZero.Passes Passed
 Passing.PrintsFAILEDAsText Passed
 Passing.PrintsNothing Passed
@@ -44,7 +46,9 @@ for said in "fails_listing: the test list of $work/programs/fails_listing could 
 done
 grep -qF "no list: this stand-in fails" "$log" || wrong+=("the failed listing's output is not shown")
 # How often each test ran, and in which run (its filter): a failure twice, a pass once.
-expected_runs="2 ExitsZero.FailsDeliberately in ExitsZero.*
+expected_runs="2 ExitsZero.CrashesAsWineTellsIt in ExitsZero.*
+2 ExitsZero.CrashesAsWineTellsIt in ExitsZero.CrashesAsWineTellsIt
+2 ExitsZero.FailsDeliberately in ExitsZero.*
 2 ExitsZero.FailsDeliberately in ExitsZero.FailsDeliberately
 2 ExitsZero.Passes in ExitsZero.*
 1 ExitsZero.Passes in ExitsZero.Passes
