@@ -937,31 +937,7 @@ bool RealClickRow(const BsaBrowserWindow& window, int row, bool shift, const std
         ClientToScreen(list, &at);
         if (WindowFromPoint(at) != list)
             continue;
-        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        std::vector<INPUT> inputs;
-        const auto key = [&](bool up) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = VK_SHIFT;
-            in.ki.wScan = WORD(MapVirtualKeyW(VK_SHIFT, MAPVK_VK_TO_VSC));
-            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            inputs.push_back(in);
-        };
-        const auto mouse = [&](DWORD flags) {
-            INPUT in{};
-            in.type = INPUT_MOUSE;
-            in.mi.dx = (at.x * 65536 + width - 1) / width;
-            in.mi.dy = (at.y * 65536 + height - 1) / height;
-            in.mi.dwFlags = flags;
-            inputs.push_back(in);
-        };
-        if (shift)
-            key(false);
-        mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE);
-        mouse(MOUSEEVENTF_LEFTDOWN);
-        mouse(MOUSEEVENTF_LEFTUP);
-        if (shift)
-            key(true);
+        std::vector<INPUT> inputs = testing_support::ClickInputs(at, shift ? std::vector<WORD>{VK_SHIFT} : std::vector<WORD>{});
         if (SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
             continue;
         if (testing_support::PumpUntil(done, 5000)) {

@@ -73,6 +73,28 @@ inline std::vector<INPUT> KeyInputs(std::initializer_list<WORD> keys)
     return inputs;
 }
 
+// A left click at a point of the screen as SendInput takes it: the pointer moved there, the
+// button pressed and released, the keys held (Shift, Ctrl) down before and up after.
+inline std::vector<INPUT> ClickInputs(POINT at, const std::vector<WORD>& held = {})
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<INPUT> inputs;
+    for (WORD vk : held)
+        inputs.push_back(KeyInput(vk, false));
+    for (DWORD flags : {DWORD(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE), DWORD(MOUSEEVENTF_LEFTDOWN),
+                        DWORD(MOUSEEVENTF_LEFTUP)}) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = (at.x * 65536 + width - 1) / width;
+        in.mi.dy = (at.y * 65536 + height - 1) / height;
+        in.mi.dwFlags = flags;
+        inputs.push_back(in);
+    }
+    for (auto vk = std::rbegin(held); vk != std::rend(held); ++vk)
+        inputs.push_back(KeyInput(*vk, true));
+    return inputs;
+}
+
 // The keys typed on the keyboard (SendInput): they reach whatever has the keys.
 inline bool TypeKeys(std::initializer_list<WORD> keys)
 {

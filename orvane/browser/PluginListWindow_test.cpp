@@ -1668,22 +1668,8 @@ bool MouseClicksAt(HWND window, POINT at, int clicks, int gapMs, const std::vect
     WaitAndPump(100);
     if (WindowFromPoint(at) != window)
         return false;
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     // Keys held (Shift, Ctrl) go down on the keyboard before each click and up after it.
-    std::vector<INPUT> click;
-    for (WORD vk : held)
-        click.push_back(testing_support::KeyInput(vk, false));
-    for (DWORD flags : {DWORD(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE), DWORD(MOUSEEVENTF_LEFTDOWN),
-                        DWORD(MOUSEEVENTF_LEFTUP)}) {
-        INPUT in{};
-        in.type = INPUT_MOUSE;
-        in.mi.dx = (at.x * 65536 + width - 1) / width;
-        in.mi.dy = (at.y * 65536 + height - 1) / height;
-        in.mi.dwFlags = flags;
-        click.push_back(in);
-    }
-    for (auto vk = std::rbegin(held); vk != std::rend(held); ++vk)
-        click.push_back(testing_support::KeyInput(*vk, true));
+    std::vector<INPUT> click = testing_support::ClickInputs(at, held);
     const UINT n = UINT(click.size());
     if (gapMs == 0) {
         // All of them wait in the queue before the first is handled, as clicks made while the
